@@ -1,0 +1,79 @@
+#include "data/places.h"
+
+#include "data/globals.h"
+#include "data/open.h"
+#include "data/record.h"
+#include "data/store.h"
+#include "data/warnings.h"
+
+#include <functional>
+
+namespace lurm {
+
+namespace {
+
+// Reads `t` in the order of its number key from number 1 on and hands every record with
+// a non-blank name to `place` with its place number, up to the last place. Returns the
+// number of places, or -1 after a read error (the warning still has to be shown).
+int scanPlaces(Table t, int numberKey, int numberField, int nameField,
+               const std::function<void(int, const Record&)>& place) {
+    Record from(t);
+    from.setNumber(numberField, 1);
+    View view(t, numberKey);
+    if (view.setAt(from) != Err::None)
+        return -1;
+    // A record of its own, so that a load leaves the table's shared buffer alone.
+    Record rec(t);
+    int found = 0;
+    while (found < placeCount) {
+        const int code = view.next(rec);
+        if (code == Err::NoRecord)
+            break;
+        if (code != Err::None)
+            return -1;
+        if (trimmedRight(rec.text(nameField)).isEmpty())
+            continue;
+        place(++found, rec);
+    }
+    return found;
+}
+
+QCoro::Task<int> loadPlaces(Table t, int numberKey, int numberField, int nameField,
+                            std::function<void(int, const Record&)> place) {
+    co_await openCounted(t);
+    const int found = scanPlaces(t, numberKey, numberField, nameField, place);
+    releaseCounted(t);
+    if (found < 0) {
+        const QString word = QString::fromLatin1(tableDef(t).word);
+        co_await warn(35, word);
+        co_return 0;
+    }
+    co_return found;
+}
+
+} // namespace
+
+// The callbacks are named locals rather than temporaries inside the co_await: GCC 12
+// mishandles the lifetime of non-trivial temporaries there.
+QCoro::Task<int> loadProductPlaces(ProductPlaceValues values) {
+    const std::function<void(int, const Record&)> place = [values](int i, const Record& rec) {
+        Globals& g = globals();
+        g.izd[i] = rec.text(LUR::LURM);
+        if (values.units)
+            g.edi[i] = rec.text(LUR::STYC);
+        if (values.prices)
+            g.cen[i] = rec.decimal(LUR::CENA1);
+        if (values.weights)
+            g.ves[i] = rec.decimal(LUR::VES);
+    };
+    co_return co_await loadPlaces(Table::Lurm, LUR::N_KEY, LUR::N, LUR::LURM, place);
+}
+
+QCoro::Task<int> loadRawMaterialPlaces() {
+    const std::function<void(int, const Record&)> place = [](int i, const Record& rec) {
+        globals().syr[i] = rec.text(SYR::SYRJE);
+    };
+    co_return co_await loadPlaces(Table::Syrje, SYR::N_KEY, SYR::N, SYR::SYRJE, place);
+}
+
+} // namespace lurm

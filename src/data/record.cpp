@@ -1,0 +1,150 @@
+#include "data/record.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <array>
+#include <cassert>
+#include <memory>
+
+namespace lurm {
+
+Record::Record(Table t) : m_table(t) {
+    m_values.resize(def().slotCount());
+    clear();
+}
+
+void Record::clear() {
+    const TableDef& d = def();
+    int slot = 0;
+    for (const FieldDef& f : d.fields)
+        for (int e = 0; e < f.elements; ++e, ++slot)
+            m_values[slot] = f.type == FieldType::String ? Value(QString()) : Value(std::int64_t(0));
+    m_rowId = 0;
+    m_version = 0;
+}
+
+int Record::slotIndex(int field, int element) const {
+    const TableDef& d = def();
+    assert(field >= 0 && field < int(d.fields.size()));
+    assert(element >= 1 && element <= d.fields[field].elements);
+    return d.slotOf(field) + element - 1;
+}
+
+QString Record::text(int field, int element) const {
+    const Value& v = m_values[slotIndex(field, element)];
+    if (const QString* s = std::get_if<QString>(&v))
+        return *s;
+    return QString::number(std::get<std::int64_t>(v));
+}
+
+std::int64_t Record::number(int field, int element) const {
+    const Value& v = m_values[slotIndex(field, element)];
+    if (const std::int64_t* n = std::get_if<std::int64_t>(&v)) {
+        const FieldDef& f = def().fields[field];
+        return f.type == FieldType::Decimal ? *n / powerOfTen(f.decimals) : *n;
+    }
+    return std::get<QString>(v).trimmed().toLongLong();
+}
+
+Decimal Record::decimal(int field, int element) const {
+    const FieldDef& f = def().fields[field];
+    const Value& v = m_values[slotIndex(field, element)];
+    const std::int64_t n = std::holds_alternative<std::int64_t>(v) ? std::get<std::int64_t>(v) : 0;
+    return f.type == FieldType::Decimal ? Decimal::fromUnits(n, f.decimals) : Decimal(n);
+}
+
+void Record::setText(int field, const QString& value, int element) {
+    const FieldDef& f = def().fields[field];
+    if (f.type == FieldType::String) {
+        m_values[slotIndex(field, element)] = trimmedRight(value);
+        return;
+    }
+    if (auto d = Decimal::parse(value))
+        setDecimal(field, *d, element);
+    else
+        setNumber(field, 0, element);
+}
+
+void Record::setNumber(int field, std::int64_t value, int element) {
+    const FieldDef& f = def().fields[field];
+    if (f.type == FieldType::Decimal)
+        value *= powerOfTen(f.decimals);
+    if (f.type == FieldType::String) {
+        m_values[slotIndex(field, element)] = QString::number(value);
+        return;
+    }
+    m_values[slotIndex(field, element)] = value;
+}
+
+void Record::setDecimal(int field, Decimal value, int element) {
+    const FieldDef& f = def().fields[field];
+    if (f.type == FieldType::Decimal) {
+        m_values[slotIndex(field, element)] = value.rounded(f.decimals).units();
+        return;
+    }
+    setNumber(field, value.toWhole(), element);
+}
+
+bool Record::textFits(int field, const QString& value) const {
+    const FieldDef& f = def().fields[field];
+    return trimmedRight(value).size() <= f.width && fitsWindows1251(value);
+}
+
+bool Record::numberFits(int field, std::int64_t value) const {
+    const FieldDef& f = def().fields[field];
+    switch (f.type) {
+    case FieldType::Byte:
+        return value >= 0 && value <= 255;
+    case FieldType::Long:
+    case FieldType::Date:
+        return value >= INT32_MIN && value <= INT32_MAX;
+    case FieldType::Decimal:
+        return decimalFits(field, Decimal(value));
+    case FieldType::String:
+        return QString::number(value).size() <= f.width;
+    }
+    return false;
+}
+
+bool Record::decimalFits(int field, Decimal value) const {
+    const FieldDef& f = def().fields[field];
+    if (f.type == FieldType::Decimal)
+        return value.fits(f.width, f.decimals);
+    return numberFits(field, value.toWhole());
+}
+
+Record& buffer(Table t) {
+    static std::array<std::unique_ptr<Record>, tableCount> buffers = [] {
+        std::array<std::unique_ptr<Record>, tableCount> b;
+        for (Table table : allTables)
+            b[static_cast<int>(table)] = std::make_unique<Record>(table);
+        return b;
+    }();
+    return *buffers[static_cast<int>(t)];
+}
+
+void clearAllBuffers() {
+    for (Table t : allTables)
+        buffer(t).clear();
+}
+
+bool fitsWindows1251(const QString& text) {
+    // A character outside the code page does not survive the round trip (the encoder
+    // substitutes it), which is what tells it apart from a real '?'.
+    QStringEncoder encoder("windows-1251", QStringConverter::Flag::Stateless);
+    QStringDecoder decoder("windows-1251", QStringConverter::Flag::Stateless);
+    if (!encoder.isValid() || !decoder.isValid())
+        return false;
+    const QByteArray bytes = encoder.encode(text);
+    const QString back = decoder.decode(bytes);
+    return !encoder.hasError() && back == text;
+}
+
+QString trimmedRight(const QString& text) {
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return text.left(n);
+}
+
+} // namespace lurm

@@ -1,0 +1,193 @@
+#pragma once
+// Private parts of the record store, shared by the store and its views: prepared
+// statements, the SQL layout of a table file, error mapping and the per-table state of
+// the one connection. Nothing outside src/data/store*.cpp includes this header.
+
+#include "data/store.h"
+
+#include <QString>
+#include <QVariant>
+#include <array>
+#include <cstdint>
+#include <set>
+#include <sqlite3.h>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace lurm::storage {
+
+// Waits (milliseconds) for other processes' locks.
+inline constexpr int defaultWaitMs = 2000;      // ordinary reads and writes
+inline constexpr int openWaitMs = 1000;         // attaching and checking a file
+inline constexpr int maintenanceWaitMs = 10000; // create, key rebuild
+// SQLite's own limit on attached files.
+inline constexpr int maxAttached = 10;
+// Identifies our table files in the SQLite header.
+inline constexpr int applicationId = 0x4C55524D;
+// Name of the connection's main database in the table directory. It holds no table; it
+// exists so that a commit over two table files is atomic (its super-journal lives beside it).
+inline constexpr const char* mainFileName = ".lurm-main.db";
+
+// One prepared statement, finalized when it goes away.
+class Statement {
+public:
+    Statement() = default;
+    ~Statement() { finalize(); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement(Statement&& other) noexcept : m_stmt(other.m_stmt) { other.m_stmt = nullptr; }
+    Statement& operator=(Statement&& other) noexcept;
+
+    // Returns the SQLite result code.
+    int prepare(sqlite3* db, const QString& sql);
+    void finalize();
+    bool isPrepared() const { return m_stmt != nullptr; }
+    sqlite3_stmt* get() const { return m_stmt; }
+
+    void bind(int index, const Record::Value& value);
+    void bind(int index, std::int64_t value) { sqlite3_bind_int64(m_stmt, index, value); }
+    void bind(int index, const QString& value);
+    void bind(int index, const QVariant& value);
+    int step() { return sqlite3_step(m_stmt); }
+    // Resets the statement so that it holds no lock (COMMIT and DETACH wait otherwise).
+    void reset() { sqlite3_reset(m_stmt); }
+
+    std::int64_t integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    QString text(int column) const;
+    Record::Value value(int column, bool isText) const;
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// Runs one or more statements that return no rows of interest.
+int exec(sqlite3* db, const QString& sql);
+
+// Turns an SQLite result into the store's error code and text (and for file-system
+// failures the errno code and text) and returns the code.
+int reportSqlite(sqlite3* db, int rc);
+// Code 90 with the given errno.
+int reportFileSystem(int errnoCode);
+// The errno that explains why `path` cannot be written (EACCES, EROFS, ...).
+int writeAccessError(const QString& path);
+
+// --- SQL layout of a table file -------------------------------------------------------
+
+// Schema (attach) name and table name: "PRAIS" and "prais"; qualified "PRAIS.prais".
+QString schemaName(Table t);
+QString tableName(Table t);
+QString qualifiedName(Table t);
+
+struct Column {
+    QString name;
+    QString type;
+};
+// Every column in stored order: id, ver, one per field element, then the folded copies.
+std::vector<Column> expectedColumns(Table t);
+// The text fields that have a folded copy (they are part of some index), in field order.
+const std::vector<int>& foldedFields(Table t);
+// "id, ver, data, region, ..." : the columns a Record is read from, in that order.
+QString recordColumnList(Table t);
+// The key (index) value of a text: one case for Latin and Cyrillic, no trailing blanks.
+QString foldKey(const QString& text);
+
+// An index: its name and the fields it orders by (text fields by their folded copy),
+// always ending in the row id.
+struct IndexDef {
+    QString name;
+    std::vector<int> fields;
+};
+// The keys of the table followed by the internal indexes that the screens' filters need.
+const std::vector<IndexDef>& expectedIndexes(Table t);
+// Sort columns of a key (`key` < 0: stored order): folded or plain field columns, then id.
+std::vector<QString> sortColumns(Table t, int key);
+// Whether the sort column of a key component is text.
+std::vector<bool> sortColumnIsText(Table t, int key);
+
+QString createTableSql(Table t);
+// CREATE INDEX / CREATE TRIGGER statements that rebuildKeys() recreates.
+struct SchemaObject {
+    QString type; // "index" or "trigger"
+    QString name;
+    QString sql;
+};
+std::vector<SchemaObject> keyObjects(Table t);
+// user_version of a file with this table's field layout.
+int layoutVersion(Table t);
+
+// Checks the file attached as `schema` against the definition of `t`: 0, 47 (fields),
+// 46 (keys), or the mapped SQLite error. Reports the result.
+int checkLayout(sqlite3* db, const QString& schema, Table t);
+// Only the field layout: 0 or 47 (or the mapped error).
+int checkFields(sqlite3* db, const QString& schema, Table t);
+
+// Checks that every value of `rec` fits its field: 0 or Err::ValueTooLarge.
+int checkValues(const Record& rec);
+
+// Binds the field values of `rec` to parameters first.. and its folded key texts after them;
+// returns the next free parameter index.
+int bindRecord(Statement& s, const Record& rec, int first);
+// Reads id, ver and the field values (columns 0, 1, 2...) into `rec`.
+void readRecord(const Statement& s, Record& rec);
+
+// --- per-connection state --------------------------------------------------------------
+
+// Views register themselves so that the store can drop their statements before a file
+// is detached or the connection closes.
+class ViewHook {
+public:
+    virtual ~ViewHook() = default;
+    virtual Table hookTable() const = 0;
+    virtual void dropStatements() = 0;
+};
+
+enum class Stmt {
+    Insert,
+    Update,
+    UpdateWatched,
+    Delete,
+    SelectById,
+    VersionById,
+    Count,
+    Lock,
+    Get, // + key number
+};
+
+struct TableState {
+    bool open = false;
+    std::unordered_map<int, Statement> statements;
+    // Rows armed for change detection: put() compares their version.
+    std::unordered_set<std::int64_t> watched;
+    // A record buffer armed by watch() before it is re-read: the row it reads is watched.
+    const Record* armedBuffer = nullptr;
+    // Bumped on every write of this process, so views drop what they read ahead.
+    std::uint64_t changes = 0;
+    std::int64_t addsInTransaction = 0;
+    bool quickScan = false;
+};
+
+} // namespace lurm::storage
+
+namespace lurm {
+
+struct Store::Impl {
+    QString directory;
+    sqlite3* db = nullptr;
+    std::array<storage::TableState, tableCount> tables;
+    bool inTransaction = false;
+    std::set<storage::ViewHook*> views;
+
+    storage::TableState& state(Table t) { return tables[static_cast<int>(t)]; }
+    QString filePath(Table t) const;
+    // Opens the connection on first use: 0 or the reported error.
+    int connect();
+    void disconnect();
+    int attachedCount() const;
+    // The table's statement of a kind, prepared on first use; nullptr after reporting.
+    storage::Statement* statement(Table t, storage::Stmt kind, int key = 0);
+    void dropViewStatements(Table t);
+    std::int64_t storedVersion(Table t, std::int64_t rowId);
+};
+
+} // namespace lurm

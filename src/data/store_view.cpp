@@ -1,0 +1,366 @@
+// Views: one table in key order, read forward or backward in small batches.
+//
+// A view remembers where it is as the sort values (key components and row id) of the
+// record it read last, and seeks from there with prepared statements that are reset
+// after every batch, so that no statement holds a lock between reads. A seek after
+// (k1, ..., kn, id) is split into one query per level,
+//     k1 = ? AND ... AND kn = ? AND id > ?,   then   k1 = ? AND ... AND kn > ?, ... ,   then k1 > ?
+// each a plain index range; a single row-value comparison would make SQLite walk every
+// duplicate of the key value before the first record it wants.
+//
+// What a view read ahead is dropped when this process writes the table; writes of other
+// processes show from the next batch (or the next set, setAt or resetTo) on.
+
+#include "data/store_internal.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <deque>
+#include <map>
+
+namespace lurm {
+
+using namespace storage;
+
+namespace {
+constexpr int firstBatch = 24;
+constexpr int largestBatch = 256;
+constexpr int largestQuickScanBatch = 2048;
+} // namespace
+
+struct View::Impl : ViewHook {
+    enum class Place {
+        Begin,    // next() reads the first record, previous() the last
+        End,      // next() reads nothing, previous() the last
+        AtKey,    // next() reads the first record at or after placeKey, previous() the last before
+        AtRecord, // next() and previous() read the record placeKey + placeId itself
+        OnRecord, // next() reads the record after placeKey + placeId, previous() the one before
+    };
+    struct Row {
+        Record record;
+        std::vector<Record::Value> key;
+    };
+
+    Impl(Table t, int k, SqlFilter f)
+        : table(t), key(k), filter(std::move(f)), columns(sortColumns(t, k)),
+          columnIsText(sortColumnIsText(t, k)), components(int(columns.size()) - 1) {}
+
+    Table hookTable() const override { return table; }
+    void dropStatements() override {
+        statements.clear();
+        cache.clear();
+    }
+
+    Store::Impl& store() const { return *Store::instance().d; }
+    bool tableOpen() const { return Store::instance().isOpen(table); }
+
+    void takeArguments() {
+        arguments.clear();
+        for (const auto& read : filter.arguments)
+            arguments.push_back(read ? read() : QVariant());
+        argumentsTaken = true;
+    }
+
+    void placeAt(Place p) {
+        place = p;
+        cache.clear();
+        batch = firstBatch;
+    }
+
+    Statement* levelStatement(bool forward, int level, bool inclusive);
+    Statement* positionStatement();
+    int runLevel(bool forward, int level, bool inclusive, const std::vector<Record::Value>& bounds,
+                 int want);
+    int fetch(bool forward);
+    int read(bool forward, Record& into);
+
+    Table table;
+    int key;
+    SqlFilter filter;
+    std::vector<QString> columns; // sort columns, ending in id
+    std::vector<bool> columnIsText;
+    int components; // key components (columns without id)
+
+    std::vector<QVariant> arguments;
+    bool argumentsTaken = false;
+
+    Place place = Place::Begin;
+    std::vector<Record::Value> placeKey;
+    std::int64_t placeId = 0;
+    std::int64_t lastPosition = 0;
+
+    std::deque<Row> cache;
+    bool cacheForward = true;
+    std::uint64_t cacheChanges = 0;
+    int batch = firstBatch;
+    std::map<int, Statement> statements;
+};
+
+Statement* View::Impl::levelStatement(bool forward, int level, bool inclusive) {
+    Statement& s = statements[(forward ? 1000 : 2000) + level * 2 + (inclusive ? 1 : 0)];
+    if (s.isPrepared())
+        return &s;
+    const int base = int(filter.arguments.size());
+    QStringList conditions;
+    if (!filter.condition.trimmed().isEmpty())
+        conditions << QLatin1Char('(') + filter.condition + QLatin1Char(')');
+    for (int i = 0; i < level; ++i) {
+        const bool last = i == level - 1;
+        const QString op = !last     ? QStringLiteral("=")
+                           : forward ? (inclusive ? QStringLiteral(">=") : QStringLiteral(">"))
+                                     : (inclusive ? QStringLiteral("<=") : QStringLiteral("<"));
+        conditions << QStringLiteral("%1 %2 ?%3").arg(columns[i], op).arg(base + 1 + i);
+    }
+    QStringList keyColumns;
+    for (int i = 0; i < components; ++i)
+        keyColumns << columns[i];
+    QStringList order;
+    for (const QString& c : columns)
+        order << c + (forward ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    const QString sql =
+        QStringLiteral("SELECT %1%2 FROM %3%4 ORDER BY %5 LIMIT ?%6")
+            .arg(recordColumnList(table),
+                 keyColumns.isEmpty()
+                     ? QString()
+                     : QStringLiteral(", ") + keyColumns.join(QStringLiteral(", ")),
+                 qualifiedName(table),
+                 conditions.isEmpty()
+                     ? QString()
+                     : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
+                 order.join(QStringLiteral(", ")))
+            .arg(base + level + 1);
+    const int rc = s.prepare(store().db, sql);
+    if (rc != SQLITE_OK) {
+        reportSqlite(store().db, rc);
+        statements.erase((forward ? 1000 : 2000) + level * 2 + (inclusive ? 1 : 0));
+        return nullptr;
+    }
+    return &s;
+}
+
+Statement* View::Impl::positionStatement() {
+    Statement& s = statements[0];
+    if (s.isPrepared())
+        return &s;
+    QStringList keyColumns{QStringLiteral("id")};
+    for (int i = 0; i < components; ++i)
+        keyColumns << columns[i];
+    const int rc = s.prepare(store().db,
+                             QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
+                                 .arg(keyColumns.join(QStringLiteral(", ")), qualifiedName(table)));
+    if (rc != SQLITE_OK) {
+        reportSqlite(store().db, rc);
+        statements.erase(0);
+        return nullptr;
+    }
+    return &s;
+}
+
+int View::Impl::runLevel(bool forward, int level, bool inclusive,
+                         const std::vector<Record::Value>& bounds, int want) {
+    Statement* s = levelStatement(forward, level, inclusive);
+    if (!s)
+        return currentError().code;
+    int index = 1;
+    for (const QVariant& a : arguments)
+        s->bind(index++, a);
+    for (int i = 0; i < level; ++i)
+        s->bind(index++, bounds[i]);
+    s->bind(index, std::int64_t(want));
+    const int keyColumn = 2 + tableDef(table).slotCount();
+    int rc;
+    while ((rc = s->step()) == SQLITE_ROW) {
+        Row row{Record(table), {}};
+        readRecord(*s, row.record);
+        for (int i = 0; i < components; ++i)
+            row.key.push_back(s->value(keyColumn + i, columnIsText[i]));
+        cache.push_back(std::move(row));
+    }
+    s->reset();
+    return rc == SQLITE_DONE ? 0 : reportSqlite(store().db, rc);
+}
+
+int View::Impl::fetch(bool forward) {
+    cache.clear();
+    cacheForward = forward;
+    cacheChanges = store().state(table).changes;
+
+    int depth = 0;
+    bool inclusive = false;
+    switch (place) {
+    case Place::Begin:
+        break;
+    case Place::End:
+        if (forward)
+            return 0;
+        break;
+    case Place::AtKey:
+        depth = components;
+        inclusive = forward;
+        break;
+    case Place::AtRecord:
+        depth = components + 1;
+        inclusive = true;
+        break;
+    case Place::OnRecord:
+        depth = components + 1;
+        break;
+    }
+    std::vector<Record::Value> bounds = placeKey;
+    bounds.push_back(placeId);
+
+    const bool quick = store().state(table).quickScan;
+    const int want = batch;
+    batch = std::min(batch * 2, quick ? largestQuickScanBatch : largestBatch);
+    if (depth == 0)
+        return runLevel(forward, 0, false, bounds, want);
+    for (int level = depth; level >= 1 && int(cache.size()) < want; --level)
+        if (int code = runLevel(forward, level, inclusive && level == depth, bounds,
+                                want - int(cache.size())))
+            return code;
+    return 0;
+}
+
+int View::Impl::read(bool forward, Record& into) {
+    if (!tableOpen()) {
+        cache.clear();
+        return report(Err::NotOpen, QStringLiteral("File Not Open: ") +
+                                        QString::fromLatin1(tableDef(table).label));
+    }
+    if (into.table() != table)
+        return report(Err::Internal, QStringLiteral("Store Error: record of another table"));
+    if (!argumentsTaken)
+        takeArguments();
+    const bool stale = cacheForward != forward || cacheChanges != store().state(table).changes;
+    if (stale && cacheForward != forward)
+        batch = firstBatch;
+    if (cache.empty() || stale) {
+        if (int code = fetch(forward)) {
+            cache.clear();
+            return code;
+        }
+        if (cache.empty())
+            return report(Err::NoRecord, QStringLiteral("No More Records"));
+    }
+    Row row = std::move(cache.front());
+    cache.pop_front();
+    place = Place::OnRecord;
+    placeKey = std::move(row.key);
+    placeId = row.record.rowId();
+    lastPosition = placeId;
+    into = std::move(row.record);
+    return reportOk();
+}
+
+View::View(Table t, int key, SqlFilter filter)
+    : d(std::make_unique<Impl>(t, key < 0 || key >= int(tableDef(t).keys.size()) ? -1 : key,
+                               std::move(filter))) {
+    Store::instance().d->views.insert(d.get());
+}
+
+View::~View() {
+    Store::instance().d->views.erase(d.get());
+}
+
+Table View::table() const {
+    return d->table;
+}
+int View::key() const {
+    return d->key;
+}
+
+int View::set() {
+    if (!d->tableOpen())
+        return d->read(true, buffer(d->table)); // reports the closed table
+    d->takeArguments();
+    d->placeAt(Impl::Place::Begin);
+    return reportOk();
+}
+
+int View::setToEnd() {
+    if (!d->tableOpen())
+        return d->read(true, buffer(d->table));
+    d->takeArguments();
+    d->placeAt(Impl::Place::End);
+    return reportOk();
+}
+
+int View::setAt(const Record& keyValues) {
+    if (!d->tableOpen())
+        return d->read(true, buffer(d->table));
+    d->takeArguments();
+    if (d->components == 0) {
+        d->placeAt(Impl::Place::Begin);
+        return reportOk();
+    }
+    const TableDef& def = tableDef(d->table);
+    d->placeKey.clear();
+    for (int f : def.keys[d->key].components) {
+        if (def.fields[f].type == FieldType::String)
+            d->placeKey.push_back(foldKey(keyValues.text(f)));
+        else
+            d->placeKey.push_back(keyValues.slot(def.slotOf(f)));
+    }
+    d->placeAt(Impl::Place::AtKey);
+    return reportOk();
+}
+
+int View::resetTo(std::int64_t position) {
+    if (!d->tableOpen())
+        return d->read(true, buffer(d->table));
+    Statement* s = d->positionStatement();
+    if (!s)
+        return currentError().code;
+    s->bind(1, position);
+    const int rc = s->step();
+    std::vector<Record::Value> key;
+    if (rc == SQLITE_ROW)
+        for (int i = 0; i < d->components; ++i)
+            key.push_back(s->value(1 + i, d->columnIsText[i]));
+    s->reset();
+    if (rc == SQLITE_DONE)
+        return report(Err::RecordNotFound, QStringLiteral("Record Not Found"));
+    if (rc != SQLITE_ROW)
+        return reportSqlite(Store::instance().d->db, rc);
+    d->takeArguments();
+    d->placeKey = std::move(key);
+    d->placeId = position;
+    d->placeAt(Impl::Place::AtRecord);
+    return reportOk();
+}
+
+int View::resetAt(const Record& rec) {
+    if (!d->tableOpen())
+        return d->read(true, buffer(d->table));
+    d->takeArguments();
+    const TableDef& def = tableDef(d->table);
+    d->placeKey.clear();
+    if (d->components > 0)
+        for (int f : def.keys[d->key].components) {
+            if (def.fields[f].type == FieldType::String)
+                d->placeKey.push_back(foldKey(rec.text(f)));
+            else
+                d->placeKey.push_back(rec.slot(def.slotOf(f)));
+        }
+    d->placeId = rec.rowId();
+    d->placeAt(Impl::Place::AtRecord);
+    return reportOk();
+}
+
+int View::next(Record& into) {
+    return d->read(true, into);
+}
+int View::previous(Record& into) {
+    return d->read(false, into);
+}
+std::int64_t View::position() const {
+    return d->lastPosition;
+}
+
+void View::setFilter(SqlFilter filter) {
+    d->filter = std::move(filter);
+    d->dropStatements();
+    d->argumentsTaken = false;
+}
+
+} // namespace lurm

@@ -1,0 +1,56 @@
+#pragma once
+// The catalogue of numbered standard warnings. Composing a warning (caption, icon,
+// text, buttons) needs no window; showing it is the presenter's job, which the shell
+// installs (a modal message box that is awaited, never a nested event loop).
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+namespace lurm {
+
+// Button codes as callers test them.
+namespace Button {
+inline constexpr int Ok = 1;
+inline constexpr int Yes = 2;
+inline constexpr int No = 4;
+inline constexpr int Cancel = 64;
+} // namespace Button
+
+struct WarningBox {
+    enum class Icon { Exclamation, Question };
+    int number = 0;
+    QString caption;
+    Icon icon = Icon::Exclamation;
+    QString text;
+    int buttons = Button::Ok; // sum of Button codes
+    int defaultButton = Button::Ok;
+    // Set for the warnings that end the application: the text of the final "Halt" box,
+    // and the button (for warning 2: No) that leads to it; 0 = whatever is pressed.
+    QString finalText;
+    int endsOn = 0;
+};
+
+// Composes warning `number` with the error text taken from the saved error if one is
+// set, else from the store's current error; consumes the saved error.
+WarningBox composeWarning(int number, const QString& name = {}, const QString& second = {});
+
+class WarningPresenter {
+public:
+    virtual ~WarningPresenter() = default;
+    // Shows the box modally and completes with the button code pressed.
+    virtual QCoro::Task<int> show(WarningBox box) = 0;
+    // Shows `finalText` in a box captioned "Halt" with OK, then ends the process with
+    // exit code 0. Does not return.
+    virtual QCoro::Task<void> halt(QString finalText) = 0;
+};
+
+void setWarningPresenter(WarningPresenter* presenter);
+WarningPresenter& warningPresenter();
+
+// Composes and shows a warning; ends the application where the catalogue says so.
+// Returns the button code.
+QCoro::Task<int> warn(int number, QString name = {}, QString second = {});
+// Ends the application with a final text (the "Halt" box, then exit code 0).
+QCoro::Task<void> halt(QString finalText);
+
+} // namespace lurm

@@ -1,0 +1,464 @@
+// Saving and deleting records through the integrity routines: the two cascading
+// deletes, rollback of a failed cascade, another station's change, another station's
+// long transaction, and a writer killed in the middle of a cascade.
+
+#include "child_process.h"
+#include "data/integrity.h"
+#include "data/open.h"
+#include "data/store.h"
+#include "fake_presenter.h"
+#include "sqlite_file.h"
+#include "work_dir.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+#include <map>
+#include <qcoro/qcorotask.h>
+
+using namespace lurm;
+using namespace lurm::test;
+
+namespace {
+
+Store& store() {
+    return Store::instance();
+}
+
+QString qs(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+const std::int64_t day1 = QDate(2024, 3, 4).toJulianDay();
+const std::int64_t day2 = QDate(2024, 3, 5).toJulianDay();
+
+// Every record of a table, in the order of key `key`.
+std::vector<Record> rows(Table t, int key = 0) {
+    std::vector<Record> all;
+    View view(t, key);
+    view.set();
+    Record r(t);
+    while (view.next(r) == Err::None)
+        all.push_back(r);
+    return all;
+}
+
+// "field/field" of every record of a table in key order, e.g. "Хлеб/Соль".
+QStringList listed(Table t, int f1, int f2, int key = 0) {
+    QStringList out;
+    for (const Record& r : rows(t, key)) {
+        const auto show = [&](int f) {
+            return r.def().fields[f].type == FieldType::String ? r.text(f)
+                                                               : QString::number(r.number(f));
+        };
+        out << show(f1) + QLatin1Char('/') + show(f2);
+    }
+    return out;
+}
+
+void add(Record& r) {
+    ASSERT_EQ(store().add(r), 0) << qPrintable(describe(currentError()));
+}
+
+// Puts a new record into the table's buffer and stores it: the buffer then holds it, as
+// after a list has read it.
+Record& addToBuffer(Table t, std::initializer_list<std::pair<int, QString>> texts,
+                    std::initializer_list<std::pair<int, std::int64_t>> numbers = {}) {
+    Record& r = buffer(t);
+    r.clear();
+    for (const auto& [field, value] : texts)
+        r.setText(field, value);
+    for (const auto& [field, value] : numbers)
+        r.setNumber(field, value);
+    add(r);
+    return r;
+}
+
+void addLine(const char* product, const char* material) {
+    Record r(Table::Nerecept);
+    r.setText(NER::LURM, qs(product));
+    r.setText(NER::SYRJE, qs(material));
+    add(r);
+}
+
+void addOrderLine(const char* shop, std::int64_t date, const char* product) {
+    Record r(Table::Prais);
+    r.setText(PRA::MAGAZIN, qs(shop));
+    r.setNumber(PRA::DATA, date);
+    r.setText(PRA::LURM, qs(product));
+    add(r);
+}
+
+// Reads the record at the buffer's position again with watching set, as a list does
+// before it calls the form.
+void readForChange(Table t) {
+    Record& r = buffer(t);
+    ASSERT_EQ(store().reget(r, r.rowId()), 0);
+    ASSERT_EQ(store().watch(r), 0);
+}
+
+int run(QCoro::Task<int> task) {
+    return QCoro::waitFor(std::move(task));
+}
+
+} // namespace
+
+TEST(Cascade, RecipeDeleteTakesExactlyItsLinesPastCaseTwins) {
+    WorkDir dir;
+    FakePresenter presenter;
+    TableUse tables({Table::Recept, Table::Nerecept});
+    QCoro::waitFor(tables.open());
+    addToBuffer(Table::Recept, {{REC::LURM, qs("ХЛЕБ")}});
+    // In key order the lines of the twin come before, between and after the real ones.
+    addLine("Батон", "Мука");
+    addLine("ХЛЕБ", "Мука");
+    addLine("Хлеб", "Мука");
+    addLine("ХЛЕБ", "Соль");
+    addLine("Хлеб", "Соль");
+    addLine("Хлеб", "Дрожжи");
+    addLine("хлеб", "Вода");
+    addLine("Хлеба", "Мука");
+    addToBuffer(Table::Recept, {{REC::LURM, qs("Хлеб")}});
+
+    EXPECT_EQ(run(deleteRecord(Table::Recept)), Integrity::Done);
+    EXPECT_TRUE(presenter.boxes.empty());
+    EXPECT_EQ(listed(Table::Nerecept, NER::LURM, NER::SYRJE),
+              (QStringList{qs("Батон/Мука"), qs("ХЛЕБ/Мука"), qs("ХЛЕБ/Соль"), qs("хлеб/Вода"),
+                           qs("Хлеба/Мука")}));
+    EXPECT_EQ(listed(Table::Recept, REC::LURM, REC::VYHOD), QStringList{qs("ХЛЕБ/0")});
+    EXPECT_EQ(useCount(Table::Nerecept), 1); // the cascade gave back what it took
+
+    // A recipe without lines is deleted all the same.
+    addToBuffer(Table::Recept, {{REC::LURM, qs("Сушки")}});
+    EXPECT_EQ(run(deleteRecord(Table::Recept)), Integrity::Done);
+    EXPECT_EQ(store().records(Table::Recept), 1);
+    EXPECT_EQ(store().records(Table::Nerecept), 5);
+}
+
+TEST(Cascade, OrderDeleteTakesTheLinesOfThatShopAndDateOnly) {
+    WorkDir dir;
+    FakePresenter presenter;
+    TableUse tables({Table::Nezaj, Table::Prais});
+    QCoro::waitFor(tables.open());
+    addToBuffer(Table::Nezaj, {{NEZ::MAGAZIN, qs("Колос")}}, {{NEZ::DATA, day2}});
+    addOrderLine("Аист", day1, "Батон");
+    addOrderLine("КОЛОС", day1, "Батон");
+    addOrderLine("Колос", day1, "Батон");
+    addOrderLine("Колос", day2, "Батон");
+    addOrderLine("Колос", day1, "Хлеб");
+    addOrderLine("КОЛОС", day1, "Хлеб");
+    addOrderLine("Колос", day1, "Сушки");
+    addOrderLine("Колосок", day1, "Батон");
+    addToBuffer(Table::Nezaj, {{NEZ::MAGAZIN, qs("Колос")}}, {{NEZ::DATA, day1}});
+
+    EXPECT_EQ(run(deleteRecord(Table::Nezaj)), Integrity::Done);
+    EXPECT_TRUE(presenter.boxes.empty());
+    const QString d1 = QString::number(day1), d2 = QString::number(day2);
+    EXPECT_EQ(listed(Table::Prais, PRA::MAGAZIN, PRA::DATA, PRA::MAG_KEY),
+              (QStringList{qs("Аист/") + d1, qs("КОЛОС/") + d1, qs("КОЛОС/") + d1,
+                           qs("Колос/") + d2, qs("Колосок/") + d1}));
+    EXPECT_EQ(listed(Table::Nezaj, NEZ::MAGAZIN, NEZ::DATA), QStringList{qs("Колос/") + d2});
+}
+
+TEST(Cascade, NoOtherLinkCascadesOrRestricts) {
+    WorkDir dir;
+    FakePresenter presenter;
+    TableUse tables({Table::Lurm, Table::Recept, Table::Nerecept, Table::Magazin, Table::Nezaj,
+                     Table::Prais, Table::Region});
+    QCoro::waitFor(tables.open());
+    addToBuffer(Table::Recept, {{REC::LURM, qs("Хлеб")}});
+    addLine("Хлеб", "Мука");
+    addToBuffer(Table::Nezaj, {{NEZ::MAGAZIN, qs("Колос")}}, {{NEZ::DATA, day1}});
+    addOrderLine("Колос", day1, "Хлеб");
+    addToBuffer(Table::Region, {{REG::REGION, qs("Северный")}});
+    addToBuffer(Table::Magazin, {{MAG::MAGAZIN, qs("Колос")}, {MAG::REGION, qs("Северный")}});
+    addToBuffer(Table::Lurm, {{LUR::LURM, qs("Хлеб")}});
+
+    // Deleting the product and the region leaves everything that names them.
+    EXPECT_EQ(run(deleteRecord(Table::Lurm)), Integrity::Done);
+    EXPECT_EQ(run(deleteRecord(Table::Region)), Integrity::Done);
+    // Renaming the shop leaves its orders and order lines under the old name.
+    readForChange(Table::Magazin);
+    buffer(Table::Magazin).setText(MAG::MAGAZIN, qs("Колос-2"));
+    EXPECT_EQ(run(updateRecord(Table::Magazin)), Integrity::Done);
+
+    EXPECT_TRUE(presenter.boxes.empty());
+    EXPECT_EQ(store().records(Table::Lurm), 0);
+    EXPECT_EQ(store().records(Table::Region), 0);
+    EXPECT_EQ(listed(Table::Recept, REC::LURM, REC::VYHOD), QStringList{qs("Хлеб/0")});
+    EXPECT_EQ(listed(Table::Nerecept, NER::LURM, NER::SYRJE), QStringList{qs("Хлеб/Мука")});
+    EXPECT_EQ(listed(Table::Nezaj, NEZ::MAGAZIN, NEZ::DATA),
+              QStringList{qs("Колос/") + QString::number(day1)});
+    EXPECT_EQ(listed(Table::Prais, PRA::MAGAZIN, PRA::LURM), QStringList{qs("Колос/Хлеб")});
+    EXPECT_EQ(listed(Table::Magazin, MAG::MAGAZIN, MAG::REGION),
+              QStringList{qs("Колос-2/Северный")});
+}
+
+// The second of three composition lines cannot be deleted: a trigger added to the file
+// with plain SQL refuses it.
+TEST(Cascade, FailedLineDeleteRollsBackTheWholeDelete) {
+    WorkDir dir;
+    FakePresenter presenter;
+    {
+        TableUse tables({Table::Recept, Table::Nerecept});
+        QCoro::waitFor(tables.open());
+        addLine("Хлеб", "Мука");
+        addLine("Хлеб", "Соль");
+        addLine("Хлеб", "Вода");
+    }
+    {
+        SqliteFile file(dir.file(store().fileName(Table::Nerecept)));
+        const QString table = file.objects("table").first();
+        ASSERT_EQ(file.exec(QStringLiteral("CREATE TRIGGER refuse_salt BEFORE DELETE ON \"%1\" "
+                                           "WHEN rtrim(old.syrje) = 'Соль' BEGIN SELECT "
+                                           "RAISE(ABORT, 'this line is kept'); END")
+                                .arg(table)),
+                  SQLITE_OK)
+            << qPrintable(file.lastError());
+    }
+    TableUse tables({Table::Recept, Table::Nerecept});
+    QCoro::waitFor(tables.open());
+    ASSERT_TRUE(presenter.boxes.empty()) << qPrintable(presenter.boxes[0].text);
+    addToBuffer(Table::Recept, {{REC::LURM, qs("Хлеб")}});
+
+    EXPECT_EQ(run(deleteRecord(Table::Recept)), Integrity::Failed);
+    ASSERT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_EQ(presenter.boxes[0].number, 17);
+    EXPECT_TRUE(presenter.boxes[0].text.startsWith(QStringLiteral("An error (")));
+    EXPECT_TRUE(presenter.boxes[0].text.endsWith(
+        QStringLiteral(") was experienced when attempting to delete a record from the file "
+                       "NeRecept.")))
+        << qPrintable(presenter.boxes[0].text);
+    EXPECT_FALSE(store().inTransaction());
+    EXPECT_EQ(savedError().code, 0);
+    EXPECT_EQ(listed(Table::Recept, REC::LURM, REC::VYHOD), QStringList{qs("Хлеб/0")});
+    EXPECT_EQ(listed(Table::Nerecept, NER::LURM, NER::SYRJE),
+              (QStringList{qs("Хлеб/Мука"), qs("Хлеб/Соль"), qs("Хлеб/Вода")}));
+}
+
+TEST(Integrity, RecordGoneMeanwhileFailsWithTheTableWord) {
+    WorkDir dir;
+    FakePresenter presenter;
+    TableUse tables({Table::Magazin});
+    QCoro::waitFor(tables.open());
+    addToBuffer(Table::Magazin, {{MAG::MAGAZIN, qs("Колос")}});
+    Record elsewhere = buffer(Table::Magazin);
+    ASSERT_EQ(store().remove(elsewhere), 0);
+
+    buffer(Table::Magazin).setText(MAG::ADREC, qs("ул. Мира, 5"));
+    EXPECT_EQ(run(updateRecord(Table::Magazin)), Integrity::Failed);
+    EXPECT_EQ(run(deleteRecord(Table::Magazin)), Integrity::Failed);
+    ASSERT_EQ(presenter.boxes.size(), 2u);
+    EXPECT_EQ(presenter.boxes[0].number, 15);
+    EXPECT_TRUE(presenter.boxes[0].text.endsWith(
+        QStringLiteral(") was experienced when attempting to update a record from the file.  "
+                       "Probable Cause: magazin.")))
+        << qPrintable(presenter.boxes[0].text);
+    EXPECT_EQ(presenter.boxes[1].number, 17);
+    EXPECT_TRUE(presenter.boxes[1].text.endsWith(
+        QStringLiteral(") was experienced when attempting to delete a record from the file "
+                       "magazin.")))
+        << qPrintable(presenter.boxes[1].text);
+    EXPECT_FALSE(store().inTransaction());
+    EXPECT_EQ(store().records(Table::Magazin), 0);
+}
+
+// Another station (a second process) saves the shop after this one read it.
+TEST(Integrity, ChangeByAnotherStationIsShownAndTheNextSaveSucceeds) {
+    if (childRole() == QLatin1String("station")) {
+        FakePresenter presenter;
+        enterChild(presenter);
+        QCoro::waitFor(openCounted(Table::Magazin));
+        Record shop(Table::Magazin);
+        shop.setText(MAG::MAGAZIN, qs("Колос"));
+        ASSERT_EQ(store().get(shop, MAG::MAG_KEY), 0);
+        shop.setText(MAG::ADREC, qs("пр. Победы, 9"));
+        ASSERT_EQ(store().put(shop), 0);
+        say("SAVED");
+        return;
+    }
+    WorkDir dir;
+    FakePresenter presenter;
+    TableUse tables({Table::Magazin});
+    QCoro::waitFor(tables.open());
+    addToBuffer(Table::Magazin, {{MAG::MAGAZIN, qs("Колос")}, {MAG::ADREC, qs("ул. Ленина, 1")}});
+    readForChange(Table::Magazin);
+
+    const ChildResult other = runChild({QStringLiteral("station"), dir.path()});
+    ASSERT_TRUE(other.output.contains(QStringLiteral("SAVED"))) << qPrintable(other.output);
+
+    Record& shop = buffer(Table::Magazin);
+    shop.setText(MAG::ADREC, qs("ул. Мира, 5"));
+    EXPECT_EQ(run(updateRecord(Table::Magazin)), Integrity::Changed);
+    ASSERT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_EQ(presenter.boxes[0].number, 38);
+    EXPECT_EQ(presenter.boxes[0].caption, QStringLiteral("Record Was Not Updated"));
+    EXPECT_EQ(shop.text(MAG::ADREC), qs("пр. Победы, 9"));
+    EXPECT_FALSE(store().inTransaction());
+
+    shop.setText(MAG::ADREC, qs("ул. Мира, 5"));
+    EXPECT_EQ(run(updateRecord(Table::Magazin)), Integrity::Done);
+    EXPECT_EQ(presenter.boxes.size(), 1u);
+    Record stored(Table::Magazin);
+    ASSERT_EQ(store().reget(stored, shop.rowId()), 0);
+    EXPECT_EQ(stored.text(MAG::ADREC), qs("ул. Мира, 5"));
+}
+
+namespace {
+
+// A second station that holds a write transaction on one table until told to stop.
+void holdTransactionInChild() {
+    FakePresenter presenter;
+    enterChild(presenter);
+    const Table t = qEnvironmentVariable("LURM_TEST_ANSWERS") == QLatin1String("prais")
+                        ? Table::Prais
+                        : Table::Region;
+    QCoro::waitFor(openCounted(t));
+    ASSERT_EQ(store().begin({t}, transactionWaitMs), 0) << qPrintable(describe(currentError()));
+    Record r(t);
+    add(r);
+    say("HOLDING");
+    waitForParent();
+    store().rollback();
+}
+
+} // namespace
+
+TEST(Integrity, LongTransactionElsewhereMakesUpdateAndDeleteFail) {
+    if (!childRole().isEmpty())
+        return holdTransactionInChild();
+    WorkDir dir;
+    FakePresenter presenter;
+    TableUse tables({Table::Region});
+    QCoro::waitFor(tables.open());
+    addToBuffer(Table::Region, {{REG::REGION, qs("Северный")}});
+
+    ChildProcess other({QStringLiteral("hold"), dir.path()});
+    ASSERT_TRUE(other.waitForLine(QStringLiteral("HOLDING")));
+    buffer(Table::Region).setText(REG::REGION, qs("Южный"));
+    EXPECT_EQ(run(updateRecord(Table::Region)), Integrity::Failed);
+    EXPECT_EQ(run(deleteRecord(Table::Region)), Integrity::Failed);
+    other.closeInput();
+    other.finish();
+
+    ASSERT_EQ(presenter.boxes.size(), 2u);
+    for (const auto& [box, word] : {std::pair{presenter.boxes[0], QStringLiteral("Update")},
+                                    std::pair{presenter.boxes[1], QStringLiteral("Delete")}}) {
+        EXPECT_EQ(box.number, 34);
+        EXPECT_EQ(box.caption, QStringLiteral("Transaction Framing Error"));
+        EXPECT_TRUE(box.text.startsWith(QStringLiteral("Error: (")));
+        EXPECT_TRUE(box.text.endsWith(QStringLiteral(") attempting to frame the ") +
+                                      word.toLower() + QStringLiteral(" transaction on region.  ") +
+                                      word + QStringLiteral(" transaction cancelled.")))
+            << qPrintable(box.text);
+    }
+    EXPECT_FALSE(store().inTransaction());
+    EXPECT_EQ(listed(Table::Region, REG::REGION, REG::REGION),
+              QStringList{qs("Северный/Северный")});
+}
+
+TEST(Integrity, LongTransactionOnTheOrderLinesMakesAnOrderDeleteFail) {
+    if (!childRole().isEmpty())
+        return holdTransactionInChild();
+    WorkDir dir;
+    FakePresenter presenter;
+    TableUse tables({Table::Nezaj, Table::Prais});
+    QCoro::waitFor(tables.open());
+    addOrderLine("Колос", day1, "Хлеб");
+    addToBuffer(Table::Nezaj, {{NEZ::MAGAZIN, qs("Колос")}}, {{NEZ::DATA, day1}});
+
+    ChildProcess other({QStringLiteral("hold"), dir.path(), QStringLiteral("prais")});
+    ASSERT_TRUE(other.waitForLine(QStringLiteral("HOLDING")));
+    EXPECT_EQ(run(deleteRecord(Table::Nezaj)), Integrity::Failed);
+    other.closeInput();
+    other.finish();
+
+    ASSERT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_EQ(presenter.boxes[0].number, 34);
+    EXPECT_TRUE(presenter.boxes[0].text.endsWith(
+        QStringLiteral(" attempting to frame the delete transaction on NeZaj.  Delete "
+                       "transaction cancelled.")))
+        << qPrintable(presenter.boxes[0].text);
+    EXPECT_EQ(store().records(Table::Nezaj), 1);
+    EXPECT_EQ(store().records(Table::Prais), 1);
+}
+
+namespace {
+
+constexpr int recipeCount = 8;
+constexpr int linesPerRecipe = 3000;
+
+QString recipeName(int i) {
+    return QStringLiteral("Рецепт %1").arg(i, 2, 10, QLatin1Char('0'));
+}
+
+// The writer: deletes the recipes one after another, saying so after each.
+void deleteRecipesInChild() {
+    FakePresenter presenter;
+    enterChild(presenter);
+    TableUse tables({Table::Recept, Table::Nerecept});
+    QCoro::waitFor(tables.open());
+    for (int i = 0; i < recipeCount; ++i) {
+        View view(Table::Recept, REC::LUR_KEY);
+        view.set();
+        ASSERT_EQ(view.next(), 0);
+        ASSERT_EQ(run(deleteRecord(Table::Recept)), Integrity::Done);
+        say(qPrintable(QStringLiteral("DELETED %1").arg(i + 1)));
+    }
+}
+
+// Every recipe left has all its lines and no line is left without its recipe.
+void expectRecipesWhole() {
+    TableUse tables({Table::Recept, Table::Nerecept});
+    QCoro::waitFor(tables.open());
+    std::map<QString, int> lines;
+    for (const Record& line : rows(Table::Nerecept))
+        ++lines[line.text(NER::LURM)];
+    for (const auto& [n, c] : lines) std::fprintf(stderr, "LINES %s %d\n", qPrintable(n), c);
+    const std::vector<Record> recipes = rows(Table::Recept);
+    for (const Record& recipe : recipes)
+        EXPECT_EQ(lines[recipe.text(REC::LURM)], linesPerRecipe)
+            << qPrintable(recipe.text(REC::LURM));
+    int lineTotal = 0;
+    for (const auto& [name, count] : lines)
+        lineTotal += count;
+    EXPECT_EQ(lineTotal, int(recipes.size()) * linesPerRecipe);
+}
+
+} // namespace
+
+// The writer is killed several times, each time while it is deleting recipes.
+TEST(Integrity, WriterKilledDuringCascadeLeavesRecipeAndLinesOrNeither) {
+    if (!childRole().isEmpty())
+        return deleteRecipesInChild();
+    WorkDir dir;
+    FakePresenter presenter;
+    {
+        TableUse tables({Table::Recept, Table::Nerecept});
+        QCoro::waitFor(tables.open());
+        ASSERT_EQ(store().begin({Table::Recept, Table::Nerecept}, transactionWaitMs), 0);
+        for (int i = 0; i < recipeCount; ++i) {
+            Record recipe(Table::Recept);
+            recipe.setText(REC::LURM, recipeName(i));
+            add(recipe);
+            for (int j = 0; j < linesPerRecipe; ++j) {
+                Record line(Table::Nerecept);
+                line.setText(NER::LURM, recipeName(i));
+                line.setText(NER::SYRJE, QStringLiteral("Сырьё %1").arg(j));
+                add(line);
+            }
+        }
+        ASSERT_EQ(store().commit(), 0);
+    }
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        ChildProcess writer({QStringLiteral("writer"), dir.path()});
+        ASSERT_TRUE(writer.waitForLine(QStringLiteral("DELETED 1")));
+        writer.kill();
+        writer.finish();
+        expectRecipesWhole();
+    }
+    TableUse tables({Table::Recept});
+    QCoro::waitFor(tables.open());
+    EXPECT_LE(store().records(Table::Recept), recipeCount - 4);
+    EXPECT_TRUE(presenter.boxes.empty());
+}

@@ -1,0 +1,342 @@
+// Counted and guarded open of tables: a table stays open while some screen uses it; a
+// missing file is created, a lock left behind is freed, damaged keys are rebuilt, and
+// anything else ends the application after one warning.
+
+#include "child_process.h"
+#include "data/open.h"
+#include "data/store.h"
+#include "fake_presenter.h"
+#include "sqlite_file.h"
+#include "work_dir.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QThread>
+#include <coroutine>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+#include <sys/stat.h>
+
+using namespace lurm;
+using namespace lurm::test;
+
+namespace {
+
+Store& store() {
+    return Store::instance();
+}
+
+QString regionFile(const WorkDir& dir) {
+    return dir.file(store().fileName(Table::Region));
+}
+
+// Creates an empty table file and leaves it closed.
+void createClosed(Table t) {
+    ASSERT_EQ(store().create(t), 0) << qPrintable(describe(currentError()));
+    if (store().isOpen(t))
+        store().close(t);
+}
+
+// Drops one of the key indexes of a closed table file with plain SQL.
+void dropAKey(const QString& path) {
+    SqliteFile file(path);
+    const QStringList indexes = file.objects("index");
+    ASSERT_FALSE(indexes.isEmpty());
+    ASSERT_EQ(file.exec(QStringLiteral("DROP INDEX \"%1\"").arg(indexes.first())), SQLITE_OK)
+        << qPrintable(file.lastError());
+}
+
+// The part of every child of these tests: open the regions table as a screen does.
+void openInChild() {
+    FakePresenter presenter;
+    enterChild(presenter);
+    QCoro::waitFor(openCounted(Table::Region));
+    say(store().isOpen(Table::Region) ? "RETURNED OPEN" : "RETURNED CLOSED");
+}
+
+void expectEnding(const ChildResult& r, int warning, const QRegularExpression& text,
+                  const QString& finalText) {
+    EXPECT_TRUE(r.exitedNormally) << qPrintable(r.output);
+    EXPECT_EQ(r.exitCode, 0) << qPrintable(r.output);
+    ASSERT_EQ(r.boxes.size(), 1u) << qPrintable(r.output);
+    EXPECT_EQ(r.boxes[0].number, warning);
+    EXPECT_TRUE(text.match(r.boxes[0].text).hasMatch()) << qPrintable(r.boxes[0].text);
+    EXPECT_EQ(r.halts, QStringList{finalText});
+    EXPECT_FALSE(r.output.contains(QStringLiteral("RETURNED"))) << qPrintable(r.output);
+}
+
+QRegularExpression exact(const QString& before, const QString& after) {
+    return QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(before) +
+                              QStringLiteral(".+ \\(\\d+\\)") + QRegularExpression::escape(after) +
+                              QStringLiteral("$"));
+}
+
+} // namespace
+
+TEST(CountedOpen, MissingFilesAreCreatedSilentlyAndFoundLater) {
+    WorkDir dir;
+    FakePresenter presenter;
+    {
+        TableUse tables({Table::Region, Table::Magazin});
+        QCoro::waitFor(tables.open());
+        EXPECT_TRUE(tables.isOpen());
+        EXPECT_TRUE(store().isOpen(Table::Region));
+        EXPECT_TRUE(store().isOpen(Table::Magazin));
+        EXPECT_EQ(useCount(Table::Region), 1);
+        EXPECT_EQ(useCount(Table::Magazin), 1);
+    }
+    EXPECT_EQ(useCount(Table::Region), 0);
+    EXPECT_FALSE(store().isOpen(Table::Region));
+    EXPECT_FALSE(store().isOpen(Table::Magazin));
+    EXPECT_TRUE(QFile::exists(regionFile(dir)));
+    EXPECT_TRUE(QFile::exists(dir.file(store().fileName(Table::Magazin))));
+    EXPECT_FALSE(QFile::exists(dir.file(store().fileName(Table::Lurm))));
+
+    // A later screen finds the file and its records.
+    QCoro::waitFor(openCounted(Table::Region));
+    Record r(Table::Region);
+    r.setText(REG::REGION, QStringLiteral("Заречный"));
+    ASSERT_EQ(store().add(r), 0);
+    releaseCounted(Table::Region);
+    QCoro::waitFor(openCounted(Table::Region));
+    EXPECT_EQ(store().records(Table::Region), 1);
+    releaseCounted(Table::Region);
+    EXPECT_TRUE(presenter.boxes.empty());
+}
+
+TEST(CountedOpen, TableStaysOpenUntilTheLastUserReleasesIt) {
+    WorkDir dir;
+    FakePresenter presenter;
+    QCoro::waitFor(openCounted(Table::Region));
+    QCoro::waitFor(openCounted(Table::Region));
+    EXPECT_EQ(useCount(Table::Region), 2);
+    releaseCounted(Table::Region);
+    EXPECT_EQ(useCount(Table::Region), 1);
+    EXPECT_TRUE(store().isOpen(Table::Region));
+    releaseCounted(Table::Region);
+    EXPECT_EQ(useCount(Table::Region), 0);
+    EXPECT_FALSE(store().isOpen(Table::Region));
+    // A release nobody counted changes nothing.
+    releaseCounted(Table::Region);
+    EXPECT_EQ(useCount(Table::Region), 0);
+}
+
+TEST(CountedOpen, ScreenReleasesOnlyWhatItCounted) {
+    WorkDir dir;
+    FakePresenter presenter;
+    QCoro::waitFor(openCounted(Table::Region)); // another screen's use
+    {
+        TableUse notOpened({Table::Region, Table::Lurm});
+        EXPECT_FALSE(notOpened.isOpen());
+    }
+    EXPECT_EQ(useCount(Table::Region), 1);
+    EXPECT_TRUE(store().isOpen(Table::Region));
+    {
+        TableUse screen({Table::Region, Table::Lurm});
+        QCoro::waitFor(screen.open());
+        EXPECT_EQ(useCount(Table::Region), 2);
+        EXPECT_EQ(useCount(Table::Lurm), 1);
+        screen.release();
+        screen.release(); // a second release gives back nothing more
+        EXPECT_FALSE(screen.isOpen());
+    }
+    EXPECT_EQ(useCount(Table::Region), 1);
+    EXPECT_EQ(useCount(Table::Lurm), 0);
+    EXPECT_FALSE(store().isOpen(Table::Lurm));
+}
+
+namespace {
+
+// Holds every warning open until the test lets it go, then answers Yes.
+class HeldPresenter : public WarningPresenter {
+public:
+    HeldPresenter() { setWarningPresenter(this); }
+    ~HeldPresenter() override { setWarningPresenter(nullptr); }
+
+    struct Gate {
+        HeldPresenter& p;
+        bool await_ready() const noexcept { return p.released; }
+        void await_suspend(std::coroutine_handle<> h) { p.waiting = h; }
+        void await_resume() const noexcept {}
+    };
+
+    QCoro::Task<int> show(WarningBox box) override {
+        shown.push_back(box.number);
+        co_await Gate{*this};
+        co_return Button::Yes;
+    }
+    QCoro::Task<void> halt(QString finalText) override {
+        ADD_FAILURE() << qPrintable(finalText);
+        co_return;
+    }
+    void release() {
+        released = true;
+        if (waiting)
+            std::exchange(waiting, {}).resume();
+    }
+
+    std::vector<int> shown;
+    bool released = false;
+    std::coroutine_handle<> waiting;
+};
+
+} // namespace
+
+TEST(CountedOpen, SecondScreenWaitsForTheOpenInProgress) {
+    WorkDir dir;
+    createClosed(Table::Region);
+    dropAKey(regionFile(dir));
+    HeldPresenter presenter;
+    QCoro::Task<> first = openCounted(Table::Region); // stops at the "Invalid Key" question
+    QCoro::Task<> second = openCounted(Table::Region);
+    EXPECT_FALSE(first.isReady());
+    EXPECT_FALSE(second.isReady());
+    EXPECT_EQ(useCount(Table::Region), 0);
+
+    presenter.release();
+    EXPECT_TRUE(first.isReady());
+    EXPECT_TRUE(second.isReady());
+    EXPECT_EQ(presenter.shown, std::vector<int>{2});
+    EXPECT_EQ(useCount(Table::Region), 2);
+    EXPECT_TRUE(store().isOpen(Table::Region));
+}
+
+// A process that ended abnormally in the middle of writing: it held the file locked, and
+// a second process that opens the table meanwhile finds it locked.
+TEST(GuardedOpen, LockLeftByAnEndedProcessIsFreedWithoutMessage) {
+    if (childRole() == QLatin1String("holder")) {
+        SqliteFile file(qEnvironmentVariable("LURM_TEST_DIR") + QStringLiteral("/") +
+                        store().fileName(Table::Region));
+        const QString table = file.objects("table").first();
+        ASSERT_EQ(file.exec(QStringLiteral("BEGIN EXCLUSIVE; DELETE FROM \"%1\";").arg(table)),
+                  SQLITE_OK)
+            << qPrintable(file.lastError());
+        say("LOCKED");
+        QThread::sleep(3);
+        std::raise(SIGKILL);
+    }
+    WorkDir dir;
+    FakePresenter presenter;
+    QCoro::waitFor(openCounted(Table::Region));
+    Record r(Table::Region);
+    r.setText(REG::REGION, QStringLiteral("Заречный"));
+    ASSERT_EQ(store().add(r), 0);
+    releaseCounted(Table::Region);
+
+    ChildProcess holder({QStringLiteral("holder"), dir.path()});
+    ASSERT_TRUE(holder.waitForLine(QStringLiteral("LOCKED")));
+    QCoro::waitFor(openCounted(Table::Region));
+    EXPECT_TRUE(store().isOpen(Table::Region));
+    EXPECT_TRUE(presenter.boxes.empty());
+    EXPECT_EQ(store().records(Table::Region), 1); // the ended process's delete is undone
+}
+
+TEST(GuardedOpen, FileWithAnotherFieldListEndsWithInvalidFile) {
+    if (!childRole().isEmpty())
+        return openInChild();
+    struct Case {
+        const char* what;
+        void (*make)(const WorkDir&);
+    };
+    const Case cases[] = {
+        {"another table's file",
+         [](const WorkDir& dir) {
+             createClosed(Table::Syrje);
+             ASSERT_TRUE(QFile::copy(dir.file(store().fileName(Table::Syrje)), regionFile(dir)));
+         }},
+        {"an added field",
+         [](const WorkDir& dir) {
+             createClosed(Table::Region);
+             SqliteFile file(regionFile(dir));
+             const QString table = file.objects("table").first();
+             ASSERT_EQ(
+                 file.exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN extra TEXT").arg(table)),
+                 SQLITE_OK);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkDir dir;
+        c.make(dir);
+        expectEnding(runChild({QStringLiteral("open"), dir.path()}), 1,
+                     exact(QStringLiteral("Error: ("),
+                           QStringLiteral(") accessing REGION.db.  Press OK to end this "
+                                          "application.")),
+                     QStringLiteral("Invalid File!"));
+    }
+}
+
+TEST(GuardedOpen, DamagedKeysAreRebuiltWhenTheUserAgrees) {
+    WorkDir dir;
+    FakePresenter presenter;
+    QCoro::waitFor(openCounted(Table::Region));
+    for (const char* name : {"Северный", "Южный", "Заречный"}) {
+        Record r(Table::Region);
+        r.setText(REG::REGION, QString::fromUtf8(name));
+        ASSERT_EQ(store().add(r), 0);
+    }
+    releaseCounted(Table::Region);
+    const QStringList keys = SqliteFile(regionFile(dir)).objects("index");
+    dropAKey(regionFile(dir));
+
+    presenter.script({Button::Yes});
+    QCoro::waitFor(openCounted(Table::Region));
+    ASSERT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_EQ(presenter.boxes[0].number, 2);
+    EXPECT_EQ(presenter.boxes[0].text,
+              QStringLiteral("REGION.db key file is invalid.  Do you want to rebuild the key?"));
+    EXPECT_TRUE(presenter.halts.isEmpty());
+    EXPECT_TRUE(store().isOpen(Table::Region));
+    EXPECT_EQ(useCount(Table::Region), 1);
+
+    // The key works again: a lookup in another letter case finds the record.
+    Record wanted(Table::Region);
+    wanted.setText(REG::REGION, QStringLiteral("ЮЖНЫЙ"));
+    ASSERT_EQ(store().get(wanted, REG::REG_KEY), 0);
+    EXPECT_EQ(wanted.text(REG::REGION), QStringLiteral("Южный"));
+    releaseCounted(Table::Region);
+    EXPECT_EQ(SqliteFile(regionFile(dir)).objects("index"), keys);
+}
+
+TEST(GuardedOpen, DamagedKeysDeclinedEndWithInvalidKey) {
+    if (!childRole().isEmpty())
+        return openInChild();
+    WorkDir dir;
+    createClosed(Table::Region);
+    dropAKey(regionFile(dir));
+    const ChildResult r = runChild({QStringLiteral("open"), dir.path(), QStringLiteral("4")});
+    EXPECT_TRUE(r.exitedNormally);
+    EXPECT_EQ(r.exitCode, 0) << qPrintable(r.output);
+    ASSERT_EQ(r.boxes.size(), 1u) << qPrintable(r.output);
+    EXPECT_EQ(r.boxes[0].caption, QStringLiteral("Invalid Key"));
+    EXPECT_EQ(r.boxes[0].text,
+              QStringLiteral("REGION.db key file is invalid.  Do you want to rebuild the key?"));
+    EXPECT_EQ(r.halts, QStringList{QStringLiteral("Invalid Key!")});
+}
+
+// The subject runs as an unprivileged user, since the tests run as root.
+TEST(GuardedOpen, FileThatMayNotBeOpenedEndsWithDiskError) {
+    if (!childRole().isEmpty())
+        return openInChild();
+    struct Case {
+        const char* what;
+        mode_t directoryMode;
+        mode_t fileMode;
+    };
+    for (const Case& c :
+         {Case{"file without any rights", 0777, 0600}, Case{"read-only file", 0777, 0644},
+          Case{"read-only directory", 0555, 0666}}) {
+        SCOPED_TRACE(c.what);
+        WorkDir dir;
+        createClosed(Table::Region);
+        ASSERT_EQ(::chmod(QFile::encodeName(regionFile(dir)).constData(), c.fileMode), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), c.directoryMode), 0);
+        ChildOptions o{QStringLiteral("open"), dir.path()};
+        o.unprivileged = true;
+        expectEnding(runChild(o), 30,
+                     exact(QStringLiteral("File (REGION.db) could not be opened.  Error: "),
+                           QStringLiteral(".")),
+                     QStringLiteral("Disk Error"));
+    }
+}

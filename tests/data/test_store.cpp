@@ -1,0 +1,609 @@
+// The record store on real SQLite files in a temporary working directory: files, keys,
+// records, views, transactions, value checks and the layout check.
+
+#include "data/store.h"
+#include "sqlite_file.h"
+#include "work_dir.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <tuple>
+#include <vector>
+
+using namespace lurm;
+using lurm::test::SqliteFile;
+using lurm::test::WorkDir;
+
+namespace {
+
+Store& store() {
+    return Store::instance();
+}
+
+void createAndOpen(Table t) {
+    ASSERT_EQ(store().create(t), 0) << describe(currentError()).toStdString();
+    ASSERT_EQ(store().open(t), 0) << describe(currentError()).toStdString();
+}
+
+std::int64_t addShop(const QString& name, const QString& region = QStringLiteral("Центр")) {
+    Record r(Table::Magazin);
+    r.setText(MAG::MAGAZIN, name);
+    r.setText(MAG::REGION, region);
+    EXPECT_EQ(store().add(r), 0) << describe(currentError()).toStdString();
+    return r.rowId();
+}
+
+std::int64_t addLine(const QString& shop, std::int64_t date,
+                     const QString& product = QStringLiteral("Батон"), std::int64_t pieces = 1) {
+    Record r(Table::Prais);
+    r.setText(PRA::MAGAZIN, shop);
+    r.setNumber(PRA::DATA, date);
+    r.setText(PRA::LURM, product);
+    r.setNumber(PRA::SHTUK, pieces);
+    EXPECT_EQ(store().add(r), 0) << describe(currentError()).toStdString();
+    return r.rowId();
+}
+
+// Reads a view to its end in one direction, giving the positions in reading order.
+std::vector<std::int64_t> readAll(View& v, bool forward) {
+    std::vector<std::int64_t> ids;
+    Record r(v.table());
+    for (int code; (code = forward ? v.next(r) : v.previous(r)) == 0;) {
+        EXPECT_EQ(v.position(), r.rowId());
+        ids.push_back(r.rowId());
+    }
+    EXPECT_EQ(currentError().code, Err::NoRecord);
+    return ids;
+}
+
+std::vector<std::int64_t> reversed(std::vector<std::int64_t> v) {
+    std::reverse(v.begin(), v.end());
+    return v;
+}
+
+} // namespace
+
+TEST(StoreFiles, CreateOpenCloseAndMissingFile) {
+    WorkDir dir;
+    EXPECT_EQ(store().open(Table::Region), Err::FileNotFound);
+    EXPECT_FALSE(store().isOpen(Table::Region));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("REGION.db"))))
+        << "a missing file must be reported, not created";
+
+    ASSERT_EQ(store().create(Table::Region), 0);
+    EXPECT_TRUE(QFileInfo::exists(dir.file(store().fileName(Table::Region))));
+    EXPECT_FALSE(store().isOpen(Table::Region));
+    ASSERT_EQ(store().open(Table::Region), 0);
+    EXPECT_TRUE(store().isOpen(Table::Region));
+    EXPECT_EQ(store().open(Table::Region), Err::AlreadyOpen);
+    EXPECT_TRUE(store().isOpen(Table::Region));
+    // Creating a file that exists with the same layout changes nothing.
+    EXPECT_EQ(store().create(Table::Region), 0);
+
+    Record r(Table::Region);
+    r.setText(REG::REGION, QStringLiteral("Заречный"));
+    ASSERT_EQ(store().add(r), 0);
+    EXPECT_EQ(store().close(Table::Region), 0);
+    EXPECT_FALSE(store().isOpen(Table::Region));
+    EXPECT_EQ(store().close(Table::Region), Err::NotOpen);
+    EXPECT_EQ(store().add(r), Err::NotOpen);
+
+    ASSERT_EQ(store().open(Table::Region), 0);
+    EXPECT_EQ(store().records(Table::Region), 1);
+}
+
+TEST(StoreFiles, EveryTableCanBeOpenedAtOnceAndIsPlainSqlite) {
+    WorkDir dir;
+    for (Table t : allTables)
+        createAndOpen(t);
+    for (Table t : allTables)
+        EXPECT_TRUE(store().isOpen(t));
+    for (Table t : allTables)
+        EXPECT_EQ(store().close(t), 0);
+
+    // The files stay readable with the ordinary sqlite3 tool: no custom collation,
+    // rollback journal, the folded key copy beside the field.
+    SqliteFile file(dir.file(QStringLiteral("PRAIS.db")));
+    EXPECT_EQ(file.column(QStringLiteral("PRAGMA journal_mode")),
+              QStringList{QStringLiteral("delete")});
+    EXPECT_TRUE(file.objects("index").contains(QStringLiteral("pra_mag_key")));
+    EXPECT_EQ(file.exec(QStringLiteral("INSERT INTO prais (data, magazin, magazin_fold) VALUES "
+                                       "(5, 'x', 'X')")),
+              SQLITE_OK);
+    EXPECT_EQ(file.column(QStringLiteral("SELECT ver FROM prais")),
+              QStringList{QStringLiteral("1")});
+    EXPECT_EQ(file.exec(QStringLiteral("UPDATE prais SET shtuk = 3")), SQLITE_OK);
+    EXPECT_EQ(file.column(QStringLiteral("SELECT ver FROM prais")),
+              QStringList{QStringLiteral("2")})
+        << "every update bumps the version, whoever writes";
+}
+
+TEST(StoreRecords, AddReadWriteAndRemove) {
+    WorkDir dir;
+    createAndOpen(Table::Magazin);
+    const std::int64_t first = addShop(QStringLiteral("Колосок"));
+    const std::int64_t second = addShop(QStringLiteral("Ромашка"));
+    EXPECT_GT(first, 0);
+    EXPECT_GT(second, first);
+    EXPECT_EQ(store().records(Table::Magazin), 2);
+
+    Record r(Table::Magazin);
+    ASSERT_EQ(store().reget(r, second), 0);
+    EXPECT_EQ(r.text(MAG::MAGAZIN), QStringLiteral("Ромашка"));
+    EXPECT_EQ(r.rowId(), second);
+    const std::int64_t version = r.version();
+
+    r.setText(MAG::ADREC, QStringLiteral("ул. Мира, 5"));
+    ASSERT_EQ(store().put(r), 0);
+    EXPECT_GT(r.version(), version);
+    Record again(Table::Magazin);
+    again.setText(MAG::MAGAZIN, QStringLiteral("ромашка  "));
+    ASSERT_EQ(store().get(again, MAG::MAG_KEY), 0);
+    EXPECT_EQ(again.rowId(), second);
+    EXPECT_EQ(again.text(MAG::ADREC), QStringLiteral("ул. Мира, 5"));
+    EXPECT_EQ(again.version(), r.version());
+
+    ASSERT_EQ(store().remove(r), 0);
+    EXPECT_EQ(store().reget(again, second), Err::RecordNotFound);
+    EXPECT_EQ(store().put(r), Err::RecordNotFound);
+    EXPECT_EQ(store().remove(r), Err::RecordNotFound);
+    EXPECT_EQ(store().records(Table::Magazin), 1);
+
+    // A position is never given again, not even after the last record went away.
+    Record only(Table::Magazin);
+    ASSERT_EQ(store().reget(only, first), 0);
+    ASSERT_EQ(store().remove(only), 0);
+    EXPECT_GT(addShop(QStringLiteral("Новый")), second);
+}
+
+TEST(StoreRecords, ArraysDecimalsAndDatesRoundTrip) {
+    WorkDir dir;
+    createAndOpen(Table::Recept);
+    Record r(Table::Recept);
+    r.setText(REC::LURM, QStringLiteral("Хлеб «Дарницкий»"));
+    r.setDecimal(REC::VES, *Decimal::parse(u"0.75"));
+    r.setNumber(REC::VYHOD, 255);
+    for (int i = 1; i <= placeCount; ++i) {
+        r.setDecimal(REC::RAS, Decimal::fromUnits(-99999 + i, 2), i);
+        r.setDecimal(REC::RASST, Decimal::fromUnits(i, 4), i);
+    }
+    ASSERT_EQ(store().add(r), 0) << describe(currentError()).toStdString();
+    Record back(Table::Recept);
+    ASSERT_EQ(store().reget(back, r.rowId()), 0);
+    EXPECT_TRUE(back.sameValues(r));
+    EXPECT_EQ(back.decimal(REC::RAS, 1).toString(), QStringLiteral("-999.98"));
+    EXPECT_EQ(back.decimal(REC::RASST, 30).toString(), QStringLiteral("0.0030"));
+}
+
+TEST(StoreKeys, CaseTwinsAndTrailingBlanksShareOneKeyValue) {
+    WorkDir dir;
+    createAndOpen(Table::Magazin);
+    // Inserted out of order; twins differ only in letter case (Latin, Cyrillic, Ё).
+    const QStringList names{
+        QStringLiteral("ХЛЕБ"),  QStringLiteral("Ёлка"),   QStringLiteral("bread"),
+        QStringLiteral("Хлеб"),  QStringLiteral("ёЛКА"),   QStringLiteral("BREAD"),
+        QStringLiteral("Хлеба"), QStringLiteral("Хлеб  "), QStringLiteral("Батон")};
+    std::vector<std::int64_t> ids;
+    for (const QString& n : names)
+        ids.push_back(addShop(n));
+
+    View v(Table::Magazin, MAG::MAG_KEY);
+    ASSERT_EQ(v.set(), 0);
+    QStringList order;
+    Record r(Table::Magazin);
+    while (v.next(r) == 0)
+        order << r.text(MAG::MAGAZIN);
+    // Latin before Cyrillic, Ё before А (code order of the folded text); twins together
+    // in the order they were added; the padded name is the same key value as "Хлеб".
+    EXPECT_EQ(order, (QStringList{
+                         QStringLiteral("bread"), QStringLiteral("BREAD"), QStringLiteral("Ёлка"),
+                         QStringLiteral("ёЛКА"), QStringLiteral("Батон"), QStringLiteral("ХЛЕБ"),
+                         QStringLiteral("Хлеб"), QStringLiteral("Хлеб"), QStringLiteral("Хлеба")}));
+
+    struct Lookup {
+        QString typed;
+        std::int64_t firstFound;
+    };
+    for (const Lookup& c :
+         {Lookup{QStringLiteral("хлеб"), ids[0]}, Lookup{QStringLiteral("ХЛЕБ   "), ids[0]},
+          Lookup{QStringLiteral("ЁЛКА"), ids[1]}, Lookup{QStringLiteral("Bread"), ids[2]},
+          Lookup{QStringLiteral("хлебА"), ids[6]}}) {
+        Record key(Table::Magazin);
+        key.setText(MAG::MAGAZIN, c.typed);
+        ASSERT_EQ(store().get(key, MAG::MAG_KEY), 0) << c.typed.toStdString();
+        EXPECT_EQ(key.rowId(), c.firstFound) << c.typed.toStdString();
+
+        ASSERT_EQ(v.setAt(key), 0);
+        ASSERT_EQ(v.next(r), 0);
+        EXPECT_EQ(r.rowId(), c.firstFound) << c.typed.toStdString();
+    }
+    Record missing(Table::Magazin);
+    missing.setText(MAG::MAGAZIN, QStringLiteral("Хле"));
+    EXPECT_EQ(store().get(missing, MAG::MAG_KEY), Err::RecordNotFound);
+}
+
+TEST(StoreViews, CompositeKeyOrderAcrossManyDuplicates) {
+    WorkDir dir;
+    createAndOpen(Table::Prais);
+    // Enough rows for several read-ahead batches, with long runs of one key value so
+    // that the seek inside duplicates is exercised.
+    struct Line {
+        QString shop;
+        std::int64_t date;
+        std::int64_t id;
+    };
+    std::vector<Line> lines;
+    const QStringList shops{QStringLiteral("Ромашка"), QStringLiteral("колосок"),
+                            QStringLiteral("КОЛОСОК"), QStringLiteral("Астра")};
+    ASSERT_EQ(store().begin({Table::Prais}, 1000), 0);
+    for (int i = 0; i < 700; ++i) {
+        const QString& shop = shops[(i * 7) % shops.size()];
+        const std::int64_t date = 2460000 + (i % 3 == 0 ? 1 : i % 5);
+        lines.push_back({shop, date, addLine(shop, date)});
+    }
+    ASSERT_EQ(store().commit(), 0);
+    std::vector<Line> sorted = lines;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Line& a, const Line& b) {
+        return std::tuple(a.shop.toUpper(), a.date) < std::tuple(b.shop.toUpper(), b.date);
+    });
+    std::vector<std::int64_t> expected;
+    for (const Line& l : sorted)
+        expected.push_back(l.id);
+
+    View v(Table::Prais, PRA::MAG_KEY);
+    ASSERT_EQ(v.set(), 0);
+    EXPECT_EQ(readAll(v, true), expected);
+    ASSERT_EQ(v.set(), 0);
+    EXPECT_EQ(readAll(v, false), reversed(expected))
+        << "after set(), reading backward gives the last";
+    ASSERT_EQ(v.setToEnd(), 0);
+    Record r(Table::Prais);
+    EXPECT_EQ(v.next(r), Err::NoRecord);
+    EXPECT_EQ(readAll(v, false), reversed(expected));
+
+    // setAt: next reads the first line at or after the key value, previous the last before.
+    for (std::size_t at : {std::size_t(0), std::size_t(1), std::size_t(250), sorted.size() - 1}) {
+        Record key(Table::Prais);
+        key.setText(PRA::MAGAZIN, sorted[at].shop.toLower());
+        key.setNumber(PRA::DATA, sorted[at].date);
+        const auto first = std::find_if(sorted.begin(), sorted.end(), [&](const Line& l) {
+            return l.shop.toUpper() == sorted[at].shop.toUpper() && l.date == sorted[at].date;
+        });
+        const std::size_t firstIndex = std::size_t(first - sorted.begin());
+        ASSERT_EQ(v.setAt(key), 0);
+        ASSERT_EQ(v.next(r), 0);
+        EXPECT_EQ(r.rowId(), expected[firstIndex]);
+        ASSERT_EQ(v.setAt(key), 0);
+        if (firstIndex == 0) {
+            EXPECT_EQ(v.previous(r), Err::NoRecord);
+        } else {
+            ASSERT_EQ(v.previous(r), 0);
+            EXPECT_EQ(r.rowId(), expected[firstIndex - 1]);
+        }
+    }
+
+    // resetTo: the next read in either direction is the record itself; then the view
+    // moves on from it, and turning round gives its neighbours.
+    for (std::size_t at : {std::size_t(0), std::size_t(99), std::size_t(400), sorted.size() - 1}) {
+        ASSERT_EQ(v.resetTo(expected[at]), 0);
+        ASSERT_EQ(v.next(r), 0);
+        EXPECT_EQ(r.rowId(), expected[at]);
+        for (std::size_t k = at + 1; k < std::min(sorted.size(), at + 40); ++k) {
+            ASSERT_EQ(v.next(r), 0);
+            ASSERT_EQ(r.rowId(), expected[k]);
+        }
+        ASSERT_EQ(v.resetTo(expected[at]), 0);
+        ASSERT_EQ(v.previous(r), 0);
+        EXPECT_EQ(r.rowId(), expected[at]);
+        if (at > 0) {
+            ASSERT_EQ(v.previous(r), 0);
+            EXPECT_EQ(r.rowId(), expected[at - 1]);
+            ASSERT_EQ(v.next(r), 0);
+            EXPECT_EQ(r.rowId(), expected[at]);
+        }
+    }
+    EXPECT_EQ(v.resetTo(999999), Err::RecordNotFound);
+}
+
+TEST(StoreViews, StoredOrderAndOtherKeys) {
+    WorkDir dir;
+    createAndOpen(Table::Prais);
+    const std::int64_t a = addLine(QStringLiteral("Б"), 3, QStringLiteral("Сушки"));
+    const std::int64_t b = addLine(QStringLiteral("А"), 2, QStringLiteral("Батон"));
+    const std::int64_t c = addLine(QStringLiteral("В"), 1, QStringLiteral("Сушки"));
+    View stored(Table::Prais, -1);
+    EXPECT_EQ(readAll(stored, true), (std::vector<std::int64_t>{a, b, c}));
+    View byProduct(Table::Prais, PRA::LUR_KEY);
+    EXPECT_EQ(readAll(byProduct, true), (std::vector<std::int64_t>{b, a, c}));
+    View byShopProduct(Table::Prais, PRA::MAG_LUR_KEY);
+    EXPECT_EQ(readAll(byShopProduct, false), (std::vector<std::int64_t>{c, a, b}));
+}
+
+TEST(StoreViews, FilterArgumentsAreReadAtEverySet) {
+    WorkDir dir;
+    createAndOpen(Table::Prais);
+    std::vector<std::int64_t> day1;
+    std::vector<std::int64_t> day2;
+    for (int i = 0; i < 60; ++i) {
+        const QString shop = QStringLiteral("Магазин %1").arg(i % 7);
+        day1.push_back(addLine(shop, 100));
+        day2.push_back(addLine(shop, 200));
+    }
+    std::int64_t workDate = 100;
+    View v(Table::Prais, PRA::MAG_KEY, SqlFilter{QStringLiteral("data = ?"), {[&] {
+                                                     return QVariant::fromValue<qint64>(workDate);
+                                                 }}});
+    ASSERT_EQ(v.set(), 0);
+    std::vector<std::int64_t> got = readAll(v, true);
+    std::vector<std::int64_t> want = day1;
+    std::ranges::sort(got);
+    EXPECT_EQ(got, want);
+
+    workDate = 200; // takes effect at the next set, not in the middle of a scan
+    Record r(Table::Prais);
+    EXPECT_EQ(v.previous(r), 0);
+    EXPECT_TRUE(std::ranges::find(day1, r.rowId()) != day1.end());
+    ASSERT_EQ(v.set(), 0);
+    got = readAll(v, false);
+    std::ranges::sort(got);
+    EXPECT_EQ(got, day2);
+
+    // A record that does not pass the filter: resetTo still places the view by its key.
+    ASSERT_EQ(v.resetTo(day1[10]), 0);
+    ASSERT_EQ(v.next(r), 0);
+    EXPECT_EQ(r.number(PRA::DATA), 200);
+    EXPECT_GE(r.text(PRA::MAGAZIN), QStringLiteral("Магазин 3"));
+
+    v.setFilter(SqlFilter{QStringLiteral("data = ? AND magazin = ?"),
+                          {[] { return QVariant::fromValue<qint64>(100); },
+                           [] { return QVariant(QStringLiteral("Магазин 2")); }}});
+    ASSERT_EQ(v.set(), 0);
+    EXPECT_EQ(readAll(v, true).size(), 9u);
+}
+
+TEST(StoreViews, ViewsKeepTheirPlacesWhileTheTableIsWritten) {
+    WorkDir dir;
+    createAndOpen(Table::Prais);
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < 100; ++i)
+        ids.push_back(addLine(QStringLiteral("Ромашка"), 10 + i));
+
+    View walker(Table::Prais, PRA::MAG_KEY);
+    View other(Table::Prais, PRA::MAG_KEY);
+    Record r(Table::Prais);
+    ASSERT_EQ(other.set(), 0);
+    ASSERT_EQ(other.next(r), 0);
+    ASSERT_EQ(other.next(r), 0);
+    EXPECT_EQ(r.rowId(), ids[1]);
+
+    // Delete every other line while reading, as the cascading delete does.
+    ASSERT_EQ(walker.set(), 0);
+    int seen = 0;
+    while (walker.next(r) == 0) {
+        ++seen;
+        if (r.number(PRA::DATA) % 2 == 0) {
+            ASSERT_EQ(store().remove(r), 0);
+        }
+        if (seen == 30) { // a line added behind the walker is not met; one ahead of it is
+            addLine(QStringLiteral("Ромашка"), 5);
+            addLine(QStringLiteral("Ромашка"), 501);
+        }
+    }
+    EXPECT_EQ(seen, 101);
+    EXPECT_EQ(store().records(Table::Prais), 52);
+
+    // The other view goes on from its own place and does not see deleted lines.
+    ASSERT_EQ(other.next(r), 0);
+    EXPECT_EQ(r.rowId(), ids[3]);
+    ASSERT_EQ(other.previous(r), 0);
+    EXPECT_EQ(r.rowId(), ids[1]);
+    ASSERT_EQ(other.previous(r), 0);
+    EXPECT_EQ(r.number(PRA::DATA), 5);
+
+    // Closing the table ends every view on it; they work again once it is reopened.
+    ASSERT_EQ(store().close(Table::Prais), 0);
+    EXPECT_EQ(other.next(r), Err::NotOpen);
+    ASSERT_EQ(store().open(Table::Prais), 0);
+    ASSERT_EQ(other.set(), 0);
+    ASSERT_EQ(other.next(r), 0);
+    EXPECT_EQ(r.number(PRA::DATA), 5);
+}
+
+TEST(StoreValues, ValuesThatDoNotFitAreRefused) {
+    WorkDir dir;
+    createAndOpen(Table::Lurm);
+    struct Case {
+        const char* what;
+        std::function<void(Record&)> set;
+        bool fits;
+    };
+    const std::vector<Case> cases{
+        {"25 characters", [](Record& r) { r.setText(LUR::LURM, QString(25, QChar(0x0416))); },
+         true},
+        {"26 characters", [](Record& r) { r.setText(LUR::LURM, QString(26, QLatin1Char('x'))); },
+         false},
+        {"trailing blanks beyond the width",
+         [](Record& r) {
+             r.setText(LUR::LURM, QString(25, QLatin1Char('x')) + QStringLiteral("   "));
+         },
+         true},
+        {"character outside Windows-1251",
+         [](Record& r) { r.setText(LUR::STAND, QStringLiteral("ГОСТ ★")); }, false},
+        {"Windows-1251 punctuation",
+         [](Record& r) { r.setText(LUR::STAND, QStringLiteral("«ГОСТ» № 5 — ok")); }, true},
+        {"byte 255", [](Record& r) { r.setNumber(LUR::N, 255); }, true},
+        {"byte 256", [](Record& r) { r.setNumber(LUR::N, 256); }, false},
+        {"byte -1", [](Record& r) { r.setNumber(LUR::N, -1); }, false},
+        {"decimal 9.99", [](Record& r) { r.setDecimal(LUR::CENA, *Decimal::parse(u"9.99")); },
+         true},
+        {"decimal -9.99", [](Record& r) { r.setDecimal(LUR::CENA, *Decimal::parse(u"-9.99")); },
+         true},
+        {"decimal 10.00", [](Record& r) { r.setDecimal(LUR::CENA, *Decimal::parse(u"10")); },
+         false},
+    };
+    for (const Case& c : cases) {
+        Record r(Table::Lurm);
+        r.setText(LUR::LURM, QStringLiteral("Батон"));
+        c.set(r);
+        const std::int64_t before = store().records(Table::Lurm);
+        const int code = store().add(r);
+        if (c.fits) {
+            EXPECT_EQ(code, 0) << c.what;
+            continue;
+        }
+        EXPECT_EQ(code, Err::ValueTooLarge) << c.what;
+        EXPECT_FALSE(currentError().text.isEmpty());
+        EXPECT_EQ(store().records(Table::Lurm), before) << c.what;
+    }
+    // put() checks as well and leaves the stored record as it was.
+    Record r(Table::Lurm);
+    r.setText(LUR::LURM, QStringLiteral("Сушки"));
+    ASSERT_EQ(store().add(r), 0);
+    r.setNumber(LUR::N, 300);
+    EXPECT_EQ(store().put(r), Err::ValueTooLarge);
+    Record back(Table::Lurm);
+    ASSERT_EQ(store().reget(back, r.rowId()), 0);
+    EXPECT_EQ(back.number(LUR::N), 0);
+}
+
+TEST(StoreTransactions, CommitKeepsAndRollbackUndoesBothTables) {
+    WorkDir dir;
+    createAndOpen(Table::Nezaj);
+    createAndOpen(Table::Prais);
+    EXPECT_EQ(store().begin({Table::Nezaj, Table::Syrje}, 100), Err::NotOpen);
+    EXPECT_FALSE(store().inTransaction());
+
+    ASSERT_EQ(store().begin({Table::Prais, Table::Nezaj}, 1000), 0);
+    EXPECT_TRUE(store().inTransaction());
+    EXPECT_EQ(store().begin({Table::Prais}, 10), Err::Transaction);
+    Record order(Table::Nezaj);
+    order.setText(NEZ::MAGAZIN, QStringLiteral("Ромашка"));
+    ASSERT_EQ(store().add(order), 0);
+    addLine(QStringLiteral("Ромашка"), 1);
+    ASSERT_EQ(store().rollback(), 0);
+    EXPECT_FALSE(store().inTransaction());
+    EXPECT_EQ(store().records(Table::Nezaj), 0);
+    EXPECT_EQ(store().records(Table::Prais), 0);
+    EXPECT_EQ(store().commit(), Err::Transaction);
+
+    ASSERT_EQ(store().begin({Table::Nezaj, Table::Prais}, 1000), 0);
+    ASSERT_EQ(store().add(order), 0);
+    addLine(QStringLiteral("Ромашка"), 1);
+    ASSERT_EQ(store().commit(), 0);
+    // Another connection sees both; so does this one after reopening.
+    SqliteFile nezaj(dir.file(QStringLiteral("NEZAJ.db")));
+    EXPECT_EQ(nezaj.column(QStringLiteral("SELECT count(*) FROM nezaj")),
+              QStringList{QStringLiteral("1")});
+    ASSERT_EQ(store().close(Table::Prais), 0);
+    ASSERT_EQ(store().open(Table::Prais), 0);
+    EXPECT_EQ(store().records(Table::Prais), 1);
+
+    // Outside a transaction every write commits on its own.
+    addLine(QStringLiteral("Ромашка"), 2);
+    SqliteFile prais(dir.file(QStringLiteral("PRAIS.db")));
+    EXPECT_EQ(prais.column(QStringLiteral("SELECT count(*) FROM prais")),
+              QStringList{QStringLiteral("2")});
+}
+
+TEST(StoreLayout, FileWithOtherFieldsIsRefused) {
+    WorkDir dir;
+    ASSERT_EQ(store().create(Table::Region), 0);
+    ASSERT_EQ(store().create(Table::Syrje), 0);
+    {
+        // The same file, but one field wider than the definition says.
+        SqliteFile f(dir.file(QStringLiteral("REGION.db")));
+        ASSERT_EQ(f.exec(QStringLiteral(
+                      "DROP TABLE region; CREATE TABLE region (id INTEGER PRIMARY KEY "
+                      "AUTOINCREMENT, ver INTEGER, region TEXT(30), region_fold TEXT)")),
+                  SQLITE_OK);
+        // Fields in another order, header untouched.
+        SqliteFile g(dir.file(QStringLiteral("SYRJE.db")));
+        ASSERT_EQ(g.exec(QStringLiteral(
+                      "DROP TABLE syrje; CREATE TABLE syrje (id INTEGER PRIMARY KEY "
+                      "AUTOINCREMENT, ver INTEGER, syrje TEXT(20), n BYTE, syrje_fold TEXT)")),
+                  SQLITE_OK);
+    }
+    EXPECT_EQ(store().open(Table::Region), Err::LayoutMismatch);
+    EXPECT_EQ(store().open(Table::Syrje), Err::LayoutMismatch);
+    EXPECT_FALSE(store().isOpen(Table::Syrje));
+
+    // A file made by someone else altogether, and one that is not a database.
+    QFile(dir.file(QStringLiteral("LURM.db"))).open(QIODevice::WriteOnly);
+    SqliteFile(dir.file(QStringLiteral("LURM.db"))).exec(QStringLiteral("CREATE TABLE lurm (x)"));
+    EXPECT_EQ(store().open(Table::Lurm), Err::LayoutMismatch);
+    QFile junk(dir.file(QStringLiteral("RECEPT.db")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(8192, 'z'));
+    junk.close();
+    EXPECT_EQ(store().open(Table::Recept), Err::LayoutMismatch);
+    // Rebuilding keys cannot mend fields.
+    EXPECT_EQ(store().rebuildKeys(Table::Syrje), Err::LayoutMismatch);
+}
+
+TEST(StoreLayout, MissingOrAlteredKeyIsReportedAndRebuilt) {
+    WorkDir dir;
+    createAndOpen(Table::Prais);
+    addLine(QStringLiteral("Ромашка"), 1);
+    addLine(QStringLiteral("астра"), 1);
+    ASSERT_EQ(store().close(Table::Prais), 0);
+    ASSERT_EQ(store().create(Table::Magazin), 0);
+    {
+        SqliteFile f(dir.file(QStringLiteral("PRAIS.db")));
+        ASSERT_EQ(f.exec(QStringLiteral("DROP INDEX pra_lur_key")), SQLITE_OK);
+        // The folded copy edited by hand with the sqlite3 tool: a rebuild puts it right.
+        ASSERT_EQ(f.exec(QStringLiteral("UPDATE prais SET magazin_fold = 'zzz'")), SQLITE_OK);
+        SqliteFile g(dir.file(QStringLiteral("MAGAZIN.db")));
+        ASSERT_EQ(
+            g.exec(QStringLiteral("DROP INDEX mag_mag_key; CREATE INDEX mag_mag_key ON magazin "
+                                  "(magazin, id)")),
+            SQLITE_OK);
+    }
+    EXPECT_EQ(store().open(Table::Prais), Err::KeysInvalid);
+    EXPECT_EQ(store().open(Table::Magazin), Err::KeysInvalid);
+    ASSERT_EQ(store().rebuildKeys(Table::Prais), 0);
+    ASSERT_EQ(store().rebuildKeys(Table::Magazin), 0);
+    ASSERT_EQ(store().open(Table::Prais), 0);
+    ASSERT_EQ(store().open(Table::Magazin), 0);
+
+    View v(Table::Prais, PRA::MAG_KEY);
+    Record r(Table::Prais);
+    ASSERT_EQ(v.next(r), 0);
+    EXPECT_EQ(r.text(PRA::MAGAZIN), QStringLiteral("астра"));
+    r.setText(PRA::MAGAZIN, QStringLiteral("РОМАШКА"));
+    ASSERT_EQ(store().get(r, PRA::MAG_KEY), 0);
+    EXPECT_EQ(r.text(PRA::MAGAZIN), QStringLiteral("Ромашка"));
+}
+
+TEST(StoreLayout, DamagedIndexFoundDuringWorkIs46) {
+    WorkDir dir;
+    createAndOpen(Table::Prais);
+    const std::int64_t id = addLine(QStringLiteral("Ромашка"), 1);
+    ASSERT_EQ(store().close(Table::Prais), 0);
+    {
+        // Swap the pages of two indexes of the same shape: the schema still reads right,
+        // but the entries are not where a delete looks for them.
+        SqliteFile f(dir.file(QStringLiteral("PRAIS.db")));
+        const QStringList roots =
+            f.column(QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name IN "
+                                    "('pra_mag_key', 'pra_mag_lur_key') ORDER BY name"));
+        ASSERT_EQ(roots.size(), 2);
+        ASSERT_EQ(
+            f.exec(QStringLiteral(
+                       "PRAGMA writable_schema = ON; "
+                       "UPDATE sqlite_schema SET rootpage = %1 WHERE name = 'pra_mag_key'; "
+                       "UPDATE sqlite_schema SET rootpage = %2 WHERE name = 'pra_mag_lur_key'; "
+                       "PRAGMA writable_schema = OFF")
+                       .arg(roots[1], roots[0])),
+            SQLITE_OK);
+    }
+    ASSERT_EQ(store().open(Table::Prais), 0);
+    Record r(Table::Prais);
+    ASSERT_EQ(store().reget(r, id), 0);
+    EXPECT_EQ(store().remove(r), Err::KeysInvalid);
+    ASSERT_EQ(store().close(Table::Prais), 0);
+    ASSERT_EQ(store().rebuildKeys(Table::Prais), 0) << describe(currentError()).toStdString();
+    ASSERT_EQ(store().open(Table::Prais), 0);
+    EXPECT_EQ(store().remove(r), 0);
+}
