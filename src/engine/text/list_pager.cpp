@@ -1,0 +1,262 @@
+#include "engine/text/list_pager.h"
+
+#include <algorithm>
+
+namespace lurm {
+
+ListPager::ListPager(Table table, int key, SqlFilter filter, Hooks hooks)
+    : m_table(table), m_key(key), m_hooks(std::move(hooks)),
+      m_view(std::make_unique<View>(table, key, std::move(filter))) {}
+
+void ListPager::setFilter(SqlFilter filter) { m_view->setFilter(std::move(filter)); }
+
+void ListPager::setHighlighted(int row) {
+    if (m_rows.empty()) {
+        m_highlighted = -1;
+        return;
+    }
+    m_highlighted = std::clamp(row, 0, rowCount() - 1);
+}
+
+const PageRow* ListPager::highlightedRow() const {
+    return m_highlighted >= 0 && m_highlighted < rowCount() ? &m_rows[m_highlighted] : nullptr;
+}
+
+void ListPager::clear() {
+    m_rows.clear();
+    m_highlighted = -1;
+}
+
+void ListPager::restoreBuffer() const {
+    Record& buf = buffer(m_table);
+    const PageRow* row = highlightedRow();
+    if (!row) {
+        buf.clear();
+        return;
+    }
+    buf = row->record;
+    if (m_hooks.restoreValues)
+        m_hooks.restoreValues(row->kept);
+}
+
+PageRow ListPager::makeRow(const Record& rec) const {
+    PageRow row{rec, {}};
+    if (m_hooks.keepValues) {
+        // Kept values may come from the table's buffer: let it hold the record meanwhile.
+        Record& buf = buffer(m_table);
+        const Record saved = buf;
+        buf = rec;
+        row.kept = m_hooks.keepValues();
+        buf = saved;
+    }
+    return row;
+}
+
+int ListPager::read(bool forward, Record& into) {
+    ++m_reads;
+    return forward ? m_view->next(into) : m_view->previous(into);
+}
+
+int ListPager::fill(int n, bool forward, int* unread) {
+    std::int64_t skip = 0;
+    if (!m_rows.empty()) {
+        const Record& edge = forward ? m_rows.back().record : m_rows.front().record;
+        if (int rc = m_view->resetAt(edge))
+            return rc;
+        skip = edge.rowId();
+    }
+    Record rec(m_table);
+    int rc = 0;
+    while (n > 0) {
+        rc = read(forward, rec);
+        if (rc == Err::NoRecord) {
+            rc = 0;
+            break;
+        }
+        if (rc)
+            break;
+        if (skip && rec.rowId() == skip) {
+            skip = 0;
+            continue;
+        }
+        skip = 0;
+        if (rowCount() >= m_visible) {
+            if (forward)
+                m_rows.pop_front();
+            else
+                m_rows.pop_back();
+        }
+        if (forward)
+            m_rows.push_back(makeRow(rec));
+        else
+            m_rows.push_front(makeRow(rec));
+        --n;
+    }
+    if (unread)
+        *unread = n;
+    return rc;
+}
+
+int ListPager::scrollUp() {
+    if (m_rows.empty())
+        return 0;
+    if (m_highlighted > 0) {
+        --m_highlighted;
+        return 0;
+    }
+    return fill(1, false);
+}
+
+int ListPager::scrollDown() {
+    if (m_rows.empty())
+        return 0;
+    if (m_highlighted < rowCount() - 1) {
+        ++m_highlighted;
+        return 0;
+    }
+    return fill(1, true);
+}
+
+int ListPager::pageUp() {
+    if (m_rows.empty())
+        return 0;
+    int unread = 0;
+    const int rc = fill(m_visible, false, &unread);
+    setHighlighted(m_highlighted - unread);
+    return rc;
+}
+
+int ListPager::pageDown() {
+    if (m_rows.empty())
+        return 0;
+    int unread = 0;
+    const int rc = fill(m_visible, true, &unread);
+    setHighlighted(m_highlighted + unread);
+    return rc;
+}
+
+int ListPager::scrollTop() {
+    if (m_rows.empty())
+        return 0;
+    return refreshFromTop();
+}
+
+int ListPager::scrollBottom() {
+    if (m_rows.empty())
+        return 0;
+    return refreshFromEnd();
+}
+
+int ListPager::locateByKeyValue(const Record& keyValues) {
+    clear();
+    if (int rc = m_view->setAt(keyValues))
+        return rc;
+    Record first(m_table);
+    const int rc = read(true, first);
+    if (rc == Err::NoRecord)
+        return refresh(Manner::FromEnd, nullptr);
+    if (rc)
+        return rc;
+    return refresh(Manner::FromPosition, &first);
+}
+
+int ListPager::locateByPosition(const Record& rec) {
+    clear();
+    if (int rc = m_view->resetAt(rec))
+        return rc;
+    Record first(m_table);
+    const int rc = read(true, first);
+    if (rc == Err::NoRecord)
+        return refresh(Manner::FromEnd, nullptr);
+    if (rc)
+        return rc;
+    return refresh(Manner::FromPosition, &first);
+}
+
+int ListPager::refreshFromPage() {
+    if (m_rows.empty())
+        return refresh(Manner::FromTop, nullptr);
+    return refresh(Manner::FromPage, nullptr);
+}
+
+int ListPager::refreshFromTop() { return refresh(Manner::FromTop, nullptr); }
+
+int ListPager::refreshFromEnd() { return refresh(Manner::FromEnd, nullptr); }
+
+void ListPager::removeHighlightedRow() {
+    if (highlightedRow()) {
+        m_rows.erase(m_rows.begin() + m_highlighted);
+        // The row that followed becomes the highlighted one; after the last, the new last.
+        if (m_highlighted >= rowCount())
+            m_highlighted = rowCount() - 1;
+    }
+}
+
+int ListPager::refresh(Manner manner, const Record* anchor) {
+    std::int64_t highlightedPosition = 0;
+    int rc = 0;
+    switch (manner) {
+    case Manner::FromPosition:
+        highlightedPosition = anchor->rowId();
+        rc = m_view->resetAt(*anchor);
+        break;
+    case Manner::FromPage: {
+        const PageRow& keep =
+            m_highlighted >= 0 && m_highlighted < rowCount() ? m_rows[m_highlighted] : m_rows.back();
+        highlightedPosition = keep.record.rowId();
+        rc = m_view->resetAt(m_rows.front().record);
+        break;
+    }
+    case Manner::FromTop:
+        rc = m_view->set();
+        break;
+    case Manner::FromEnd:
+        rc = m_view->setToEnd();
+        break;
+    }
+    if (rc)
+        return rc;
+
+    clear();
+    const bool forward = manner != Manner::FromEnd;
+    int unread = 0;
+    if ((rc = fill(m_visible, forward, &unread)))
+        return rc;
+    if (highlightedPosition && unread > 0) {
+        // The view ended before the page was full: fill the rest from the other side.
+        if (m_rows.empty() && (rc = m_view->setToEnd()))
+            return rc;
+        if ((rc = fill(unread, false)))
+            return rc;
+    }
+    if (m_rows.empty()) {
+        m_highlighted = -1;
+        restoreBuffer();
+        return 0;
+    }
+    m_highlighted = manner == Manner::FromEnd ? rowCount() - 1 : 0;
+    if (highlightedPosition) {
+        m_highlighted = rowCount() - 1;
+        for (int i = 0; i < rowCount(); ++i)
+            if (m_rows[i].record.rowId() == highlightedPosition) {
+                m_highlighted = i;
+                break;
+            }
+    }
+    restoreBuffer();
+    return 0;
+}
+
+int ListPager::firstAndLast(Record& first, Record& last) {
+    // The step table spans the records the list can show, so the ends use the list's view.
+    int rc = m_view->setToEnd();
+    if (!rc)
+        rc = read(false, last);
+    if (!rc)
+        rc = m_view->set();
+    if (!rc)
+        rc = read(true, first);
+    return rc;
+}
+
+} // namespace lurm

@@ -1,0 +1,412 @@
+// Filter expressions: parsed, compiled into SQL with bound values, and run against real
+// SQLite tables laid out by the table definitions.
+
+#include "data/dates.h"
+#include "data/filter.h"
+#include "data/globals.h"
+#include "data/record.h"
+#include "data/store.h"
+#include "data/store_error.h"
+#include "data/tables.h"
+#include "work_dir.h"
+
+#include <QDate>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace lurm;
+
+namespace {
+
+qlonglong day(int y, int m, int d) {
+    return QDate(y, m, d).toJulianDay();
+}
+
+// The filters of the application's lists and documents.
+struct KnownFilter {
+    Table table;
+    const char* text;
+    int parameters;
+};
+const KnownFilter knownFilters[] = {
+    {Table::Nezaj, "(NEZ:data=data)", 1},
+    {Table::Prais, "(PRA:data=data)", 1},
+    {Table::Prais, "(PRA:region=reg and PRA:data=data)", 2},
+    {Table::Prais,
+     "(date(month(PRA:data),day(PRA:data),year(PRA:data)) >= date(month(dn),day(dn),year(dn)) "
+     "and date(month(PRA:data),day(PRA:data),year(PRA:data)) <= date(month(dk),day(dk),year(dk)) "
+     "and PRA:magazin=mag)",
+     3},
+    {Table::Prais,
+     "(date(month(PRA:data),day(PRA:data),year(PRA:data)) >= date(month(dn),day(dn),year(dn)) "
+     "and date(month(PRA:data),day(PRA:data),year(PRA:data)) <= date(month(dk),day(dk),year(dk)) "
+     ")",
+     2},
+    {Table::Prais, "PRA:magazin=mag and PRA:data=data", 2},
+    {Table::Prais, "PRA:data=data", 1},
+    {Table::Prais,
+     "date(month(PRA:data),day(PRA:data),year(PRA:data)) >= date(month(dn),day(dn),year(dn)) and "
+     "date(month(PRA:data),day(PRA:data),year(PRA:data)) <= date(month(dk),day(dk),year(dk)) and "
+     "PRA:magazin=mag",
+     3},
+    {Table::Nezaj, "NEZ:region=reg and NEZ:data=data", 2},
+};
+
+CompiledFilter compiled(const char* text, Table t = Table::Prais) {
+    return compileFilter(QString::fromUtf8(text), t);
+}
+
+// A table file of plain SQL, laid out as the store lays it out: an id and one column per
+// field element, texts without trailing blanks, decimals as whole units.
+class SqlTable {
+public:
+    SqlTable(const QString& file, Table t) : m_def(tableDef(t)) {
+        EXPECT_EQ(sqlite3_open(file.toUtf8().constData(), &m_db), SQLITE_OK);
+        QStringList columns{QStringLiteral("id INTEGER PRIMARY KEY")};
+        for (const FieldDef& f : m_def.fields)
+            for (int e = 1; e <= f.elements; ++e)
+                columns << columnName(f, e) + (f.type == FieldType::String
+                                                   ? QStringLiteral(" TEXT NOT NULL DEFAULT ''")
+                                                   : QStringLiteral(" INTEGER NOT NULL DEFAULT 0"));
+        exec(QStringLiteral("CREATE TABLE t (") + columns.join(QStringLiteral(", ")) + u')');
+    }
+    ~SqlTable() { sqlite3_close(m_db); }
+
+    // Adds a record with the given columns; returns its id.
+    std::int64_t add(std::initializer_list<std::pair<const char*, QVariant>> values) {
+        QStringList names;
+        QStringList marks;
+        for (const auto& v : values) {
+            names << QString::fromLatin1(v.first);
+            marks << QStringLiteral("?");
+        }
+        sqlite3_stmt* s = prepare(QStringLiteral("INSERT INTO t (") + names.join(u',') +
+                                  QStringLiteral(") VALUES (") + marks.join(u',') + u')');
+        int i = 1;
+        for (const auto& v : values)
+            bind(s, i++, v.second);
+        EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+        sqlite3_finalize(s);
+        return sqlite3_last_insert_rowid(m_db);
+    }
+
+    // The ids of the records that pass the filter, its values read now.
+    std::vector<std::int64_t> select(const SqlFilter& f) {
+        const QString where =
+            f.condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + f.condition;
+        sqlite3_stmt* s =
+            prepare(QStringLiteral("SELECT id FROM t") + where + QStringLiteral(" ORDER BY id"));
+        for (std::size_t i = 0; i < f.arguments.size(); ++i)
+            bind(s, int(i) + 1, f.arguments[i]());
+        std::vector<std::int64_t> ids;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            ids.push_back(sqlite3_column_int64(s, 0));
+        sqlite3_finalize(s);
+        return ids;
+    }
+
+    QString plan(const SqlFilter& f) {
+        sqlite3_stmt* s =
+            prepare(QStringLiteral("EXPLAIN QUERY PLAN SELECT id FROM t WHERE ") + f.condition);
+        QString text;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            text +=
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 3))) + u'\n';
+        sqlite3_finalize(s);
+        return text;
+    }
+
+    void exec(const QString& sql) {
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK)
+            << (error ? error : "") << " in " << sql.toStdString();
+        sqlite3_free(error);
+    }
+
+private:
+    sqlite3_stmt* prepare(const QString& sql) {
+        sqlite3_stmt* s = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &s, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(m_db) << " in " << sql.toStdString();
+        return s;
+    }
+
+    static void bind(sqlite3_stmt* s, int i, const QVariant& v) {
+        if (v.typeId() == QMetaType::QString) {
+            const QByteArray utf8 = v.toString().toUtf8();
+            sqlite3_bind_text(s, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_int64(s, i, v.toLongLong());
+        }
+    }
+
+    const TableDef& m_def;
+    sqlite3* m_db = nullptr;
+};
+
+using Ids = std::vector<std::int64_t>;
+
+} // namespace
+
+TEST(Filter, EveryFilterOfTheApplicationCompiles) {
+    registerStandardVariables();
+    for (const KnownFilter& f : knownFilters) {
+        const CompiledFilter c = compileFilter(QString::fromUtf8(f.text), f.table);
+        ASSERT_TRUE(c.ok()) << f.text << ": " << c.errorText.toStdString();
+        EXPECT_EQ(int(c.sql.arguments.size()), f.parameters) << f.text;
+        EXPECT_EQ(c.sql.condition.count(u'?'), f.parameters) << c.sql.condition.toStdString();
+    }
+    // No filter at all: every record.
+    const CompiledFilter none = compileFilter(QStringLiteral("  "), Table::Prais);
+    EXPECT_TRUE(none.ok());
+    EXPECT_TRUE(none.sql.condition.isEmpty());
+}
+
+TEST(Filter, MalformedTextsAndUnknownNamesAreErrors) {
+    registerStandardVariables();
+    struct Case {
+        const char* text;
+        const char* mentions; // a part of the error text
+    };
+    const Case cases[] = {
+        {"PRA:data=", "ends too early"},
+        {"(PRA:data=data", "')' expected"},
+        {"PRA:data=data)", "unexpected ')'"},
+        {"PRA:data==data", "unexpected '='"},
+        {"PRA:nosuch=1", "unknown field 'PRA:nosuch'"},
+        {"NEZ:data=data", "not a field of PRAIS"},
+        {"XYZ:data=data", "unknown table prefix 'XYZ'"},
+        {"PRA:data=today", "unknown name 'today'"},
+        {"upper(PRA:magazin)='A'", "unknown function 'upper'"},
+        {"PRA:magazin=1", "cannot compare a text with a number"},
+        {"PRA:data=mag", "cannot compare a number with a text"},
+        {"(PRA:data=data)=1", "cannot compare a condition"},
+        {"date(1,2)=PRA:data", "',' expected"},
+        {"day('x')=1", "day() needs a number"},
+        {"PRA:magazin='Хлеб", "not closed"},
+        {"PRA:data=data; DROP TABLE t", "unexpected character ';'"},
+        {"PRA:data=data and", "ends too early"},
+        {"and PRA:data=data", "needs a condition before it"},
+        {"PRA:data[2]=1", "has no elements"},
+    };
+    for (const Case& c : cases) {
+        const CompiledFilter f = compiled(c.text);
+        EXPECT_EQ(f.error, Err::InvalidFilter) << c.text;
+        EXPECT_TRUE(f.errorText.contains(QString::fromUtf8(c.mentions)))
+            << c.text << " -> " << f.errorText.toStdString();
+        EXPECT_TRUE(f.sql.condition.isEmpty()) << c.text;
+        EXPECT_EQ(currentError().code, Err::InvalidFilter);
+    }
+    for (const char* text : {"NEZ:shtuk=1", "NEZ:shtuk[0]=1", "NEZ:shtuk[31]=1", "NEZ:shtuk[x]=1"})
+        EXPECT_EQ(compiled(text, Table::Nezaj).error, Err::InvalidFilter) << text;
+}
+
+TEST(Filter, SelectsTheRecordsOfTheWorkDateShopAndRegion) {
+    test::WorkDir dir;
+    SqlTable t(dir.file(QStringLiteral("prais.db")), Table::Prais);
+    const qlonglong d1 = day(2024, 5, 13);
+    const qlonglong d2 = day(2024, 5, 14);
+    const std::int64_t a = t.add(
+        {{"data", d1}, {"region", QStringLiteral("Центр")}, {"magazin", QStringLiteral("Хлеб")}});
+    const std::int64_t b = t.add(
+        {{"data", d1}, {"region", QStringLiteral("Север")}, {"magazin", QStringLiteral("Булка")}});
+    const std::int64_t c = t.add(
+        {{"data", d2}, {"region", QStringLiteral("Центр")}, {"magazin", QStringLiteral("Хлеб")}});
+    const std::int64_t e = t.add(
+        {{"data", d2}, {"region", QStringLiteral("Центр")}, {"magazin", QStringLiteral("хлеб")}});
+
+    registerStandardVariables();
+    Globals& g = globals();
+    const CompiledFilter byDate = compiled("(PRA:data=data)");
+    const CompiledFilter byRegion = compiled("(PRA:region=reg and PRA:data=data)");
+    const CompiledFilter byShop = compiled("PRA:magazin=mag and PRA:data=data");
+    ASSERT_TRUE(byDate.ok() && byRegion.ok() && byShop.ok());
+
+    g.data = d1;
+    EXPECT_EQ(t.select(byDate.sql), (Ids{a, b}));
+    // The same compiled filter reads the variables again at every load.
+    g.data = d2;
+    EXPECT_EQ(t.select(byDate.sql), (Ids{c, e}));
+    g.data = 0;
+    EXPECT_EQ(t.select(byDate.sql), Ids{});
+
+    g.data = d1;
+    g.reg = QStringLiteral("Центр");
+    EXPECT_EQ(t.select(byRegion.sql), Ids{a});
+    // Trailing blanks never count; case does.
+    g.data = d2;
+    g.mag = QStringLiteral("Хлеб                ");
+    EXPECT_EQ(t.select(byShop.sql), Ids{c});
+    g.mag = QStringLiteral("хлеб");
+    EXPECT_EQ(t.select(byShop.sql), Ids{e});
+    // A value is only ever a value.
+    g.mag = QStringLiteral("x' OR '1'='1");
+    EXPECT_EQ(t.select(byShop.sql), Ids{});
+    g.mag.clear();
+    EXPECT_EQ(t.select(byShop.sql), Ids{});
+}
+
+TEST(Filter, SelectsThePeriodFromItsFirstToItsLastDay) {
+    test::WorkDir dir;
+    SqlTable t(dir.file(QStringLiteral("prais.db")), Table::Prais);
+    t.exec(QStringLiteral("CREATE INDEX t_data ON t (data)"));
+    const QString shop = QStringLiteral("Хлеб");
+    std::vector<std::int64_t> ids;
+    for (int d = 1; d <= 5; ++d)
+        ids.push_back(
+            t.add({{"data", day(2024, 2, 27) + d - 1}, {"magazin", shop}})); // 27.02 .. 2.03
+    const std::int64_t other =
+        t.add({{"data", day(2024, 2, 28)}, {"magazin", QStringLiteral("Булка")}});
+    const std::int64_t undated = t.add({{"data", 0}, {"magazin", shop}});
+
+    registerStandardVariables();
+    const CompiledFilter ofShop = compiled(knownFilters[3].text);
+    const CompiledFilter ofAll = compiled(knownFilters[4].text);
+    ASSERT_TRUE(ofShop.ok() && ofAll.ok());
+    Globals& g = globals();
+    g.dn = day(2024, 2, 28);
+    g.dk = day(2024, 3, 1);
+    g.mag = shop;
+    EXPECT_EQ(t.select(ofShop.sql), (Ids{ids[1], ids[2], ids[3]})); // both ends included
+    EXPECT_EQ(t.select(ofAll.sql), (Ids{ids[1], ids[2], ids[3], other}));
+    g.dn = g.dk = day(2024, 2, 29);
+    EXPECT_EQ(t.select(ofShop.sql), Ids{ids[2]});
+    g.dn = day(2024, 3, 2);
+    g.dk = day(2024, 2, 27); // a period that ends before it begins
+    EXPECT_EQ(t.select(ofAll.sql), Ids{});
+    g.dn = g.dk = 0; // no dates: only the undated line
+    EXPECT_EQ(t.select(ofShop.sql), Ids{undated});
+
+    // The date rebuilt from its own parts is the stored date: an index on it serves.
+    EXPECT_TRUE(t.plan(ofAll.sql).contains(QStringLiteral("INDEX t_data (data>? AND data<?)")))
+        << t.plan(ofAll.sql).toStdString();
+}
+
+TEST(Filter, DateFunctionsOverFieldsAgreeWithTheCalendar) {
+    test::WorkDir dir;
+    SqlTable t(dir.file(QStringLiteral("nezaj.db")), Table::Nezaj);
+    // date(m, d, y) from three fields of a record, the expected day worked out by hand.
+    struct Case {
+        int m, d, y;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {3, 5, 1999, day(1999, 3, 5)},
+        {13, 1, 1999, day(2000, 1, 1)},
+        {2, 30, 1999, day(1999, 3, 2)},
+        {14, 31, 2023, day(2024, 3, 2)},
+        {12, 31, 9999, dates::lastDay},
+        {1, 1, 1, dates::firstDay},
+        {13, 1, 9999, 0},
+        {0, 5, 1999, 0},
+        {5, 0, 1999, 0},
+        {5, 5, 0, 0},
+        {24, 1, 2000, day(2001, 12, 1)},
+        {2, 29, 1900, day(1900, 3, 1)},
+    };
+    std::vector<std::int64_t> ids;
+    for (const Case& c : cases)
+        ids.push_back(t.add({{"shtuk_1", c.m}, {"shtuk_2", c.d}, {"shtuk_3", c.y}}));
+
+    registerStandardVariables();
+    const CompiledFilter f =
+        compiled("date(NEZ:shtuk[1], NEZ:shtuk[2], NEZ:shtuk[3]) = data", Table::Nezaj);
+    ASSERT_TRUE(f.ok()) << f.errorText.toStdString();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(dates::date(c.m, c.d, c.y), c.expected) << c.m << "/" << c.d << "/" << c.y;
+        globals().data = c.expected;
+        const Ids found = t.select(f.sql);
+        EXPECT_NE(std::find(found.begin(), found.end(), ids[i]), found.end())
+            << c.m << "/" << c.d << "/" << c.y;
+    }
+
+    // The parts of a stored date, and of none.
+    const std::int64_t dated = t.add({{"data", day(2024, 5, 13)}});
+    const std::int64_t blank = t.add({{"data", 0}});
+    const std::int64_t wrong = t.add({{"data", -7}});
+    const auto select = [&](const char* text) {
+        const CompiledFilter c = compiled(text, Table::Nezaj);
+        EXPECT_TRUE(c.ok()) << text << ": " << c.errorText.toStdString();
+        Ids found = t.select(c.sql);
+        std::erase_if(found, [&](std::int64_t id) { return id < dated; });
+        return found;
+    };
+    EXPECT_EQ(select("day(NEZ:data)=13 and month(NEZ:data)=5 and year(NEZ:data)=2024"), Ids{dated});
+    EXPECT_EQ(select("day(NEZ:data)=0 and month(NEZ:data)=0 and year(NEZ:data)=0"),
+              (Ids{blank, wrong}));
+    // Day and month swapped: date(13, 5, 2024) is 5 January 2025.
+    globals().data = day(2025, 1, 5);
+    EXPECT_EQ(select("date(day(NEZ:data), month(NEZ:data), year(NEZ:data)) = data"), Ids{dated});
+    EXPECT_EQ(select("date(month(NEZ:data), day(NEZ:data), year(NEZ:data)) = 0"), Ids{blank});
+}
+
+TEST(Filter, WordsLiteralsAndNumbersOfEveryScale) {
+    test::WorkDir dir;
+    SqlTable t(dir.file(QStringLiteral("recept.db")), Table::Recept);
+    // REC:VES is DECIMAL(3,2), kept as hundredths.
+    const std::int64_t light =
+        t.add({{"lurm", QStringLiteral("O'Brien")}, {"ves", 150}, {"vyhod", 0}});
+    const std::int64_t mid = t.add({{"lurm", QStringLiteral("Батон")}, {"ves", 151}, {"vyhod", 3}});
+    const std::int64_t heavy =
+        t.add({{"lurm", QStringLiteral("Батон  нарезной")}, {"ves", 200}, {"vyhod", 0}});
+    registerStandardVariables();
+    const auto select = [&](const char* text) {
+        const CompiledFilter c = compiled(text, Table::Recept);
+        EXPECT_TRUE(c.ok()) << text << ": " << c.errorText.toStdString();
+        return t.select(c.sql);
+    };
+    EXPECT_EQ(select("REC:ves > 1.5"), (Ids{mid, heavy}));
+    EXPECT_EQ(select("rec:VES = 2"), Ids{heavy});
+    EXPECT_EQ(select("REC:ves >= 1.505"), (Ids{mid, heavy}));
+    EXPECT_EQ(select("REC:ves <= 1.51 AND NOT REC:ves = 1.5"), Ids{mid});
+    EXPECT_EQ(select("REC:ves < 1.5 OR REC:lurm = 'O''Brien'"), Ids{light});
+    EXPECT_EQ(select("REC:lurm = 'Батон   '"), Ids{mid}); // trailing blanks never count
+    EXPECT_EQ(select("REC:lurm ~= 'Батон' and REC:lurm <> 'O''Brien'"), Ids{heavy});
+    EXPECT_EQ(select("REC:vyhod"), Ids{mid}); // a number alone: not zero
+    EXPECT_EQ(select("not (REC:vyhod)"), (Ids{light, heavy}));
+    EXPECT_EQ(select("REC:ves > 1.5 and 1 = 2"), Ids{});
+    EXPECT_EQ(select("REC:ves > 1.5 or 1 = 1"), (Ids{light, mid, heavy}));
+}
+
+TEST(Filter, ThroughAViewOfTheStore) {
+    test::WorkDir dir;
+    Store& store = Store::instance();
+    ASSERT_EQ(store.create(Table::Prais), 0) << describe(currentError()).toStdString();
+    ASSERT_EQ(store.open(Table::Prais), 0) << describe(currentError()).toStdString();
+    Record& line = buffer(Table::Prais);
+    const auto add = [&](qlonglong date, const char* shop, const char* product) {
+        line.clear();
+        line.setNumber(PRA::DATA, date);
+        line.setText(PRA::MAGAZIN, QString::fromUtf8(shop));
+        line.setText(PRA::LURM, QString::fromUtf8(product));
+        EXPECT_EQ(store.add(line), 0) << describe(currentError()).toStdString();
+    };
+    add(day(2024, 5, 13), "Хлеб", "Батон");
+    add(day(2024, 5, 13), "Булка", "Рогалик");
+    add(day(2024, 5, 13), "Хлеб", "Бублик");
+    add(day(2024, 5, 14), "Хлеб", "Сушки");
+
+    registerStandardVariables();
+    const CompiledFilter f = compiled("PRA:magazin=mag and PRA:data=data");
+    ASSERT_TRUE(f.ok());
+    View view(Table::Prais, PRA::LUR_KEY, f.sql);
+    const auto products = [&] {
+        QStringList names;
+        EXPECT_EQ(view.set(), 0);
+        while (view.next() == 0)
+            names << line.text(PRA::LURM);
+        EXPECT_EQ(currentError().code, Err::NoRecord);
+        return names;
+    };
+    globals().data = day(2024, 5, 13);
+    globals().mag = QStringLiteral("Хлеб");
+    EXPECT_EQ(products(), (QStringList{QStringLiteral("Батон"), QStringLiteral("Бублик")}));
+    // Another screen picks another date and shop: the next load of the view follows.
+    globals().data = day(2024, 5, 14);
+    EXPECT_EQ(products(), QStringList{QStringLiteral("Сушки")});
+    globals().mag = QStringLiteral("Булка");
+    EXPECT_EQ(products(), QStringList{});
+    EXPECT_EQ(store.close(Table::Prais), 0);
+}
