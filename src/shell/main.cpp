@@ -1,11 +1,6 @@
-#include <QApplication>
-#include <QMainWindow>
+// The application: a frame window with a menu from which the bakery's screens start.
+// It takes no arguments and keeps its tables in the directory it is started in.
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("ХЛЕБОПЕКАРНЯ    \"КОРУН\""));
-    frame.show();
-    app.exec();
-    return 0;
-}
+#include "shell/app.h"
+
+int main(int argc, char** argv) { return lurm::runApplication(argc, argv); }

@@ -1,0 +1,75 @@
+// The catalogue of window descriptions.
+//
+// To add a module: write src/layouts/lurmNNN.cpp defining
+//     lurm::layout::Window lurm::layout::lurmNNN() { ... }
+// and add one line X(lurmNNN) to LURM_LAYOUT_MODULES below. The list is spelt out here
+// (rather than each file registering itself at start-up) because the descriptions live
+// in a static library, whose unreferenced object files the linker leaves out.
+
+#include "layouts/layout.h"
+
+#include <algorithm>
+
+#define LURM_LAYOUT_MODULES(X) X(lurm001) X(lurm029) X(lurm033) X(lurm025) X(lurm026) X(lurm041) X(lurm045)
+
+namespace lurm::layout {
+
+#define LURM_DECLARE_LAYOUT(fn) Window fn();
+LURM_LAYOUT_MODULES(LURM_DECLARE_LAYOUT)
+#undef LURM_DECLARE_LAYOUT
+
+namespace {
+
+std::vector<Window> describeAll() {
+    std::vector<Window> windows;
+#define LURM_ADD_LAYOUT(fn) windows.push_back(fn());
+    LURM_LAYOUT_MODULES(LURM_ADD_LAYOUT)
+#undef LURM_ADD_LAYOUT
+    for (Window& w : windows)
+        std::sort(w.controls.begin(), w.controls.end(),
+                  [](const Control& a, const Control& b) { return a.number < b.number; });
+    return windows;
+}
+
+const MenuItem* findItem(const std::vector<MenuItem>& items, int number) {
+    for (const MenuItem& item : items) {
+        if (item.number == number && !item.isSeparator())
+            return &item;
+        if (const MenuItem* inner = findItem(item.items, number))
+            return inner;
+    }
+    return nullptr;
+}
+
+QString moduleName(QString name) {
+    name = name.trimmed().toUpper();
+    if (name.startsWith(QStringLiteral("LURM$")))
+        name.remove(0, 5);
+    return name;
+}
+
+} // namespace
+
+const std::vector<Window>& all() {
+    static const std::vector<Window> windows = describeAll();
+    return windows;
+}
+
+const Window* find(const QString& module) {
+    const QString wanted = moduleName(module);
+    for (const Window& w : all())
+        if (w.module.toUpper() == wanted)
+            return &w;
+    return nullptr;
+}
+
+const Control* Window::control(int number) const {
+    for (const Control& c : controls)
+        if (c.number == number)
+            return &c;
+    return nullptr;
+}
+
+const MenuItem* Window::menuItem(int number) const { return findItem(menu, number); }
+
+} // namespace lurm::layout

@@ -1,0 +1,101 @@
+#include "shell/app.h"
+
+#include "data/filter.h"
+#include "data/globals.h"
+#include "shell/frame.h"
+#include "shell/message_boxes.h"
+#include "shell/positions.h"
+#include "shell/resizer.h"
+#include "shell/screen_registry.h"
+#include "shell/windows.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QSessionManager>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <qcoro/qcorosignal.h>
+
+namespace lurm {
+
+namespace {
+
+const QString mainSection = QStringLiteral("Main");
+
+// While the platform starts, a fatal error of its own (no display, say) ends the
+// process silently with exit code 0, as a failed start must.
+void quietFatal(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (type == QtFatalMsg) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+}
+
+// The end of the session cannot wait for the screens: close what closes now, save the
+// frame's position, and let the frame close.
+void endSession(Frame* frame) {
+    frame->closeChildrenNow();
+    savePosition(frame, mainSection);
+    frame->allowClose();
+}
+
+} // namespace
+
+void initialiseProcessData() {
+    resetGlobals();
+    registerStandardVariables();
+}
+
+QCoro::Task<void> runFrame() {
+    auto frame = std::make_unique<Frame>();
+    setMdiArea(frame->area());
+    Resizer resizer(frame.get(), Resizer::ByKind);
+    frame->show();
+    restorePosition(frame.get(), mainSection, true);
+    resizer.apply();
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, frame.get(),
+                     [f = frame.get()](QSessionManager&) { endSession(f); });
+
+    bool childrenClosed = false;
+    while (!childrenClosed) {
+        co_await qCoro(frame.get(), &Frame::closeRequested);
+        childrenClosed = co_await frame->closeChildren();
+    }
+    savePosition(frame.get(), mainSection);
+    resizer.release();
+    frame->allowClose();
+    frame->close();
+    setMdiArea(nullptr);
+}
+
+QCoro::Task<void> runFrameThenQuit() {
+    co_await runFrame();
+    QCoreApplication::exit(0);
+}
+
+void prepareApplication() {
+    QApplication::setApplicationName(QStringLiteral("lurm"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/lurm.png")));
+    QApplication::setQuitOnLastWindowClosed(false);
+    initialiseProcessData();
+    installMessageBoxPresenter();
+    registerMenuScreens();
+}
+
+int execFrame() {
+    auto frame = runFrameThenQuit();
+    QApplication::exec();
+    return 0;
+}
+
+int runApplication(int argc, char** argv) {
+    QtMessageHandler previous = qInstallMessageHandler(quietFatal);
+    QApplication app(argc, argv);
+    qInstallMessageHandler(previous);
+    prepareApplication();
+    return execFrame();
+}
+
+} // namespace lurm

@@ -1,0 +1,34 @@
+#pragma once
+// Start and stop of the application.
+//
+// Start: the platform (QApplication), then the process-wide data (variables cleared,
+// every record buffer cleared, the bound names registered for filters), then the frame
+// procedure. No table is opened at start.
+//
+// Stop: closing the frame closes every child window (each screen ends in its usual way:
+// releases its tables, saves its position), then saves the frame's position to section
+// "Main". The exit code is always 0. "Halt" (the warnings that end the application)
+// exits at once without saving any position.
+
+#include <qcoro/qcorotask.h>
+
+namespace lurm {
+
+// Clears the process-wide variables and record buffers and registers the names that
+// filter expressions may use.
+void initialiseProcessData();
+
+// The frame procedure: opens the frame, restores its position, waits until it is closed
+// and its children have ended, saves its position. Completes when the frame is gone.
+QCoro::Task<void> runFrame();
+
+// The whole application; returns the process's exit code, which is always 0.
+int runApplication(int argc, char** argv);
+// What follows the start of the platform, in the QApplication that exists: the
+// application's name and icon, the process-wide data, the warning presenter and the
+// screens of the menu.
+void prepareApplication();
+// Runs the frame procedure in the event loop until the frame has closed; returns 0.
+int execFrame();
+
+} // namespace lurm

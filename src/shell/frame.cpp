@@ -1,0 +1,249 @@
+#include "shell/frame.h"
+
+#include "shell/positions.h"
+#include "shell/printer.h"
+#include "shell/screen_registry.h"
+#include "shell/settings.h"
+#include "shell/windows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStatusBar>
+#include <chrono>
+#include <qcoro/qcorotimer.h>
+
+namespace lurm {
+
+namespace {
+
+// Menu items that the windowing system handles; the others start screens.
+namespace Item {
+constexpr int PrinterSetup = -2;
+constexpr int Exit = -3;
+constexpr int WindowMenu = -19;
+constexpr int Tile = -20;
+constexpr int Cascade = -21;
+constexpr int ArrangeIcons = -22;
+constexpr int FirstScreen = -18;
+constexpr int LastScreen = -5;
+} // namespace Item
+
+const layout::Window& frameDescription() {
+    static const layout::Window fallback = [] {
+        layout::Window w;
+        w.module = QStringLiteral("LURM001");
+        w.size = QSize(310, 190);
+        w.section = QStringLiteral("Main");
+        return w;
+    }();
+    const layout::Window* described = layout::find(QStringLiteral("LURM001"));
+    return described ? *described : fallback;
+}
+
+// The child windows that are still open, oldest first.
+QList<QMdiSubWindow*> openChildren(const QMdiArea* area) {
+    QList<QMdiSubWindow*> open;
+    for (QMdiSubWindow* child : area->subWindowList(QMdiArea::CreationOrder))
+        if (!isClosed(child))
+            open.append(child);
+    return open;
+}
+
+} // namespace
+
+QString frameCaption() {
+    const QString title = frameDescription().caption;
+    const QString identification = supplierIdentification().trimmed();
+    if (identification.isEmpty())
+        return title;
+    return title + QString(10, u' ') + identification;
+}
+
+Frame::Frame() : m_description(frameDescription()) {
+    setWindowTitle(frameCaption());
+    setAccessibleName(windowTitle());
+    if (!m_description.icon.isEmpty())
+        setWindowIcon(QIcon(m_description.icon));
+    m_area = new QMdiArea(this);
+    m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_area);
+    buildMenu();
+    statusBar();
+    // The status bar shows the tip of the control that has the focus (the list's
+    // "Browsing Records"), as it shows the tips of the menu items.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && isAncestorOf(now) && !now->statusTip().isEmpty())
+            statusBar()->showMessage(now->statusTip());
+    });
+    const QSizeF unit = dialogUnit(this);
+    resize(qRound(m_description.size.width() * unit.width()),
+           qRound(m_description.size.height() * unit.height()));
+    if (!m_description.minimum.isEmpty())
+        setMinimumSize(qRound(m_description.minimum.width() * unit.width()),
+                       qRound(m_description.minimum.height() * unit.height()));
+}
+
+Frame::~Frame() = default;
+
+QAction* Frame::menuAction(int number) const {
+    for (QAction* action : findChildren<QAction*>())
+        if (action->data().isValid() && action->data().toInt() == number)
+            return action;
+    return nullptr;
+}
+
+void Frame::buildMenu() {
+    for (const layout::MenuItem& menu : m_description.menu)
+        addMenu(menu);
+}
+
+QMenu* Frame::addMenu(const layout::MenuItem& desc) {
+    QMenu* menu = menuBar()->addMenu(desc.text);
+    menu->menuAction()->setData(desc.number);
+    menu->menuAction()->setStatusTip(desc.tip);
+    menu->setToolTipsVisible(false);
+    for (const layout::MenuItem& item : desc.items)
+        addItem(menu, item);
+    if (desc.number == Item::WindowMenu) {
+        m_windowMenu = menu;
+        connect(menu, &QMenu::aboutToShow, this, &Frame::fillWindowList);
+    }
+    return menu;
+}
+
+void Frame::addItem(QMenu* menu, const layout::MenuItem& item) {
+    if (item.isSeparator()) {
+        menu->addSeparator();
+        return;
+    }
+    if (!item.items.empty()) {
+        QMenu* sub = menu->addMenu(item.text);
+        sub->menuAction()->setData(item.number);
+        sub->menuAction()->setStatusTip(item.tip);
+        for (const layout::MenuItem& inner : item.items)
+            addItem(sub, inner);
+        return;
+    }
+    QAction* action = menu->addAction(item.text);
+    action->setData(item.number);
+    action->setStatusTip(item.tip);
+    const int number = item.number;
+    connect(action, &QAction::triggered, this, [this, number] { onItem(number); });
+}
+
+void Frame::onItem(int number) {
+    switch (number) {
+    case Item::PrinterSetup: {
+        auto task = runPrinterSetup();
+        Q_UNUSED(task); // runs on by itself until the dialog closes
+        return;
+    }
+    case Item::Exit:
+        close();
+        return;
+    case Item::Tile:
+        m_area->tileSubWindows();
+        return;
+    case Item::Cascade:
+        m_area->cascadeSubWindows();
+        return;
+    case Item::ArrangeIcons:
+        arrangeIcons();
+        return;
+    default:
+        if (number >= Item::FirstScreen && number <= Item::LastScreen)
+            startMenuScreen(number);
+        return;
+    }
+}
+
+QCoro::Task<void> Frame::runPrinterSetup() { co_await setupPrinter(this); }
+
+void Frame::arrangeIcons() {
+    int x = 0;
+    for (QMdiSubWindow* child : openChildren(m_area)) {
+        if (!child->isMinimized())
+            continue;
+        const QSize size = child->size();
+        if (x > 0 && x + size.width() > m_area->viewport()->width())
+            x = 0;
+        child->move(x, m_area->viewport()->height() - size.height());
+        x += size.width();
+    }
+}
+
+void Frame::fillWindowList() {
+    for (QAction* action : std::as_const(m_windowListActions)) {
+        m_windowMenu->removeAction(action);
+        action->deleteLater();
+    }
+    m_windowListActions.clear();
+    const QList<QMdiSubWindow*> children = openChildren(m_area);
+    if (children.isEmpty())
+        return;
+    m_windowListActions.append(m_windowMenu->addSeparator());
+    int index = 0;
+    for (QMdiSubWindow* child : children) {
+        ++index;
+        const QString prefix = index < 10 ? QStringLiteral("&%1 ").arg(index) : QString();
+        QAction* action = m_windowMenu->addAction(prefix + child->windowTitle());
+        action->setCheckable(true);
+        action->setChecked(child == m_area->activeSubWindow());
+        QPointer<QMdiSubWindow> target = child;
+        connect(action, &QAction::triggered, this, [this, target] {
+            if (!target)
+                return;
+            if (target->isMinimized())
+                target->showNormal();
+            m_area->setActiveSubWindow(target);
+        });
+        m_windowListActions.append(action);
+    }
+}
+
+QCoro::Task<bool> Frame::closeChildren() {
+    QPointer<Frame> self = this;
+    for (;;) {
+        closeChildrenNow();
+        if (!openChildren(m_area).isEmpty())
+            co_return false; // a window refused: the frame stays open
+        if (runningScreens() == 0)
+            co_return true;
+        // A screen still runs (it may be about to open its next window, say a document
+        // between its progress window and its preview): look again shortly.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        if (!self)
+            co_return false;
+    }
+}
+
+void Frame::closeChildrenNow() {
+    // Newest first, so that a callee ends (and hands back to its caller) before its
+    // caller's window closes. A screen may open a window as another closes; the bound
+    // only guards against a screen that opens one every time.
+    for (int guard = 0; guard < 1000; ++guard) {
+        const QList<QMdiSubWindow*> open = openChildren(m_area);
+        if (open.isEmpty())
+            return;
+        if (!open.last()->close())
+            return;
+    }
+}
+
+void Frame::closeEvent(QCloseEvent* event) {
+    if (m_mayClose) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    Q_EMIT closeRequested();
+}
+
+} // namespace lurm

@@ -1,0 +1,71 @@
+#pragma once
+// The frame window (LURM001): the multi-document parent window with the application's
+// menu. It holds no data and opens no table; menu items -5 to -18 start screens through
+// the screen registry, the others are the windowing system's own actions.
+//
+// Closing the frame (by "Выход", the close box or the end of the session) does not close
+// it at once: it asks the frame procedure (runFrame, app.h) to close every child window
+// first, so that each screen ends in its usual way, and only then to save the frame's
+// position and close it.
+
+#include "layouts/layout.h"
+
+#include <QMainWindow>
+#include <qcoro/qcorotask.h>
+
+class QAction;
+class QMdiArea;
+class QMenu;
+
+namespace lurm {
+
+class Frame : public QMainWindow {
+    Q_OBJECT
+public:
+    Frame();
+    ~Frame() override;
+
+    QMdiArea* area() const { return m_area; }
+    const layout::Window& description() const { return m_description; }
+
+    // The action of menu item `number` (a menu's own action for a menu), or nullptr.
+    QAction* menuAction(int number) const;
+
+    // Closes every child window, newest first (a callee before its caller), and waits
+    // until every screen has ended. False if a window refused to close.
+    QCoro::Task<bool> closeChildren();
+    // The same without waiting, for the end of the session: closes what will close.
+    void closeChildrenNow();
+
+    // From now on a close request closes the frame itself.
+    void allowClose() { m_mayClose = true; }
+
+    // Arranges the minimised child windows in a row along the bottom of the area.
+    void arrangeIcons();
+
+Q_SIGNALS:
+    // The user (or the session) asked to close the frame; emitted once per request.
+    void closeRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenu();
+    QMenu* addMenu(const layout::MenuItem& menu);
+    void addItem(QMenu* menu, const layout::MenuItem& item);
+    void onItem(int number);
+    void fillWindowList();
+    QCoro::Task<void> runPrinterSetup();
+
+    layout::Window m_description;
+    QMdiArea* m_area = nullptr;
+    QMenu* m_windowMenu = nullptr;
+    QList<QAction*> m_windowListActions;
+    bool m_mayClose = false;
+};
+
+// The caption of the frame: the bakery's title line, then the supplier's identification.
+QString frameCaption();
+
+} // namespace lurm

@@ -1,0 +1,423 @@
+// The frame window: its caption and menu, starting screens from the menu, the window
+// menu, the printer setup, and the orderly end of the application.
+
+#include "shell/app.h"
+#include "shell/frame.h"
+#include "shell/message_boxes.h"
+#include "shell/positions.h"
+#include "shell/printer.h"
+#include "shell/screen_registry.h"
+#include "shell/settings.h"
+#include "shell/window_builder.h"
+#include "shell/windows.h"
+#include "work_dir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace lurm;
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+Frame* findFrame() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* frame = qobject_cast<Frame*>(w); frame && frame->isVisible())
+            return frame;
+    return nullptr;
+}
+
+layout::Window listDescription(const QString& caption, const QString& section) {
+    layout::Window w;
+    w.module = QStringLiteral("TEST");
+    w.caption = caption;
+    w.size = QSize(120, 60);
+    w.section = section;
+    layout::Control close;
+    close.number = 1;
+    close.kind = layout::Kind::Button;
+    close.rect = QRect(10, 40, 40, 12);
+    close.text = QStringLiteral("Закрыть");
+    w.controls = {close};
+    return w;
+}
+
+// A screen as every screen ends: its window closes, it saves its position, it ends.
+// `log` receives "<caption> saved, Main saved: yes/no" as it ends.
+ScreenFunction loggingScreen(QString caption, std::shared_ptr<QStringList> log) {
+    return [caption, log]() -> QCoro::Task<void> {
+        LayoutWindow* w = buildWindow(listDescription(caption, caption));
+        openLayoutWindow(w);
+        co_await untilClosed(w);
+        saveLayoutWindowPosition(w);
+        QSettings ini(positionsFilePath(), QSettings::IniFormat);
+        log->append(caption +
+                    (ini.contains("Main/XPosit") ? " ended after Main" : " ended before Main"));
+    };
+}
+
+struct MenuCase {
+    int number;
+    const char* text;
+    const char* tip;
+};
+
+const MenuCase menuCases[] = {
+    {-1, "&Файл", ""},
+    {-2, "Установка принтера", "Setup Printer"},
+    {-3, "Выход", "Exit this application"},
+    {-4, "&Базовые данные", ""},
+    {-5, "Районы", ""},
+    {-6, "Магазины", ""},
+    {-7, "Х/Б изделия", ""},
+    {-8, "Сырье", ""},
+    {-9, "Ввод рецептов", ""},
+    {-10, "Составы рецептов", ""},
+    {-11, "&Текущие данные", ""},
+    {-12, "Ежедневная общая заявка", ""},
+    {-13, "Обработка общей заявки", ""},
+    {-14, "Счета - фактуры за период", ""},
+    {-15, "Заявки по районам", ""},
+    {-16, "&Итоговые данные", ""},
+    {-17, "Итоги за период", ""},
+    {-18, "Удаление старых данных", ""},
+    {-19, "&Окно", "Create and Arrange windows"},
+    {-20, "Часть", "Make all open windows visible"},
+    {-21, "Каскад", "Stack all open windows"},
+    {-22, "Выровнить иконы", "Align all window icons"},
+};
+
+QStringList actionTexts(const QList<QAction*>& actions) {
+    QStringList texts;
+    for (QAction* a : actions)
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return texts;
+}
+
+} // namespace
+
+TEST(Frame, CaptionIsTheTitleLineThenTheSupplierIdentification) {
+    Frame frame;
+    const QString title = QStringLiteral("ХЛЕБОПЕКАРНЯ    \"КОРУН\"");
+    EXPECT_TRUE(frame.windowTitle().startsWith(title)) << frame.windowTitle().toStdString();
+    const QString identification = supplierIdentification().trimmed();
+    if (!identification.isEmpty()) {
+        EXPECT_TRUE(frame.windowTitle().endsWith(identification));
+        const QString between = frame.windowTitle().mid(
+            title.size(), frame.windowTitle().size() - title.size() - identification.size());
+        EXPECT_FALSE(between.isEmpty());
+        EXPECT_TRUE(between.trimmed().isEmpty()) << "only blanks between the two";
+    }
+    EXPECT_FALSE(frame.windowIcon().isNull());
+}
+
+TEST(Frame, EveryMenuItemHasItsNumberTextAndTip) {
+    Frame frame;
+    for (const MenuCase& c : menuCases) {
+        SCOPED_TRACE(c.number);
+        QAction* action = frame.menuAction(c.number);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(action->statusTip(), QString::fromUtf8(c.tip));
+    }
+}
+
+TEST(Frame, MenusAreInTheirOrderWithTheSeparatorUnderPrinterSetup) {
+    Frame frame;
+    EXPECT_EQ(
+        actionTexts(frame.menuBar()->actions()),
+        QStringList({"&Файл", "&Базовые данные", "&Текущие данные", "&Итоговые данные", "&Окно"}));
+    EXPECT_EQ(actionTexts(frame.menuAction(-1)->menu()->actions()),
+              QStringList({"Установка принтера", "-", "Выход"}));
+    EXPECT_EQ(actionTexts(frame.menuAction(-4)->menu()->actions()),
+              QStringList({"Районы", "Магазины", "Х/Б изделия", "Сырье", "Ввод рецептов",
+                           "Составы рецептов"}));
+    EXPECT_EQ(actionTexts(frame.menuAction(-11)->menu()->actions()),
+              QStringList({"Ежедневная общая заявка", "Обработка общей заявки",
+                           "Счета - фактуры за период", "Заявки по районам"}));
+    EXPECT_EQ(actionTexts(frame.menuAction(-16)->menu()->actions()),
+              QStringList({"Итоги за период", "Удаление старых данных"}));
+}
+
+TEST(Frame, OpensAtItsDesignedSizeWithoutASavedPosition) {
+    Frame frame;
+    frame.show();
+    const QSizeF unit = dialogUnit(&frame);
+    EXPECT_EQ(frame.width(), qRound(310 * unit.width()));
+    EXPECT_EQ(frame.height(), qRound(190 * unit.height()));
+}
+
+TEST(Frame, ChoosingAnItemTwiceOpensTwoWindowsAndUnregisteredItemsDoNothing) {
+    Frame frame;
+    frame.show();
+    setMdiArea(frame.area());
+    auto log = std::make_shared<QStringList>();
+    registerScreen(-5, loggingScreen("Корректировка районов", log));
+
+    frame.menuAction(-5)->trigger();
+    frame.menuAction(-5)->trigger();
+    EXPECT_EQ(frame.area()->subWindowList().size(), 2);
+    EXPECT_EQ(runningScreens(), 2);
+
+    for (int number = -18; number <= -6; ++number)
+        if (!hasScreen(number))
+            frame.menuAction(number)->trigger();
+    EXPECT_EQ(frame.area()->subWindowList().size(), 2);
+
+    // The status bar shows the tips of the menu items.
+    frame.menuBar()->setActiveAction(frame.menuAction(-1));
+    QMenu* file = frame.menuAction(-1)->menu();
+    file->setActiveAction(frame.menuAction(-3));
+    EXPECT_EQ(frame.statusBar()->currentMessage(), "Exit this application");
+    file->setActiveAction(frame.menuAction(-2));
+    EXPECT_EQ(frame.statusBar()->currentMessage(), "Setup Printer");
+    file->hide();
+
+    frame.closeChildrenNow();
+    settle();
+    EXPECT_EQ(log->size(), 2);
+    setMdiArea(nullptr);
+    clearScreens();
+}
+
+TEST(Frame, WindowMenuListsTheOpenWindowsAndArrangesThem) {
+    Frame frame;
+    frame.resize(900, 700);
+    frame.show();
+    setMdiArea(frame.area());
+    auto log = std::make_shared<QStringList>();
+    startScreen(loggingScreen("Первое", log));
+    startScreen(loggingScreen("Второе", log));
+
+    QMenu* windowMenu = frame.menuAction(-19)->menu();
+    Q_EMIT windowMenu->aboutToShow();
+    const QStringList texts = actionTexts(windowMenu->actions());
+    EXPECT_EQ(texts,
+              QStringList({"Часть", "Каскад", "Выровнить иконы", "-", "&1 Первое", "&2 Второе"}));
+
+    // Choosing a window in the list makes it the active one.
+    windowMenu->actions().at(4)->trigger();
+    EXPECT_EQ(frame.area()->activeSubWindow()->windowTitle(), "Первое");
+
+    frame.menuAction(-20)->trigger(); // tile: side by side, nothing overlaps
+    const QList<QMdiSubWindow*> children = frame.area()->subWindowList();
+    ASSERT_EQ(children.size(), 2);
+    EXPECT_FALSE(children[0]->geometry().intersects(children[1]->geometry()));
+
+    frame.menuAction(-21)->trigger(); // cascade: each one lower and further right
+    EXPECT_LT(children[0]->y(), children[1]->y());
+    EXPECT_LT(children[0]->x(), children[1]->x());
+
+    for (QMdiSubWindow* child : children)
+        child->showMinimized();
+    frame.menuAction(-22)->trigger(); // icons in a row along the bottom
+    const int bottom = frame.area()->viewport()->height();
+    for (QMdiSubWindow* child : children)
+        EXPECT_EQ(child->geometry().bottom() + 1, bottom);
+    EXPECT_FALSE(children[0]->geometry().intersects(children[1]->geometry()));
+
+    frame.closeChildrenNow();
+    settle();
+    setMdiArea(nullptr);
+}
+
+TEST(Frame, PrinterSetupOpensWithoutBlockingAndKeepsTheOnePrinter) {
+    Frame frame;
+    frame.show();
+    frame.menuAction(-2)->trigger(); // returns at once: the dialog is not a nested loop
+    QPrintDialog* dialog = frame.findChild<QPrintDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->printer(), &processPrinter());
+    dialog->reject();
+    settle();
+    EXPECT_EQ(frame.findChild<QPrintDialog*>(), nullptr);
+}
+
+TEST(Frame, ClosingTheFrameClosesEveryWindowBeforeSavingItsPosition) {
+    auto log = std::make_shared<QStringList>();
+    registerScreen(-5, loggingScreen("Районы", log));
+    registerScreen(-6, loggingScreen("Магазины", log));
+    // A list that waits for its form: the form must end first, then the list.
+    registerScreen(-7, [log]() -> QCoro::Task<void> {
+        LayoutWindow* list = buildWindow(listDescription("Изделия", "Lurm"));
+        openLayoutWindow(list);
+        {
+            CallerDisabled disabled(list);
+            const ScreenFunction form = loggingScreen("Форма изделия", log);
+            co_await form();
+        }
+        co_await untilClosed(list);
+        saveLayoutWindowPosition(list);
+        log->append("Изделия ended");
+    });
+
+    QTimer::singleShot(0, [] {
+        Frame* frame = findFrame();
+        ASSERT_NE(frame, nullptr);
+        frame->menuAction(-5)->trigger();
+        frame->menuAction(-6)->trigger();
+        frame->menuAction(-7)->trigger();
+        ASSERT_EQ(frame->area()->subWindowList().size(), 4);
+        frame->menuAction(-3)->trigger(); // "Выход"
+    });
+    QCoro::waitFor(runFrame());
+
+    EXPECT_EQ(*log, QStringList({"Форма изделия ended before Main", "Изделия ended",
+                                 "Магазины ended before Main", "Районы ended before Main"}));
+    QSettings ini(positionsFilePath(), QSettings::IniFormat);
+    for (const char* section : {"Main", "Районы", "Магазины", "Lurm", "Форма изделия"})
+        EXPECT_TRUE(ini.contains(QString(section) + "/Width")) << section;
+    EXPECT_EQ(runningScreens(), 0);
+    EXPECT_EQ(findFrame(), nullptr);
+    clearScreens();
+}
+
+TEST(Frame, TheCloseBoxEndsTheFrameLikeExit) {
+    auto log = std::make_shared<QStringList>();
+    registerScreen(-5, loggingScreen("Районы", log));
+    QTimer::singleShot(0, [] {
+        Frame* frame = findFrame();
+        ASSERT_NE(frame, nullptr);
+        frame->menuAction(-5)->trigger();
+        frame->close(); // the close box
+    });
+    QCoro::waitFor(runFrame());
+    EXPECT_EQ(*log, QStringList({"Районы ended before Main"}));
+    EXPECT_EQ(findFrame(), nullptr);
+    clearScreens();
+}
+
+// The application's own code in a child process: started as a program would be, the
+// end of the process and its exit code are real. The child is this test program started
+// again with a mode in the environment; the mode runs before any test (as a global test
+// environment, once the QApplication exists) and ends the process itself.
+namespace {
+
+const char* const childModeVariable = "LURM_FRAME_TEST_CHILD";
+
+void printPositionsFile() {
+    QFile file(positionsFilePath());
+    std::printf("INI<<%s>>\n",
+                file.open(QIODevice::ReadOnly) ? file.readAll().constData() : "missing");
+    std::fflush(stdout);
+}
+
+// Starts two regions lists from the menu, then "Выход"; prints lurm.INI after the end.
+[[noreturn]] void runExitChild() {
+    prepareApplication();
+    registerScreen(-5, loggingScreen("Районы", std::make_shared<QStringList>()));
+    QTimer::singleShot(0, [] {
+        Frame* frame = findFrame();
+        frame->menuAction(-5)->trigger();
+        frame->menuAction(-5)->trigger();
+        frame->menuAction(-3)->trigger();
+    });
+    const int code = execFrame();
+    printPositionsFile();
+    std::_Exit(code);
+}
+
+// Starts a regions list, then warning 2 answered No: the "Halt" box ends the process.
+// lurm.INI is printed as the process exits.
+[[noreturn]] void runHaltChild() {
+    std::atexit(printPositionsFile);
+    prepareApplication();
+    registerScreen(-5, loggingScreen("Районы", std::make_shared<QStringList>()));
+    QTimer::singleShot(0, [] {
+        findFrame()->menuAction(-5)->trigger();
+        scriptAnswer(Button::No); // warning 2 answered No ends the application
+        scriptAnswer(Button::Ok); // the "Halt" box
+        auto warning = warn(2, "LURM.db");
+        Q_UNUSED(warning);
+    });
+    execFrame();
+    std::printf("not halted\n");
+    std::_Exit(1);
+}
+
+class ChildMode : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const QByteArray mode = qgetenv(childModeVariable);
+        if (mode == "exit")
+            runExitChild();
+        if (mode == "halt")
+            runHaltChild();
+    }
+};
+
+const auto* const childMode = ::testing::AddGlobalTestEnvironment(new ChildMode);
+
+QProcess* runChild(const char* mode, const QString& workDir) {
+    auto* child = new QProcess;
+    child->setWorkingDirectory(workDir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(childModeVariable, mode);
+    child->setProcessEnvironment(env);
+    // Any one test, so that the environment is set up.
+    child->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=Frame.EveryMenuItemHasItsNumberTextAndTip")});
+    child->waitForFinished(120000);
+    return child;
+}
+
+} // namespace
+
+TEST(FrameProcess, ExitsWithCodeZeroAfterSaving) {
+    test::WorkDir dir;
+    std::unique_ptr<QProcess> child(runChild("exit", dir.path()));
+    const QString out = QString::fromUtf8(child->readAllStandardOutput());
+    EXPECT_EQ(child->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child->exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[Main]")) << out.toStdString();
+    EXPECT_TRUE(out.contains("Width=")) << out.toStdString();
+}
+
+TEST(FrameProcess, HaltExitsWithCodeZeroWithoutSaving) {
+    test::WorkDir dir;
+    std::unique_ptr<QProcess> child(runChild("halt", dir.path()));
+    const QString out = QString::fromUtf8(child->readAllStandardOutput());
+    EXPECT_EQ(child->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child->exitCode(), 0) << out.toStdString();
+    EXPECT_FALSE(out.contains("not halted"));
+    EXPECT_TRUE(out.contains("INI<<missing>>")) << out.toStdString();
+}
+
+TEST(FrameProcess, FailingPlatformStartEndsSilentlyWithCodeZero) {
+    const QString program = QCoreApplication::applicationDirPath() + "/../lurm";
+    if (!QFile::exists(program))
+        GTEST_SKIP() << "the application is not built beside the tests";
+    test::WorkDir dir;
+    QProcess child;
+    child.setWorkingDirectory(dir.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    child.setProcessEnvironment(env);
+    child.start(program, {});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+}
