@@ -73,7 +73,9 @@ Decimal Decimal::rounded(int scale) const {
     return fromUnits(dropDigits(m_units, m_scale - scale), scale);
 }
 
-std::int64_t Decimal::toWhole() const { return m_units / powerOfTen(m_scale); }
+std::int64_t Decimal::toWhole() const {
+    return m_units / powerOfTen(m_scale);
+}
 
 bool Decimal::fits(int digits, int decimals) const {
     const Decimal r = rounded(decimals);
@@ -89,7 +91,9 @@ QString Decimal::toString() const {
     return m_units < 0 ? QLatin1Char('-') + s : s;
 }
 
-double Decimal::toDouble() const { return double(m_units) / double(powerOfTen(m_scale)); }
+double Decimal::toDouble() const {
+    return double(m_units) / double(powerOfTen(m_scale));
+}
 
 Decimal operator+(Decimal a, Decimal b) {
     int scale = 0;

@@ -7,22 +7,22 @@ namespace lurm {
 
 namespace Err {
 inline constexpr int None = 0;
-inline constexpr int FileNotFound = 2;     // the table file does not exist
-inline constexpr int AccessDenied = 5;     // the file may not be opened for writing
-inline constexpr int Locked = 32;          // the file is locked by another process
-inline constexpr int NoRecord = 33;        // no further record is available
-inline constexpr int RecordNotFound = 35;  // no record at that key value or position
-inline constexpr int InvalidFilter = 37;   // a filter expression could not be parsed
-inline constexpr int KeysInvalid = 46;     // the key (index) data must be rebuilt
-inline constexpr int LayoutMismatch = 47;  // the stored layout differs from the table
-inline constexpr int AlreadyOpen = 52;     // the file is already open
-inline constexpr int TooManyOpen = 53;     // more files open than the store allows
-inline constexpr int RecordChanged = 89;   // another station wrote the watched record
-inline constexpr int FileSystem = 90;      // a file-system error below the store
-inline constexpr int NotOpen = 91;         // the table is not open
-inline constexpr int Transaction = 56;     // a transaction could not begin or end
-inline constexpr int ValueTooLarge = 57;   // a value does not fit its field
-inline constexpr int Internal = 58;        // the store failed in another way (its text says how)
+inline constexpr int FileNotFound = 2;    // the table file does not exist
+inline constexpr int AccessDenied = 5;    // the file may not be opened for writing
+inline constexpr int Locked = 32;         // the file is locked by another process
+inline constexpr int NoRecord = 33;       // no further record is available
+inline constexpr int RecordNotFound = 35; // no record at that key value or position
+inline constexpr int InvalidFilter = 37;  // a filter expression could not be parsed
+inline constexpr int KeysInvalid = 46;    // the key (index) data must be rebuilt
+inline constexpr int LayoutMismatch = 47; // the stored layout differs from the table
+inline constexpr int AlreadyOpen = 52;    // the file is already open
+inline constexpr int TooManyOpen = 53;    // more files open than the store allows
+inline constexpr int RecordChanged = 89;  // another station wrote the watched record
+inline constexpr int FileSystem = 90;     // a file-system error below the store
+inline constexpr int NotOpen = 91;        // the table is not open
+inline constexpr int Transaction = 56;    // a transaction could not begin or end
+inline constexpr int ValueTooLarge = 57;  // a value does not fit its field
+inline constexpr int Internal = 58;       // the store failed in another way (its text says how)
 } // namespace Err
 
 struct StoreError {

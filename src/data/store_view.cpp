@@ -15,7 +15,6 @@
 
 #include <QStringList>
 #include <algorithm>
-#include <deque>
 #include <map>
 
 namespace lurm {
@@ -23,7 +22,7 @@ namespace lurm {
 using namespace storage;
 
 namespace {
-constexpr int firstBatch = 24;
+constexpr int firstBatch = 20; // about one list page
 constexpr int largestBatch = 256;
 constexpr int largestQuickScanBatch = 2048;
 } // namespace
@@ -36,11 +35,6 @@ struct View::Impl : ViewHook {
         AtRecord, // next() and previous() read the record placeKey + placeId itself
         OnRecord, // next() reads the record after placeKey + placeId, previous() the one before
     };
-    struct Row {
-        Record record;
-        std::vector<Record::Value> key;
-    };
-
     Impl(Table t, int k, SqlFilter f)
         : table(t), key(k), filter(std::move(f)), columns(sortColumns(t, k)),
           columnIsText(sortColumnIsText(t, k)), components(int(columns.size()) - 1) {}
@@ -48,8 +42,13 @@ struct View::Impl : ViewHook {
     Table hookTable() const override { return table; }
     void dropStatements() override {
         statements.clear();
-        cache.clear();
+        dropCache();
     }
+    void dropCache() {
+        cached = 0;
+        nextRow = 0;
+    }
+    bool cacheEmpty() const { return nextRow >= cached; }
 
     Store::Impl& store() const { return *Store::instance().d; }
     bool tableOpen() const { return Store::instance().isOpen(table); }
@@ -63,9 +62,14 @@ struct View::Impl : ViewHook {
 
     void placeAt(Place p) {
         place = p;
-        cache.clear();
+        placeFolded = true;
+        dropCache();
         batch = firstBatch;
     }
+    // Folds the key of the record read last, when it is needed for a seek.
+    void foldPlace();
+    // Seek depth and bounds for reading in one direction: false when nothing can follow.
+    bool seekFrom(bool forward, int& depth, bool& inclusive, std::vector<Record::Value>& bounds);
 
     Statement* levelStatement(bool forward, int level, bool inclusive);
     Statement* positionStatement();
@@ -85,11 +89,16 @@ struct View::Impl : ViewHook {
     bool argumentsTaken = false;
 
     Place place = Place::Begin;
-    std::vector<Record::Value> placeKey;
+    std::vector<Record::Value> placeKey; // folded key components (raw ones until foldPlace)
+    bool placeFolded = true;
     std::int64_t placeId = 0;
     std::int64_t lastPosition = 0;
 
-    std::deque<Row> cache;
+    // Records read ahead: rows[nextRow..cached) are still to be handed out. The buffers
+    // are reused from batch to batch.
+    std::vector<Record> rows;
+    std::size_t cached = 0;
+    std::size_t nextRow = 0;
     bool cacheForward = true;
     std::uint64_t cacheChanges = 0;
     int batch = firstBatch;
@@ -111,19 +120,12 @@ Statement* View::Impl::levelStatement(bool forward, int level, bool inclusive) {
                                      : (inclusive ? QStringLiteral("<=") : QStringLiteral("<"));
         conditions << QStringLiteral("%1 %2 ?%3").arg(columns[i], op).arg(base + 1 + i);
     }
-    QStringList keyColumns;
-    for (int i = 0; i < components; ++i)
-        keyColumns << columns[i];
     QStringList order;
     for (const QString& c : columns)
         order << c + (forward ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
     const QString sql =
-        QStringLiteral("SELECT %1%2 FROM %3%4 ORDER BY %5 LIMIT ?%6")
-            .arg(recordColumnList(table),
-                 keyColumns.isEmpty()
-                     ? QString()
-                     : QStringLiteral(", ") + keyColumns.join(QStringLiteral(", ")),
-                 qualifiedName(table),
+        QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ?%5")
+            .arg(recordColumnList(table), qualifiedName(table),
                  conditions.isEmpty()
                      ? QString()
                      : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
@@ -167,33 +169,47 @@ int View::Impl::runLevel(bool forward, int level, bool inclusive,
     for (int i = 0; i < level; ++i)
         s->bind(index++, bounds[i]);
     s->bind(index, std::int64_t(want));
-    const int keyColumn = 2 + tableDef(table).slotCount();
     int rc;
     while ((rc = s->step()) == SQLITE_ROW) {
-        Row row{Record(table), {}};
-        readRecord(*s, row.record);
-        for (int i = 0; i < components; ++i)
-            row.key.push_back(s->value(keyColumn + i, columnIsText[i]));
-        cache.push_back(std::move(row));
+        if (cached == rows.size())
+            rows.emplace_back(table);
+        readRecord(*s, rows[cached++]);
     }
     s->reset();
     return rc == SQLITE_DONE ? 0 : reportSqlite(store().db, rc);
 }
 
-int View::Impl::fetch(bool forward) {
-    cache.clear();
-    cacheForward = forward;
-    cacheChanges = store().state(table).changes;
+void View::Impl::foldPlace() {
+    if (placeFolded)
+        return;
+    for (int i = 0; i < components; ++i)
+        if (columnIsText[i])
+            placeKey[i] = foldKey(std::get<QString>(placeKey[i]));
+    placeFolded = true;
+}
 
-    int depth = 0;
-    bool inclusive = false;
+namespace {
+
+// Whether a key component holds the smallest value its field can hold, so that a bound
+// on it excludes nothing (text: empty; dates and bytes: 0).
+bool isSmallest(const FieldDef& f, const Record::Value& v) {
+    if (const QString* s = std::get_if<QString>(&v))
+        return s->isEmpty();
+    return (f.type == FieldType::Date || f.type == FieldType::Byte) &&
+           std::get<std::int64_t>(v) == 0;
+}
+
+} // namespace
+
+bool View::Impl::seekFrom(bool forward, int& depth, bool& inclusive,
+                          std::vector<Record::Value>& bounds) {
+    depth = 0;
+    inclusive = false;
     switch (place) {
     case Place::Begin:
-        break;
+        return true;
     case Place::End:
-        if (forward)
-            return 0;
-        break;
+        return !forward;
     case Place::AtKey:
         depth = components;
         inclusive = forward;
@@ -206,24 +222,48 @@ int View::Impl::fetch(bool forward) {
         depth = components + 1;
         break;
     }
-    std::vector<Record::Value> bounds = placeKey;
+    foldPlace();
+    bounds = placeKey;
     bounds.push_back(placeId);
+    if (place == Place::AtKey) {
+        // "At or after (a, b, 0)" is "at or after a"; "before (a, b, 0)" is "before a, b"
+        // only for b above the smallest, else "before a": drop the empty query levels.
+        const TableDef& def = tableDef(table);
+        while (depth > 0 &&
+               isSmallest(def.fields[def.keys[key].components[depth - 1]], bounds[depth - 1]))
+            --depth;
+        if (depth == 0 && !forward)
+            return false; // nothing comes before the smallest key value
+    }
+    return true;
+}
+
+int View::Impl::fetch(bool forward) {
+    int depth = 0;
+    bool inclusive = false;
+    std::vector<Record::Value> bounds;
+    const bool any = seekFrom(forward, depth, inclusive, bounds);
+    dropCache();
+    cacheForward = forward;
+    cacheChanges = store().state(table).changes;
+    if (!any)
+        return 0;
 
     const bool quick = store().state(table).quickScan;
     const int want = batch;
     batch = std::min(batch * 2, quick ? largestQuickScanBatch : largestBatch);
     if (depth == 0)
         return runLevel(forward, 0, false, bounds, want);
-    for (int level = depth; level >= 1 && int(cache.size()) < want; --level)
-        if (int code = runLevel(forward, level, inclusive && level == depth, bounds,
-                                want - int(cache.size())))
+    for (int level = depth; level >= 1 && int(cached) < want; --level)
+        if (int code =
+                runLevel(forward, level, inclusive && level == depth, bounds, want - int(cached)))
             return code;
     return 0;
 }
 
 int View::Impl::read(bool forward, Record& into) {
     if (!tableOpen()) {
-        cache.clear();
+        dropCache();
         return report(Err::NotOpen, QStringLiteral("File Not Open: ") +
                                         QString::fromLatin1(tableDef(table).label));
     }
@@ -234,21 +274,25 @@ int View::Impl::read(bool forward, Record& into) {
     const bool stale = cacheForward != forward || cacheChanges != store().state(table).changes;
     if (stale && cacheForward != forward)
         batch = firstBatch;
-    if (cache.empty() || stale) {
+    if (cacheEmpty() || stale) {
         if (int code = fetch(forward)) {
-            cache.clear();
+            dropCache();
             return code;
         }
-        if (cache.empty())
+        if (cacheEmpty())
             return report(Err::NoRecord, QStringLiteral("No More Records"));
     }
-    Row row = std::move(cache.front());
-    cache.pop_front();
+    Record& row = rows[nextRow++];
+    // Remember the key as read; it is folded only if a later seek starts from here.
+    const TableDef& def = tableDef(table);
+    placeKey.resize(components);
+    for (int i = 0; i < components; ++i)
+        placeKey[i] = row.slot(def.slotOf(def.keys[key].components[i]));
+    placeFolded = false;
     place = Place::OnRecord;
-    placeKey = std::move(row.key);
-    placeId = row.record.rowId();
+    placeId = row.rowId();
     lastPosition = placeId;
-    into = std::move(row.record);
+    std::swap(into, row);
     return reportOk();
 }
 

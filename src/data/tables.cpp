@@ -5,9 +5,15 @@ namespace {
 
 using enum FieldType;
 
-FieldDef text(const char* name, int width) { return {name, String, width, 0, 1}; }
-FieldDef byte(const char* name) { return {name, Byte, 3, 0, 1}; }
-FieldDef date(const char* name) { return {name, Date, 10, 0, 1}; }
+FieldDef text(const char* name, int width) {
+    return {name, String, width, 0, 1};
+}
+FieldDef byte(const char* name) {
+    return {name, Byte, 3, 0, 1};
+}
+FieldDef date(const char* name) {
+    return {name, Date, 10, 0, 1};
+}
 FieldDef decimal(const char* name, int digits, int decimals, int elements = 1) {
     return {name, Decimal, digits, decimals, elements};
 }
@@ -20,7 +26,11 @@ const std::array<TableDef, tableCount>& definitions() {
          "syrje",
          {byte("SYR:N"), text("SYR:SYRJE", 20)},
          {{"SYR:SYR_KEY", {SYR::SYRJE}}, {"SYR:N_KEY", {SYR::N}}}},
-        {Table::Region, "REGION", "REG", "region", {text("REG:REGION", 20)},
+        {Table::Region,
+         "REGION",
+         "REG",
+         "region",
+         {text("REG:REGION", 20)},
          {{"REG:REG_KEY", {REG::REGION}}}},
         {Table::Lurm,
          "LURM",
@@ -43,8 +53,8 @@ const std::array<TableDef, tableCount>& definitions() {
          "NEZAJ",
          "NEZ",
          "NeZaj",
-         {date("NEZ:DATA"), text("NEZ:REGION", 20), text("NEZ:MAGAZIN", 20),
-          byte("NEZ:UPAKOVKA"), decimal("NEZ:SHTUK", 5, 0, placeCount)},
+         {date("NEZ:DATA"), text("NEZ:REGION", 20), text("NEZ:MAGAZIN", 20), byte("NEZ:UPAKOVKA"),
+          decimal("NEZ:SHTUK", 5, 0, placeCount)},
          {{"NEZ:MAG_KEY", {NEZ::MAGAZIN, NEZ::DATA}}}},
         {Table::Prais,
          "PRAIS",
@@ -113,7 +123,9 @@ int TableDef::slotOf(int field) const {
     return n;
 }
 
-const TableDef& tableDef(Table t) { return definitions()[static_cast<int>(t)]; }
+const TableDef& tableDef(Table t) {
+    return definitions()[static_cast<int>(t)];
+}
 
 const TableDef* findTable(QStringView labelOrPrefix) {
     for (const TableDef& d : definitions())
@@ -131,6 +143,8 @@ QString columnName(const FieldDef& f, int element) {
     return name;
 }
 
-QString foldedColumnName(const FieldDef& f) { return columnName(f) + QLatin1String("_fold"); }
+QString foldedColumnName(const FieldDef& f) {
+    return columnName(f) + QLatin1String("_fold");
+}
 
 } // namespace lurm

@@ -13,8 +13,8 @@ namespace lurm {
 enum class Table { Syrje, Region, Lurm, Magazin, Nezaj, Prais, Nerecept, Recept };
 inline constexpr int tableCount = 8;
 inline constexpr std::array<Table, tableCount> allTables{
-    Table::Syrje, Table::Region,  Table::Lurm,     Table::Magazin,
-    Table::Nezaj, Table::Prais,   Table::Nerecept, Table::Recept};
+    Table::Syrje, Table::Region, Table::Lurm,     Table::Magazin,
+    Table::Nezaj, Table::Prais,  Table::Nerecept, Table::Recept};
 
 enum class FieldType {
     String,  // fixed width text, blank padded, trailing blanks ignored in comparisons
@@ -33,7 +33,7 @@ struct FieldDef {
 };
 
 struct KeyDef {
-    const char* name;             // with prefix, e.g. "PRA:MAG_KEY"
+    const char* name;            // with prefix, e.g. "PRA:MAG_KEY"
     std::vector<int> components; // field indices, in key order
 };
 

@@ -2,7 +2,7 @@
 //
 // To add a module: write src/layouts/lurmNNN.cpp defining
 //     lurm::layout::Window lurm::layout::lurmNNN() { ... }
-// and add one line X(lurmNNN) to LURM_LAYOUT_MODULES below. The list is spelt out here
+// and add the line X(lurmNNN) to LURM_LAYOUT_MODULES below. The list is spelt out here
 // (rather than each file registering itself at start-up) because the descriptions live
 // in a static library, whose unreferenced object files the linker leaves out.
 
@@ -10,7 +10,18 @@
 
 #include <algorithm>
 
-#define LURM_LAYOUT_MODULES(X) X(lurm001) X(lurm029) X(lurm033) X(lurm025) X(lurm026) X(lurm041) X(lurm045)
+// One line per module.
+// clang-format off
+#define LURM_LAYOUT_MODULES(X) \
+    X(lurm001) \
+    X(lurm029) \
+    X(lurm033) \
+    X(lurm025) \
+    X(lurm026) \
+    X(lurm041) \
+    X(lurm045) \
+    X(lurmSettings)
+// clang-format on
 
 namespace lurm::layout {
 
@@ -70,6 +81,8 @@ const Control* Window::control(int number) const {
     return nullptr;
 }
 
-const MenuItem* Window::menuItem(int number) const { return findItem(menu, number); }
+const MenuItem* Window::menuItem(int number) const {
+    return findItem(menu, number);
+}
 
 } // namespace lurm::layout

@@ -49,19 +49,18 @@ Window listWindow(const ListWindowSpec& spec) {
         const QString texts[] = {spec.selectText, QStringLiteral("Добавить"),
                                  QStringLiteral("Изменить"), QStringLiteral("Удалить")};
         for (int i = 0; i < 4; ++i)
-            w.controls.push_back(button(next++, texts[i],
-                                        QRect(listX + i * (width + gap), buttonsY, width,
-                                              buttonHeight)));
+            w.controls.push_back(button(
+                next++, texts[i], QRect(listX + i * (width + gap), buttonsY, width, buttonHeight)));
     } else {
         const int width = spec.kind == ListWindowSpec::Kind::Pick ? 106 : 60;
-        w.controls.push_back(button(next++, spec.selectText,
-                                    QRect((spec.window.width() - width) / 2, buttonsY, width,
-                                          buttonHeight)));
+        w.controls.push_back(
+            button(next++, spec.selectText,
+                   QRect((spec.window.width() - width) / 2, buttonsY, width, buttonHeight)));
         if (spec.kind == ListWindowSpec::Kind::Pick)
             for (const QString& text : {QStringLiteral("Добавить"), QStringLiteral("Изменить"),
                                         QStringLiteral("Удалить")})
-                w.controls.push_back(button(next++, text,
-                                            QRect(listX, buttonsY, 40, buttonHeight), true));
+                w.controls.push_back(
+                    button(next++, text, QRect(listX, buttonsY, 40, buttonHeight), true));
     }
     // Extra buttons share the Close row, from the left.
     int extraX = margin + 2;
@@ -82,9 +81,9 @@ Window listWindow(const ListWindowSpec& spec) {
     tab.parent = sheet.number;
     w.controls.push_back(tab);
 
-    w.controls.push_back(button(next, QStringLiteral("Закрыть"),
-                                QRect(spec.window.width() - margin - 2 - 45, closeY, 45,
-                                      buttonHeight)));
+    w.controls.push_back(
+        button(next, QStringLiteral("Закрыть"),
+               QRect(spec.window.width() - margin - 2 - 45, closeY, 45, buttonHeight)));
     return w;
 }
 

@@ -14,16 +14,16 @@
 namespace lurm::layout {
 
 struct ListWindowSpec {
-    QString module;  // "LURM029"
+    QString module; // "LURM029"
     QString caption;
     QSize window;    // dialog units
     QSize list;      // dialog units
     QString format;  // list format string
     QString section; // section of lurm.INI
     enum class Kind {
-        Update,           // Select (shown only when picking), Insert, Change, Delete
-        Pick,             // Insert, Change and Delete hidden, a wide Select centred
-        NoUpdateButtons,  // only Select
+        Update,          // Select (shown only when picking), Insert, Change, Delete
+        Pick,            // Insert, Change and Delete hidden, a wide Select centred
+        NoUpdateButtons, // only Select
     } kind = Kind::Update;
     QString selectText = QStringLiteral("Выбрать");
     std::vector<QString> extraButtons; // texts of the extra buttons, numbered from 6

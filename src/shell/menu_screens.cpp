@@ -3,9 +3,8 @@
 //     registerScreen(-5, regionsList);
 // Items without a line do nothing when chosen.
 
-#include "shell/screen_registry.h"
-
 #include "screens/regions.h"
+#include "shell/screen_registry.h"
 
 namespace lurm {
 

@@ -8,7 +8,9 @@ ListPager::ListPager(Table table, int key, SqlFilter filter, Hooks hooks)
     : m_table(table), m_key(key), m_hooks(std::move(hooks)),
       m_view(std::make_unique<View>(table, key, std::move(filter))) {}
 
-void ListPager::setFilter(SqlFilter filter) { m_view->setFilter(std::move(filter)); }
+void ListPager::setFilter(SqlFilter filter) {
+    m_view->setFilter(std::move(filter));
+}
 
 void ListPager::setHighlighted(int row) {
     if (m_rows.empty()) {
@@ -179,9 +181,13 @@ int ListPager::refreshFromPage() {
     return refresh(Manner::FromPage, nullptr);
 }
 
-int ListPager::refreshFromTop() { return refresh(Manner::FromTop, nullptr); }
+int ListPager::refreshFromTop() {
+    return refresh(Manner::FromTop, nullptr);
+}
 
-int ListPager::refreshFromEnd() { return refresh(Manner::FromEnd, nullptr); }
+int ListPager::refreshFromEnd() {
+    return refresh(Manner::FromEnd, nullptr);
+}
 
 void ListPager::removeHighlightedRow() {
     if (highlightedRow()) {
@@ -201,8 +207,9 @@ int ListPager::refresh(Manner manner, const Record* anchor) {
         rc = m_view->resetAt(*anchor);
         break;
     case Manner::FromPage: {
-        const PageRow& keep =
-            m_highlighted >= 0 && m_highlighted < rowCount() ? m_rows[m_highlighted] : m_rows.back();
+        const PageRow& keep = m_highlighted >= 0 && m_highlighted < rowCount()
+                                  ? m_rows[m_highlighted]
+                                  : m_rows.back();
         highlightedPosition = keep.record.rowId();
         rc = m_view->resetAt(m_rows.front().record);
         break;

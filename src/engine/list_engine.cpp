@@ -1,0 +1,717 @@
+#include "engine/list_engine.h"
+
+#include "data/filter.h"
+#include "data/open.h"
+#include "data/store.h"
+#include "data/warnings.h"
+#include "engine/page_model.h"
+#include "shell/positions.h"
+#include "shell/window_builder.h"
+#include "shell/windows.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+#include <optional>
+#include <qcoro/qcorosignal.h>
+
+namespace lurm {
+
+namespace {
+
+// Runs a coroutine without waiting for it; QCoro keeps its frame alive until it ends.
+void detach(QCoro::Task<void> task) {
+    Q_UNUSED(task);
+}
+
+bool isScrollKey(int key) {
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isEnter(const QKeyEvent* e) {
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+ListEngine::ListEngine(const ListDescription& d, int request, LayoutWindow* window)
+    : m_d(d), m_window(window), m_entryRequest(request), m_ownRequest(request) {
+    CompiledFilter filter;
+    if (!d.filter.isEmpty())
+        filter = compileFilter(d.filter, d.table);
+    m_pager =
+        std::make_unique<ListPager>(d.table, d.key, filter.ok() ? filter.sql : SqlFilter{}, d.keep);
+    if (!filter.ok()) {
+        // The list goes on without its filter, as the warning says.
+        report(filter.error, filter.errorText);
+        detach([]() -> QCoro::Task<void> { co_await warn(36); }());
+    }
+    if (d.steps == StepMethod::Names)
+        m_steps = nameSteps();
+    setUpControls();
+}
+
+ListEngine::~ListEngine() = default;
+
+int ListEngine::controlNumber(Button b) const {
+    switch (b) {
+    case Button::Select:
+        return 2;
+    case Button::Insert:
+        return 3;
+    case Button::Change:
+        return 4;
+    case Button::Delete:
+        return 5;
+    case Button::Close:
+        return closeNumber();
+    }
+    return 0;
+}
+
+int ListEngine::closeNumber() const {
+    int last = 0;
+    for (const auto& c : m_window->description().controls)
+        last = std::max(last, c.number);
+    return last;
+}
+
+void ListEngine::setUpControls() {
+    m_list = m_window->control<QTableView>(1);
+    Q_ASSERT(m_list);
+    const QString format = m_window->description().control(1)->format;
+    m_model = new PageModel(*m_pager, parseListFormat(format), m_d.columns, this);
+    m_list->setModel(m_model);
+    m_list->setStatusTip(QStringLiteral("Browsing Records"));
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setContextMenuPolicy(Qt::NoContextMenu);
+    m_list->setShowGrid(false);
+
+    // Column widths in dialog units, resizable where the format says so.
+    const QSizeF unit = dialogUnit(m_window);
+    QHeaderView* header = m_list->horizontalHeader();
+    header->setHighlightSections(false);
+    for (int i = 0; i < int(m_model->format().columns.size()); ++i) {
+        const ListColumn& c = m_model->format().columns[i];
+        header->setSectionResizeMode(i,
+                                     c.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
+        m_list->setColumnWidth(i, int(c.width * unit.width() + 0.5));
+    }
+    header->setStretchLastSection(false);
+
+    // The thumb: a scroll bar over the list's right edge with the positions 0..100.
+    m_bar = new QScrollBar(Qt::Vertical, m_list);
+    m_bar->setObjectName(QStringLiteral("thumb"));
+    m_bar->setAccessibleName(QStringLiteral("Browsing Records"));
+    m_bar->setRange(0, 100);
+    m_bar->setPageStep(10);
+    m_bar->setSingleStep(1);
+    m_bar->setFocusPolicy(Qt::NoFocus);
+    m_bar->hide();
+    connect(m_bar, &QScrollBar::actionTriggered, this, &ListEngine::onScrollAction);
+    connect(m_bar, &QScrollBar::sliderReleased, this, &ListEngine::onThumbReleased);
+
+    m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
+    connect(m_list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (m_running || m_pager->isEmpty())
+            return;
+        m_pager->setHighlighted(index.row());
+        if (selectMode()) {
+            press(Button::Select);
+            return;
+        }
+        if (!m_d.updateButtons)
+            return;
+        m_pager->restoreBuffer();
+        press(Button::Change);
+        postNewSelection();
+    });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { onCurrentRowChanged(current.row()); });
+
+    // Buttons.
+    for (Button b :
+         {Button::Select, Button::Insert, Button::Change, Button::Delete, Button::Close}) {
+        if (!m_d.updateButtons && b != Button::Select && b != Button::Close)
+            continue;
+        if (auto* button = m_window->control<QAbstractButton>(controlNumber(b)))
+            connect(button, &QAbstractButton::clicked, this, [this, b] { press(b); });
+    }
+    for (const auto& [number, start] : m_d.extraButtons) {
+        Q_UNUSED(start);
+        if (auto* button = m_window->control<QAbstractButton>(number))
+            connect(button, &QAbstractButton::clicked, this, [this, n = number] { pressExtra(n); });
+    }
+    if (auto* select = m_window->control<QPushButton>(2)) {
+        select->setVisible(selectMode());
+        select->setEnabled(selectMode());
+        m_window->setDefaultButton(selectMode() ? 2 : 0);
+    }
+
+    m_window->installEventFilter(this);
+    if (QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(outerWindow(m_window)))
+        sub->installEventFilter(this);
+}
+
+void ListEngine::start() {
+    if (m_initialised)
+        return;
+    refreshWindow(false);
+    if (m_list)
+        m_list->setFocus();
+}
+
+QCoro::Task<void> ListEngine::finished() {
+    while (m_running > 0)
+        co_await qCoro(this, &ListEngine::actionEnded);
+}
+
+int ListEngine::readVisibleRows() const {
+    if (!m_list)
+        return 1;
+    const int rowHeight = std::max(1, m_list->verticalHeader()->defaultSectionSize());
+    return std::max(1, m_list->viewport()->height() / rowHeight);
+}
+
+void ListEngine::placeScrollBar() {
+    if (!m_list || !m_bar)
+        return;
+    const int frame = m_list->frameWidth();
+    const int top = frame + m_list->horizontalHeader()->height();
+    const int width = m_bar->sizeHint().width();
+    m_bar->setGeometry(m_list->width() - frame - width, top, width,
+                       std::max(0, m_list->height() - top - frame));
+}
+
+bool ListEngine::eventFilter(QObject* watched, QEvent* event) {
+    if (m_closing || !m_window)
+        return false;
+    if (watched == m_list) {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            bool handled = false;
+            onKey(static_cast<QKeyEvent*>(event), handled);
+            return handled;
+        }
+        case QEvent::Resize:
+            placeScrollBar();
+            return false;
+        default:
+            return false;
+        }
+    }
+    if (m_list && watched == m_list->viewport()) {
+        // The viewport's height gives the visible row count: re-read the page when it changes.
+        if (event->type() == QEvent::Resize && m_initialised && !m_running &&
+            readVisibleRows() != m_pager->visibleRows())
+            QTimer::singleShot(0, this, [this] { refreshWindow(true); });
+        if (event->type() == QEvent::Wheel && !m_running) {
+            const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+            if (delta != 0 && !m_pager->isEmpty()) {
+                const int lines = std::max(1, QApplication::wheelScrollLines());
+                m_pager->setVisibleRows(readVisibleRows());
+                for (int i = 0; i < lines; ++i)
+                    if (!pagerOk(delta > 0 ? m_pager->scrollUp() : m_pager->scrollDown()))
+                        return true;
+                showPage();
+                postNewSelection();
+            }
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+            const QModelIndex index =
+                m_list->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            if (index.isValid())
+                m_list->setCurrentIndex(index);
+            onPopup(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            return true;
+        }
+        return false;
+    }
+    if (event->type() == QEvent::WindowActivate && m_initialised && !m_running)
+        refreshWindow(true); // another window may have changed the table meanwhile
+    else if (event->type() == QEvent::Show && !m_initialised)
+        QTimer::singleShot(0, this, &ListEngine::start);
+    return false;
+}
+
+void ListEngine::onKey(QKeyEvent* e, bool& handled) {
+    handled = true;
+    if (m_running)
+        return;
+    m_pager->setVisibleRows(readVisibleRows());
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    if (isEnter(e)) {
+        if (ctrl && m_d.updateButtons && !m_pager->isEmpty()) {
+            press(Button::Change);
+            postNewSelection();
+        } else if (selectMode()) {
+            press(Button::Select);
+        }
+        return;
+    }
+    if (isScrollKey(e->key())) {
+        if (m_pager->isEmpty())
+            return;
+        int rc = 0;
+        switch (e->key()) {
+        case Qt::Key_Up:
+            rc = m_pager->scrollUp();
+            break;
+        case Qt::Key_Down:
+            rc = m_pager->scrollDown();
+            break;
+        case Qt::Key_PageUp:
+            rc = m_pager->pageUp();
+            break;
+        case Qt::Key_PageDown:
+            rc = m_pager->pageDown();
+            break;
+        case Qt::Key_Home:
+            rc = m_pager->scrollTop();
+            break;
+        case Qt::Key_End:
+            rc = m_pager->scrollBottom();
+            break;
+        }
+        if (pagerOk(rc)) {
+            showPage();
+            postNewSelection();
+        }
+        return;
+    }
+    if (m_d.updateButtons && e->key() == Qt::Key_Insert) {
+        press(Button::Insert);
+        postNewSelection();
+        return;
+    }
+    if (m_pager->isEmpty())
+        return;
+    if (m_d.updateButtons && e->key() == Qt::Key_Delete) {
+        press(Button::Delete);
+        postNewSelection();
+        return;
+    }
+    const QString text = e->text();
+    if (text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace() && !ctrl) {
+        onLocator(text.at(0));
+        postNewSelection();
+        return;
+    }
+    handled = false;
+}
+
+void ListEngine::onLocator(QChar c) {
+    auto startsWithC = [&] {
+        const PageRow* row = m_pager->highlightedRow();
+        const QString key = row ? keyText(row->record) : QString();
+        return !key.isEmpty() && key.at(0).toUpper() == c.toUpper();
+    };
+    if (startsWithC()) {
+        if (!pagerOk(m_pager->scrollDown()))
+            return;
+        m_pager->restoreBuffer();
+    }
+    if (!startsWithC()) {
+        Record keyValues(m_d.table);
+        putKey(keyValues, QString(c));
+        if (!pagerOk(m_pager->locateByKeyValue(keyValues)))
+            return;
+    }
+    showPage();
+}
+
+void ListEngine::onScrollAction(int action) {
+    if (m_running || m_pager->isEmpty())
+        return;
+    m_pager->setVisibleRows(readVisibleRows());
+    int rc = 0;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub:
+        rc = m_pager->scrollUp();
+        break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        rc = m_pager->scrollDown();
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        rc = m_pager->pageUp();
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        rc = m_pager->pageDown();
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        rc = m_pager->scrollTop();
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        rc = m_pager->scrollBottom();
+        break;
+    default:
+        return; // a drag is handled when the thumb is let go
+    }
+    if (pagerOk(rc)) {
+        showPage();
+        postNewSelection();
+    }
+}
+
+void ListEngine::onThumbReleased() {
+    if (m_running || m_pager->isEmpty() || !m_bar)
+        return;
+    m_pager->setVisibleRows(readVisibleRows());
+    const int position = m_bar->sliderPosition();
+    int rc = 0;
+    if (position <= 1) {
+        rc = m_pager->scrollTop();
+    } else if (position >= 100) {
+        rc = m_pager->scrollBottom();
+    } else if (m_steps.isBuilt()) {
+        Record keyValues(m_d.table);
+        putStepValue(keyValues, position);
+        rc = m_pager->locateByKeyValue(keyValues);
+    }
+    if (pagerOk(rc)) {
+        showPage();
+        postNewSelection();
+    }
+}
+
+void ListEngine::onCurrentRowChanged(int row) {
+    if (m_showingPage || m_running || row < 0)
+        return;
+    m_pager->setHighlighted(row);
+    postNewSelection();
+}
+
+QStringList ListEngine::popupTexts() const {
+    const bool rows = !m_pager->isEmpty();
+    const bool canSelect = selectMode() && rows;
+    if (!m_d.updateButtons)
+        return {canSelect ? QStringLiteral("&Select") : QStringLiteral("~&Select")};
+    if (!m_d.updateForm)
+        return {canSelect ? QStringLiteral("Выбрать") : QStringLiteral("~Выбрать")};
+    return {QStringLiteral("Добавить"),
+            rows ? QStringLiteral("Изменить") : QStringLiteral("~Изменить"),
+            rows ? QStringLiteral("Удалить") : QStringLiteral("~Удалить"), QStringLiteral("-"),
+            canSelect ? QStringLiteral("Выбрать") : QStringLiteral("~Выбрать")};
+}
+
+void ListEngine::onPopup(const QPoint& globalPos) {
+    if (m_running)
+        return;
+    if (!m_pager->isEmpty() && m_list->currentIndex().isValid())
+        m_pager->setHighlighted(m_list->currentIndex().row());
+    delete m_menu;
+    m_menu = new QMenu(m_list);
+    m_menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const QString& entry : popupTexts()) {
+        if (entry == QStringLiteral("-")) {
+            m_menu->addSeparator();
+            continue;
+        }
+        const bool greyed = entry.startsWith(QLatin1Char('~'));
+        const QString text = greyed ? entry.mid(1) : entry;
+        QAction* action = m_menu->addAction(text);
+        action->setEnabled(!greyed);
+        Button b = Button::Select;
+        if (text == QStringLiteral("Добавить"))
+            b = Button::Insert;
+        else if (text == QStringLiteral("Изменить"))
+            b = Button::Change;
+        else if (text == QStringLiteral("Удалить"))
+            b = Button::Delete;
+        connect(action, &QAction::triggered, this, [this, b] {
+            press(b);
+            if (b != Button::Select)
+                postNewSelection();
+        });
+    }
+    m_menu->popup(globalPos); // shown without a nested event loop
+}
+
+void ListEngine::refreshWindow(bool forced) {
+    if (!m_window || m_closing)
+        return;
+    m_pager->setVisibleRows(readVisibleRows());
+    if (!m_initialised || forced) {
+        const bool first = !m_initialised;
+        m_initialised = true;
+        takeHighlighted();
+        int rc = 0;
+        if (first && !selectMode())
+            rc = m_pager->refreshFromTop();
+        else if (!first && m_pager->isEmpty())
+            rc = m_pager->refreshFromTop();
+        else
+            rc = m_pager->locateByKeyValue(buffer(m_d.table));
+        if (!pagerOk(rc))
+            return;
+        m_pager->restoreBuffer();
+        rebuildSteps();
+        updateThumb();
+    } else {
+        m_pager->restoreBuffer();
+    }
+    showPage();
+}
+
+void ListEngine::postNewSelection(bool popup) {
+    m_popupPending = m_popupPending || popup;
+    if (m_selectionPending)
+        return;
+    m_selectionPending = true;
+    QTimer::singleShot(0, this, &ListEngine::handleNewSelection);
+}
+
+void ListEngine::handleNewSelection() {
+    m_selectionPending = false;
+    m_popupPending = false;
+    if (!m_window || m_closing || m_running)
+        return;
+    if (!m_pager->isEmpty()) {
+        if (m_list->currentIndex().isValid())
+            m_pager->setHighlighted(m_list->currentIndex().row());
+        m_pager->restoreBuffer();
+        updateThumb();
+    }
+    refreshWindow(false);
+}
+
+void ListEngine::updateThumb() {
+    const PageRow* row = m_pager->highlightedRow();
+    if (!row || !m_pager->isFull()) {
+        m_thumb = 0;
+        return;
+    }
+    const Record& rec = row->record;
+    const int field = rec.def().keys[m_d.key].components.front();
+    if (rec.def().fields[field].type == FieldType::String)
+        m_thumb = thumbPosition(m_steps, rec.text(field));
+    else
+        m_thumb = thumbPosition(m_steps, rec.number(field));
+}
+
+void ListEngine::showPage() {
+    if (!m_list)
+        return;
+    m_showingPage = true;
+    m_model->pageChanged();
+    if (const int row = m_pager->highlighted(); row >= 0)
+        m_list->setCurrentIndex(m_model->index(row, 0));
+    m_showingPage = false;
+
+    const bool rows = !m_pager->isEmpty();
+    if (m_d.updateButtons) {
+        for (Button b : {Button::Change, Button::Delete})
+            if (auto* button = m_window->control<QAbstractButton>(controlNumber(b)))
+                button->setEnabled(rows);
+    }
+    if (m_bar) {
+        m_bar->setVisible(rows && m_pager->isFull());
+        const QSignalBlocker block(m_bar);
+        m_bar->setSliderPosition(std::min(m_thumb, 100));
+        placeScrollBar();
+    }
+}
+
+QString ListEngine::keyText(const Record& rec) const {
+    const int field = rec.def().keys[m_d.key].components.front();
+    if (rec.def().fields[field].type == FieldType::String)
+        return rec.text(field);
+    return QString::number(rec.number(field));
+}
+
+void ListEngine::putKey(Record& keyValues, const QString& text) const {
+    // Only the first component counts: the others stay lowest, so that the list goes to
+    // the first record whose key begins with the typed character.
+    const int field = keyValues.def().keys[m_d.key].components.front();
+    if (keyValues.def().fields[field].type == FieldType::String)
+        keyValues.setText(field, text);
+    else
+        keyValues.setNumber(field,
+                            text.size() == 1 && text.at(0).isDigit() ? text.at(0).digitValue() : 0);
+}
+
+void ListEngine::putStepValue(Record& keyValues, int entry) const {
+    const int field = keyValues.def().keys[m_d.key].components.front();
+    if (m_steps.kind() == StepTable::Kind::Numbers)
+        keyValues.setNumber(field, m_steps.number(entry));
+    else
+        keyValues.setText(field, m_steps.text(entry));
+}
+
+void ListEngine::rebuildSteps() {
+    if (m_d.steps == StepMethod::Names)
+        return; // the fixed table is never rebuilt
+    Record first(m_d.table), last(m_d.table);
+    const int rc = m_pager->firstAndLast(first, last);
+    if (rc == Err::NoRecord)
+        return;
+    if (!pagerOk(rc))
+        return;
+    const int field = first.def().keys[m_d.key].components.front();
+    const FieldDef& f = first.def().fields[field];
+    if (m_d.steps == StepMethod::Numbers)
+        m_steps = numberSteps(first.number(field), last.number(field));
+    else
+        m_steps = stringSteps(first.text(field), last.text(field), f.width);
+}
+
+bool ListEngine::takeHighlighted() {
+    if (m_pager->isEmpty())
+        return false;
+    if (m_list && m_list->currentIndex().isValid())
+        m_pager->setHighlighted(m_list->currentIndex().row());
+    m_pager->restoreBuffer();
+    Record& rec = buffer(m_d.table);
+    // Re-read the record and watch it, so that a save notices another station's change.
+    if (Store::instance().reget(rec, m_pager->highlightedRow()->record.rowId()) != 0) {
+        m_pager->restoreBuffer();
+        return false;
+    }
+    Store::instance().watch(rec);
+    return true;
+}
+
+bool ListEngine::pagerOk(int rc) {
+    if (rc == 0)
+        return true;
+    detach(reportAndClose(rc));
+    return false;
+}
+
+QCoro::Task<void> ListEngine::reportAndClose(int code) {
+    Q_UNUSED(code);
+    if (m_closing)
+        co_return;
+    m_closing = true;
+    ++m_running;
+    QPointer<ListEngine> self(this);
+    co_await warn(35, QString::fromLatin1(tableDef(m_d.table).word));
+    if (!self)
+        co_return;
+    closeWindow();
+    --m_running;
+    Q_EMIT actionEnded();
+}
+
+void ListEngine::press(Button b) {
+    if (m_running || m_closing)
+        return;
+    switch (b) {
+    case Button::Select:
+        takeHighlighted();
+        if (!selectMode() || m_pager->isEmpty())
+            return;
+        m_response = Response::Completed;
+        closeWindow();
+        return;
+    case Button::Close:
+        m_response = Response::Cancelled;
+        closeWindow();
+        return;
+    default:
+        detach(runButton(b));
+    }
+}
+
+void ListEngine::pressExtra(int number) {
+    if (m_running || m_closing)
+        return;
+    takeHighlighted();
+    if (auto it = m_d.extraButtons.find(number); it != m_d.extraButtons.end() && it->second)
+        it->second();
+    m_ownRequest = m_entryRequest;
+    refreshWindow(false);
+}
+
+QCoro::Task<void> ListEngine::runButton(Button b) {
+    ++m_running;
+    QPointer<LayoutWindow> window(m_window);
+    takeHighlighted();
+    int request = Request::Insert;
+    if (b == Button::Change)
+        request = Request::Change;
+    else if (b == Button::Delete)
+        request = Request::Delete;
+    if (b == Button::Insert)
+        buffer(m_d.table).clear();
+
+    int response = Response::Cancelled;
+    if (m_d.updateForm && (b == Button::Insert || !m_pager->isEmpty())) {
+        m_ownRequest = request;
+        response = co_await m_d.updateForm(request, m_window);
+    }
+    if (window && !m_closing) {
+        m_pager->setVisibleRows(readVisibleRows());
+        int rc = 0;
+        if (response == Response::Completed && b == Button::Delete) {
+            m_pager->removeHighlightedRow();
+            rc = m_pager->refreshFromPage();
+        } else if (response == Response::Completed) {
+            rc = m_pager->locateByPosition(buffer(m_d.table));
+        } else {
+            rc = m_pager->refreshFromPage();
+        }
+        if (pagerOk(rc)) {
+            rebuildSteps();
+            updateThumb();
+            m_ownRequest = m_entryRequest;
+            m_response = Response::Cancelled;
+            showPage();
+            m_list->setFocus();
+            postNewSelection();
+        }
+    }
+    --m_running;
+    Q_EMIT actionEnded();
+}
+
+void ListEngine::closeWindow() {
+    m_closing = true;
+    if (m_menu)
+        m_menu->close();
+    if (QWidget* outer = m_window ? outerWindow(m_window) : nullptr)
+        outer->close();
+}
+
+QCoro::Task<int> runList(ListDescription d, int request, QWidget* caller) {
+    std::optional<CallerDisabled> disabled;
+    if (caller)
+        disabled.emplace(caller);
+    TableUse tables({d.table});
+    co_await tables.open();
+    QPointer<LayoutWindow> window = buildWindow(d.module);
+    if (!window)
+        co_return Response::Cancelled;
+    ListEngine engine(d, request, window);
+    openLayoutWindow(window);
+    co_await untilClosed(window);
+    if (window)
+        saveLayoutWindowPosition(window);
+    co_await engine.finished(); // a form the list called may still be closing
+    tables.release();
+    co_return engine.response();
+}
+
+} // namespace lurm

@@ -1,0 +1,135 @@
+#pragma once
+// The list engine: one table in the order of one key in a list window, paged as the
+// user scrolls, with the locator, the thumb, the popup menu and the buttons that call
+// the list's record form or hand the highlighted record back to the caller.
+//
+// A screen runs a list with runList(); it completes when the window is closed.
+
+#include "engine/list_description.h"
+#include "engine/text/steps.h"
+#include "shell/window_builder.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTableView>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+class QKeyEvent;
+class QMenu;
+
+namespace lurm {
+
+class PageModel;
+
+// Runs the list described by `d`. `request` is 0 for a list started from the menu and 4
+// to pick a record; `caller` (may be null) is disabled while the list is open.
+// Completes with the response: 1 when a record was picked (it is then in the table's
+// buffer), 2 otherwise.
+QCoro::Task<int> runList(ListDescription d, int request = 0, QWidget* caller = nullptr);
+
+// Request and response values of the exchange between a caller and what it calls.
+namespace Request {
+inline constexpr int None = 0;
+inline constexpr int Insert = 1;
+inline constexpr int Change = 2;
+inline constexpr int Delete = 3;
+inline constexpr int Select = 4;
+} // namespace Request
+namespace Response {
+inline constexpr int Completed = 1;
+inline constexpr int Cancelled = 2;
+} // namespace Response
+
+// The engine behind one open list window. Public for tests, which drive the window.
+class ListEngine : public QObject {
+    Q_OBJECT
+public:
+    ListEngine(const ListDescription& d, int request, LayoutWindow* window);
+    ~ListEngine() override;
+
+    // Reads the first page (the window's first activation does it otherwise).
+    void start();
+    // Completes when no action of the list (a form it called) is still running.
+    QCoro::Task<void> finished();
+    int response() const { return m_response == 0 ? Response::Cancelled : m_response; }
+
+    LayoutWindow* window() const { return m_window; }
+    QTableView* listControl() const { return m_list; }
+    QScrollBar* scrollBar() const { return m_bar; }
+    const ListPager& pager() const { return *m_pager; }
+    const StepTable& steps() const { return m_steps; }
+    int thumb() const { return m_thumb; }
+    PageModel* model() const { return m_model; }
+    // The texts of the popup menu as it would be offered now ('~' marks a greyed item).
+    QStringList popupTexts() const;
+    // True while a button's action (a form call) runs.
+    bool busy() const { return m_running > 0; }
+
+Q_SIGNALS:
+    void actionEnded();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class Button { Select, Insert, Change, Delete, Close };
+
+    const ListDescription& m_d;
+    bool selectMode() const { return m_entryRequest == Request::Select; }
+    int controlNumber(Button b) const;
+    int closeNumber() const;
+
+    void setUpControls();
+    void placeScrollBar();
+    int readVisibleRows() const;
+
+    // Events.
+    void onKey(QKeyEvent* event, bool& handled);
+    void onLocator(QChar c);
+    void onScrollAction(int action);
+    void onThumbReleased();
+    void onCurrentRowChanged(int row);
+    void onPopup(const QPoint& globalPos);
+
+    // Algorithms of the engine.
+    void refreshWindow(bool forced);
+    void postNewSelection(bool popup = false);
+    void handleNewSelection();
+    void rebuildSteps();
+    void showPage();
+    void updateThumb();
+    QString keyText(const Record& rec) const;
+    void putKey(Record& keyValues, const QString& text) const;
+    void putStepValue(Record& keyValues, int entry) const;
+    bool takeHighlighted();
+    // Runs `op` on the pager; a failed read is reported and closes the window.
+    bool pagerOk(int rc);
+
+    void press(Button b);
+    void pressExtra(int number);
+    QCoro::Task<void> runButton(Button b);
+    QCoro::Task<void> reportAndClose(int code);
+    void closeWindow();
+
+    QPointer<LayoutWindow> m_window;
+    QPointer<QTableView> m_list;
+    QPointer<QScrollBar> m_bar;
+    std::unique_ptr<ListPager> m_pager;
+    PageModel* m_model = nullptr;
+    StepTable m_steps;
+    int m_thumb = 0;
+    int m_entryRequest = 0;
+    int m_ownRequest = 0;
+    int m_response = Response::Cancelled;
+    bool m_initialised = false;
+    bool m_selectionPending = false;
+    bool m_popupPending = false;
+    bool m_closing = false;
+    bool m_showingPage = false;
+    int m_running = 0; // button actions still running (a form may be open)
+    QPointer<QMenu> m_menu;
+};
+
+} // namespace lurm

@@ -1,0 +1,37 @@
+#pragma once
+// The list control's model: the rows of the page, shown through the columns of the
+// list's format string. It holds no data of its own; the pager's page is the only copy.
+
+#include "engine/text/list_format.h"
+#include "engine/text/list_pager.h"
+
+#include <QAbstractTableModel>
+#include <vector>
+
+namespace lurm {
+
+class PageModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    PageModel(const ListPager& pager, ListFormat format, std::vector<int> fields,
+              QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    const ListFormat& format() const { return m_format; }
+    // Text of a cell as the list shows it.
+    QString cellText(int row, int column) const;
+    // Tells the views that the page has changed.
+    void pageChanged();
+
+private:
+    const ListPager& m_pager;
+    ListFormat m_format;
+    std::vector<int> m_fields;
+    int m_shownRows = 0;
+};
+
+} // namespace lurm

@@ -1,0 +1,413 @@
+// The list engine in real list windows over real table files, driven by keys, mouse
+// clicks, the wheel and the thumb as a user drives them.
+
+#include "data/open.h"
+#include "data/store.h"
+#include "engine/list_engine.h"
+#include "engine/page_model.h"
+#include "screens/regions.h"
+#include "shell/message_boxes.h"
+#include "shell/windows.h"
+#include "work_dir.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace lurm;
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 8; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+// A tiny record form for the regions list: insert adds the name it is given, delete
+// deletes, change renames; it records the requests it was called with.
+struct FakeForm {
+    QString nameToInsert = QStringLiteral("NEW");
+    int answer = Response::Completed;
+    std::vector<int> requests;
+
+    UpdateForm form() {
+        return [this](int request, QWidget*) -> QCoro::Task<int> {
+            requests.push_back(request);
+            Record& rec = buffer(Table::Region);
+            if (answer != Response::Completed)
+                co_return answer;
+            if (request == Request::Insert) {
+                rec.setText(REG::REGION, nameToInsert);
+                co_return Store::instance().add(rec) == 0 ? Response::Completed
+                                                          : Response::Cancelled;
+            }
+            if (request == Request::Delete)
+                co_return Store::instance().remove(rec) == 0 ? Response::Completed
+                                                             : Response::Cancelled;
+            co_return Response::Cancelled;
+        };
+    }
+};
+
+class ListWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        installMessageBoxPresenter();
+        area.resize(1000, 800);
+        area.show();
+        setMdiArea(&area);
+        QCoro::waitFor(openCounted(Table::Region)); // creates the file; kept open by the test
+    }
+    void TearDown() override {
+        closeList();
+        setMdiArea(nullptr);
+        area.closeAllSubWindows();
+        settle();
+        releaseCounted(Table::Region);
+    }
+
+    void addRegions(const QStringList& names) {
+        for (const QString& n : names) {
+            Record r(Table::Region);
+            r.setText(REG::REGION, n);
+            ASSERT_EQ(Store::instance().add(r), 0);
+        }
+    }
+    void addNumbered(int n) {
+        QStringList names;
+        for (int i = 1; i <= n; ++i)
+            names << QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0'));
+        addRegions(names);
+    }
+
+    void openList(int request = 0, bool withForm = true) {
+        ListDescription d = regionsList();
+        if (withForm)
+            d.updateForm = form.form();
+        if (request == Request::Select)
+            d = regionPickList();
+        task.emplace(runList(d, request));
+        settle();
+        ASSERT_FALSE(area.subWindowList().isEmpty());
+        sub = area.subWindowList().last();
+        window = qobject_cast<LayoutWindow*>(sub->widget());
+        ASSERT_TRUE(window);
+        list = window->control<QTableView>(1);
+        bar = list->findChild<QScrollBar*>(QStringLiteral("thumb"));
+        ASSERT_TRUE(bar);
+        list->setFocus();
+        settle();
+    }
+    int closeList() {
+        if (!task)
+            return 0;
+        if (sub)
+            sub->close();
+        settle();
+        const int response = QCoro::waitFor(std::move(*task));
+        task.reset();
+        return response;
+    }
+    // The rows the list shows now, by their first column.
+    QString shown() const {
+        QStringList names;
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            names << list->model()->index(r, 0).data().toString().trimmed();
+        return names.join(QLatin1Char(' '));
+    }
+    QString current() const { return list->currentIndex().data().toString().trimmed(); }
+    int visibleRows() const {
+        return list->viewport()->height() / list->verticalHeader()->defaultSectionSize();
+    }
+    QAbstractButton* button(int number) const { return window->control<QAbstractButton>(number); }
+    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(list, Qt::Key(k), mods);
+        settle();
+    }
+    // Types characters as a keyboard of any layout sends them: a key event with text.
+    void type(const QString& text) {
+        for (QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(list, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(list, &release);
+        }
+        settle();
+    }
+
+    test::WorkDir dir;
+    QMdiArea area;
+    FakeForm form;
+    std::optional<QCoro::Task<int>> task;
+    QPointer<QMdiSubWindow> sub;
+    QPointer<LayoutWindow> window;
+    QPointer<QTableView> list;
+    QPointer<QScrollBar> bar;
+};
+
+} // namespace
+
+TEST_F(ListWindowTest, EmptyTableDisablesChangeAndDeleteButInsertStillWorks) {
+    openList();
+    EXPECT_EQ(list->model()->rowCount(), 0);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(button(4)->isEnabled());
+    EXPECT_FALSE(button(5)->isEnabled());
+    EXPECT_TRUE(button(3)->isEnabled());
+    key(Qt::Key_Down);
+    key(Qt::Key_Delete);
+    EXPECT_TRUE(form.requests.empty());
+    key(Qt::Key_Insert);
+    ASSERT_EQ(form.requests, std::vector<int>{Request::Insert});
+    EXPECT_EQ(shown(), QStringLiteral("NEW"));
+    EXPECT_TRUE(button(4)->isEnabled());
+}
+
+TEST_F(ListWindowTest, ScrollBarShowsOnlyWhenThePageIsFull) {
+    openList();
+    const int v = visibleRows();
+    ASSERT_GE(v, 4);
+    closeList();
+    for (int n : {v - 1, v}) {
+        Record r(Table::Region);
+        for (View all(Table::Region, REG::REG_KEY); all.next(r) == 0;)
+            Store::instance().remove(r);
+        addNumbered(n);
+        openList();
+        EXPECT_EQ(list->model()->rowCount(), n);
+        EXPECT_EQ(bar->isVisible(), n == v) << n << " of " << v;
+        closeList();
+    }
+}
+
+TEST_F(ListWindowTest, KeysScrollAndPageAtTheEnds) {
+    addNumbered(40);
+    openList();
+    const int v = visibleRows();
+    EXPECT_EQ(current(), QStringLiteral("R001"));
+    key(Qt::Key_Down);
+    EXPECT_EQ(current(), QStringLiteral("R002"));
+    key(Qt::Key_End);
+    EXPECT_EQ(current(), QStringLiteral("R040"));
+    const QString lastPage = shown();
+    key(Qt::Key_Down); // ScrollDown on the last row at the end changes nothing
+    EXPECT_EQ(shown(), lastPage);
+    EXPECT_EQ(current(), QStringLiteral("R040"));
+    key(Qt::Key_Up);
+    key(Qt::Key_PageDown); // PageDown at the end moves the highlight to the last row
+    EXPECT_EQ(current(), QStringLiteral("R040"));
+    EXPECT_EQ(shown(), lastPage);
+    key(Qt::Key_Home);
+    EXPECT_EQ(current(), QStringLiteral("R001"));
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString().trimmed(),
+              QStringLiteral("R%1").arg(v + 1, 3, 10, QLatin1Char('0')));
+    // The buffer follows the highlighted row.
+    EXPECT_EQ(buffer(Table::Region).text(REG::REGION), current());
+}
+
+TEST_F(ListWindowTest, WheelAndClicksMoveTheHighlight) {
+    addNumbered(40);
+    openList();
+    const QRect third = list->visualRect(list->model()->index(2, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center());
+    settle();
+    EXPECT_EQ(current(), QStringLiteral("R003"));
+    EXPECT_EQ(buffer(Table::Region).text(REG::REGION), QStringLiteral("R003"));
+    QWheelEvent wheel(QPointF(10, 10), list->viewport()->mapToGlobal(QPointF(10, 10)), {},
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list->viewport(), &wheel);
+    settle();
+    EXPECT_EQ(current(), QStringLiteral("R%1").arg(3 + QApplication::wheelScrollLines(), 3, 10,
+                                                   QLatin1Char('0')));
+}
+
+TEST_F(ListWindowTest, InsertedRecordBecomesTheTopRowOrTheLastPage) {
+    addNumbered(40);
+    openList();
+    const int v = visibleRows();
+    form.nameToInsert = QStringLiteral("R010A");
+    key(Qt::Key_Insert);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString().trimmed(), QStringLiteral("R010A"));
+    EXPECT_EQ(current(), QStringLiteral("R010A"));
+
+    form.nameToInsert = QStringLiteral("R039A");
+    key(Qt::Key_Insert);
+    EXPECT_EQ(list->model()->rowCount(), v);
+    EXPECT_EQ(list->model()->index(v - 1, 0).data().toString().trimmed(), QStringLiteral("R040"));
+    EXPECT_EQ(current(), QStringLiteral("R039A"));
+}
+
+TEST_F(ListWindowTest, DeletingTheLastRowAndTheOnlyRow) {
+    addNumbered(3);
+    openList();
+    key(Qt::Key_End);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(shown(), QStringLiteral("R001 R002"));
+    EXPECT_EQ(current(), QStringLiteral("R002"));
+    key(Qt::Key_Delete);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(shown(), QString());
+    EXPECT_FALSE(button(5)->isEnabled());
+}
+
+TEST_F(ListWindowTest, LocatorWalksNamesOfALetterAndAfterTheLastStartsAgain) {
+    addRegions({QStringLiteral("Алтай"), QStringLiteral("Бор"), QStringLiteral("Быково"),
+                QStringLiteral("Береза"), QStringLiteral("Вега"), QStringLiteral("Гора")});
+    openList();
+    struct Step {
+        QString typed;
+        QString highlighted;
+    };
+    const Step steps[] = {
+        {QStringLiteral("б"), QStringLiteral("Береза")},
+        {QStringLiteral("б"), QStringLiteral("Бор")},
+        {QStringLiteral("Б"), QStringLiteral("Быково")},
+        {QStringLiteral("б"), QStringLiteral("Береза")}, // after the last of them: the first
+        {QStringLiteral("в"), QStringLiteral("Вега")},
+        {QStringLiteral("я"), QStringLiteral("Гора")}, // no name starts with it: the last row
+    };
+    for (const Step& s : steps) {
+        type(s.typed);
+        EXPECT_EQ(current(), s.highlighted) << s.typed.toStdString();
+    }
+}
+
+TEST_F(ListWindowTest, ThumbGoesToTopMiddleAndBottom) {
+    // Letters only: digits are not in the step alphabet, so they would all share a step.
+    QStringList names;
+    for (int i = 0; i < 200; ++i)
+        names << QString(QChar(u'A' + i / 26)) + QChar(u'A' + i % 26);
+    addRegions(names);
+    openList();
+    auto drag = [&](int position) {
+        bar->setSliderDown(true);
+        bar->setSliderPosition(position);
+        bar->setSliderDown(false);
+        settle();
+    };
+    drag(100);
+    EXPECT_EQ(current(), names.last());
+    EXPECT_EQ(bar->value(), 100);
+    drag(0);
+    EXPECT_EQ(current(), names.first());
+    EXPECT_EQ(bar->value(), 0);
+    // Step 50 of "AA".."HR" lies near "DZ": the page starts at the first key not less.
+    drag(50);
+    const QString top = list->model()->index(0, 0).data().toString().trimmed();
+    EXPECT_GT(top, QStringLiteral("D"));
+    EXPECT_LT(top, QStringLiteral("F"));
+    EXPECT_EQ(current(), top);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_LT(bar->value(), 100);
+}
+
+TEST_F(ListWindowTest, ResizingChangesTheVisibleRowCount) {
+    addNumbered(100);
+    openList();
+    const int before = list->model()->rowCount();
+    sub->resize(sub->width(), sub->height() * 2);
+    settle();
+    EXPECT_GT(list->model()->rowCount(), before);
+    EXPECT_EQ(list->model()->rowCount(), visibleRows());
+}
+
+TEST_F(ListWindowTest, SelectModeReturnsTheHighlightedRecord) {
+    addNumbered(5);
+    struct Case {
+        const char* how;
+        int response;
+    };
+    for (const Case& c :
+         {Case{"double-click", 1}, Case{"Enter", 1}, Case{"Close", 2}, Case{"close box", 2}}) {
+        buffer(Table::Region).clear(); // a pick list opens at the record in the buffer
+        openList(Request::Select);
+        key(Qt::Key_Down);
+        const QString how = QString::fromLatin1(c.how);
+        if (how == QStringLiteral("double-click")) {
+            const QRect second = list->visualRect(list->model()->index(1, 0));
+            // A double-click is a click followed by the double-click event of the second one.
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second.center());
+            settle();
+        } else if (how == QStringLiteral("Enter")) {
+            key(Qt::Key_Return);
+        } else if (how == QStringLiteral("Close")) {
+            button(int(window->description().controls.back().number))->click();
+            settle();
+        }
+        EXPECT_EQ(closeList(), c.response) << c.how;
+        if (c.response == 1) {
+            EXPECT_EQ(buffer(Table::Region).text(REG::REGION), QStringLiteral("R002")) << c.how;
+        }
+    }
+}
+
+TEST_F(ListWindowTest, PickListIgnoresUpdateKeys) {
+    addNumbered(5);
+    openList(Request::Select);
+    key(Qt::Key_Insert);
+    key(Qt::Key_Delete);
+    key(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(shown(), QStringLiteral("R001 R002 R003 R004 R005"));
+    EXPECT_EQ(closeList(), 2); // still open: nothing was picked or changed
+}
+
+TEST_F(ListWindowTest, PopupMenuTextsWithGreyedItems) {
+    openList();
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, QPoint(20, 10));
+    settle();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        texts << (a->isSeparator()
+                      ? QStringLiteral("-")
+                      : (a->isEnabled() ? QString() : QStringLiteral("~")) + a->text());
+    EXPECT_EQ(texts.join(QLatin1Char('|')),
+              QStringLiteral("Добавить|~Изменить|~Удалить|-|~Выбрать"));
+    menu->actions().first()->trigger(); // "Добавить" presses Insert
+    menu->close();
+    settle();
+    EXPECT_EQ(form.requests, std::vector<int>{Request::Insert});
+    closeList();
+
+    openList(Request::Select);
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, QPoint(20, 10));
+    settle();
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Выбрать"));
+    menu->actions().first()->trigger(); // presses Select
+    settle();
+    EXPECT_EQ(closeList(), 1);
+}
+
+TEST_F(ListWindowTest, TwoListsOnOneTableEachKeepTheirPage) {
+    addNumbered(40);
+    openList();
+    QPointer<QTableView> first = list;
+    key(Qt::Key_End);
+    auto firstTask = std::move(task);
+    task.reset();
+    openList();
+    EXPECT_EQ(current(), QStringLiteral("R001"));
+    EXPECT_EQ(first->currentIndex().data().toString().trimmed(), QStringLiteral("R040"));
+    closeList();
+    task = std::move(firstTask);
+    sub = qobject_cast<QMdiSubWindow*>(outerWindow(first));
+    EXPECT_EQ(closeList(), 2);
+    EXPECT_EQ(useCount(Table::Region), 1); // only the test's own use is left
+}
