@@ -249,9 +249,12 @@ bool ListEngine::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    if (event->type() == QEvent::WindowActivate && m_initialised && !m_running)
+    if (event->type() == QEvent::WindowDeactivate)
+        m_wasInactive = true;
+    if (event->type() == QEvent::WindowActivate && m_initialised && m_wasInactive && !m_running) {
+        m_wasInactive = false;
         refreshWindow(true); // another window may have changed the table meanwhile
-    else if (event->type() == QEvent::Show && !m_initialised)
+    } else if (event->type() == QEvent::Show && !m_initialised)
         QTimer::singleShot(0, this, &ListEngine::start);
     return false;
 }

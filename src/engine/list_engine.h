@@ -124,6 +124,7 @@ private:
     int m_ownRequest = 0;
     int m_response = Response::Cancelled;
     bool m_initialised = false;
+    bool m_wasInactive = false; // activation after this re-reads the page
     bool m_selectionPending = false;
     bool m_popupPending = false;
     bool m_closing = false;
