@@ -34,8 +34,8 @@ enum class Kind {
 
 // A font other than the window's own.
 struct Font {
-    QString family;     // empty: the window's family
-    int pointSize = 0;  // 0: the window's size
+    QString family;    // empty: the window's family
+    int pointSize = 0; // 0: the window's size
     bool bold = false;
     bool isSet() const { return !family.isEmpty() || pointSize != 0 || bold; }
 };
@@ -43,39 +43,39 @@ struct Font {
 struct Control {
     int number = 0;
     Kind kind = Kind::Prompt;
-    QRect rect;       // position and size in dialog units, in the window's coordinates
-    QString text;     // caption, prompt or button text ('&' marks the mnemonic)
-    QString picture;  // display/entry picture ("@s20", "@d6.") or, for an image, a resource
-    QString bind;     // bound value: a field ("REG:REGION") or a variable ("data")
-    QString format;   // list format string of a list
-    QString tip;      // status-bar text shown while the control has the focus
-    int prompt = 0;   // number of the prompt that names this control (0: none)
-    int parent = 0;   // option group of a radio, sheet of a tab (0: none)
+    QRect rect;      // position and size in dialog units, in the window's coordinates
+    QString text;    // caption, prompt or button text ('&' marks the mnemonic)
+    QString picture; // display/entry picture ("@s20", "@d6.") or, for an image, a resource
+    QString bind;    // bound value: a field ("REG:REGION") or a variable ("data")
+    QString format;  // list format string of a list
+    QString tip;     // status-bar text shown while the control has the focus
+    int prompt = 0;  // number of the prompt that names this control (0: none)
+    int parent = 0;  // option group of a radio, sheet of a tab (0: none)
     bool hidden = false;
     bool isDefault = false; // the button that Enter presses
     bool disabled = false;
-    bool readOnly = false;  // an entry that shows but does not take typing
+    bool readOnly = false; // an entry that shows but does not take typing
     Font font;
 };
 
 struct MenuItem {
-    int number = 0;           // negative; 0 for a separator
-    QString text;             // empty for a separator
-    QString tip;              // status-bar tip
+    int number = 0;              // negative; 0 for a separator
+    QString text;                // empty for a separator
+    QString tip;                 // status-bar tip
     std::vector<MenuItem> items; // non-empty for a menu
     bool isSeparator() const { return number == 0 && text.isEmpty(); }
 };
 
 struct Window {
-    QString module;   // "LURM029"
-    QString name;     // "P1$QUICKWINDOW"
+    QString module; // "LURM029"
+    QString name;   // "P1$QUICKWINDOW"
     QString caption;
-    QSize size;                  // designed size of the client area, dialog units
-    QSize minimum;               // empty: the designed size
-    QPoint position{-1, -1};     // designed position; (-1, -1): chosen by the system
-    bool resizable = true;       // false: the user cannot change the size
-    QString section;             // section of lurm.INI
-    QString icon;                // resource of the window's icon; empty: the application's
+    QSize size;                    // designed size of the client area, dialog units
+    QSize minimum;                 // empty: the designed size
+    QPoint position{-1, -1};       // designed position; (-1, -1): chosen by the system
+    bool resizable = true;         // false: the user cannot change the size
+    QString section;               // section of lurm.INI
+    QString icon;                  // resource of the window's icon; empty: the application's
     std::vector<Control> controls; // in number order
     std::vector<MenuItem> menu;    // menu bar (the frame only)
 

@@ -15,7 +15,9 @@ MenuItem menu(int number, const char* text, std::vector<MenuItem> items, const c
     return MenuItem{number, QString::fromUtf8(text), QString::fromUtf8(tip), std::move(items)};
 }
 
-MenuItem separator() { return MenuItem{}; }
+MenuItem separator() {
+    return MenuItem{};
+}
 
 } // namespace
 

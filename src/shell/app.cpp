@@ -34,11 +34,13 @@ void quietFatal(QtMsgType type, const QMessageLogContext&, const QString& messag
 }
 
 // The end of the session cannot wait for the screens: close what closes now, save the
-// frame's position, and let the frame close.
+// frame's position, close the frame and end.
 void endSession(Frame* frame) {
     frame->closeChildrenNow();
     savePosition(frame, mainSection);
     frame->allowClose();
+    frame->close();
+    QCoreApplication::exit(0);
 }
 
 } // namespace
@@ -77,7 +79,7 @@ QCoro::Task<void> runFrameThenQuit() {
 
 void prepareApplication() {
     QApplication::setApplicationName(QStringLiteral("lurm"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/lurm.png")));
+    QApplication::setWindowIcon(QIcon(frameIcon()));
     QApplication::setQuitOnLastWindowClosed(false);
     initialiseProcessData();
     installMessageBoxPresenter();

@@ -18,6 +18,12 @@
 #include <chrono>
 #include <qcoro/qcorotimer.h>
 
+// The resources (the icon) live in a static library, whose unreferenced parts the
+// linker leaves out: they are registered by hand.
+static void registerResources() {
+    Q_INIT_RESOURCE(lurm);
+}
+
 namespace lurm {
 
 namespace {
@@ -57,6 +63,12 @@ QList<QMdiSubWindow*> openChildren(const QMdiArea* area) {
 
 } // namespace
 
+QPixmap frameIcon() {
+    static const bool registered = (registerResources(), true);
+    Q_UNUSED(registered);
+    return QPixmap(frameDescription().icon);
+}
+
 QString frameCaption() {
     const QString title = frameDescription().caption;
     const QString identification = supplierIdentification().trimmed();
@@ -68,8 +80,7 @@ QString frameCaption() {
 Frame::Frame() : m_description(frameDescription()) {
     setWindowTitle(frameCaption());
     setAccessibleName(windowTitle());
-    if (!m_description.icon.isEmpty())
-        setWindowIcon(QIcon(m_description.icon));
+    setWindowIcon(QIcon(frameIcon()));
     m_area = new QMdiArea(this);
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -164,7 +175,9 @@ void Frame::onItem(int number) {
     }
 }
 
-QCoro::Task<void> Frame::runPrinterSetup() { co_await setupPrinter(this); }
+QCoro::Task<void> Frame::runPrinterSetup() {
+    co_await setupPrinter(this);
+}
 
 void Frame::arrangeIcons() {
     int x = 0;

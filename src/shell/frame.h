@@ -11,6 +11,7 @@
 #include "layouts/layout.h"
 
 #include <QMainWindow>
+#include <QPixmap>
 #include <qcoro/qcorotask.h>
 
 class QAction;
@@ -67,5 +68,7 @@ private:
 
 // The caption of the frame: the bakery's title line, then the supplier's identification.
 QString frameCaption();
+// The application's icon (the frame's), loaded from the resources.
+QPixmap frameIcon();
 
 } // namespace lurm

@@ -3,4 +3,6 @@
 
 #include "shell/app.h"
 
-int main(int argc, char** argv) { return lurm::runApplication(argc, argv); }
+int main(int argc, char** argv) {
+    return lurm::runApplication(argc, argv);
+}

@@ -103,9 +103,8 @@ QCoro::Task<int> MessageBoxPresenter::show(WarningBox warning) {
     record(warning.caption, warning.text, warning.buttons, warning.defaultButton);
     if (std::optional<int> answer = takeScriptedAnswer())
         co_return *answer;
-    const QMessageBox::Icon icon = warning.icon == WarningBox::Icon::Question
-                                       ? QMessageBox::Question
-                                       : QMessageBox::Warning;
+    const QMessageBox::Icon icon =
+        warning.icon == WarningBox::Icon::Question ? QMessageBox::Question : QMessageBox::Warning;
     QMessageBox* box =
         makeBox(icon, warning.caption, warning.text, warning.buttons, warning.defaultButton);
     co_return co_await answerOf(box, warning.defaultButton);
@@ -129,12 +128,20 @@ MessageBoxPresenter& messageBoxPresenter() {
     return presenter;
 }
 
-void installMessageBoxPresenter() { setWarningPresenter(&messageBoxPresenter()); }
+void installMessageBoxPresenter() {
+    setWarningPresenter(&messageBoxPresenter());
+}
 
-void scriptAnswer(int button) { scriptedAnswers().push_back(button); }
+void scriptAnswer(int button) {
+    scriptedAnswers().push_back(button);
+}
 
-const std::vector<ShownBox>& shownBoxes() { return boxes(); }
+const std::vector<ShownBox>& shownBoxes() {
+    return boxes();
+}
 
-void clearShownBoxes() { boxes().clear(); }
+void clearShownBoxes() {
+    boxes().clear();
+}
 
 } // namespace lurm

@@ -19,7 +19,9 @@ void registerScreen(int menuNumber, ScreenFunction screen) {
     registry()[menuNumber] = std::move(screen);
 }
 
-bool hasScreen(int menuNumber) { return registry().count(menuNumber) != 0; }
+bool hasScreen(int menuNumber) {
+    return registry().count(menuNumber) != 0;
+}
 
 bool startMenuScreen(int menuNumber) {
     auto it = registry().find(menuNumber);
@@ -30,6 +32,8 @@ bool startMenuScreen(int menuNumber) {
     return true;
 }
 
-void clearScreens() { registry().clear(); }
+void clearScreens() {
+    registry().clear();
+}
 
 } // namespace lurm

@@ -191,9 +191,13 @@ QRect LayoutWindow::toPixels(const QRect& du) const {
                  qRound(du.width() * unit.width()), qRound(du.height() * unit.height()));
 }
 
-QSize LayoutWindow::toPixels(const QSize& du) const { return toPixels(QRect(QPoint(), du)).size(); }
+QSize LayoutWindow::toPixels(const QSize& du) const {
+    return toPixels(QRect(QPoint(), du)).size();
+}
 
-QSize LayoutWindow::sizeHint() const { return toPixels(m_description.size); }
+QSize LayoutWindow::sizeHint() const {
+    return toPixels(m_description.size);
+}
 
 void LayoutWindow::keyPressEvent(QKeyEvent* event) {
     if (isEnterKey(event)) {

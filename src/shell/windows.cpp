@@ -2,8 +2,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QDebug>
+#include <QDialog>
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -163,8 +163,8 @@ struct FinishedAwaiter {
 
     bool await_ready() const noexcept { return !dialog; }
     void await_suspend(std::coroutine_handle<> h) {
-        onFinished = QObject::connect(dialog, &QDialog::finished,
-                                      [this, h](int r) { finish(r, h); });
+        onFinished =
+            QObject::connect(dialog, &QDialog::finished, [this, h](int r) { finish(r, h); });
         onDestroyed = QObject::connect(dialog, &QObject::destroyed, [this, h] { finish(0, h); });
     }
     void finish(int r, std::coroutine_handle<> h) {
@@ -220,9 +220,13 @@ void moveToDesignedPosition(QWidget* window, const QWidget* content) {
 
 } // namespace
 
-QMdiArea* mdiArea() { return areaSlot().data(); }
+QMdiArea* mdiArea() {
+    return areaSlot().data();
+}
 
-void setMdiArea(QMdiArea* area) { areaSlot() = area; }
+void setMdiArea(QMdiArea* area) {
+    areaSlot() = area;
+}
 
 QMdiSubWindow* openChild(QWidget* content) {
     if (QMdiArea* area = mdiArea()) {
@@ -300,7 +304,9 @@ void startScreen(std::function<QCoro::Task<void>()> screen) {
     Q_UNUSED(task); // the coroutine frame lives on until the screen ends
 }
 
-int runningScreens() { return screens().running; }
+int runningScreens() {
+    return screens().running;
+}
 
 QCoro::Task<void> allScreensEnded() {
     NoScreensAwaiter none;

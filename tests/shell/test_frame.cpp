@@ -1,6 +1,8 @@
 // The frame window: its caption and menu, starting screens from the menu, the window
 // menu, the printer setup, and the orderly end of the application.
 
+#include "data/record.h"
+#include "data/store.h"
 #include "shell/app.h"
 #include "shell/frame.h"
 #include "shell/message_boxes.h"
@@ -19,10 +21,13 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPrintDialog>
 #include <QProcess>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -128,7 +133,8 @@ TEST(Frame, CaptionIsTheTitleLineThenTheSupplierIdentification) {
         EXPECT_FALSE(between.isEmpty());
         EXPECT_TRUE(between.trimmed().isEmpty()) << "only blanks between the two";
     }
-    EXPECT_FALSE(frame.windowIcon().isNull());
+    EXPECT_FALSE(frame.windowIcon().pixmap(32).isNull());
+    EXPECT_EQ(frameIcon().size(), QSize(64, 64));
 }
 
 TEST(Frame, EveryMenuItemHasItsNumberTextAndTip) {
@@ -198,6 +204,27 @@ TEST(Frame, ChoosingAnItemTwiceOpensTwoWindowsAndUnregisteredItemsDoNothing) {
     EXPECT_EQ(log->size(), 2);
     setMdiArea(nullptr);
     clearScreens();
+}
+
+TEST(Frame, StatusBarShowsTheTipOfTheFocusedControl) {
+    Frame frame;
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    setMdiArea(frame.area());
+    layout::Window d = listDescription("Список", "");
+    layout::Control list;
+    list.number = 2;
+    list.kind = layout::Kind::List;
+    list.rect = QRect(5, 5, 100, 30);
+    list.tip = QStringLiteral("Browsing Records");
+    d.controls.push_back(list);
+    LayoutWindow* w = buildWindow(d);
+    openChild(w);
+    w->control(2)->setFocus();
+    EXPECT_EQ(frame.statusBar()->currentMessage(), "Browsing Records");
+    frame.closeChildrenNow();
+    settle();
+    setMdiArea(nullptr);
 }
 
 TEST(Frame, WindowMenuListsTheOpenWindowsAndArrangesThem) {
@@ -356,6 +383,47 @@ void printPositionsFile() {
     std::_Exit(1);
 }
 
+// Not a test: takes the picture of the frame for the documentation, on a real display
+// with a window manager, so that the caption shows:
+//   xvfb-run -a -s "-screen 0 1280x800x24" sh -c 'openbox & sleep 1;
+//     LURM_FRAME_TEST_CHILD=screenshot LURM_SCREENSHOT=docs/frame.png QT_QPA_PLATFORM=xcb
+//     build/tests/test_frame --gtest_filter=Frame.EveryMenuItemHasItsNumberTextAndTip'
+[[noreturn]] void runScreenshot() {
+    QTemporaryDir data;
+    Store::instance().setDirectory(data.path());
+    Store::instance().create(Table::Region);
+    Store::instance().open(Table::Region);
+    for (const char* name : {"Заречный", "Северный", "Центральный", "Южный"}) {
+        Record region(Table::Region);
+        region.setText(REG::REGION, QString::fromUtf8(name));
+        Store::instance().add(region);
+    }
+    Store::instance().close(Table::Region);
+    prepareApplication();
+    QTimer::singleShot(800, [] {
+        Frame* frame = findFrame();
+        frame->setGeometry(40, 40, 820, 560);
+        frame->menuAction(-5)->trigger();
+    });
+    QTimer::singleShot(1600, [] {
+        Frame* frame = findFrame();
+        if (QMdiSubWindow* list = frame->area()->activeSubWindow())
+            list->move(300, 40);
+        frame->menuBar()->setActiveAction(frame->menuAction(-4));
+    });
+    QTimer::singleShot(2600, [] {
+        Frame* frame = findFrame();
+        const QRect shown = frame->frameGeometry();
+        const QPixmap shot =
+            frame->screen()->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height());
+        shot.save(QString::fromLocal8Bit(qgetenv("LURM_SCREENSHOT")));
+        frame->menuAction(-4)->menu()->hide();
+        frame->menuAction(-3)->trigger();
+    });
+    execFrame();
+    std::_Exit(0);
+}
+
 class ChildMode : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -364,6 +432,8 @@ public:
             runExitChild();
         if (mode == "halt")
             runHaltChild();
+        if (mode == "screenshot")
+            runScreenshot();
     }
 };
 
