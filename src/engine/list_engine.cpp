@@ -46,6 +46,12 @@ bool isScrollKey(int key) {
     }
 }
 
+// Temporaries are kept out of co_await expressions: GCC 12 may destroy them twice.
+QCoro::Task<void> warnViewOpenError() {
+    QCoro::Task<int> shown = warn(36);
+    co_await shown;
+}
+
 bool isEnter(const QKeyEvent* e) {
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
 }
@@ -62,7 +68,7 @@ ListEngine::ListEngine(const ListDescription& d, int request, LayoutWindow* wind
     if (!filter.ok()) {
         // The list goes on without its filter, as the warning says.
         report(filter.error, filter.errorText);
-        detach([]() -> QCoro::Task<void> { co_await warn(36); }());
+        detach(warnViewOpenError());
     }
     if (d.steps == StepMethod::Names)
         m_steps = nameSteps();
@@ -610,7 +616,8 @@ QCoro::Task<void> ListEngine::reportAndClose(int code) {
     m_closing = true;
     ++m_running;
     QPointer<ListEngine> self(this);
-    co_await warn(35, QString::fromLatin1(tableDef(m_d.table).word));
+    QCoro::Task<int> shown = warn(35, QString::fromLatin1(tableDef(m_d.table).word));
+    co_await shown;
     if (!self)
         co_return;
     closeWindow();
@@ -663,7 +670,8 @@ QCoro::Task<void> ListEngine::runButton(Button b) {
     int response = Response::Cancelled;
     if (m_d.updateForm && (b == Button::Insert || !m_pager->isEmpty())) {
         m_ownRequest = request;
-        response = co_await m_d.updateForm(request, m_window);
+        QCoro::Task<int> form = m_d.updateForm(request, m_window);
+        response = co_await form;
     }
     if (window && !m_closing) {
         m_pager->setVisibleRows(readVisibleRows());

@@ -11,10 +11,12 @@
 #include "fake_presenter.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -65,6 +67,11 @@ public:
         env.insert(QStringLiteral("LURM_TEST_ROLE"), o.role);
         env.insert(QStringLiteral("LURM_TEST_DIR"), o.dir);
         env.insert(QStringLiteral("LURM_TEST_ANSWERS"), o.answers);
+        // A killed child cannot remove its temporary folders; this one goes with the parent.
+        QFile::setPermissions(m_temp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                 QFileDevice::WriteOther | QFileDevice::ExeOther);
+        env.insert(QStringLiteral("TMPDIR"), m_temp.path());
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         const QString self = QCoreApplication::applicationFilePath();
@@ -118,6 +125,7 @@ public:
     }
 
 private:
+    QTemporaryDir m_temp;
     QProcess m_process;
     QString m_output;
 };

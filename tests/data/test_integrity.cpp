@@ -11,9 +11,11 @@
 #include "work_dir.h"
 
 #include <QDate>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <map>
 #include <qcoro/qcorotask.h>
+#include <sqlite3.h>
 
 using namespace lurm;
 using namespace lurm::test;
@@ -384,36 +386,139 @@ TEST(Integrity, LongTransactionOnTheOrderLinesMakesAnOrderDeleteFail) {
 
 namespace {
 
-constexpr int recipeCount = 8;
-constexpr int linesPerRecipe = 3000;
+constexpr int recipeCount = 4;
+constexpr int linesPerRecipe = 6;
 
 QString recipeName(int i) {
-    return QStringLiteral("Рецепт %1").arg(i, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("Рецепт %1").arg(i);
 }
 
-// The writer: deletes the recipes one after another, saying so after each.
-void deleteRecipesInChild() {
+// A file system layer under SQLite that kills the process at the n-th operation that
+// changes a file (write, truncate, sync, delete): a crash at one exact point of a
+// transaction, journal handling and commit included.
+namespace crash {
+
+sqlite3_vfs* os = nullptr;
+sqlite3_vfs layer;
+sqlite3_io_methods methods;
+int remaining = 0; // operations left before the crash; 0 = not armed
+
+void changing() {
+    if (remaining > 0 && --remaining == 0)
+        std::raise(SIGKILL);
+}
+
+struct File {
+    sqlite3_file base;
+    sqlite3_file* real;
+};
+sqlite3_file* real(sqlite3_file* f) {
+    return reinterpret_cast<File*>(f)->real;
+}
+
+int close(sqlite3_file* f) {
+    return real(f)->pMethods->xClose(real(f));
+}
+int read(sqlite3_file* f, void* b, int n, sqlite3_int64 at) {
+    return real(f)->pMethods->xRead(real(f), b, n, at);
+}
+int write(sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
+    changing();
+    return real(f)->pMethods->xWrite(real(f), b, n, at);
+}
+int truncate(sqlite3_file* f, sqlite3_int64 size) {
+    changing();
+    return real(f)->pMethods->xTruncate(real(f), size);
+}
+int sync(sqlite3_file* f, int flags) {
+    changing();
+    return real(f)->pMethods->xSync(real(f), flags);
+}
+int fileSize(sqlite3_file* f, sqlite3_int64* size) {
+    return real(f)->pMethods->xFileSize(real(f), size);
+}
+int lock(sqlite3_file* f, int level) {
+    return real(f)->pMethods->xLock(real(f), level);
+}
+int unlock(sqlite3_file* f, int level) {
+    return real(f)->pMethods->xUnlock(real(f), level);
+}
+int reserved(sqlite3_file* f, int* out) {
+    return real(f)->pMethods->xCheckReservedLock(real(f), out);
+}
+int control(sqlite3_file* f, int op, void* arg) {
+    return real(f)->pMethods->xFileControl(real(f), op, arg);
+}
+int sectorSize(sqlite3_file* f) {
+    return real(f)->pMethods->xSectorSize(real(f));
+}
+int characteristics(sqlite3_file* f) {
+    return real(f)->pMethods->xDeviceCharacteristics(real(f));
+}
+
+int open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
+    File* file = reinterpret_cast<File*>(f);
+    file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+    const int rc = os->xOpen(os, name, file->real, flags, outFlags);
+    file->base.pMethods = file->real->pMethods ? &methods : nullptr;
+    return rc;
+}
+int remove(sqlite3_vfs*, const char* name, int syncDir) {
+    changing();
+    return os->xDelete(os, name, syncDir);
+}
+
+// Makes the layer the default file system of SQLite in this process.
+void install() {
+    os = sqlite3_vfs_find(nullptr);
+    layer = *os;
+    layer.zName = "crash";
+    layer.szOsFile = int(sizeof(File)) + os->szOsFile;
+    layer.xOpen = open;
+    layer.xDelete = remove;
+    methods = sqlite3_io_methods{};
+    methods.iVersion = 1;
+    methods.xClose = close;
+    methods.xRead = read;
+    methods.xWrite = write;
+    methods.xTruncate = truncate;
+    methods.xSync = sync;
+    methods.xFileSize = fileSize;
+    methods.xLock = lock;
+    methods.xUnlock = unlock;
+    methods.xCheckReservedLock = reserved;
+    methods.xFileControl = control;
+    methods.xSectorSize = sectorSize;
+    methods.xDeviceCharacteristics = characteristics;
+    sqlite3_vfs_register(&layer, 1);
+}
+
+} // namespace crash
+
+// The writer: deletes the first recipe, crashing at the operation the parent names.
+void deleteRecipeInChild() {
+    crash::install();
     FakePresenter presenter;
     enterChild(presenter);
     TableUse tables({Table::Recept, Table::Nerecept});
     QCoro::waitFor(tables.open());
-    for (int i = 0; i < recipeCount; ++i) {
-        View view(Table::Recept, REC::LUR_KEY);
-        view.set();
-        ASSERT_EQ(view.next(), 0);
-        ASSERT_EQ(run(deleteRecord(Table::Recept)), Integrity::Done);
-        say(qPrintable(QStringLiteral("DELETED %1").arg(i + 1)));
-    }
+    View view(Table::Recept, REC::LUR_KEY);
+    view.set();
+    ASSERT_EQ(view.next(), 0);
+    crash::remaining = qEnvironmentVariable("LURM_TEST_ANSWERS").toInt();
+    ASSERT_EQ(run(deleteRecord(Table::Recept)), Integrity::Done);
+    crash::remaining = 0;
+    say("SURVIVED");
 }
 
-// Every recipe left has all its lines and no line is left without its recipe.
-void expectRecipesWhole() {
+// Every recipe left has all its lines and no line is left without its recipe. Returns
+// the number of recipes.
+int expectRecipesWhole() {
     TableUse tables({Table::Recept, Table::Nerecept});
     QCoro::waitFor(tables.open());
     std::map<QString, int> lines;
     for (const Record& line : rows(Table::Nerecept))
         ++lines[line.text(NER::LURM)];
-    for (const auto& [n, c] : lines) std::fprintf(stderr, "LINES %s %d\n", qPrintable(n), c);
     const std::vector<Record> recipes = rows(Table::Recept);
     for (const Record& recipe : recipes)
         EXPECT_EQ(lines[recipe.text(REC::LURM)], linesPerRecipe)
@@ -422,14 +527,16 @@ void expectRecipesWhole() {
     for (const auto& [name, count] : lines)
         lineTotal += count;
     EXPECT_EQ(lineTotal, int(recipes.size()) * linesPerRecipe);
+    return int(recipes.size());
 }
 
 } // namespace
 
-// The writer is killed several times, each time while it is deleting recipes.
+// The writer is killed at every point of one cascade delete in turn: each time the
+// recipe and all its lines remain, or neither does.
 TEST(Integrity, WriterKilledDuringCascadeLeavesRecipeAndLinesOrNeither) {
     if (!childRole().isEmpty())
-        return deleteRecipesInChild();
+        return deleteRecipeInChild();
     WorkDir dir;
     FakePresenter presenter;
     {
@@ -449,16 +556,24 @@ TEST(Integrity, WriterKilledDuringCascadeLeavesRecipeAndLinesOrNeither) {
         }
         ASSERT_EQ(store().commit(), 0);
     }
-    for (int round = 0; round < 4; ++round) {
-        SCOPED_TRACE(round);
-        ChildProcess writer({QStringLiteral("writer"), dir.path()});
-        ASSERT_TRUE(writer.waitForLine(QStringLiteral("DELETED 1")));
-        writer.kill();
-        writer.finish();
-        expectRecipesWhole();
+    int kills = 0;
+    int deletedByKilledWriters = 0;
+    int recipes = recipeCount;
+    bool survived = false;
+    for (int step = 1; step <= 500 && !survived && recipes > 1; ++step) {
+        SCOPED_TRACE(step);
+        const ChildResult r =
+            runChild({QStringLiteral("writer"), dir.path(), QString::number(step)});
+        survived = r.output.contains(QStringLiteral("SURVIVED"));
+        kills += r.exitedNormally ? 0 : 1;
+        const int left = expectRecipesWhole();
+        if (!survived && left < recipes)
+            ++deletedByKilledWriters;
+        recipes = left;
     }
-    TableUse tables({Table::Recept});
-    QCoro::waitFor(tables.open());
-    EXPECT_LE(store().records(Table::Recept), recipeCount - 4);
+    EXPECT_TRUE(survived);
+    EXPECT_GT(kills, 5);
+    // Some kills came after the commit point: the delete was complete and stayed.
+    EXPECT_GT(deletedByKilledWriters, 0);
     EXPECT_TRUE(presenter.boxes.empty());
 }
