@@ -122,7 +122,12 @@ void ListEngine::setUpControls() {
                                      c.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
         m_list->setColumnWidth(i, int(c.width * unit.width() + 0.5));
     }
-    header->setStretchLastSection(false);
+    // The last column takes the rest of the width, so that the highlight spans the row;
+    // rows are as compact as the font allows, so that the list shows as many as it can.
+    header->setStretchLastSection(true);
+    m_list->verticalHeader()->setMinimumSectionSize(1);
+    m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 6);
+    m_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
     // The thumb: a scroll bar over the list's right edge with the positions 0..100.
     m_bar = new QScrollBar(Qt::Vertical, m_list);
