@@ -235,9 +235,33 @@ int Store::Impl::connect() {
     return 0;
 }
 
+bool Store::Impl::beginReading() {
+    if (inTransaction || !sqlite3_get_autocommit(db))
+        return false;
+    if (!beginRead.isPrepared() && beginRead.prepare(db, QStringLiteral("BEGIN")) != SQLITE_OK)
+        return false;
+    const int rc = beginRead.step();
+    beginRead.reset();
+    return rc == SQLITE_DONE;
+}
+
+void Store::Impl::endReading(bool began) {
+    if (!began)
+        return;
+    if (!endRead.isPrepared() && endRead.prepare(db, QStringLiteral("COMMIT")) != SQLITE_OK) {
+        exec(db, QStringLiteral("ROLLBACK"));
+        return;
+    }
+    if (endRead.step() != SQLITE_DONE)
+        exec(db, QStringLiteral("ROLLBACK"));
+    endRead.reset();
+}
+
 void Store::Impl::disconnect() {
     for (ViewHook* v : views)
         v->dropStatements();
+    beginRead.finalize();
+    endRead.finalize();
     for (TableState& s : tables)
         s = TableState{};
     inTransaction = false;

@@ -5,6 +5,11 @@
 //
 // Records are read into and written from Record buffers (normally the table's one
 // process-wide buffer(t)). A record's position is its row id; it is never reused.
+//
+// Stored form (what filter conditions compare against): one column per field element,
+// named by columnName(); text without trailing blanks; bytes, longs and dates as
+// integers; decimals as integer units of their last decimal (2.50 in DECIMAL(3,2) is 250).
+// Several processes may use the same files at once; SQLite's locks keep them apart.
 
 #include "data/record.h"
 #include "data/store_error.h"
@@ -20,9 +25,10 @@
 
 namespace lurm {
 
-// A compiled filter: an SQL condition over the table's columns with `?` placeholders,
-// and for each placeholder a function that reads its value when the view is (re)loaded.
-// Built by compileFilter(); never contains a value spliced into the text.
+// A compiled filter: an SQL condition over the table's columns with plain `?`
+// placeholders, and for each placeholder, in the same order, a function that reads its
+// value when the view is (re)loaded. Built by compileFilter(); never contains a value
+// spliced into the text.
 struct SqlFilter {
     QString condition;
     std::vector<std::function<QVariant()>> arguments;
@@ -32,40 +38,60 @@ class Store {
 public:
     static Store& instance();
 
-    // Directory of the table files; the current directory unless set. Set it before
-    // the first open.
+    // Directory of the table files; the current directory unless set. Setting it closes
+    // every open table (rolling back a transaction) and the connection; the next use opens
+    // the connection there. Its main database is the hidden, table-less file ".lurm-main.db"
+    // in that directory (a commit over two files is atomic only beside a real file).
     void setDirectory(const QString& dir);
     QString directory() const;
     // The file name of a table as messages show it, e.g. "SYRJE.db".
     QString fileName(Table t) const;
 
-    // Attaches an existing table file: 0, 52 (already open), 2 (missing), 32 (locked),
-    // 47 (layout mismatch), 46 (keys must be rebuilt), 90 (file system) or another code.
+    // Attaches an existing table file: 0, 52 (already open), 2 (missing), 32 (locked by
+    // another process for longer than a second), 47 (fields differ from the definition, or
+    // not a table file), 46 (a key index is missing or altered: rebuild), 90 (file system:
+    // no rights, read-only file or file system, with the errno code and text), 53 (too
+    // many files), 56 (inside a transaction).
     int open(Table t);
+    // Detaches the file: 0, or 91 when it is not open, 56 inside a transaction.
     int close(Table t);
     bool isOpen(Table t) const;
-    // Creates an empty table file with its keys (does not leave it open).
+    // Creates an empty table file with its keys (does not leave it open). A file that
+    // already holds this table is left as it is (0); any other existing file is never
+    // overwritten (90 with EEXIST).
     int create(Table t);
-    // Drops and recreates every key of an open or closed table from its definition.
+    // Drops and recreates every key (and the folded key texts) of a table from its
+    // definition; 47 when its fields differ, which a rebuild cannot mend.
     int rebuildKeys(Table t);
-    // Frees a lock left behind by a process that ended, waiting up to `seconds`.
+    // A journal left behind by a process that died is rolled back by the first reader,
+    // and its locks died with it; this waits up to `seconds` for a live process's lock to
+    // go away: 0, 32 when it is still there, 2 when the file is missing.
     int recover(Table t, int seconds);
 
     // Transactions over one or two open tables, waiting up to `waitMs` for other
-    // processes' locks. Writes outside a transaction commit on their own.
+    // processes' write locks on just these files: 32 when they stay locked, 91 when a
+    // table is not open, 56 when a transaction is already active. Writes outside a
+    // transaction commit on their own. A commit that fails is rolled back and reported.
+    // A commit after adding 10,000 records or more to a table refreshes its statistics.
     int begin(std::initializer_list<Table> tables, int waitMs);
     int commit();
     int rollback();
     bool inTransaction() const;
 
     // Writes. add() stores `rec` as a new record and gives it its identity. put()
-    // writes `rec` over the record it was read from: 89 when the record is watched
-    // and another station has written it since, 35 when it no longer exists.
-    // remove() deletes the record `rec` was read from.
+    // writes `rec` over the record it was read from and takes the new version: 89 when
+    // the record is watched and its stored version is no longer rec's (another station
+    // wrote it since it was read), 35 when it no longer exists. remove() deletes the
+    // record `rec` was read from: 35 when it is gone. add() and put() refuse a value that
+    // does not fit its field (57, naming the field); nothing is ever cut to fit.
     int add(Record& rec);
     int put(Record& rec);
     int remove(Record& rec);
-    // Marks `rec`'s version as the one a later put() is compared against.
+    // Arms change detection for the record in `rec` and for the record that the next
+    // reget() into this same buffer reads (so it may come before or after that re-read):
+    // from then on put() of that record is refused with 89 if its stored version differs
+    // from the version the writing buffer holds. A record stays watched until it is
+    // removed or its table closed.
     int watch(Record& rec);
 
     // Reads the record at a position (row id) into `rec`: 35 when there is none.
@@ -73,9 +99,9 @@ public:
     // Reads the first record, in key `key` order, whose key value equals the key
     // components held in `rec`: 35 when there is none.
     int get(Record& rec, int key);
-    // Number of records in the table.
+    // Number of records in the table (0 after reporting an error).
     std::int64_t records(Table t);
-    // Hint that a long sequential scan follows (may do nothing).
+    // Hint that a long sequential scan follows: views read ahead in larger batches.
     void setQuickScan(Table t, bool on);
 
 private:
@@ -89,8 +115,17 @@ private:
 // A view: one table in the order of one key, optionally filtered, read one record at
 // a time forward or backward. Many views may be open on one table at once; each
 // keeps its own place. Reads go into the given record (by default the table's buffer).
+//
+// Key order: text components without regard to case (Latin and Cyrillic, Ё and ё
+// included) and trailing blanks, numbers by value; records with equal key values in
+// the order they were added. A view reads ahead in small batches; what it read ahead is
+// dropped whenever this process writes the table, so it never hands out a record this
+// process deleted or changed since. Writes of other processes show from its next batch
+// (or next set/setAt/resetTo/resetAt) on. A view stays valid while its table is written,
+// closed and reopened (it answers 91 while the table is closed).
 class View {
 public:
+    // `key` < 0 reads the table in stored order (by position).
     View(Table t, int key, SqlFilter filter = {});
     ~View();
     View(const View&) = delete;
@@ -99,8 +134,11 @@ public:
     Table table() const;
     int key() const;
 
-    // Places the view before the first record (set) or after the last (setToEnd).
+    // Places the view at the start: next() reads the first record, previous() the last.
+    // A new view is placed so. The filter's values are read here (and by setToEnd, setAt,
+    // resetTo, resetAt); a filter SQLite cannot use is reported here (37).
     int set();
+    // Places the view after the last record: previous() reads the last, next() gives 33.
     int setToEnd();
     // Places the view so that next() reads the first record whose key value is at or
     // after the key components held in `keyValues` (previous() reads the last before).
@@ -112,7 +150,8 @@ public:
     // position, whether or not it still exists: next() and previous() then read that
     // record itself, or, if it is gone, the nearest record on that side of its place.
     int resetAt(const Record& rec);
-    // Reads the next / previous record: 33 at the end.
+    // Reads the next / previous record: 33 at the end, and the view stays where it was
+    // (on the record it read last).
     int next(Record& into);
     int previous(Record& into);
     int next() { return next(buffer(table())); }

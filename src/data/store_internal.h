@@ -177,6 +177,8 @@ struct Store::Impl {
     std::array<storage::TableState, tableCount> tables;
     bool inTransaction = false;
     std::set<storage::ViewHook*> views;
+    storage::Statement beginRead;
+    storage::Statement endRead;
 
     storage::TableState& state(Table t) { return tables[static_cast<int>(t)]; }
     QString filePath(Table t) const;
@@ -188,6 +190,11 @@ struct Store::Impl {
     storage::Statement* statement(Table t, storage::Stmt kind, int key = 0);
     void dropViewStatements(Table t);
     std::int64_t storedVersion(Table t, std::int64_t rowId);
+    // Several reads that belong together (the queries of one read-ahead batch) share one
+    // read transaction, so that the file is locked and checked once, not once per query.
+    // Does nothing inside the store's own transactions. Returns whether it began one.
+    bool beginReading();
+    void endReading(bool began);
 };
 
 } // namespace lurm

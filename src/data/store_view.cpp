@@ -9,7 +9,7 @@
 // duplicate of the key value before the first record it wants.
 //
 // What a view read ahead is dropped when this process writes the table; writes of other
-// processes show from the next batch (or the next set, setAt or resetTo) on.
+// processes show from the next batch (or the next set, setAt, resetTo or resetAt) on.
 
 #include "data/store_internal.h"
 
@@ -72,6 +72,8 @@ struct View::Impl : ViewHook {
     bool seekFrom(bool forward, int& depth, bool& inclusive, std::vector<Record::Value>& bounds);
 
     Statement* levelStatement(bool forward, int level, bool inclusive);
+    // Checks that the table is open and the filter usable, and reads the filter's values.
+    int prepareView();
     Statement* positionStatement();
     int runLevel(bool forward, int level, bool inclusive, const std::vector<Record::Value>& bounds,
                  int want);
@@ -133,11 +135,27 @@ Statement* View::Impl::levelStatement(bool forward, int level, bool inclusive) {
             .arg(base + level + 1);
     const int rc = s.prepare(store().db, sql);
     if (rc != SQLITE_OK) {
-        reportSqlite(store().db, rc);
+        if (rc == SQLITE_ERROR && !filter.condition.trimmed().isEmpty())
+            report(Err::InvalidFilter, QStringLiteral("Invalid Filter: ") +
+                                           QString::fromUtf8(sqlite3_errmsg(store().db)));
+        else
+            reportSqlite(store().db, rc);
         statements.erase((forward ? 1000 : 2000) + level * 2 + (inclusive ? 1 : 0));
         return nullptr;
     }
     return &s;
+}
+
+int View::Impl::prepareView() {
+    if (!tableOpen())
+        return report(Err::NotOpen, QStringLiteral("File Not Open: ") +
+                                        QString::fromLatin1(tableDef(table).label));
+    takeArguments();
+    // A filter SQLite cannot use is reported here, when the view is opened, so that the
+    // caller can go on without it.
+    if (!filter.condition.trimmed().isEmpty() && !levelStatement(true, 0, false))
+        return currentError().code;
+    return 0;
 }
 
 Statement* View::Impl::positionStatement() {
@@ -252,13 +270,14 @@ int View::Impl::fetch(bool forward) {
     const bool quick = store().state(table).quickScan;
     const int want = batch;
     batch = std::min(batch * 2, quick ? largestQuickScanBatch : largestBatch);
-    if (depth == 0)
-        return runLevel(forward, 0, false, bounds, want);
-    for (int level = depth; level >= 1 && int(cached) < want; --level)
-        if (int code =
-                runLevel(forward, level, inclusive && level == depth, bounds, want - int(cached)))
-            return code;
-    return 0;
+    if (depth <= 1)
+        return runLevel(forward, depth, inclusive, bounds, want);
+    const bool began = store().beginReading();
+    int code = 0;
+    for (int level = depth; code == 0 && level >= 1 && int(cached) < want; --level)
+        code = runLevel(forward, level, inclusive && level == depth, bounds, want - int(cached));
+    store().endReading(began);
+    return code;
 }
 
 int View::Impl::read(bool forward, Record& into) {
@@ -314,25 +333,22 @@ int View::key() const {
 }
 
 int View::set() {
-    if (!d->tableOpen())
-        return d->read(true, buffer(d->table)); // reports the closed table
-    d->takeArguments();
+    if (int code = d->prepareView())
+        return code;
     d->placeAt(Impl::Place::Begin);
     return reportOk();
 }
 
 int View::setToEnd() {
-    if (!d->tableOpen())
-        return d->read(true, buffer(d->table));
-    d->takeArguments();
+    if (int code = d->prepareView())
+        return code;
     d->placeAt(Impl::Place::End);
     return reportOk();
 }
 
 int View::setAt(const Record& keyValues) {
-    if (!d->tableOpen())
-        return d->read(true, buffer(d->table));
-    d->takeArguments();
+    if (int code = d->prepareView())
+        return code;
     if (d->components == 0) {
         d->placeAt(Impl::Place::Begin);
         return reportOk();
@@ -350,8 +366,8 @@ int View::setAt(const Record& keyValues) {
 }
 
 int View::resetTo(std::int64_t position) {
-    if (!d->tableOpen())
-        return d->read(true, buffer(d->table));
+    if (int code = d->prepareView())
+        return code;
     Statement* s = d->positionStatement();
     if (!s)
         return currentError().code;
@@ -366,7 +382,6 @@ int View::resetTo(std::int64_t position) {
         return report(Err::RecordNotFound, QStringLiteral("Record Not Found"));
     if (rc != SQLITE_ROW)
         return reportSqlite(Store::instance().d->db, rc);
-    d->takeArguments();
     d->placeKey = std::move(key);
     d->placeId = position;
     d->placeAt(Impl::Place::AtRecord);
@@ -374,9 +389,8 @@ int View::resetTo(std::int64_t position) {
 }
 
 int View::resetAt(const Record& rec) {
-    if (!d->tableOpen())
-        return d->read(true, buffer(d->table));
-    d->takeArguments();
+    if (int code = d->prepareView())
+        return code;
     const TableDef& def = tableDef(d->table);
     d->placeKey.clear();
     if (d->components > 0)

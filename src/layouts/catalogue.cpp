@@ -16,6 +16,18 @@
     X(lurm001) \
     X(lurm029) \
     X(lurm033) \
+    X(lurm012) \
+    X(lurm013) \
+    X(lurm019) \
+    X(lurm020) \
+    X(lurm030) \
+    X(lurm032) \
+    X(lurm035) \
+    X(lurm036) \
+    X(lurm040) \
+    X(lurm008) \
+    X(lurm016) \
+    X(lurm037) \
     X(lurm025) \
     X(lurm026) \
     X(lurm041) \

@@ -1,5 +1,6 @@
 // LURM001: the frame window with the application's menu. Items -2, -3 and -19 to -22
-// are the windowing system's own actions; -5 to -18 start screens.
+// are the windowing system's own actions; -5 to -18 start screens, and so does -23,
+// the application's settings.
 
 #include "layouts/layout.h"
 
@@ -34,6 +35,7 @@ Window lurm001() {
         menu(-1, "&Файл",
              {
                  item(-2, "Установка принтера", "Setup Printer"),
+                 item(-23, "Настройки", "Supplier requisites and access code"),
                  separator(),
                  item(-3, "Выход", "Exit this application"),
              }),

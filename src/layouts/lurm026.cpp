@@ -11,7 +11,8 @@ Window lurm026() {
     addPanel(w, QRect(4, 1, 123, 38), 1, 6);
     w.controls.push_back(
         entry(2, QRect(48, 22, 35, 10), QStringLiteral("@s7"), QStringLiteral("nomer"), 3));
-    w.controls.push_back(prompt(3, QStringLiteral("Ввод номера накладной:"), QRect(24, 4, 96, 10)));
+    w.controls.push_back(
+        prompt(3, QStringLiteral("Ввод номера накладной:"), QRect(24, 4, 105, 10)));
     w.controls.push_back(hiddenOkButton(4, QRect(42, 43, 40, 12)));
     w.controls.push_back(button(5, QStringLiteral("Ввод"), QRect(87, 43, 40, 12)));
     return w;

@@ -1,5 +1,6 @@
 #include "screens/regions.h"
 
+#include "engine/form_engine.h"
 #include "engine/list_engine.h"
 
 namespace lurm {
@@ -9,17 +10,27 @@ ListDescription regionsList() {
             .table = Table::Region,
             .key = REG::REG_KEY,
             .columns = {REG::REGION},
-            .steps = StepMethod::Strings};
+            .steps = StepMethod::Strings,
+            .updateForm = updateRegion};
 }
 
 ListDescription regionPickList() {
     ListDescription d = regionsList();
     d.module = QStringLiteral("LURM033");
+    d.updateForm = nullptr;
     return d;
+}
+
+FormDescription regionForm() {
+    return {.module = QStringLiteral("LURM030"), .table = Table::Region};
 }
 
 QCoro::Task<void> regionsScreen() {
     co_await runList(regionsList());
+}
+
+QCoro::Task<int> updateRegion(int request, QWidget* caller) {
+    co_return co_await runForm(regionForm(), request, caller);
 }
 
 QCoro::Task<int> pickRegion(QWidget* caller) {

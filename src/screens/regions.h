@@ -1,6 +1,8 @@
 #pragma once
-// Regions of the delivery area: the regions list ("Районы") and the region pick list.
+// Regions of the delivery area: the regions list ("Районы"), its region form and the
+// region pick list.
 
+#include "engine/form_description.h"
 #include "engine/list_description.h"
 
 #include <qcoro/qcorotask.h>
@@ -11,9 +13,12 @@ namespace lurm {
 
 ListDescription regionsList();
 ListDescription regionPickList();
+FormDescription regionForm();
 
 // The regions list as the menu starts it.
 QCoro::Task<void> regionsScreen();
+// The region form for `request` (1 insert, 2 change, 3 delete); the response.
+QCoro::Task<int> updateRegion(int request, QWidget* caller);
 // Lets the user pick a region; 1 when one was picked (it is in the REGION buffer).
 QCoro::Task<int> pickRegion(QWidget* caller);
 

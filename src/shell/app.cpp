@@ -10,6 +10,7 @@
 #include "shell/windows.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QIcon>
 #include <QSessionManager>
 #include <cstdio>
@@ -77,8 +78,18 @@ QCoro::Task<void> runFrameThenQuit() {
     QCoreApplication::exit(0);
 }
 
+void useApplicationFont() {
+    // The windows are laid out in dialog units of a narrow sans-serif face; Liberation
+    // Sans, metric-compatible with the face they were drawn for, fits their Cyrillic
+    // prompts where a wider default face would cut them.
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSize(9);
+    QApplication::setFont(font);
+}
+
 void prepareApplication() {
     QApplication::setApplicationName(QStringLiteral("lurm"));
+    useApplicationFont();
     QApplication::setWindowIcon(QIcon(frameIcon()));
     QApplication::setQuitOnLastWindowClosed(false);
     initialiseProcessData();

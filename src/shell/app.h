@@ -27,6 +27,8 @@ int runApplication(int argc, char** argv);
 // What follows the start of the platform, in the QApplication that exists: the
 // application's name and icon, the process-wide data, the warning presenter and the
 // screens of the menu.
+// Sets the font every window is laid out in.
+void useApplicationFont();
 void prepareApplication();
 // Runs the frame procedure in the event loop until the frame has closed; returns 0.
 int execFrame();

@@ -38,6 +38,7 @@ constexpr int Cascade = -21;
 constexpr int ArrangeIcons = -22;
 constexpr int FirstScreen = -18;
 constexpr int LastScreen = -5;
+constexpr int Settings = -23;
 } // namespace Item
 
 const layout::Window& frameDescription() {
@@ -169,7 +170,8 @@ void Frame::onItem(int number) {
         arrangeIcons();
         return;
     default:
-        if (number >= Item::FirstScreen && number <= Item::LastScreen)
+        if ((number >= Item::FirstScreen && number <= Item::LastScreen) ||
+            number == Item::Settings)
             startMenuScreen(number);
         return;
     }

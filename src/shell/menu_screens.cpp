@@ -3,13 +3,25 @@
 //     registerScreen(-5, regionsList);
 // Items without a line do nothing when chosen.
 
+#include "screens/products.h"
+#include "screens/raw_materials.h"
+#include "screens/recipe_composition.h"
+#include "screens/recipes.h"
 #include "screens/regions.h"
+#include "screens/settings_form.h"
+#include "screens/shops.h"
 #include "shell/screen_registry.h"
 
 namespace lurm {
 
 void registerMenuScreens() {
     registerScreen(-5, regionsScreen);
+    registerScreen(-6, shopsScreen);
+    registerScreen(-7, productsScreen);
+    registerScreen(-8, rawMaterialsScreen);
+    registerScreen(-9, recipesScreen);
+    registerScreen(-10, recipeCompositionScreen);
+    registerScreen(-23, [] { return settingsForm(); });
 }
 
 } // namespace lurm

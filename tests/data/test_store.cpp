@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <tuple>
 #include <vector>
@@ -606,4 +607,92 @@ TEST(StoreLayout, DamagedIndexFoundDuringWorkIs46) {
     ASSERT_EQ(store().rebuildKeys(Table::Prais), 0) << describe(currentError()).toStdString();
     ASSERT_EQ(store().open(Table::Prais), 0);
     EXPECT_EQ(store().remove(r), 0);
+}
+
+TEST(StoreViews, ResetAtAGoneRecordReadsItsNeighbours) {
+    WorkDir dir;
+    createAndOpen(Table::Prais);
+    std::vector<std::int64_t> ids;
+    for (int day = 1; day <= 5; ++day)
+        ids.push_back(addLine(QStringLiteral("Ромашка"), day));
+    View v(Table::Prais, PRA::MAG_KEY);
+    Record third(Table::Prais);
+    ASSERT_EQ(store().reget(third, ids[2]), 0);
+    Record r(Table::Prais);
+    ASSERT_EQ(v.resetAt(third), 0);
+    ASSERT_EQ(v.previous(r), 0);
+    EXPECT_EQ(r.rowId(), ids[2]);
+
+    ASSERT_EQ(store().remove(third), 0);
+    EXPECT_EQ(v.resetTo(ids[2]), Err::RecordNotFound);
+    ASSERT_EQ(v.resetAt(third), 0);
+    ASSERT_EQ(v.next(r), 0);
+    EXPECT_EQ(r.rowId(), ids[3]);
+    ASSERT_EQ(v.resetAt(third), 0);
+    ASSERT_EQ(v.previous(r), 0);
+    EXPECT_EQ(r.rowId(), ids[1]);
+}
+
+TEST(StoreViews, UnusableFilterIsReportedWhenTheViewIsSet) {
+    WorkDir dir;
+    createAndOpen(Table::Prais);
+    addLine(QStringLiteral("Ромашка"), 1);
+    View v(Table::Prais, PRA::MAG_KEY,
+           SqlFilter{QStringLiteral("no_such_field = ?"), {[] { return QVariant(1); }}});
+    EXPECT_EQ(v.set(), Err::InvalidFilter);
+    EXPECT_FALSE(currentError().text.isEmpty());
+    v.setFilter({}); // as a list does: go on without the filter
+    ASSERT_EQ(v.set(), 0);
+    Record r(Table::Prais);
+    EXPECT_EQ(v.next(r), 0);
+
+    // A view on a table that is not open says so.
+    View closed(Table::Region, REG::REG_KEY);
+    EXPECT_EQ(closed.set(), Err::NotOpen);
+    Record region(Table::Region);
+    EXPECT_EQ(closed.next(region), Err::NotOpen);
+}
+
+TEST(StoreViews, QuickScanReadsTheSameRecords) {
+    WorkDir dir;
+    createAndOpen(Table::Prais);
+    ASSERT_EQ(store().begin({Table::Prais}, 1000), 0);
+    for (int i = 0; i < 3000; ++i)
+        addLine(QStringLiteral("Магазин %1").arg(i % 13), i % 17);
+    ASSERT_EQ(store().commit(), 0);
+    View v(Table::Prais, PRA::MAG_KEY);
+    const std::vector<std::int64_t> normal = readAll(v, true);
+    store().setQuickScan(Table::Prais, true);
+    ASSERT_EQ(v.set(), 0);
+    EXPECT_EQ(readAll(v, true), normal);
+    store().setQuickScan(Table::Prais, false);
+    EXPECT_EQ(normal.size(), 3000u);
+}
+
+TEST(StoreFiles, RecoverWithoutALockAndAnotherDirectory) {
+    WorkDir dir;
+    EXPECT_EQ(store().recover(Table::Syrje, 1), Err::FileNotFound);
+    ASSERT_EQ(store().create(Table::Syrje), 0);
+    EXPECT_EQ(store().recover(Table::Syrje, 1), 0);
+    ASSERT_EQ(store().open(Table::Syrje), 0);
+
+    // Pointing the store elsewhere closes what was open in the old directory.
+    WorkDir other;
+    EXPECT_EQ(store().directory(), other.path());
+    EXPECT_FALSE(store().isOpen(Table::Syrje));
+    EXPECT_EQ(store().open(Table::Syrje), Err::FileNotFound);
+}
+
+TEST(StoreFiles, CreateNeverOverwritesAnotherFile) {
+    WorkDir dir;
+    QFile(dir.file(QStringLiteral("REGION.db"))).open(QIODevice::WriteOnly);
+    {
+        SqliteFile f(dir.file(QStringLiteral("REGION.db")));
+        ASSERT_EQ(f.exec(QStringLiteral("CREATE TABLE notes (x); INSERT INTO notes VALUES (1)")),
+                  SQLITE_OK);
+    }
+    EXPECT_EQ(store().create(Table::Region), Err::FileSystem);
+    EXPECT_EQ(currentError().fsCode, EEXIST);
+    SqliteFile f(dir.file(QStringLiteral("REGION.db")));
+    EXPECT_EQ(f.column(QStringLiteral("SELECT x FROM notes")), QStringList{QStringLiteral("1")});
 }

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <cerrno>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -269,4 +270,85 @@ TEST(StoreStations, KilledWriterLeavesBothFilesOrNeither) {
         ASSERT_EQ(store().close(Table::Nezaj), 0);
         ASSERT_EQ(store().close(Table::Prais), 0);
     }
+}
+
+namespace {
+
+// In a child: a file-system layer over SQLite's own that kills the process at the n-th
+// step of deleting a file (just before or just after each deletion). Deleting the
+// super-journal, then each file's journal, is how a commit over two files completes, so
+// these are the points where a crash could leave one file committed and the other not.
+namespace killpoint {
+sqlite3_vfs* real = nullptr;
+sqlite3_vfs shim;
+int countdown = -1;
+
+void step() {
+    if (countdown >= 0 && countdown-- == 0)
+        std::raise(SIGKILL);
+}
+
+int deleteFile(sqlite3_vfs*, const char* name, int syncDirectory) {
+    step();
+    const int rc = real->xDelete(real, name, syncDirectory);
+    step();
+    return rc;
+}
+
+void install() {
+    real = sqlite3_vfs_find(nullptr);
+    shim = *real;
+    shim.zName = "lurm-killpoint";
+    shim.xDelete = deleteFile;
+    sqlite3_vfs_register(&shim, 1);
+}
+} // namespace killpoint
+
+void addOrderWithLines(int date) {
+    Record order(Table::Nezaj);
+    order.setText(NEZ::MAGAZIN, QStringLiteral("Ромашка"));
+    order.setNumber(NEZ::DATA, date);
+    ASSERT_EQ(store().add(order), 0);
+    for (int i = 0; i < 5; ++i) {
+        Record line(Table::Prais);
+        line.setText(PRA::MAGAZIN, QStringLiteral("Ромашка"));
+        line.setNumber(PRA::DATA, date);
+        ASSERT_EQ(store().add(line), 0);
+    }
+}
+
+} // namespace
+
+TEST(StoreStations, CrashAtAnyStepOfATwoFileCommitLeavesBothOrNeither) {
+    if (!childRole().isEmpty()) {
+        killpoint::install();
+        enterChildDirectory();
+        ASSERT_EQ(store().open(Table::Nezaj), 0);
+        ASSERT_EQ(store().open(Table::Prais), 0);
+        ASSERT_EQ(store().begin({Table::Nezaj, Table::Prais}, 10000), 0);
+        addOrderWithLines(1);
+        killpoint::countdown = roleWords()[1].toInt();
+        ASSERT_EQ(store().commit(), 0);
+        say("survived");
+        return;
+    }
+    WorkDir dir;
+    ASSERT_EQ(store().create(Table::Nezaj), 0);
+    ASSERT_EQ(store().create(Table::Prais), 0);
+    int killed = 0;
+    bool survived = false;
+    for (int step = 0; step < 16 && !survived; ++step) {
+        const ChildResult r =
+            runChild(ChildOptions(QStringLiteral("killpoint %1").arg(step), dir.path()));
+        survived = r.exitedNormally && r.output.contains(QStringLiteral("survived"));
+        killed += survived ? 0 : 1;
+        ASSERT_EQ(store().open(Table::Nezaj), 0);
+        ASSERT_EQ(store().open(Table::Prais), 0);
+        EXPECT_EQ(store().records(Table::Prais), 5 * store().records(Table::Nezaj))
+            << "killed at step " << step << ": " << r.output.toStdString();
+        ASSERT_EQ(store().close(Table::Nezaj), 0);
+        ASSERT_EQ(store().close(Table::Prais), 0);
+    }
+    EXPECT_TRUE(survived) << "the commit should end after a few deletions";
+    EXPECT_GE(killed, 3) << "a commit over two files deletes a super-journal and two journals";
 }

@@ -2,6 +2,8 @@
 // (unless another is asked for), with HOME pointed at a temporary folder so that the
 // configuration files a test writes never touch the user's own.
 
+#include "shell/app.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -16,5 +18,6 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    lurm::useApplicationFont(); // windows in tests look as they do in the application
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,270 @@
+#include "generate.h"
+
+#include "data/record.h"
+#include "data/store.h"
+
+#include <QDate>
+#include <QStringList>
+#include <array>
+#include <functional>
+
+namespace lurm::generate {
+
+namespace {
+
+const QStringList& products() {
+    static const QStringList names{QStringLiteral("Батон нарезной"),
+                                   QStringLiteral("Хлеб Дарницкий"),
+                                   QStringLiteral("Хлеб Бородинский"),
+                                   QStringLiteral("Хлеб пшеничный"),
+                                   QStringLiteral("Булка городская"),
+                                   QStringLiteral("Калач"),
+                                   QStringLiteral("Рогалик"),
+                                   QStringLiteral("Плюшка московская"),
+                                   QStringLiteral("Сдоба"),
+                                   QStringLiteral("Слойка с повидлом"),
+                                   QStringLiteral("Ватрушка"),
+                                   QStringLiteral("Бублик"),
+                                   QStringLiteral("Сушки"),
+                                   QStringLiteral("Баранки"),
+                                   QStringLiteral("Пирожок с капустой"),
+                                   QStringLiteral("Пирожок с яблоком"),
+                                   QStringLiteral("Кекс столичный"),
+                                   QStringLiteral("Рулет с маком"),
+                                   QStringLiteral("Хлеб ржаной"),
+                                   QStringLiteral("Хлеб с отрубями"),
+                                   QStringLiteral("Лаваш"),
+                                   QStringLiteral("Багет"),
+                                   QStringLiteral("Чиабатта"),
+                                   QStringLiteral("Сухари"),
+                                   QStringLiteral("Пряник"),
+                                   QStringLiteral("Коврижка"),
+                                   QStringLiteral("Круассан"),
+                                   QStringLiteral("Ром-баба"),
+                                   QStringLiteral("Ёжик сдобный"),
+                                   QStringLiteral("Хала")};
+    return names;
+}
+
+const QStringList& regions() {
+    static const QStringList names{
+        QStringLiteral("Центральный"), QStringLiteral("Заречный"),   QStringLiteral("Северный"),
+        QStringLiteral("Южный"),       QStringLiteral("Ленинский"),  QStringLiteral("Октябрьский"),
+        QStringLiteral("Советский"),   QStringLiteral("Кировский"),  QStringLiteral("Заводской"),
+        QStringLiteral("Пригородный"), QStringLiteral("Вокзальный"), QStringLiteral("Садовый")};
+    return names;
+}
+
+const QStringList& rawMaterials() {
+    static const QStringList names{QStringLiteral("Мука в/с"),    QStringLiteral("Мука 1 с"),
+                                   QStringLiteral("Мука ржаная"), QStringLiteral("Дрожжи"),
+                                   QStringLiteral("Соль"),        QStringLiteral("Сахар"),
+                                   QStringLiteral("Маргарин"),    QStringLiteral("Масло растит."),
+                                   QStringLiteral("Яйцо"),        QStringLiteral("Молоко сухое"),
+                                   QStringLiteral("Повидло"),     QStringLiteral("Мак"),
+                                   QStringLiteral("Изюм"),        QStringLiteral("Патока"),
+                                   QStringLiteral("Солод"),       QStringLiteral("Тмин"),
+                                   QStringLiteral("Кориандр"),    QStringLiteral("Ванилин"),
+                                   QStringLiteral("Капуста"),     QStringLiteral("Яблоки"),
+                                   QStringLiteral("Отруби"),      QStringLiteral("Крахмал"),
+                                   QStringLiteral("Мёд"),         QStringLiteral("Корица"),
+                                   QStringLiteral("Сыворотка"),   QStringLiteral("Кунжут"),
+                                   QStringLiteral("Семечки"),     QStringLiteral("Сливки"),
+                                   QStringLiteral("Какао"),       QStringLiteral("Орехи")};
+    return names;
+}
+
+QString numbered(const QStringList& names, int i) {
+    const QString base = names[i % names.size()];
+    return i < names.size() ? base : QStringLiteral("%1 %2").arg(base).arg(i / names.size());
+}
+
+// A small deterministic generator (no dependence on the library's random engines).
+class Random {
+public:
+    explicit Random(std::uint32_t seed) : m_state(seed * 2654435761u + 1) {}
+    std::uint32_t next() {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 17;
+        m_state ^= m_state << 5;
+        return m_state;
+    }
+    int below(int n) { return int(next() % std::uint32_t(n)); }
+
+private:
+    std::uint32_t m_state;
+};
+
+Decimal units(std::int64_t n, int scale) {
+    return Decimal::fromUnits(n, scale);
+}
+
+// One generated record of each table; `i` counts the records of this run.
+void makeRecord(Record& r, std::int64_t i, Random& random) {
+    r.clear();
+    const int n = int(i);
+    switch (r.table()) {
+    case Table::Syrje:
+        r.setNumber(SYR::N, (n % 255) + 1);
+        r.setText(SYR::SYRJE, rawMaterialName(n));
+        break;
+    case Table::Region:
+        r.setText(REG::REGION, regionName(n));
+        break;
+    case Table::Lurm:
+        r.setText(LUR::LURM, productName(n));
+        r.setNumber(LUR::N, (n % 255) + 1);
+        r.setText(LUR::SORT, QStringList{QStringLiteral("1с"), QStringLiteral("в/с"),
+                                         QStringLiteral("р/п")}[n % 3]);
+        r.setText(LUR::STYC, n % 4 == 3 ? QStringLiteral(" кГ") : QStringLiteral("шт."));
+        r.setDecimal(LUR::VES, units(20 + random.below(80), 2));
+        r.setDecimal(LUR::CENA1, units(100 + random.below(700), 2));
+        r.setDecimal(LUR::CENA, units(r.decimal(LUR::CENA1).units() * 12 / 10, 2));
+        r.setText(LUR::STAND, QStringLiteral("ГОСТ %1-88").arg(27842 + n % 50));
+        break;
+    case Table::Magazin:
+        r.setText(MAG::REGION, regionOfShop(n));
+        r.setText(MAG::MAGAZIN, shopName(n));
+        r.setNumber(MAG::UPAKOVKA, n % 3 == 0 ? 1 : 0);
+        r.setText(MAG::ADREC, QStringLiteral("ул. Садовая, %1").arg(1 + n % 200));
+        r.setText(MAG::TELEFON, QStringLiteral("%1").arg(200000 + n % 800000));
+        r.setText(MAG::PASH_SH, QStringLiteral("40702810%1").arg(100000 + n % 900000));
+        r.setText(MAG::BANK, QStringLiteral("Отделение банка № %1").arg(1 + n % 90));
+        r.setText(MAG::VILL, QStringLiteral("Энск"));
+        r.setText(MAG::INN, QStringLiteral("%1").arg(5400000000LL + n % 1000000));
+        r.setText(MAG::OKOHX, QStringLiteral("71100"));
+        r.setText(MAG::OKPO, QStringLiteral("%1").arg(10000000 + n % 9000000));
+        break;
+    case Table::Nezaj: {
+        const int shop = n % shopCount;
+        r.setNumber(NEZ::DATA, dayNumber(n / shopCount));
+        r.setText(NEZ::REGION, regionOfShop(shop));
+        r.setText(NEZ::MAGAZIN, shopName(shop));
+        r.setNumber(NEZ::UPAKOVKA, shop % 3 == 0 ? 1 : 0);
+        for (int k = 0; k < linesPerOrder; ++k)
+            r.setNumber(NEZ::SHTUK, 1 + random.below(60), 1 + random.below(placeCount));
+        break;
+    }
+    case Table::Prais: {
+        // Day by day, each shop's order lines together, shops in a shuffled order.
+        const int day = n / linesPerDay;
+        const int inDay = n % linesPerDay;
+        const int shop = (inDay / linesPerOrder * 7919 + day * 31) % shopCount;
+        r.setNumber(PRA::DATA, dayNumber(day));
+        r.setText(PRA::REGION, regionOfShop(shop));
+        r.setText(PRA::MAGAZIN, shopName(shop));
+        r.setText(PRA::LURM, productName(random.below(productCount)));
+        r.setNumber(PRA::SHTUK, 1 + random.below(120));
+        break;
+    }
+    case Table::Nerecept:
+        r.setText(NER::LURM, productName(n / 8));
+        r.setText(NER::SYRJE, rawMaterialName(random.below(rawMaterialCount)));
+        r.setDecimal(NER::RASST, units(1 + random.below(9000), 4));
+        break;
+    case Table::Recept:
+        r.setText(REC::LURM, productName(n));
+        r.setDecimal(REC::VES, units(20 + random.below(80), 2));
+        r.setNumber(REC::VYHOD, 50 + random.below(150));
+        r.setDecimal(REC::VYHOD1, units(100 + random.below(900), 0));
+        r.setDecimal(REC::POLUFABR, units(random.below(99999), 3));
+        for (int k = 0; k < 8; ++k) {
+            const int place = 1 + random.below(placeCount);
+            r.setDecimal(REC::RAS, units(random.below(99999), 2), place);
+            r.setDecimal(REC::RASST, units(random.below(9999), 4), place);
+        }
+        break;
+    }
+}
+
+int ensureFile(Table t) {
+    Store& store = Store::instance();
+    if (store.isOpen(t))
+        return 0;
+    int code = store.open(t);
+    if (code == Err::FileNotFound && store.create(t) == 0)
+        code = store.open(t);
+    return code;
+}
+
+int writeRecords(Table t, std::int64_t rows, std::uint32_t seed,
+                 const std::function<void(Record&, std::int64_t)>& make) {
+    Store& store = Store::instance();
+    const bool wasOpen = store.isOpen(t);
+    if (int code = ensureFile(t))
+        return code;
+    int code = store.begin({t}, 10000);
+    Record r(t);
+    Random random(seed);
+    for (std::int64_t i = 0; code == 0 && i < rows; ++i) {
+        if (make)
+            make(r, i);
+        else
+            makeRecord(r, i, random);
+        code = store.add(r);
+    }
+    if (code == 0)
+        code = store.commit();
+    else if (store.inTransaction()) {
+        const StoreError keep = currentError();
+        store.rollback();
+        currentError() = keep;
+    }
+    if (!wasOpen)
+        store.close(t);
+    return code ? code : reportOk();
+}
+
+} // namespace
+
+QString shopName(int i) {
+    return QStringLiteral("Магазин № %1").arg(i + 1);
+}
+QString productName(int i) {
+    return numbered(products(), i);
+}
+QString regionName(int i) {
+    return numbered(regions(), i);
+}
+QString rawMaterialName(int i) {
+    return numbered(rawMaterials(), i);
+}
+QString regionOfShop(int i) {
+    return regionName(i % regionCount);
+}
+std::int64_t dayNumber(int d) {
+    return QDate(2024, 1, 1).toJulianDay() + d;
+}
+
+int fillTable(Table t, std::int64_t rows, std::uint32_t seed) {
+    return writeRecords(t, rows, seed, {});
+}
+
+int writeDemo(const QString& dir) {
+    Store& store = Store::instance();
+    store.setDirectory(dir);
+    const struct {
+        Table table;
+        int rows;
+    } demo[] = {{Table::Region, 5}, {Table::Magazin, 12}, {Table::Lurm, 12}, {Table::Syrje, 10}};
+    for (const auto& d : demo) {
+        if (int code = ensureFile(d.table))
+            return code;
+        const bool empty = store.records(d.table) == 0;
+        store.close(d.table);
+        if (!empty)
+            continue;
+        std::function<void(Record&, std::int64_t)> make;
+        if (d.table == Table::Magazin) // only shops of the demo's five regions
+            make = [](Record& r, std::int64_t i) {
+                Random random(1);
+                makeRecord(r, i, random);
+                r.setText(MAG::REGION, regionName(int(i % 5)));
+            };
+        if (int code = writeRecords(d.table, d.rows, 1, make))
+            return code;
+    }
+    return reportOk();
+}
+
+} // namespace lurm::generate

@@ -1,0 +1,44 @@
+#pragma once
+// Generated bakery data for benchmarks and for trying the application: any table at any
+// size, written through the record store (so the files are exactly what the application
+// writes), and a small demo bakery.
+//
+// The data has the shape of the real thing: a few hundred shops in a dozen regions, thirty
+// products, and every day each shop orders about ten of them (one PRAIS line each, in
+// the order the day's orders are typed in).
+
+#include "data/tables.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace lurm::generate {
+
+inline constexpr int shopCount = 300;
+inline constexpr int productCount = 30;
+inline constexpr int regionCount = 12;
+inline constexpr int rawMaterialCount = 30;
+inline constexpr int linesPerOrder = 10;
+inline constexpr int linesPerDay = shopCount * linesPerOrder;
+
+// Names and dates the generated records use, so that a benchmark can position on them.
+// Indexes past the natural counts give further distinct names.
+QString shopName(int i);
+QString productName(int i);
+QString regionName(int i);
+QString rawMaterialName(int i);
+// Region of shop i.
+QString regionOfShop(int i);
+// Day number of generated day d (day 0 is the first day of the data).
+std::int64_t dayNumber(int d);
+
+// Appends `rows` generated records to table `t` in the store's directory, creating the
+// file when it is missing. One transaction; a table that was closed is closed again.
+// Returns 0 or the store's error code (currentError() holds the text).
+int fillTable(Table t, std::int64_t rows, std::uint32_t seed = 1);
+
+// Fills `dir` with a small demo bakery: regions, shops, products and raw materials.
+// Tables that already hold records are left as they are. Returns 0 or the error code.
+int writeDemo(const QString& dir);
+
+} // namespace lurm::generate

@@ -1,0 +1,199 @@
+// Report benchmark: the price list of 29,000 products (1,000 pages of 29 lines) from the
+// start of the run to the preview's first page on the screen, then to a written PDF.
+//
+//   bench_reports [DATA_DIR]
+//
+// The run scans in slices on a zero-interval timer; it should be limited by reading and
+// drawing, not by the timer. Side by side in one run, the same scan and drawing is done
+// in a plain loop, and the run's time is compared with it. The page pictures of the
+// whole document stay in memory while the preview is open: their peak is measured too.
+//
+// Prints the times and rates, then one line per goal:
+//   GOAL reports.run.timer_share <share of the run not spent reading and drawing> <= 0.10
+//   GOAL reports.memory.1000_pages_mb <peak resident MB> <= 300
+
+#include "data/open.h"
+#include "data/record.h"
+#include "data/store.h"
+#include "generate.h"
+#include "reports/preview_dialogs.h"
+#include "reports/price_list.h"
+#include "reports/print_preview.h"
+#include "reports/report_run.h"
+#include "shell/settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace lurm;
+
+namespace {
+
+constexpr int products = 29000; // 29 lines a page
+constexpr int rounds = 3;
+
+double seconds(const QElapsedTimer& t) {
+    return t.nsecsElapsed() / 1e9;
+}
+
+// Resident memory of the process in MB: now, and its peak so far.
+double memoryMb(const char* key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void fail(const char* what) {
+    std::fprintf(stderr, "bench_reports: %s: %s\n", what, qPrintable(describe(currentError())));
+    std::exit(1);
+}
+
+void prepare(const QString& dir) {
+    Store& store = Store::instance();
+    store.setDirectory(dir);
+    if (store.open(Table::Lurm) == 0) {
+        const std::int64_t n = store.records(Table::Lurm);
+        store.close(Table::Lurm);
+        if (n == products)
+            return;
+        QFile::remove(QDir(dir).filePath(store.fileName(Table::Lurm)));
+    }
+    if (generate::fillTable(Table::Lurm, products) != 0)
+        fail("generating products");
+}
+
+// The same reading and drawing as the run, in a plain loop: the time it takes.
+double plainLoop() {
+    QElapsedTimer clock;
+    clock.start();
+    Store::instance().open(Table::Lurm);
+    reports::Report document(priceListLayout(supplier()));
+    {
+        View view(Table::Lurm, LUR::LUR_KEY);
+        view.set();
+        while (view.next() == 0)
+            document.printDetail();
+    }
+    document.finish();
+    const double elapsed = seconds(clock);
+    if (document.pageCount() != 1000)
+        std::fprintf(stderr, "bench_reports: %d pages instead of 1000\n", document.pageCount());
+    Store::instance().close(Table::Lurm);
+    return elapsed;
+}
+
+struct RunTimes {
+    double scanned = 0; // start of the run to the last page
+    double shown = 0;   // start of the run to the first page on the screen
+    double pdf = 0;     // writing the PDF
+    int pages = 0;
+    double residentMb = 0; // while the preview shows the whole document
+};
+
+// Notes when a page of the preview is first painted.
+class FirstPaint : public QObject {
+public:
+    bool seen = false;
+    std::function<void()> then;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!seen && event->type() == QEvent::Paint && qobject_cast<PageView*>(watched)) {
+            seen = true;
+            if (then)
+                QTimer::singleShot(0, then);
+        }
+        return false;
+    }
+};
+
+RunTimes fullRun(const QString& pdf) {
+    RunTimes times;
+    QElapsedTimer clock;
+    FirstPaint paint;
+    qApp->installEventFilter(&paint);
+
+    ReportJob job = priceListJob();
+    job.preview = [&](const reports::Report& report) -> QCoro::Task<bool> {
+        times.scanned = seconds(clock);
+        times.pages = report.pageCount();
+        times.residentMb = memoryMb("VmRSS:");
+        paint.then = [&] {
+            times.shown = seconds(clock);
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* preview = top->findChild<PreviewWindow*>())
+                    preview->printAction()->trigger();
+        };
+        co_return co_await printPreview(report);
+    };
+    job.print = [&](const reports::Report& report) -> QCoro::Task<bool> {
+        QElapsedTimer writing;
+        writing.start();
+        const auto& page = report.layout().page;
+        const bool ok = reports::writePdf(pdf, report.pages(), page.paper, page.orientation);
+        times.pdf = seconds(writing);
+        co_return ok;
+    };
+    clock.start();
+    QCoro::waitFor(runPriceList(std::move(job)));
+    qApp->removeEventFilter(&paint);
+    return times;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir temporary;
+    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+    QDir().mkpath(dir);
+    prepare(dir);
+    const QString pdf = QDir(temporary.path()).filePath(QStringLiteral("price_list.pdf"));
+
+    const double baseMb = memoryMb("VmRSS:");
+    std::vector<double> plain, scanned, shown, written, resident;
+    int pages = 0;
+    for (int round = 0; round < rounds; ++round) {
+        plain.push_back(plainLoop());
+        const RunTimes run = fullRun(pdf);
+        scanned.push_back(run.scanned);
+        shown.push_back(run.shown);
+        written.push_back(run.pdf);
+        resident.push_back(run.residentMb);
+        pages = run.pages;
+    }
+
+    const double scan = median(scanned);
+    const double loop = median(plain);
+    const double pdfTime = median(written);
+    const double timerShare = std::max(0.0, 1.0 - loop / scan);
+    const double peakMb = memoryMb("VmHWM:");
+    std::printf("products %d, pages %d\n", products, pages);
+    std::printf("run to the last page       %7.3f s  (%.0f pages/s)\n", scan, pages / scan);
+    std::printf("plain loop, same work      %7.3f s  (%.0f pages/s)\n", loop, pages / loop);
+    std::printf("run to first page shown    %7.3f s\n", median(shown));
+    std::printf("writing the PDF            %7.3f s  (%.0f pages/s)\n", pdfTime, pages / pdfTime);
+    std::printf("memory: at start %.0f MB, with the document %.0f MB, peak %.0f MB\n", baseMb,
+                median(resident), peakMb);
+    std::printf("GOAL reports.run.timer_share %.3f <= 0.10\n", timerShare);
+    std::printf("GOAL reports.memory.1000_pages_mb %.0f <= 300\n", peakMb);
+    return 0;
+}

@@ -1,0 +1,73 @@
+#pragma once
+// What a record form is: the few settings that make one form of the system differ from
+// another. The form engine (form_engine.h) does everything else.
+//
+// The window's layout description (layouts/) already says which control shows which
+// value: every control with a bound value ("MAG:REGION", "REC:RAS[3]", "data", "syr[3]")
+// is a field of the form, and its kind says how it is edited:
+//   - an entry reads and shows the value through its picture;
+//   - a check box stores 1 when ticked and 0 when not;
+//   - an option group stores the text of the chosen radio button (without trailing
+//     blanks, as every text field is kept);
+//   - a display-only text shows the value through its picture and takes no input.
+// The description adds what the layout cannot say: which fields look a value up in a
+// pick list, which fields compute others when they are accepted, and which fields
+// recall the last saved value with the ditto key.
+
+#include "data/record.h"
+#include "data/tables.h"
+
+#include <QString>
+#include <functional>
+#include <map>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <set>
+#include <vector>
+
+class QWidget;
+
+namespace lurm {
+
+// A field that takes its value from a pick list whenever it receives the focus.
+struct Lookup {
+    // Runs the pick list over `caller` (the form's window, disabled meanwhile) and
+    // completes with its response: 1 when a record was picked (it is then in the picked
+    // table's buffer), 2 otherwise.
+    std::function<QCoro::Task<int>(QWidget* caller)> pick;
+    // Optional: prepares the picked table's buffer before the pick, for example so that
+    // the pick list opens at the value the field holds.
+    std::function<void(const Record& form)> prime;
+    // Copies the picked value(s) into the form's record after a successful pick.
+    std::function<void(Record& form)> copy;
+};
+
+// Runs after a field's new value has been put into the form's record, when the field
+// is accepted (left after an edit, or during the validation pass of OK): computes the
+// values that depend on it. Returns an empty text to accept the value, or the message
+// with which the value is refused; the record is then given back its previous value of
+// that field and the focus stays on it.
+using AcceptedHandler = std::function<QString(Record& form)>;
+
+struct FormDescription {
+    QString module;              // window description, e.g. "LURM030"
+    Table table = Table::Region; // the table whose record the form edits
+    // Further tables the form uses while it is open (opened and released with it).
+    std::vector<Table> extraTables;
+
+    std::map<int, Lookup> lookups;           // by control number
+    std::map<int, AcceptedHandler> accepted; // by control number
+    // The controls that react to the ditto key; none given: every input field bound to
+    // a field of the form's table.
+    std::optional<std::set<int>> ditto;
+
+    // Optional steps of particular forms, all given the form's record:
+    // when the form opens for an insert or a change, before the window is shown;
+    std::function<void(Record& form, int request)> prime;
+    // when OK is pressed, before the validation pass;
+    std::function<QCoro::Task<void>(Record& form)> onOk;
+    // after the validation pass, right before the record is added or written back.
+    std::function<QCoro::Task<void>(Record& form)> beforeSave;
+};
+
+} // namespace lurm

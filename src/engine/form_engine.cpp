@@ -1,0 +1,1028 @@
+#include "engine/form_engine.h"
+
+#include "data/globals.h"
+#include "data/integrity.h"
+#include "data/open.h"
+#include "data/store.h"
+#include "data/warnings.h"
+#include "engine/list_engine.h"
+#include "engine/text/picture.h"
+#include "shell/window_builder.h"
+#include "shell/windows.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDebug>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QToolTip>
+#include <QValidator>
+#include <coroutine>
+#include <map>
+#include <optional>
+#include <utility>
+#include <variant>
+
+namespace lurm {
+
+namespace {
+
+// Runs a coroutine without waiting for it; QCoro keeps its frame alive until it ends.
+void detach(QCoro::Task<void> task) {
+    Q_UNUSED(task);
+}
+
+// Resumes the awaiting coroutine from the event loop, after the event being handled
+// (a focus change, a click) has been dealt with completely.
+struct NextTurn {
+    QObject* context;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) const {
+        QTimer::singleShot(0, context, [h] { h.resume(); });
+    }
+    void await_resume() const noexcept {}
+};
+
+// The wait cursor while a record is being written.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// ---- bound values ------------------------------------------------------------------
+
+// A value as a field or variable holds it.
+using Value = std::variant<QString, std::int64_t, Decimal>;
+
+// The value one control shows and edits: a field (or array element) of a record, or a
+// process-wide variable.
+class Binding {
+public:
+    enum class Type { Text, Whole, Date, Decimal };
+
+    static std::optional<Binding> resolve(const QString& bind, Record& form);
+
+    // True when the value is a field of `record`.
+    bool isFieldOf(const Record& record) const { return m_record == &record; }
+    int slot() const { return m_record->def().slotOf(m_field) + m_element - 1; }
+
+    Value get() const;
+    void set(const Value& v) const;
+    // The value shown through `p`.
+    QString show(const Picture& p) const;
+    // The value that typed input stands for, or the message why the field cannot hold it.
+    std::variant<Value, QString> take(const PictureInput& in) const;
+    // Empty when `v` fits the field, else the message saying why not.
+    QString fitMessage(const Value& v) const;
+
+private:
+    Type m_type = Type::Text;
+    Record* m_record = nullptr; // a record field...
+    int m_field = -1;
+    int m_element = 1;
+    QString* m_text = nullptr; // ...or a variable
+    std::int64_t* m_day = nullptr;
+    Decimal* m_decimal = nullptr;
+    int m_width = 0; // text: characters; decimal: digits in all
+    int m_decimals = 0;
+};
+
+QString decimalText(Decimal d) {
+    return d.toString();
+}
+
+// The largest value of DECIMAL(digits, decimals).
+Decimal largestDecimal(int digits, int decimals) {
+    return Decimal::fromUnits(powerOfTen(digits) - 1, decimals);
+}
+
+QString rangeMessage(const QString& typed, const QString& low, const QString& high) {
+    return QStringLiteral("Значение %1 не помещается в поле: допустимы значения от %2 до %3.")
+        .arg(typed, low, high);
+}
+
+QString textMessage(const QString& text, int width) {
+    if (trimmedRight(text).size() > width)
+        return QStringLiteral("Поле вмещает не более %1 знаков; введено %2.")
+            .arg(width)
+            .arg(trimmedRight(text).size());
+    return QStringLiteral(
+        "Текст содержит знаки, которых нет в кодовой странице Windows-1251: их нельзя сохранить.");
+}
+
+std::optional<Binding> Binding::resolve(const QString& bind, Record& form) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*([A-Za-z_]+(?::[A-Za-z_0-9]+)?)\\s*(?:\\[\\s*(\\d+)\\s*\\])?\\s*$"));
+    const QRegularExpressionMatch m = pattern.match(bind);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString name = m.captured(1);
+    const int element = m.captured(2).isEmpty() ? 1 : m.captured(2).toInt();
+    Binding b;
+    b.m_element = element;
+    if (name.contains(QLatin1Char(':'))) {
+        const TableDef* def = findTable(name.section(QLatin1Char(':'), 0, 0));
+        const int field = def ? def->fieldIndex(name) : -1;
+        if (field < 0 || element < 1 || element > def->fields[field].elements)
+            return std::nullopt;
+        b.m_record = def->table == form.table() ? &form : &buffer(def->table);
+        b.m_field = field;
+        const FieldDef& f = def->fields[field];
+        b.m_width = f.width;
+        b.m_decimals = f.decimals;
+        switch (f.type) {
+        case FieldType::String:
+            b.m_type = Type::Text;
+            break;
+        case FieldType::Byte:
+        case FieldType::Long:
+            b.m_type = Type::Whole;
+            break;
+        case FieldType::Date:
+            b.m_type = Type::Date;
+            break;
+        case FieldType::Decimal:
+            b.m_type = Type::Decimal;
+            break;
+        }
+        return b;
+    }
+
+    Globals& g = globals();
+    const bool indexed = !m.captured(2).isEmpty();
+    const bool place = element >= 1 && element <= placeCount;
+    auto text = [&](QString* v, int width) {
+        b.m_type = Type::Text;
+        b.m_text = v;
+        b.m_width = width;
+        return b;
+    };
+    auto decimal = [&](Decimal* v, int digits, int decimals) {
+        b.m_type = Type::Decimal;
+        b.m_decimal = v;
+        b.m_width = digits;
+        b.m_decimals = decimals;
+        return b;
+    };
+    auto day = [&](std::int64_t* v) {
+        b.m_type = Type::Date;
+        b.m_day = v;
+        return b;
+    };
+    if (!indexed) {
+        if (name == QLatin1String("data"))
+            return day(&g.data);
+        if (name == QLatin1String("dn"))
+            return day(&g.dn);
+        if (name == QLatin1String("dk"))
+            return day(&g.dk);
+        if (name == QLatin1String("mag"))
+            return text(&g.mag, 20);
+        if (name == QLatin1String("reg"))
+            return text(&g.reg, 20);
+        if (name == QLatin1String("parol"))
+            return text(&g.parol, 7);
+        if (name == QLatin1String("nomer"))
+            return text(&g.nomer, 7);
+        return std::nullopt;
+    }
+    if (!place)
+        return std::nullopt;
+    if (name == QLatin1String("izd"))
+        return text(&g.izd[element], 25);
+    if (name == QLatin1String("syr"))
+        return text(&g.syr[element], 20);
+    if (name == QLatin1String("edi"))
+        return text(&g.edi[element], 3);
+    if (name == QLatin1String("cen"))
+        return decimal(&g.cen[element], 3, 2);
+    if (name == QLatin1String("ves"))
+        return decimal(&g.ves[element], 3, 2);
+    if (name == QLatin1String("kol"))
+        return decimal(&g.kol[element], 7, 0);
+    return std::nullopt;
+}
+
+Value Binding::get() const {
+    if (m_record) {
+        switch (m_type) {
+        case Type::Text:
+            return m_record->text(m_field, m_element);
+        case Type::Whole:
+        case Type::Date:
+            return m_record->number(m_field, m_element);
+        case Type::Decimal:
+            return m_record->decimal(m_field, m_element);
+        }
+    }
+    if (m_text)
+        return *m_text;
+    if (m_day)
+        return *m_day;
+    return m_decimal ? *m_decimal : Decimal();
+}
+
+void Binding::set(const Value& v) const {
+    if (m_record) {
+        if (const auto* s = std::get_if<QString>(&v))
+            m_record->setText(m_field, *s, m_element);
+        else if (const auto* n = std::get_if<std::int64_t>(&v))
+            m_record->setNumber(m_field, *n, m_element);
+        else
+            m_record->setDecimal(m_field, std::get<Decimal>(v), m_element);
+        return;
+    }
+    if (m_text)
+        *m_text = trimmedRight(std::get<QString>(v));
+    else if (m_day)
+        *m_day = std::get<std::int64_t>(v);
+    else if (m_decimal)
+        *m_decimal = std::get<Decimal>(v).rounded(m_decimals);
+}
+
+QString Binding::show(const Picture& p) const {
+    return std::visit([&](const auto& v) { return format(p, v); }, get());
+}
+
+std::variant<Value, QString> Binding::take(const PictureInput& in) const {
+    switch (m_type) {
+    case Type::Text:
+        if (const auto* s = std::get_if<QString>(&in.value))
+            return Value(*s);
+        if (const auto* d = std::get_if<Decimal>(&in.value))
+            return Value(decimalText(*d));
+        return Value(QString::number(std::get<std::int64_t>(in.value)));
+    case Type::Whole:
+    case Type::Date:
+        if (const auto* d = std::get_if<Decimal>(&in.value)) {
+            if (d->rounded(0) != *d)
+                return QStringLiteral("Здесь допускается только целое число, без дробной части.");
+            return Value(d->toWhole());
+        }
+        if (const auto* n = std::get_if<std::int64_t>(&in.value))
+            return Value(*n);
+        break;
+    case Type::Decimal:
+        if (const auto* d = std::get_if<Decimal>(&in.value)) {
+            if (d->rounded(m_decimals) != *d)
+                return QStringLiteral("Здесь допускается не более %1 знаков после точки.")
+                    .arg(m_decimals);
+            return Value(*d);
+        }
+        if (const auto* n = std::get_if<std::int64_t>(&in.value))
+            return Value(Decimal(*n));
+        break;
+    }
+    return QStringLiteral("Здесь допускается только число.");
+}
+
+QString Binding::fitMessage(const Value& v) const {
+    if (const auto* s = std::get_if<QString>(&v)) {
+        const bool fits = m_record ? m_record->textFits(m_field, *s)
+                                   : trimmedRight(*s).size() <= m_width && fitsWindows1251(*s);
+        return fits ? QString() : textMessage(*s, m_width);
+    }
+    if (const auto* n = std::get_if<std::int64_t>(&v)) {
+        if (!m_record || m_record->numberFits(m_field, *n))
+            return {};
+        if (m_record->def().fields[m_field].type == FieldType::Byte)
+            return rangeMessage(QString::number(*n), QStringLiteral("0"), QStringLiteral("255"));
+        return rangeMessage(QString::number(*n), QString::number(INT32_MIN),
+                            QString::number(INT32_MAX));
+    }
+    const Decimal d = std::get<Decimal>(v);
+    const bool fits = m_record ? m_record->decimalFits(m_field, d) : d.fits(m_width, m_decimals);
+    if (fits)
+        return {};
+    const Decimal high = largestDecimal(m_width, m_decimals);
+    return rangeMessage(decimalText(d.rounded(m_decimals)), decimalText(-high), decimalText(high));
+}
+
+// ---- entry fields ------------------------------------------------------------------
+
+// Lets into an entry only what its picture can read: text of at most the picture's
+// width in characters that Windows-1251 has; for numbers and dates only digits and the
+// signs they are written with. A paste that would not fit is refused as a whole, so
+// nothing is ever cut to fit.
+class PictureValidator : public QValidator {
+public:
+    PictureValidator(Picture picture, QObject* parent)
+        : QValidator(parent), m_picture(std::move(picture)) {}
+
+    State validate(QString& input, int& position) const override {
+        Q_UNUSED(position);
+        if (m_picture.kind == Picture::Kind::Text)
+            return input.size() <= m_picture.width && fitsWindows1251(input) ? Acceptable : Invalid;
+        const QString allowed = m_picture.kind == Picture::Kind::Number
+                                    ? QStringLiteral("0123456789 .,-+")
+                                    : QStringLiteral("0123456789 ./-");
+        for (QChar c : input)
+            if (!allowed.contains(c))
+                return Invalid;
+        return read(m_picture, input).ok() ? Acceptable : Intermediate;
+    }
+
+    // Why input was refused, as a tip beside the field.
+    QString refusal() const {
+        if (m_picture.kind == Picture::Kind::Text)
+            return QStringLiteral("Не более %1 знаков, только знаки Windows-1251")
+                .arg(m_picture.width);
+        return m_picture.kind == Picture::Kind::Number ? QStringLiteral("Здесь вводится число")
+                                                       : QStringLiteral("Здесь вводится дата");
+    }
+
+private:
+    Picture m_picture;
+};
+
+// What a displayed number or date looks like in a field: the picture's text without the
+// blanks that align it in a fixed-width column; the field aligns it itself.
+QString fieldText(const Picture& p, const QString& shown) {
+    return p.kind == Picture::Kind::Text ? shown : shown.trimmed();
+}
+
+// The history records of the forms, by module, for the life of the process.
+std::map<QString, Record>& histories() {
+    static std::map<QString, Record> records;
+    return records;
+}
+
+Record& history(const QString& module, Table table) {
+    auto it = histories().find(module);
+    if (it == histories().end() || it->second.table() != table)
+        it = histories().insert_or_assign(module, Record(table)).first;
+    return it->second;
+}
+
+bool isLookupReason(Qt::FocusReason reason) {
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason;
+}
+
+// ---- the engine ----------------------------------------------------------------------
+
+// A control of the form that shows a bound value.
+struct FormField {
+    int number = 0;
+    layout::Kind kind = layout::Kind::Entry;
+    QPointer<QWidget> widget; // the entry, check box, group box or text
+    QButtonGroup* radios = nullptr;
+    std::optional<Picture> picture;
+    Binding binding;
+    bool lookup = false;
+    bool ditto = false;
+
+    bool isInput() const {
+        if (!widget || !widget->isEnabled())
+            return false;
+        if (kind == layout::Kind::Entry)
+            return !static_cast<QLineEdit*>(widget.data())->isReadOnly();
+        return kind == layout::Kind::Check || kind == layout::Kind::OptionGroup;
+    }
+    QLineEdit* entry() const {
+        return kind == layout::Kind::Entry ? static_cast<QLineEdit*>(widget.data()) : nullptr;
+    }
+};
+
+// Why a field was refused: `message` is shown in a box and must be confirmed; `tip`
+// only beside the field. Either way the system beeps and the focus goes back there.
+struct Refusal {
+    int field = -1;
+    QString message;
+    QString tip;
+};
+
+class FormEngine : public QObject {
+public:
+    FormEngine(FormDescription d, int request)
+        : m_d(std::move(d)), m_request(request), m_record(buffer(m_d.table)),
+          m_saved(buffer(m_d.table)) {
+        if (m_d.prime && request != Request::Delete)
+            m_d.prime(m_record, request);
+    }
+
+    const QString& module() const { return m_d.module; }
+    int response() const { return m_response; }
+
+    QCoro::Task<void> deleteAtOnce();
+    void attach(LayoutWindow* window);
+    void start();
+    QCoro::Task<void> idle();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct IdleAwaiter {
+        FormEngine* engine;
+        bool await_ready() const noexcept { return engine->m_running == 0; }
+        void await_suspend(std::coroutine_handle<> h) { engine->m_idleWaiter = h; }
+        void await_resume() const noexcept {}
+    };
+
+    void bindControl(const layout::Control& c);
+    void watchInput(int index);
+    int fieldOf(const QObject* widget) const;
+    int okNumber() const;
+    int cancelNumber() const;
+    bool isOkOrCancel(const QWidget* widget) const;
+
+    // Runs one action of the form at a time; others asked for meanwhile are dropped.
+    void act(std::function<QCoro::Task<void>()> action);
+    QCoro::Task<void> running(std::function<QCoro::Task<void>()> action);
+    bool busy() const { return m_running > 0 || m_closing; }
+
+    void display(bool everything = false);
+    void displayField(FormField& f, bool force);
+    std::optional<Refusal> acceptField(int index);
+    std::optional<Refusal> validateAll();
+    QCoro::Task<void> refuse(Refusal r);
+    void refuseLater(Refusal r);
+    void focusField(int index);
+    int firstInput() const;
+    QCoro::Task<void> focusFirst();
+    QCoro::Task<void> lookUp(int index);
+    void ditto(int index);
+
+    QCoro::Task<void> ok();
+    QCoro::Task<void> saveInsert();
+    QCoro::Task<void> saveChange();
+    void completed();
+    void closeWindow();
+
+    FormDescription m_d;
+    int m_request;
+    int m_response = Response::Cancelled;
+    Record m_record; // the record being edited
+    Record m_saved;  // the record as it was when the form opened
+    QPointer<LayoutWindow> m_window;
+    std::vector<FormField> m_fields;         // in control order
+    std::map<const QObject*, int> m_widgets; // input widget -> index into m_fields
+    int m_running = 0;
+    bool m_closing = false;
+    bool m_validating = false;
+    std::coroutine_handle<> m_idleWaiter;
+};
+
+QCoro::Task<void> FormEngine::deleteAtOnce() {
+    Record& rec = buffer(m_d.table);
+    for (;;) {
+        m_response = Response::Cancelled;
+        rec = m_record; // another screen may have used the buffer during a warning
+        int result = Integrity::Failed;
+        {
+            WaitCursor wait;
+            result = co_await deleteRecord(m_d.table);
+        }
+        if (result == Integrity::Done) {
+            m_response = Response::Completed;
+            co_return;
+        }
+        if (co_await warn(18) != Button::Yes)
+            co_return;
+    }
+}
+
+void FormEngine::attach(LayoutWindow* window) {
+    m_window = window;
+    window->setWindowTitle(m_request == Request::Insert ? QStringLiteral("Добавить запись")
+                                                        : QStringLiteral("Изменить запись"));
+    window->setAccessibleName(window->windowTitle());
+    for (const layout::Control& c : window->description().controls)
+        if (!c.bind.isEmpty())
+            bindControl(c);
+    for (int i = 0; i < int(m_fields.size()); ++i)
+        watchInput(i);
+    window->setDefaultButton(okNumber());
+    if (auto* ok = window->control<QAbstractButton>(okNumber()))
+        connect(ok, &QAbstractButton::clicked, this,
+                [this] { act([this] { return this->ok(); }); });
+    if (auto* cancel = window->control<QAbstractButton>(cancelNumber()))
+        connect(cancel, &QAbstractButton::clicked, this, [this] {
+            if (busy())
+                return;
+            m_response = Response::Cancelled;
+            closeWindow();
+        });
+    if (QWidget* outer = outerWindow(window); outer && outer != window)
+        outer->installEventFilter(this);
+    window->installEventFilter(this);
+}
+
+void FormEngine::bindControl(const layout::Control& c) {
+    using layout::Kind;
+    if (c.kind != Kind::Entry && c.kind != Kind::Check && c.kind != Kind::OptionGroup &&
+        c.kind != Kind::Text)
+        return;
+    std::optional<Binding> binding = Binding::resolve(c.bind, m_record);
+    if (!binding) {
+        qWarning() << "form" << m_d.module << "control" << c.number << "binds unknown" << c.bind;
+        return;
+    }
+    FormField f;
+    f.number = c.number;
+    f.kind = c.kind;
+    f.widget = m_window->control(c.number);
+    f.radios = c.kind == Kind::OptionGroup ? m_window->optionGroup(c.number) : nullptr;
+    f.picture = Picture::parse(c.picture);
+    f.binding = *binding;
+    f.lookup = m_d.lookups.count(c.number) > 0;
+    if (!f.widget || ((c.kind == Kind::Entry || c.kind == Kind::Text) && !f.picture)) {
+        qWarning() << "form" << m_d.module << "control" << c.number << "cannot show" << c.bind;
+        return;
+    }
+    const bool input = c.kind != Kind::Text && !c.readOnly;
+    f.ditto = input && (m_d.ditto ? m_d.ditto->count(c.number) > 0 : f.binding.isFieldOf(m_record));
+    m_fields.push_back(std::move(f));
+}
+
+void FormEngine::watchInput(int index) {
+    FormField& f = m_fields[index];
+    if (QLineEdit* edit = f.entry()) {
+        auto* validator = new PictureValidator(*f.picture, edit);
+        edit->setMaxLength(32767); // the validator refuses what does not fit, uncut
+        edit->setValidator(validator);
+        if (f.picture->kind != Picture::Kind::Text)
+            edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        connect(edit, &QLineEdit::inputRejected, this, [edit, validator] {
+            QApplication::beep();
+            QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), validator->refusal(),
+                               edit);
+        });
+        edit->installEventFilter(this);
+        m_widgets[edit] = index;
+    } else if (auto* check = qobject_cast<QCheckBox*>(f.widget.data())) {
+        check->installEventFilter(this);
+        m_widgets[check] = index;
+        connect(check, &QAbstractButton::clicked, this, [this, index] {
+            if (auto refusal = acceptField(index))
+                refuseLater(*refusal);
+            else
+                display();
+        });
+    } else if (f.radios) {
+        for (QAbstractButton* radio : f.radios->buttons()) {
+            radio->installEventFilter(this);
+            m_widgets[radio] = index;
+        }
+        connect(f.radios, &QButtonGroup::idClicked, this, [this, index] {
+            if (auto refusal = acceptField(index))
+                refuseLater(*refusal);
+            else
+                display();
+        });
+    } else if (auto* text = qobject_cast<QLabel*>(f.widget.data())) {
+        if (f.picture->kind != Picture::Kind::Text)
+            text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+}
+
+int FormEngine::fieldOf(const QObject* widget) const {
+    auto it = m_widgets.find(widget);
+    return it == m_widgets.end() ? -1 : it->second;
+}
+
+// The OK and Cancel buttons are the form's last two controls.
+int FormEngine::cancelNumber() const {
+    int last = 0;
+    for (const layout::Control& c : m_window->description().controls)
+        last = std::max(last, c.number);
+    return last;
+}
+
+int FormEngine::okNumber() const {
+    return cancelNumber() - 1;
+}
+
+bool FormEngine::isOkOrCancel(const QWidget* widget) const {
+    return widget &&
+           (widget == m_window->control(okNumber()) || widget == m_window->control(cancelNumber()));
+}
+
+void FormEngine::act(std::function<QCoro::Task<void>()> action) {
+    if (busy() || !m_window || isClosed(m_window))
+        return;
+    detach(running(std::move(action)));
+}
+
+QCoro::Task<void> FormEngine::running(std::function<QCoro::Task<void>()> action) {
+    ++m_running;
+    co_await action();
+    if (--m_running == 0 && m_idleWaiter)
+        QTimer::singleShot(0, this, [this] {
+            if (m_running == 0)
+                if (std::coroutine_handle<> h = std::exchange(m_idleWaiter, {}))
+                    h.resume();
+        });
+}
+
+QCoro::Task<void> FormEngine::idle() {
+    IdleAwaiter idle{this};
+    co_await idle;
+}
+
+void FormEngine::start() {
+    display(true);
+    act([this] { return focusFirst(); });
+}
+
+// ---- showing values ----------------------------------------------------------------
+
+void FormEngine::display(bool everything) {
+    if (m_validating || !m_window)
+        return;
+    for (FormField& f : m_fields)
+        displayField(f, everything);
+}
+
+// Shows a field's value. An entry that the user has typed into and not yet left keeps
+// its text unless `force` says otherwise.
+void FormEngine::displayField(FormField& f, bool force) {
+    if (!f.widget)
+        return;
+    switch (f.kind) {
+    case layout::Kind::Entry: {
+        QLineEdit* edit = f.entry();
+        if (edit->isModified() && !force)
+            return;
+        const QSignalBlocker block(edit);
+        edit->setText(fieldText(*f.picture, f.binding.show(*f.picture)));
+        edit->setModified(false);
+        break;
+    }
+    case layout::Kind::Text:
+        static_cast<QLabel*>(f.widget.data())
+            ->setText(fieldText(*f.picture, f.binding.show(*f.picture)));
+        break;
+    case layout::Kind::Check: {
+        const Value v = f.binding.get();
+        const auto* n = std::get_if<std::int64_t>(&v);
+        static_cast<QCheckBox*>(f.widget.data())->setChecked(n && *n != 0);
+        break;
+    }
+    case layout::Kind::OptionGroup: {
+        const Value v = f.binding.get();
+        const QString* chosen = std::get_if<QString>(&v);
+        QAbstractButton* match = nullptr;
+        for (QAbstractButton* radio : f.radios->buttons())
+            if (chosen && trimmedRight(plainText(radio->text())) == trimmedRight(*chosen))
+                match = radio;
+        if (match) {
+            match->setChecked(true);
+        } else if (QAbstractButton* checked = f.radios->checkedButton()) {
+            // A value that no radio stands for: none is shown chosen.
+            f.radios->setExclusive(false);
+            checked->setChecked(false);
+            f.radios->setExclusive(true);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---- accepting values --------------------------------------------------------------
+
+// Takes the value a control holds into its field and runs the field's computation.
+std::optional<Refusal> FormEngine::acceptField(int index) {
+    FormField& f = m_fields[index];
+    Value typed;
+    switch (f.kind) {
+    case layout::Kind::Entry: {
+        const PictureInput in = read(*f.picture, f.entry()->text());
+        if (!in.ok())
+            return Refusal{index, {}, in.error};
+        auto taken = f.binding.take(in);
+        if (const auto* message = std::get_if<QString>(&taken))
+            return Refusal{index, *message, {}};
+        typed = std::get<Value>(taken);
+        break;
+    }
+    case layout::Kind::Check:
+        typed = std::int64_t(static_cast<QCheckBox*>(f.widget.data())->isChecked() ? 1 : 0);
+        break;
+    case layout::Kind::OptionGroup: {
+        QAbstractButton* checked = f.radios->checkedButton();
+        typed = checked ? trimmedRight(plainText(checked->text())) : f.binding.get();
+        break;
+    }
+    default:
+        return std::nullopt;
+    }
+    if (const QString message = f.binding.fitMessage(typed); !message.isEmpty())
+        return Refusal{index, message, {}};
+    const Value previous = f.binding.get();
+    f.binding.set(typed);
+    if (auto handler = m_d.accepted.find(f.number); handler != m_d.accepted.end()) {
+        if (const QString message = handler->second(m_record); !message.isEmpty()) {
+            f.binding.set(previous);
+            return Refusal{index, message, {}};
+        }
+    }
+    if (QLineEdit* edit = f.entry())
+        edit->setModified(false);
+    return std::nullopt;
+}
+
+// Accepts every input field in control order, as if the user had just left each; stops
+// at the first one refused.
+std::optional<Refusal> FormEngine::validateAll() {
+    m_validating = true;
+    std::optional<Refusal> refusal;
+    for (int i = 0; i < int(m_fields.size()) && !refusal; ++i)
+        if (m_fields[i].isInput())
+            refusal = acceptField(i);
+    m_validating = false;
+    display();
+    return refusal;
+}
+
+QCoro::Task<void> FormEngine::refuse(Refusal r) {
+    QApplication::beep();
+    if (!r.message.isEmpty()) {
+        WarningBox box;
+        box.caption = QStringLiteral("Значение не принято");
+        box.text = r.message;
+        co_await warningPresenter().show(box);
+    } else {
+        co_await NextTurn{this}; // let the focus change that led here end first
+    }
+    if (!m_window || isClosed(m_window))
+        co_return;
+    focusField(r.field);
+    if (QLineEdit* edit = m_fields[r.field].entry(); edit && !r.tip.isEmpty())
+        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), r.tip, edit);
+}
+
+void FormEngine::refuseLater(Refusal r) {
+    act([this, r]() -> QCoro::Task<void> {
+        co_await NextTurn{this};
+        co_await refuse(r);
+    });
+}
+
+void FormEngine::focusField(int index) {
+    FormField& f = m_fields[index];
+    QWidget* target = f.widget;
+    if (f.radios) {
+        target = f.radios->checkedButton();
+        if (!target && !f.radios->buttons().isEmpty())
+            target = f.radios->buttons().first();
+    }
+    if (!target)
+        return;
+    target->setFocus(Qt::OtherFocusReason);
+    if (QLineEdit* edit = f.entry())
+        edit->selectAll();
+}
+
+// The field that the focus goes to first: the first input field from control 3 on (a
+// prompt there passes the focus on to the field after it).
+int FormEngine::firstInput() const {
+    for (int i = 0; i < int(m_fields.size()); ++i)
+        if (m_fields[i].number >= 3 && m_fields[i].isInput())
+            return i;
+    return -1;
+}
+
+// Puts the focus on the first field; a lookup field there opens its pick list.
+QCoro::Task<void> FormEngine::focusFirst() {
+    co_await NextTurn{this}; // the window shows itself first
+    const int first = firstInput();
+    if (first < 0 || !m_window || isClosed(m_window))
+        co_return;
+    focusField(first);
+    if (m_fields[first].lookup)
+        co_await lookUp(first);
+}
+
+QCoro::Task<void> FormEngine::lookUp(int index) {
+    const Lookup& lookup = m_d.lookups.at(m_fields[index].number);
+    if (lookup.prime)
+        lookup.prime(m_record);
+    QPointer<LayoutWindow> window = m_window;
+    const int response = co_await lookup.pick(window);
+    if (!window || isClosed(window))
+        co_return;
+    if (response == Response::Completed && lookup.copy) {
+        lookup.copy(m_record);
+        display(true);
+    }
+    focusField(index);
+}
+
+void FormEngine::ditto(int index) {
+    FormField& f = m_fields[index];
+    if (!f.ditto || !f.binding.isFieldOf(m_record))
+        return;
+    const Record& last = history(m_d.module, m_d.table);
+    m_record.setSlot(f.binding.slot(), last.slot(f.binding.slot()));
+    displayField(f, true);
+    display();
+    // Leaving the field now accepts the recalled value, so that what depends on it is
+    // computed as for a typed value.
+    if (QLineEdit* edit = f.entry())
+        edit->setModified(true);
+}
+
+// ---- events ------------------------------------------------------------------------
+
+bool FormEngine::eventFilter(QObject* watched, QEvent* event) {
+    if (!m_window || m_closing)
+        return false;
+    const int index = fieldOf(watched);
+    if (index >= 0) {
+        FormField& f = m_fields[index];
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (isDittoKey(static_cast<QKeyEvent*>(event))) {
+                if (!busy())
+                    ditto(index);
+                return true;
+            }
+            return false;
+        case QEvent::FocusOut: {
+            // Leaving an edited entry for another control of this window accepts it;
+            // going to Cancel (or to OK, which accepts every field anyway), to another
+            // window or to a message does not.
+            QLineEdit* edit = f.entry();
+            QWidget* next = QApplication::focusWidget();
+            if (!edit || !edit->isModified() || busy() || !next || isOkOrCancel(next) ||
+                !m_window->isAncestorOf(next))
+                return false;
+            if (auto refusal = acceptField(index))
+                refuseLater(*refusal);
+            else
+                display();
+            return false;
+        }
+        case QEvent::FocusIn:
+            if (f.lookup && isLookupReason(static_cast<QFocusEvent*>(event)->reason()) && !busy())
+                act([this, index]() -> QCoro::Task<void> {
+                    co_await NextTurn{this}; // a refusal of the field left comes first
+                    if (m_fields[index].widget && m_fields[index].widget->hasFocus())
+                        co_await lookUp(index);
+                });
+            return false;
+        default:
+            return false;
+        }
+    }
+    if (event->type() == QEvent::WindowActivate && !busy())
+        display(); // process-wide values shown may have changed meanwhile
+    return false;
+}
+
+// ---- saving ------------------------------------------------------------------------
+
+QCoro::Task<void> FormEngine::ok() {
+    if (m_d.onOk) {
+        co_await m_d.onOk(m_record);
+        if (!m_window || isClosed(m_window))
+            co_return;
+    }
+    if (std::optional<Refusal> refusal = validateAll()) {
+        co_await refuse(*refusal);
+        co_return;
+    }
+    if (m_d.beforeSave)
+        co_await m_d.beforeSave(m_record);
+    history(m_d.module, m_d.table) = m_record;
+    if (m_request == Request::Insert)
+        co_await saveInsert();
+    else
+        co_await saveChange();
+}
+
+QCoro::Task<void> FormEngine::saveInsert() {
+    Record& rec = buffer(m_d.table);
+    rec = m_record;
+    if (Store::instance().add(rec) == Err::None) {
+        m_record = rec;
+        completed();
+        co_return;
+    }
+    co_await warn(14);
+    if (m_window && !isClosed(m_window))
+        co_await focusFirst();
+}
+
+QCoro::Task<void> FormEngine::saveChange() {
+    Record& rec = buffer(m_d.table);
+    for (;;) {
+        m_response = Response::Cancelled;
+        // Byte for byte over the whole record: an unchanged record closes the form as
+        // completed without writing anything.
+        const bool changed = !m_record.sameValues(m_saved);
+        int result = Integrity::Done;
+        if (changed) {
+            rec = m_record;
+            WaitCursor wait;
+            result = co_await updateRecord(m_d.table);
+        }
+        if (result == Integrity::Done) {
+            if (changed)
+                m_record = rec; // with the version it was written as
+            rec = m_record;
+            completed();
+            co_return;
+        }
+        if (result == Integrity::Changed) {
+            // The buffer holds the other station's version, watched again: show it; the
+            // user's own values stay in the history record for the ditto key.
+            m_record = rec;
+            display(true);
+            co_await focusFirst();
+            co_return;
+        }
+        const int answer = co_await warn(16);
+        if (answer == Button::Yes)
+            continue;
+        if (answer == Button::No) {
+            m_response = Response::Cancelled;
+            closeWindow();
+            co_return;
+        }
+        display(true);
+        co_await focusFirst();
+        co_return;
+    }
+}
+
+void FormEngine::completed() {
+    m_response = Response::Completed;
+    closeWindow();
+}
+
+void FormEngine::closeWindow() {
+    if (m_closing)
+        return;
+    m_closing = true;
+    if (QWidget* outer = m_window ? outerWindow(m_window) : nullptr)
+        outer->close();
+}
+
+} // namespace
+
+const Record& historyRecord(const QString& module, Table table) {
+    return history(module, table);
+}
+
+bool isDittoKey(const QKeyEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier))
+        return false;
+    if (event->key() == Qt::Key_QuoteLeft || event->key() == 0x0401) // ` or Ё
+        return true;
+    // The key left of 1 by its place on the keyboard, whatever the layout.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("windows"))
+        return event->nativeVirtualKey() == 0xC0;
+    if (platform == QLatin1String("xcb"))
+        return event->nativeScanCode() == 49;
+    return false;
+}
+
+QCoro::Task<int> runForm(FormDescription d, int request, QWidget* caller) {
+    CallerDisabled disabled(caller);
+    std::vector<Table> tables{d.table};
+    tables.insert(tables.end(), d.extraTables.begin(), d.extraTables.end());
+    TableUse use(tables);
+    co_await use.open();
+    FormEngine engine(std::move(d), request);
+    if (request == Request::Delete) {
+        co_await engine.deleteAtOnce();
+        use.release();
+        co_return engine.response();
+    }
+    QPointer<LayoutWindow> window = buildWindow(engine.module());
+    if (!window) {
+        qWarning() << "no window description for the form" << engine.module();
+        use.release();
+        co_return Response::Cancelled;
+    }
+    engine.attach(window);
+    openLayoutWindow(window);
+    engine.start();
+    co_await untilClosed(window);
+    if (window)
+        saveLayoutWindowPosition(window);
+    co_await engine.idle();
+    use.release();
+    co_return engine.response();
+}
+
+} // namespace lurm

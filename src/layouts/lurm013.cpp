@@ -1,0 +1,59 @@
+// Shop form.
+#include "layouts/form_windows.h"
+
+namespace lurm::layout {
+
+namespace {
+
+constexpr int promptX = 10;
+constexpr int promptWidth = 40;
+constexpr int fieldX = 52;
+constexpr int firstRow = 11;
+constexpr int rowStep = 15;
+
+int rowY(int row) {
+    return firstRow + row * rowStep;
+}
+
+// A prompt and its entry on one row of the form.
+void addRow(Window& w, int row, int entry, int prompt, const QString& text, int width,
+            const QString& picture, const QString& bind) {
+    w.controls.push_back(
+        formEntry(entry, QRect(fieldX, rowY(row), width, 10), picture, bind, prompt));
+    w.controls.push_back(formPrompt(prompt, text, QRect(promptX, rowY(row) + 1, promptWidth, 10)));
+}
+
+} // namespace
+
+Window lurm013() {
+    Window w = formWindow(QStringLiteral("LURM013"), QStringLiteral("Update the magazin File"),
+                          QSize(201, 211), QStringLiteral("MagazinUp"), QRect(4, 4, 193, 180));
+    addRow(w, 0, 3, 4, QStringLiteral("Район:"), 90, QStringLiteral("@s20"),
+           QStringLiteral("MAG:REGION"));
+    addRow(w, 1, 5, 6, QStringLiteral("Магазин:"), 90, QStringLiteral("@s20"),
+           QStringLiteral("MAG:MAGAZIN"));
+    w.controls.push_back(
+        formCheck(7, QRect(fieldX, rowY(2), 10, 10), QStringLiteral("MAG:UPAKOVKA"), 8));
+    w.controls.push_back(
+        formPrompt(8, QStringLiteral("Упаковка"), QRect(fieldX + 12, rowY(2) + 1, 50, 10)));
+    addRow(w, 3, 9, 10, QStringLiteral("Адрес:"), 139, QStringLiteral("@s35"),
+           QStringLiteral("MAG:ADREC"));
+    addRow(w, 4, 11, 12, QStringLiteral("Телефон:"), 48, QStringLiteral("@s10"),
+           QStringLiteral("MAG:TELEFON"));
+    addRow(w, 5, 13, 14, QStringLiteral("Р/с:"), 90, QStringLiteral("@s20"),
+           QStringLiteral("MAG:PASH_SH"));
+    addRow(w, 6, 15, 16, QStringLiteral("Банк:"), 128, QStringLiteral("@s30"),
+           QStringLiteral("MAG:BANK"));
+    addRow(w, 7, 17, 18, QStringLiteral("Город:"), 90, QStringLiteral("@s20"),
+           QStringLiteral("MAG:VILL"));
+    addRow(w, 8, 19, 20, QStringLiteral("ИНН:"), 48, QStringLiteral("@s10"),
+           QStringLiteral("MAG:INN"));
+    addRow(w, 9, 21, 22, QStringLiteral("OKOHX:"), 28, QStringLiteral("@s5"),
+           QStringLiteral("MAG:OKOHX"));
+    addRow(w, 10, 23, 24, QStringLiteral("OKПO:"), 40, QStringLiteral("@s8"),
+           QStringLiteral("MAG:OKPO"));
+    addFormButtons(w, 25);
+    return w;
+}
+
+} // namespace lurm::layout

@@ -1,0 +1,392 @@
+#include "reports/engine/report.h"
+
+#include "data/record.h"
+#include "engine/text/picture.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <cmath>
+
+namespace lurm::reports {
+
+TextItem label(double x, double y, QString text) {
+    TextItem t;
+    t.x = x;
+    t.y = y;
+    t.text = std::move(text);
+    return t;
+}
+
+TextItem field(double x, double y, std::function<Value()> value, QString picture) {
+    TextItem t;
+    t.x = x;
+    t.y = y;
+    t.value = std::move(value);
+    t.picture = std::move(picture);
+    return t;
+}
+
+TextItem totalField(double x, double y, int total, QString picture) {
+    TextItem t;
+    t.x = x;
+    t.y = y;
+    t.total = total;
+    t.picture = std::move(picture);
+    return t;
+}
+
+int ReportLayout::addTotal(TotalDef total) {
+    totals.push_back(std::move(total));
+    return int(totals.size()) - 1;
+}
+
+QString realFamily(const QString& family) {
+    if (family.compare(QStringLiteral("Arial Cyr"), Qt::CaseInsensitive) == 0 ||
+        family.compare(QStringLiteral("Arial"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Liberation Sans");
+    return family;
+}
+
+QFont documentFont(const QString& family, double points, bool bold) {
+    QFont font(realFamily(family));
+    // Sizes are given in page units (pixels of the page picture), so that the text keeps
+    // its size on every device the page is played on.
+    font.setPixelSize(std::max(1, int(std::lround(points * 25.4 / 72.0 * unitsPerMm))));
+    font.setBold(bold);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::ForceOutline);
+    return font;
+}
+
+namespace {
+
+int units(double mm) {
+    return int(std::lround(mm * unitsPerMm));
+}
+
+QPageSize pageSize(QPageSize::PageSizeId paper) {
+    return QPageSize(paper);
+}
+
+QSizeF paperSizeMm(QPageSize::PageSizeId paper, QPageLayout::Orientation orientation) {
+    const QSizeF size = pageSize(paper).size(QPageSize::Millimeter);
+    return orientation == QPageLayout::Landscape ? size.transposed() : size;
+}
+
+// The shown text of a value through a picture.
+QString formatValue(const Picture& picture, const Value& value) {
+    if (const auto* text = std::get_if<QString>(&value))
+        return format(picture, *text);
+    if (const auto* number = std::get_if<Decimal>(&value))
+        return format(picture, *number);
+    return format(picture, std::get<DayNumber>(value).value);
+}
+
+} // namespace
+
+// The painter on the page being printed, with what it needs to draw texts.
+struct Report::Painting {
+    QPicture picture;
+    QPainter painter;
+    QHash<QString, Picture> pictures;
+    struct FontEntry {
+        QFont font;
+        QFontMetricsF metrics;
+    };
+    QHash<quint64, FontEntry> fonts;
+
+    const FontEntry& fontFor(const ReportLayout& layout, double points, bool bold) {
+        const double size = points > 0 ? points : layout.fontPoints;
+        const quint64 key = (quint64(std::lround(size * 100)) << 1) | (bold ? 1 : 0);
+        auto it = fonts.find(key);
+        if (it == fonts.end()) {
+            QFont font = documentFont(layout.fontFamily, size, bold);
+            it = fonts.insert(key, FontEntry{font, QFontMetricsF(font)});
+        }
+        return *it;
+    }
+
+    const Picture& pictureFor(const QString& source) {
+        auto it = pictures.find(source);
+        if (it == pictures.end())
+            it = pictures.insert(source, Picture::parse(source).value_or(Picture{}));
+        return *it;
+    }
+};
+
+Report::Report(ReportLayout layout)
+    : m_layout(std::move(layout)), m_totals(m_layout.totals.size()),
+      m_breakValues(m_layout.groups.size()) {}
+
+Report::~Report() {
+    if (m_painting)
+        m_painting->painter.end();
+}
+
+QSizeF Report::paperMm() const {
+    return paperSizeMm(m_layout.page.paper, m_layout.page.orientation);
+}
+
+double Report::bodyTop() const {
+    if (m_layout.page.bodyTop)
+        return *m_layout.page.bodyTop;
+    if (m_layout.pageHeader)
+        return m_layout.pageHeader->top + m_layout.pageHeader->height;
+    return 0;
+}
+
+double Report::bodyBottom() const {
+    if (m_layout.page.bodyBottom)
+        return *m_layout.page.bodyBottom;
+    if (m_layout.pageFooter)
+        return m_layout.pageFooter->top;
+    return paperMm().height() - m_layout.page.bottomMargin;
+}
+
+Decimal Report::total(int number) const {
+    if (number < 0 || number >= int(m_totals.size()))
+        return {};
+    if (m_layout.totals[std::size_t(number)].kind == TotalKind::PageNumber)
+        return Decimal(m_pageNumber);
+    return m_totals[std::size_t(number)];
+}
+
+void Report::printDetail() {
+    if (m_finished)
+        return;
+    std::vector<QString> values(m_layout.groups.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (m_layout.groups[i].breakValue)
+            values[i] = m_layout.groups[i].breakValue();
+
+    std::size_t changed = 0;
+    if (m_started) {
+        changed = values.size();
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (values[i] != m_breakValues[i]) {
+                changed = i;
+                break;
+            }
+        if (changed < values.size())
+            closeGroups(changed);
+    }
+    m_breakValues = values;
+    if (!m_started || changed < values.size())
+        openGroups(changed);
+    m_started = true;
+
+    addToTotals();
+    printBodyBand(m_layout.detail);
+}
+
+void Report::finish() {
+    if (m_finished)
+        return;
+    m_finished = true;
+    if (!m_started)
+        return;
+    closeGroups(0);
+    m_newPagePending = false;
+    if (m_painting)
+        endPage();
+}
+
+void Report::clearPages() {
+    if (m_painting) {
+        m_painting->painter.end();
+        m_painting.reset();
+    }
+    m_pages.clear();
+    m_pages.shrink_to_fit();
+}
+
+void Report::openGroups(std::size_t from) {
+    for (std::size_t i = from; i < m_layout.groups.size(); ++i) {
+        const Band& header = m_layout.groups[i].header;
+        if (header.height <= 0 && header.isEmpty())
+            continue;
+        // A header is kept together with the first detail under it.
+        ensureRoom(header.height + m_layout.detail.height);
+        drawBand(header, m_cursor);
+        m_cursor += header.height;
+    }
+}
+
+void Report::closeGroups(std::size_t downTo) {
+    for (std::size_t i = m_layout.groups.size(); i-- > downTo;) {
+        const Group& group = m_layout.groups[i];
+        if (group.footer.height > 0 || !group.footer.isEmpty())
+            printBodyBand(group.footer);
+        resetTotals(int(i));
+        if (group.newPageAfterFooter)
+            m_newPagePending = true;
+    }
+}
+
+void Report::addToTotals() {
+    for (std::size_t i = 0; i < m_totals.size(); ++i) {
+        const TotalDef& def = m_layout.totals[i];
+        if (def.kind == TotalKind::Count)
+            m_totals[i] += Decimal(1);
+        else if (def.kind == TotalKind::Sum && def.addend)
+            m_totals[i] += def.addend();
+    }
+}
+
+void Report::resetTotals(int group) {
+    for (std::size_t i = 0; i < m_totals.size(); ++i)
+        if (m_layout.totals[i].resetGroup == group)
+            m_totals[i] = Decimal();
+}
+
+void Report::printBodyBand(const Band& band) {
+    ensureRoom(band.height);
+    drawBand(band, m_cursor);
+    m_cursor += band.height;
+}
+
+void Report::ensureRoom(double heightMm) {
+    if (m_painting && m_newPagePending)
+        endPage();
+    m_newPagePending = false;
+    // A band taller than the whole body is printed all the same, on a page of its own,
+    // rather than starting pages without end.
+    if (m_painting && m_cursor + heightMm > bodyBottom() + 1e-9 && m_cursor > bodyTop() + 1e-9)
+        endPage();
+    if (!m_painting)
+        startPage();
+}
+
+void Report::startPage() {
+    m_painting = std::make_unique<Painting>();
+    m_painting->painter.begin(&m_painting->picture);
+    m_painting->painter.setRenderHint(QPainter::Antialiasing);
+    ++m_pageNumber;
+    if (m_layout.pageForm)
+        drawBand(*m_layout.pageForm, m_layout.pageForm->top);
+    if (m_layout.pageHeader)
+        drawBand(*m_layout.pageHeader, m_layout.pageHeader->top);
+    m_cursor = bodyTop();
+}
+
+void Report::endPage() {
+    if (m_layout.pageFooter)
+        drawBand(*m_layout.pageFooter, m_layout.pageFooter->top);
+    m_painting->painter.end();
+    const QSizeF paper = paperMm();
+    m_painting->picture.setBoundingRect(QRect(0, 0, units(paper.width()), units(paper.height())));
+    m_pages.push_back(m_painting->picture);
+    m_painting.reset();
+}
+
+void Report::drawBand(const Band& band, double topMm) {
+    Painting& p = *m_painting;
+    QPainter& painter = p.painter;
+    const double left = m_layout.page.left;
+
+    for (const LineItem& line : band.lines) {
+        QPen pen(Qt::black, line.thickness * unitsPerMm);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        painter.drawLine(QLineF((left + line.x1) * unitsPerMm, (topMm + line.y1) * unitsPerMm,
+                                (left + line.x2) * unitsPerMm, (topMm + line.y2) * unitsPerMm));
+    }
+
+    painter.setPen(Qt::black);
+    for (const TextItem& item : band.texts) {
+        QString shown;
+        const Picture* picture = nullptr;
+        if (!item.picture.isEmpty())
+            picture = &p.pictureFor(item.picture);
+        if (item.total >= 0)
+            shown = picture ? format(*picture, total(item.total)) : total(item.total).toString();
+        else if (item.value)
+            shown = picture ? formatValue(*picture, item.value()) : QString();
+        else
+            shown = item.text;
+
+        // Variable texts keep their picture's leading blanks when left justified;
+        // centred and right-justified texts are aligned by what they really show.
+        const bool variable = item.total >= 0 || bool(item.value);
+        shown = variable && item.align != Align::Left ? shown.trimmed() : trimmedRight(shown);
+        if (shown.isEmpty())
+            continue;
+
+        const auto& font = p.fontFor(m_layout, item.points, item.bold);
+        painter.setFont(font.font);
+        const double advance = font.metrics.horizontalAdvance(shown);
+        double span = (item.turned ? item.height : item.width) * unitsPerMm;
+        if (span <= 0 && picture)
+            span = picture->width * font.metrics.horizontalAdvance(QLatin1Char('0'));
+        double offset = 0;
+        if (item.align == Align::Right)
+            offset = span - advance;
+        else if (item.align == Align::Center)
+            offset = (span - advance) / 2;
+
+        const double x = (left + item.x) * unitsPerMm;
+        const double y = (topMm + item.y) * unitsPerMm;
+        if (item.turned) {
+            painter.save();
+            painter.translate(x, y + item.height * unitsPerMm);
+            painter.rotate(-90);
+            painter.drawText(QPointF(offset, font.metrics.ascent()), shown);
+            painter.restore();
+        } else {
+            painter.drawText(QPointF(x + offset, y + font.metrics.ascent()), shown);
+        }
+    }
+}
+
+void drawPage(QPainter& painter, const QPicture& page, QPointF topLeft, double pixelsPerMm) {
+    painter.save();
+    painter.translate(topLeft);
+    // A picture is played scaled by its device's resolution against the one it was
+    // recorded at; undo that so the page keeps exactly the scale asked for.
+    const QPaintDevice* device = painter.device();
+    const double sx = pixelsPerMm / unitsPerMm * page.logicalDpiX() / device->logicalDpiX();
+    const double sy = pixelsPerMm / unitsPerMm * page.logicalDpiY() / device->logicalDpiY();
+    painter.scale(sx, sy);
+    painter.drawPicture(0, 0, page);
+    painter.restore();
+}
+
+bool printPages(QPagedPaintDevice& device, const PageList& pages, QPageSize::PageSizeId paper,
+                QPageLayout::Orientation orientation) {
+    const QPageLayout before = device.pageLayout();
+    device.setPageLayout(QPageLayout(QPageSize(paper), orientation, QMarginsF(0, 0, 0, 0)));
+    QPainter painter;
+    if (!painter.begin(&device)) {
+        device.setPageLayout(before);
+        return false;
+    }
+    // The painter's origin is the corner of the printable area; the pages are drawn
+    // from the corner of the paper.
+    const QPageLayout layout = device.pageLayout();
+    const double resolution = device.logicalDpiX();
+    const QRect paint = layout.paintRectPixels(int(resolution));
+    const QPointF origin(-paint.left(), -paint.top());
+    const double pixelsPerMm = resolution / 25.4;
+    bool ok = true;
+    for (std::size_t i = 0; i < pages.size() && ok; ++i) {
+        if (i > 0)
+            ok = device.newPage();
+        if (ok)
+            drawPage(painter, pages[i], origin, pixelsPerMm);
+    }
+    ok = painter.end() && ok;
+    device.setPageLayout(before);
+    return ok;
+}
+
+bool writePdf(const QString& fileName, const PageList& pages, QPageSize::PageSizeId paper,
+              QPageLayout::Orientation orientation) {
+    QPdfWriter writer(fileName);
+    writer.setCreator(QStringLiteral("lurm"));
+    return printPages(writer, pages, paper, orientation);
+}
+
+} // namespace lurm::reports

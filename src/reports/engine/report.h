@@ -1,0 +1,103 @@
+#pragma once
+// The report engine: prints the bands of a ReportLayout into an ordered list of page
+// pictures. A document calls printDetail() once per record (with the record in its
+// buffer) and finish() after the last; the engine prints the page form, page header and
+// page footer of every page, the group headers and footers where break values change,
+// keeps the totals, and starts a new page when the body of the page is full.
+//
+// A page is a vector QPicture in hundredths of a millimetre, its origin at the top left
+// corner of the paper; drawPage() and printPages() play it at any resolution.
+
+#include "reports/engine/report_layout.h"
+
+#include <QFont>
+#include <QPicture>
+#include <QPointF>
+#include <QSizeF>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPagedPaintDevice;
+
+namespace lurm::reports {
+
+inline constexpr int unitsPerMm = 100;
+
+using PageList = std::vector<QPicture>;
+
+class Report {
+public:
+    explicit Report(ReportLayout layout);
+    ~Report();
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
+
+    const ReportLayout& layout() const { return m_layout; }
+
+    // Prints one detail band: closes and opens groups whose break value changed, adds
+    // the detail to the totals, and begins a new page when the detail does not fit.
+    void printDetail();
+    // Prints the footers of the open groups and ends the last page. Nothing happens
+    // when no detail was printed: the report then has no page.
+    void finish();
+
+    const PageList& pages() const { return m_pages; }
+    int pageCount() const { return int(m_pages.size()); }
+    // Drops every page (a cancelled run, or a closed report).
+    void clearPages();
+
+    // The current value of a total and the number of the page being printed.
+    Decimal total(int number) const;
+    int pageNumber() const { return m_pageNumber; }
+
+    // The paper of the pages in millimetres, turned for landscape.
+    QSizeF paperMm() const;
+
+private:
+    struct Painting;
+
+    void ensureRoom(double heightMm);
+    void startPage();
+    void endPage();
+    void printBodyBand(const Band& band);
+    void drawBand(const Band& band, double topMm);
+    void openGroups(std::size_t from);
+    void closeGroups(std::size_t downTo);
+    void addToTotals();
+    void resetTotals(int group);
+    double bodyTop() const;
+    double bodyBottom() const;
+
+    ReportLayout m_layout;
+    PageList m_pages;
+    std::unique_ptr<Painting> m_painting; // the page being printed, if any
+    std::vector<Decimal> m_totals;
+    std::vector<QString> m_breakValues;
+    bool m_started = false;
+    bool m_finished = false;
+    bool m_newPagePending = false;
+    int m_pageNumber = 0;
+    double m_cursor = 0; // mm from the top of the paper where the next body band goes
+};
+
+// The real font family that stands for a document's family ("Arial Cyr" is printed
+// with the metric-compatible "Liberation Sans").
+QString realFamily(const QString& family);
+// The font of a document text in page units.
+QFont documentFont(const QString& family, double points, bool bold);
+
+// Draws `page` with its top left corner at `topLeft` (device pixels), scaled so that
+// one millimetre of the paper takes `pixelsPerMm` pixels of the painter's device.
+void drawPage(QPainter& painter, const QPicture& page, QPointF topLeft, double pixelsPerMm);
+
+// Prints every page on `device` (a printer or a PDF writer) on paper of the report's
+// size and orientation. False when the device cannot be painted on.
+bool printPages(QPagedPaintDevice& device, const PageList& pages, QPageSize::PageSizeId paper,
+                QPageLayout::Orientation orientation);
+
+// Writes the pages to a PDF file. False when the file cannot be written.
+bool writePdf(const QString& fileName, const PageList& pages, QPageSize::PageSizeId paper,
+              QPageLayout::Orientation orientation);
+
+} // namespace lurm::reports

@@ -1,0 +1,172 @@
+#pragma once
+// The description of a printed document: its page, its bands (page header, page form,
+// page footer, group headers and footers, detail) and what each band shows. Every
+// position is in millimetres, from the left edge of the layout and the top of the band.
+//
+// A document builds one ReportLayout and hands it to a Report, which renders the pages.
+// Variable texts read their value when their band is printed, so a band shows the
+// record buffers and process-wide variables as they stand at that moment.
+
+#include "data/decimal.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace lurm::reports {
+
+// A value shown through a picture: text, a number, or a date as a day number.
+struct DayNumber {
+    std::int64_t value = 0;
+};
+using Value = std::variant<QString, Decimal, DayNumber>;
+
+enum class Align { Left, Center, Right };
+
+// What a total counts. A running sum adds its addend at every detail; a count counts
+// the details; a page number is the number of the page being printed.
+enum class TotalKind { Sum, Count, PageNumber };
+
+struct TotalDef {
+    TotalKind kind = TotalKind::Count;
+    std::function<Decimal()> addend; // Sum only: read when a detail is printed
+    int resetGroup = -1;             // the group whose closing restarts it; -1 = never
+
+    static TotalDef count(int resetGroup = -1) { return {TotalKind::Count, {}, resetGroup}; }
+    static TotalDef sum(std::function<Decimal()> addend, int resetGroup = -1) {
+        return {TotalKind::Sum, std::move(addend), resetGroup};
+    }
+    static TotalDef pageNumber() { return {TotalKind::PageNumber, {}, -1}; }
+};
+
+struct TextItem {
+    double x = 0, y = 0;
+    // The box of the text. For centred and right-justified text the width is the span
+    // the text is aligned in; 0 means the width of the picture's characters. A turned
+    // text runs upwards from the bottom of a box `width` across and `height` high.
+    double width = 0, height = 0;
+    QString text;                 // a constant text, shown as it is written
+    std::function<Value()> value; // a variable text, shown through `picture`
+    int total = -1;               // a total of the layout, shown through `picture`
+    QString picture;
+    Align align = Align::Left;
+    double points = 0; // font size; 0 = the layout's default
+    bool bold = false;
+    bool turned = false; // turned by 90 degrees, reading upwards
+
+    TextItem&& size(double pt) && {
+        points = pt;
+        return std::move(*this);
+    }
+    TextItem&& strong() && {
+        bold = true;
+        return std::move(*this);
+    }
+    TextItem&& font(double pt, bool isBold) && {
+        points = pt;
+        bold = isBold;
+        return std::move(*this);
+    }
+    TextItem&& wide(double mm) && {
+        width = mm;
+        return std::move(*this);
+    }
+    TextItem&& high(double mm) && {
+        height = mm;
+        return std::move(*this);
+    }
+    TextItem&& centred() && {
+        align = Align::Center;
+        return std::move(*this);
+    }
+    TextItem&& right() && {
+        align = Align::Right;
+        return std::move(*this);
+    }
+    TextItem&& left() && {
+        align = Align::Left;
+        return std::move(*this);
+    }
+    TextItem&& upwards() && {
+        turned = true;
+        return std::move(*this);
+    }
+};
+
+// A constant text at (x, y).
+TextItem label(double x, double y, QString text);
+// A field or variable at (x, y) shown through `picture`.
+TextItem field(double x, double y, std::function<Value()> value, QString picture);
+// Total number `total` of the layout at (x, y) shown through `picture`.
+TextItem totalField(double x, double y, int total, QString picture);
+
+struct LineItem {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    double thickness = 0.2; // mm
+};
+
+inline LineItem hline(double x1, double x2, double y) {
+    return {x1, y, x2, y};
+}
+inline LineItem vline(double x, double y1, double y2) {
+    return {x, y1, x, y2};
+}
+inline LineItem line(double x1, double y1, double x2, double y2) {
+    return {x1, y1, x2, y2};
+}
+
+struct Band {
+    double top = 0; // page header, page footer, page form: from the top of the page
+    double height = 0;
+    std::vector<TextItem> texts;
+    std::vector<LineItem> lines;
+
+    bool isEmpty() const { return texts.empty() && lines.empty(); }
+};
+
+// A group of details that share a break value: its header comes before the first of
+// them, its footer after the last. A change of the break value closes the group (and
+// every group inside it) and opens it anew.
+struct Group {
+    std::function<QString()> breakValue;
+    Band header;
+    Band footer;
+    bool newPageAfterFooter = false;
+};
+
+struct PageSetup {
+    QPageSize::PageSizeId paper = QPageSize::A4;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    double left = 10; // mm from the paper's left edge to x = 0 of the layout
+    // The area details and group bands are printed in: from `bodyTop` (default: under
+    // the page header) to `bodyBottom` (default: the page footer's top, else
+    // `bottomMargin` above the paper's bottom edge).
+    std::optional<double> bodyTop;
+    std::optional<double> bodyBottom;
+    double bottomMargin = 10;
+};
+
+struct ReportLayout {
+    QString module; // e.g. "LURM007"
+    QString name;   // e.g. "P1$REPORT"
+    PageSetup page;
+    QString fontFamily = QStringLiteral("Arial Cyr");
+    double fontPoints = 10;
+
+    std::optional<Band> pageHeader;
+    std::optional<Band> pageFooter;
+    std::optional<Band> pageForm;
+    std::vector<Group> groups; // outermost first
+    Band detail;
+    std::vector<TotalDef> totals;
+
+    // Adds a total and returns its number for totalField().
+    int addTotal(TotalDef total);
+};
+
+} // namespace lurm::reports

@@ -1,0 +1,188 @@
+#include "reports/report_run.h"
+
+#include "data/filter.h"
+#include "data/open.h"
+#include "data/record.h"
+#include "data/store.h"
+#include "data/warnings.h"
+#include "reports/print_preview.h"
+#include "reports/printing.h"
+#include "reports/progress_window.h"
+#include "shell/windows.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <coroutine>
+#include <memory>
+
+namespace lurm {
+namespace {
+
+// Resumes the awaiting coroutine at the next timeout of a repeating timer. The timer
+// belongs to the run, so it outlives every wait on it.
+class NextTick {
+public:
+    explicit NextTick(QTimer& timer) : m_timer(timer) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) {
+        m_connection = QObject::connect(&m_timer, &QTimer::timeout, [this, h] {
+            QObject::disconnect(m_connection);
+            h.resume();
+        });
+    }
+    void await_resume() const noexcept {}
+
+private:
+    QTimer& m_timer;
+    QMetaObject::Connection m_connection;
+};
+
+// The run state of one document: how far the scan has come, and its progress window.
+struct Scan {
+    std::int64_t toProcess = 0;
+    std::int64_t processed = 0;
+    int recordBytes = 0; // bytes counted per record for a byte-driven estimate; 0 = records
+    QPointer<ProgressWindow> progress;
+
+    int percent() const {
+        if (toProcess <= 0)
+            return 100;
+        return int(std::min<std::int64_t>(100, processed * 100 / toProcess));
+    }
+
+    // Reads the next record of `view` into the table's buffer and shows the progress:
+    // 0, Err::NoRecord at the end, or the error of a read that failed.
+    int readNext(View& view) {
+        const int code = view.next();
+        if (code == 0) {
+            processed += recordBytes > 0 ? recordBytes : 1;
+            if (progress)
+                progress->showPercent(percent());
+        }
+        return code;
+    }
+
+    bool cancelled() const { return !progress || progress->cancelRequested(); }
+};
+
+std::int64_t estimateOf(const ReportJob& job) {
+    switch (job.estimate.kind) {
+    case Estimate::Kind::Fixed:
+        return job.estimate.count;
+    case Estimate::Kind::Records:
+        return Store::instance().records(job.scanned);
+    case Estimate::Kind::Bytes:
+        return Store::instance().records(job.scanned) * job.estimate.recordBytes;
+    }
+    return 0;
+}
+
+void setQuickScan(const ReportJob& job, bool on) {
+    for (Table t : job.tables)
+        Store::instance().setQuickScan(t, on);
+}
+
+// The view of the scan with its filter; a filter that cannot be compiled, or a view that
+// cannot be positioned with it, is reported and the scan goes on without the filter.
+QCoro::Task<std::unique_ptr<View>> openView(const ReportJob& job) {
+    SqlFilter filter;
+    bool filterFailed = false;
+    if (!job.filter.trimmed().isEmpty()) {
+        CompiledFilter compiled = compileFilter(job.filter, job.scanned);
+        if (compiled.ok())
+            filter = std::move(compiled.sql);
+        else {
+            report(compiled.error, compiled.errorText);
+            filterFailed = true;
+        }
+    }
+    auto view = std::make_unique<View>(job.scanned, job.key, std::move(filter));
+    const int code = filterFailed ? Err::InvalidFilter : view->set();
+    if (code != 0) {
+        co_await warn(36);
+        view->setFilter({});
+        view->set();
+    }
+    co_return view;
+}
+
+// Prints the details of the records from the one already read on, `perCycle` records
+// per timer event, until the scan ends or is cancelled. The code of the last read:
+// Err::NoRecord when every record was printed.
+QCoro::Task<int> printDetails(const ReportJob& job, Scan& scan, View& view,
+                              reports::Report& document) {
+    QTimer timer;
+    timer.setInterval(0);
+    timer.start();
+    int code = 0;
+    while (code == 0) {
+        NextTick tick(timer);
+        co_await tick;
+        if (scan.cancelled())
+            co_return Err::None;
+        for (int i = 0; i < job.perCycle && code == 0; ++i) {
+            if (job.perRecord)
+                job.perRecord();
+            document.printDetail();
+            code = scan.readNext(view);
+        }
+    }
+    co_return code;
+}
+
+// Shows the finished document and prints it if the user asks for it.
+QCoro::Task<int> offer(const ReportJob& job, reports::Report& document) {
+    document.finish();
+    const bool printAsked = co_await job.preview(document);
+    if (!printAsked)
+        co_return RunResult::NotPrinted;
+    const bool printed = co_await job.print(document);
+    co_return printed ? RunResult::Printed : RunResult::NotPrinted;
+}
+
+} // namespace
+
+QCoro::Task<int> runReport(ReportJob job) {
+    if (!job.preview)
+        job.preview = printPreview;
+    if (!job.print)
+        job.print = printReport;
+
+    TableUse tables(job.tables);
+    co_await tables.open();
+
+    Scan scan;
+    scan.toProcess = estimateOf(job);
+    scan.recordBytes = job.estimate.kind == Estimate::Kind::Bytes ? job.estimate.recordBytes : 0;
+    scan.progress = new ProgressWindow;
+    openChild(scan.progress);
+    scan.progress->setWindowTitle(QStringLiteral("Generating Report"));
+    setQuickScan(job, true);
+
+    std::unique_ptr<View> view = co_await openView(job);
+    std::unique_ptr<reports::Report> document;
+    int code = scan.readNext(*view);
+    if (code == 0) {
+        document = std::make_unique<reports::Report>(job.layout());
+        code = co_await printDetails(job, scan, *view, *document);
+    }
+    // A read error ends the run like Cancel: a document that lacks records is not
+    // offered for printing.
+    if (code != 0 && code != Err::NoRecord)
+        co_await warn(35, QString::fromLatin1(tableDef(job.scanned).word));
+
+    setQuickScan(job, false);
+    if (scan.progress)
+        outerWindow(scan.progress)->close();
+    view.reset();
+
+    int result = RunResult::NotPrinted;
+    if (document && code == Err::NoRecord)
+        result = co_await offer(job, *document);
+    if (document)
+        document->clearPages();
+    tables.release();
+    co_return result;
+}
+
+} // namespace lurm

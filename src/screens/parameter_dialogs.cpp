@@ -1,0 +1,224 @@
+#include "screens/parameter_dialogs.h"
+
+#include "data/dates.h"
+#include "data/globals.h"
+#include "data/open.h"
+#include "engine/text/picture.h"
+#include "shell/window_builder.h"
+#include "shell/windows.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace lurm {
+
+namespace {
+
+// What sets one dialog apart from the others.
+struct DialogSpec {
+    const char* module;
+    int okButton;    // the hidden "OK"
+    int enterButton; // "Ввод"
+    bool primeToday; // the dialog starts at today's work date
+};
+
+const DialogSpec dateAndPassword{"LURM025", 6, 7, true};
+const DialogSpec documentNumber{"LURM026", 4, 5, false};
+const DialogSpec oneDate{"LURM041", 4, 5, true};
+const DialogSpec period{"LURM045", 6, 7, false};
+
+// The process-wide variable that a field is bound to: a text or a date.
+struct Variable {
+    QString* text = nullptr;
+    std::int64_t* day = nullptr;
+};
+
+Variable variableNamed(const QString& name) {
+    Globals& g = globals();
+    if (name == QLatin1String("parol"))
+        return {&g.parol, nullptr};
+    if (name == QLatin1String("nomer"))
+        return {&g.nomer, nullptr};
+    if (name == QLatin1String("data"))
+        return {nullptr, &g.data};
+    if (name == QLatin1String("dn"))
+        return {nullptr, &g.dn};
+    if (name == QLatin1String("dk"))
+        return {nullptr, &g.dk};
+    return {};
+}
+
+// One entry field with its picture and its variable.
+struct BoundEntry {
+    QPointer<QLineEdit> edit;
+    Picture picture;
+    Variable variable;
+
+    void show() const {
+        if (variable.text)
+            edit->setText(format(picture, *variable.text));
+        else if (variable.day)
+            edit->setText(format(picture, *variable.day));
+    }
+
+    // Reads the field through its picture into its variable and shows the value as
+    // stored. False, leaving variable and field alone, when the picture refuses it.
+    bool store() const {
+        const PictureInput in = read(picture, edit->text());
+        if (!in.ok())
+            return false;
+        if (variable.text)
+            *variable.text = in.text();
+        else if (variable.day)
+            *variable.day = in.day();
+        show();
+        return true;
+    }
+};
+
+// The bound fields of one dialog window: filled from their variables when the window
+// opens, stored back when a field is left or the hidden OK is activated.
+class DialogFields : public QObject {
+public:
+    explicit DialogFields(LayoutWindow* window) : m_window(window) {
+        for (const layout::Control& c : window->description().controls) {
+            auto* edit = window->control<QLineEdit>(c.number);
+            const std::optional<Picture> picture = Picture::parse(c.picture);
+            const Variable variable = variableNamed(c.bind);
+            if (!edit || !picture || (!variable.text && !variable.day))
+                continue;
+            if (c.bind == QLatin1String("parol"))
+                edit->setEchoMode(QLineEdit::Password);
+            edit->installEventFilter(this);
+            m_entries.push_back({edit, *picture, variable});
+            m_entries.back().show();
+        }
+    }
+
+    QLineEdit* firstField() const { return m_entries.empty() ? nullptr : m_entries[0].edit.data(); }
+
+    // Stores every field; at the first one refused, refuses it and stops.
+    bool acceptAll() {
+        for (const BoundEntry& entry : m_entries)
+            if (!entry.store()) {
+                refuse(entry.edit);
+                return false;
+            }
+        return true;
+    }
+
+    // Stores what can be stored, without a word about the rest: the window is closing.
+    void storeWhatReads() {
+        m_closing = true;
+        for (const BoundEntry& entry : m_entries)
+            entry.store();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut && !m_closing &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            if (const BoundEntry* entry = entryOf(watched); entry && !entry->store())
+                refuseIfFocusStaysInWindow(entry->edit);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const BoundEntry* entryOf(const QObject* edit) const {
+        for (const BoundEntry& entry : m_entries)
+            if (entry.edit == edit)
+                return &entry;
+        return nullptr;
+    }
+
+    // A field left for another window keeps its text until it is left again within its
+    // own window: taking the focus back from another window would fight the user.
+    void refuseIfFocusStaysInWindow(QLineEdit* edit) {
+        QWidget* next = QApplication::focusWidget();
+        if (next && m_window && m_window->isAncestorOf(next))
+            refuse(edit);
+    }
+
+    // A beep, then the field gets the focus back with its text selected. Done once the
+    // focus change under way has finished; one refusal at a time.
+    void refuse(QLineEdit* edit) {
+        if (m_refused)
+            return;
+        m_refused = edit;
+        QApplication::beep();
+        QTimer::singleShot(0, this, [this] {
+            QPointer<QLineEdit> edit = std::exchange(m_refused, nullptr);
+            if (!edit || m_closing)
+                return;
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->selectAll();
+        });
+    }
+
+    QPointer<LayoutWindow> m_window;
+    std::vector<BoundEntry> m_entries;
+    QPointer<QLineEdit> m_refused;
+    bool m_closing = false;
+};
+
+QCoro::Task<void> runDialog(const DialogSpec& spec, QWidget* caller) {
+    CallerDisabled callerDisabled(caller);
+    if (spec.primeToday)
+        globals().data = dates::today();
+    TableUse tables({Table::Prais});
+    co_await tables.open();
+
+    LayoutWindow* window = buildWindow(QString::fromLatin1(spec.module));
+    DialogFields fields(window);
+    auto* ok = window->control<QPushButton>(spec.okButton);
+    auto* enter = window->control<QPushButton>(spec.enterButton);
+    QObject::connect(ok, &QPushButton::clicked, &fields, [&fields] { fields.acceptAll(); });
+    QObject::connect(enter, &QPushButton::clicked, &fields, [&fields, window] {
+        if (fields.acceptAll())
+            outerWindow(window)->close();
+    });
+    // Enter in a field activates the hidden OK (the builder gives Enter only to a
+    // visible default button).
+    for (const auto& [number, widget] : window->controls())
+        if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            QObject::connect(edit, &QLineEdit::returnPressed, ok, &QPushButton::click);
+
+    openLayoutWindow(window);
+    if (QLineEdit* first = fields.firstField()) {
+        first->setFocus(Qt::OtherFocusReason);
+        first->selectAll();
+    }
+    co_await untilClosed(window);
+
+    fields.storeWhatReads();
+    tables.release();
+    saveLayoutWindowPosition(window);
+}
+
+} // namespace
+
+QCoro::Task<void> askDateAndPassword(QWidget* caller) {
+    co_await runDialog(dateAndPassword, caller);
+}
+
+QCoro::Task<void> askDocumentNumber(QWidget* caller) {
+    co_await runDialog(documentNumber, caller);
+}
+
+QCoro::Task<void> askDate(QWidget* caller) {
+    co_await runDialog(oneDate, caller);
+}
+
+QCoro::Task<void> askPeriod(QWidget* caller) {
+    co_await runDialog(period, caller);
+}
+
+} // namespace lurm

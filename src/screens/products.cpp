@@ -1,0 +1,69 @@
+#include "screens/products.h"
+
+#include "engine/form_engine.h"
+#include "engine/list_engine.h"
+#include "reports/price_list.h"
+#include "shell/windows.h"
+
+namespace lurm {
+
+namespace {
+
+constexpr int priceListButton = 6;
+constexpr int priceControl = 16;
+
+// The price accepted: the price with VAT follows it at once. A price whose VAT price
+// would not fit its field (at most 9.99) is refused rather than stored cut short.
+QString computeVatPrice(Record& product) {
+    const Decimal vat = priceWithVat(product.decimal(LUR::CENA1));
+    if (!product.decimalFits(LUR::CENA, vat))
+        return QStringLiteral("Цена с НДС %1 не помещается в поле, которое вмещает не более "
+                              "9.99. Введите цену не больше 9.08.")
+            .arg(vat.toString());
+    product.setDecimal(LUR::CENA, vat);
+    return {};
+}
+
+} // namespace
+
+Decimal priceWithVat(Decimal price) {
+    return (price * Decimal::fromUnits(11, 1)).rounded(2);
+}
+
+ListDescription productsList() {
+    return {.module = QStringLiteral("LURM019"),
+            .table = Table::Lurm,
+            .key = LUR::N_KEY,
+            .columns = {LUR::N, LUR::LURM},
+            .steps = StepMethod::Numbers,
+            .updateForm = updateProduct,
+            .extraButtons = {{priceListButton, [] { startScreen(startPriceList); }}}};
+}
+
+ListDescription productPickList() {
+    return {.module = QStringLiteral("LURM040"),
+            .table = Table::Lurm,
+            .key = LUR::N_KEY,
+            .columns = {LUR::N, LUR::LURM},
+            .steps = StepMethod::Numbers};
+}
+
+FormDescription productForm() {
+    return {.module = QStringLiteral("LURM020"),
+            .table = Table::Lurm,
+            .accepted = {{priceControl, computeVatPrice}}};
+}
+
+QCoro::Task<void> productsScreen() {
+    co_await runList(productsList());
+}
+
+QCoro::Task<int> updateProduct(int request, QWidget* caller) {
+    co_return co_await runForm(productForm(), request, caller);
+}
+
+QCoro::Task<int> pickProduct(QWidget* caller) {
+    co_return co_await runList(productPickList(), Request::Select, caller);
+}
+
+} // namespace lurm

@@ -1,0 +1,30 @@
+#pragma once
+// The bakery's products: the products list ("Х/Б изделия") with its button that prints
+// the price list, the product form, which works out the price with VAT, and the product
+// pick list that the recipe form takes a product from.
+
+#include "data/decimal.h"
+#include "engine/form_description.h"
+#include "engine/list_description.h"
+
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+namespace lurm {
+
+ListDescription productsList();
+ListDescription productPickList();
+FormDescription productForm();
+
+// The price with VAT: the price × 1.1, rounded half away from zero to 2 decimals.
+Decimal priceWithVat(Decimal price);
+
+// The products list as the menu starts it.
+QCoro::Task<void> productsScreen();
+// The product form for `request` (1 insert, 2 change, 3 delete); the response.
+QCoro::Task<int> updateProduct(int request, QWidget* caller);
+// Lets the user pick a product; 1 when one was picked (it is in the LURM buffer).
+QCoro::Task<int> pickProduct(QWidget* caller);
+
+} // namespace lurm

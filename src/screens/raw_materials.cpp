@@ -1,0 +1,29 @@
+#include "screens/raw_materials.h"
+
+#include "engine/form_engine.h"
+#include "engine/list_engine.h"
+
+namespace lurm {
+
+ListDescription rawMaterialsList() {
+    return {.module = QStringLiteral("LURM035"),
+            .table = Table::Syrje,
+            .key = SYR::N_KEY,
+            .columns = {SYR::N, SYR::SYRJE},
+            .steps = StepMethod::Numbers,
+            .updateForm = updateRawMaterial};
+}
+
+FormDescription rawMaterialForm() {
+    return {.module = QStringLiteral("LURM036"), .table = Table::Syrje};
+}
+
+QCoro::Task<void> rawMaterialsScreen() {
+    co_await runList(rawMaterialsList());
+}
+
+QCoro::Task<int> updateRawMaterial(int request, QWidget* caller) {
+    co_return co_await runForm(rawMaterialForm(), request, caller);
+}
+
+} // namespace lurm

@@ -1,0 +1,205 @@
+#include "screens/recipes.h"
+
+#include "data/globals.h"
+#include "data/integrity.h"
+#include "data/open.h"
+#include "data/places.h"
+#include "data/record.h"
+#include "data/store.h"
+#include "data/warnings.h"
+#include "engine/form_engine.h"
+#include "engine/list_engine.h"
+#include "screens/products.h"
+
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace lurm {
+
+namespace {
+
+// Controls of the recipe form.
+constexpr int productControl = 4;
+constexpr int yieldControl = 6;
+// The entry of the amount per batch at place k.
+constexpr int amountControl(int k) {
+    return 20 + 3 * (k - 1);
+}
+
+// The yield accepted: how many items the batch gives (yield / weight, whole items) and
+// the semi-finished amount (weight × yield / 100). Without a weight the batch gives no
+// items.
+QString computeYield(Record& recipe) {
+    const Decimal weight = recipe.decimal(REC::VES);
+    const Decimal yield = recipe.decimal(REC::VYHOD);
+    const Decimal items = weight.isZero() ? Decimal() : Decimal::divide(yield, weight, 0);
+    recipe.setDecimal(REC::VYHOD1, items);
+    recipe.setDecimal(REC::POLUFABR, Decimal::divide(weight * yield, Decimal(100), 3));
+    return {};
+}
+
+// The amount per batch at place k accepted: the amount per item, with the item count as
+// it stands now. Without items there is no amount per item. An amount per item too large
+// for its field is refused rather than stored cut short.
+AcceptedHandler perItemAmount(int k) {
+    return [k](Record& recipe) -> QString {
+        const Decimal items = recipe.decimal(REC::VYHOD1);
+        const Decimal amount = recipe.decimal(REC::RAS, k);
+        const Decimal perItem = items.isZero() ? Decimal() : Decimal::divide(amount, items, 4);
+        if (!recipe.decimalFits(REC::RASST, perItem))
+            return QStringLiteral("Расход на 1 шт. %1 не помещается в поле, которое вмещает не "
+                                  "более 9.9999. Уменьшите количество сырья или увеличьте "
+                                  "выход.")
+                .arg(perItem.toString());
+        recipe.setDecimal(REC::RASST, perItem, k);
+        return {};
+    };
+}
+
+Lookup productLookup() {
+    return {.pick = pickProduct, .copy = [](Record& recipe) {
+                const Record& product = buffer(Table::Lurm);
+                recipe.setText(REC::LURM, product.text(LUR::LURM));
+                recipe.setDecimal(REC::VES, product.decimal(LUR::VES));
+            }};
+}
+
+// ---- composition lines ------------------------------------------------------------
+
+const QString linesWord = QStringLiteral("NeRecept");
+
+// A failed step of the line update: the store's error is saved; the warning is shown
+// after the rollback, so that no lock is held while it is open.
+struct LineFailure {
+    int warning;
+    QString name = linesWord;
+};
+
+LineFailure failure(int warning) {
+    saveCurrentError();
+    return {warning};
+}
+
+// The lines of a saved recipe: one per place whose amount per item is not zero.
+std::vector<Record> linesOf(const Record& recipe) {
+    std::vector<Record> lines;
+    for (int k = 1; k <= placeCount; ++k) {
+        const Decimal perItem = recipe.decimal(REC::RASST, k);
+        if (perItem.isZero())
+            continue;
+        Record line(Table::Nerecept);
+        line.setText(NER::LURM, recipe.text(REC::LURM));
+        line.setText(NER::SYRJE, globals().syr[k]);
+        line.setDecimal(NER::RASST, perItem);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Removes, inside the running transaction, every line whose product name is exactly
+// `product` (trailing blanks aside). The key ignores letter case, so lines of a name
+// that differs only in case lie among them and are passed over.
+std::optional<LineFailure> removeLinesOf(const QString& product) {
+    Record first(Table::Nerecept);
+    first.setText(NER::LURM, product);
+    View lines(Table::Nerecept, NER::LUR_KEY);
+    if (lines.setAt(first) != Err::None)
+        return failure(35);
+    Record line(Table::Nerecept);
+    for (;;) {
+        const int code = lines.next(line);
+        if (code == Err::NoRecord)
+            return std::nullopt;
+        if (code != Err::None)
+            return failure(35);
+        if (line.text(NER::LURM).toUpper() != product.toUpper())
+            return std::nullopt;
+        if (line.text(NER::LURM) == product && Store::instance().remove(line) != Err::None)
+            return failure(17);
+    }
+}
+
+std::optional<LineFailure> writeLines(const Record& recipe, const QString& previousName) {
+    Store& store = Store::instance();
+    if (store.begin({Table::Nerecept}, transactionWaitMs) != Err::None) {
+        saveCurrentError();
+        return LineFailure{34, QStringLiteral("Update")};
+    }
+    std::set<QString> products{recipe.text(REC::LURM)};
+    if (!previousName.isEmpty())
+        products.insert(previousName);
+    for (const QString& product : products)
+        if (auto failed = removeLinesOf(product))
+            return failed;
+    for (Record& line : linesOf(recipe))
+        if (store.add(line) != Err::None)
+            return failure(14);
+    if (store.commit() != Err::None)
+        return failure(15);
+    return std::nullopt;
+}
+
+QCoro::Task<int> replaceCompositionLines(Record recipe, QString previousName) {
+    std::optional<LineFailure> failed = writeLines(recipe, previousName);
+    if (!failed)
+        co_return Err::None;
+    const int code = savedError().code ? savedError().code : Err::Internal;
+    if (Store::instance().inTransaction())
+        Store::instance().rollback();
+    if (failed->warning == 34)
+        co_await warn(34, failed->name, linesWord);
+    else
+        co_await warn(failed->warning, failed->name);
+    co_return code;
+}
+
+} // namespace
+
+ListDescription recipesList() {
+    return {.module = QStringLiteral("LURM008"),
+            .table = Table::Recept,
+            .key = REC::LUR_KEY,
+            .columns = {REC::LURM, REC::VES, REC::VYHOD, REC::POLUFABR},
+            .steps = StepMethod::Strings,
+            .updateForm = updateRecipe};
+}
+
+FormDescription recipeForm() {
+    FormDescription d{.module = QStringLiteral("LURM016"),
+                      .table = Table::Recept,
+                      .lookups = {{productControl, productLookup()}},
+                      .accepted = {{yieldControl, computeYield}},
+                      .ditto = std::set<int>{productControl, yieldControl}};
+    for (int k = 1; k <= placeCount; ++k)
+        d.accepted[amountControl(k)] = perItemAmount(k);
+    return d;
+}
+
+QCoro::Task<void> recipesScreen() {
+    // Places of raw materials deleted since an earlier load must not keep their names.
+    for (QString& name : globals().syr)
+        name.clear();
+    co_await loadRawMaterialPlaces();
+    ListDescription list = recipesList();
+    co_await runList(list);
+}
+
+QCoro::Task<int> updateRecipe(int request, QWidget* caller) {
+    const bool saves = request == Request::Insert || request == Request::Change;
+    // The product the recipe had before a change: its lines are replaced too.
+    const QString previousName =
+        request == Request::Change ? buffer(Table::Recept).text(REC::LURM) : QString();
+    TableUse lines(saves ? std::vector<Table>{Table::Nerecept} : std::vector<Table>{});
+    co_await lines.open();
+    FormDescription form = recipeForm();
+    const int response = co_await runForm(form, request, caller);
+    if (saves && response == Response::Completed) {
+        // The buffer holds the recipe as it was stored.
+        const Record saved = buffer(Table::Recept);
+        co_await replaceCompositionLines(saved, previousName);
+    }
+    co_return response;
+}
+
+} // namespace lurm

@@ -1,0 +1,27 @@
+#pragma once
+// Recipes: the recipes list ("Ввод рецептов") and the recipe form, which works out from
+// the yield and the weight how many items a batch gives, and from each raw material's
+// amount per batch its amount per item. Saving a recipe also writes its composition
+// lines (one per raw material with an amount per item), which replace the product's
+// earlier lines; deleting a recipe deletes them.
+
+#include "engine/form_description.h"
+#include "engine/list_description.h"
+
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+namespace lurm {
+
+ListDescription recipesList();
+FormDescription recipeForm();
+
+// The recipes list as the menu starts it: the raw-material places are loaded first, so
+// that the form shows the raw materials at their current places.
+QCoro::Task<void> recipesScreen();
+// The recipe form for `request` (1 insert, 2 change, 3 delete); completes with the
+// response. A completed insert or change has written the recipe's composition lines.
+QCoro::Task<int> updateRecipe(int request, QWidget* caller);
+
+} // namespace lurm

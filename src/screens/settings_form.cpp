@@ -1,0 +1,196 @@
+#include "screens/settings_form.h"
+
+#include "data/record.h"
+#include "data/warnings.h"
+#include "engine/text/picture.h"
+#include "shell/access_code.h"
+#include "shell/frame.h"
+#include "shell/settings.h"
+#include "shell/window_builder.h"
+#include "shell/windows.h"
+
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPointer>
+#include <QPushButton>
+
+namespace lurm {
+
+namespace {
+
+const QString supplierPrefix = QStringLiteral("Supplier:");
+const QString currentCodeBind = QStringLiteral("AccessCode:Current");
+const QString nextCodeBind = QStringLiteral("AccessCode:Next");
+const QString repeatCodeBind = QStringLiteral("AccessCode:Repeat");
+const QString caption = QStringLiteral("Настройки");
+
+// Each requisite by the name its entry is bound to (after "Supplier:").
+struct Requisite {
+    const char* key;
+    QString SupplierRequisites::*member;
+};
+
+const Requisite requisites[] = {
+    {"Name", &SupplierRequisites::name},
+    {"PostcodeTown", &SupplierRequisites::postcodeTown},
+    {"Street", &SupplierRequisites::street},
+    {"PhoneFax", &SupplierRequisites::phoneFax},
+    {"SettlementAccount", &SupplierRequisites::settlementAccount},
+    {"Bank", &SupplierRequisites::bank},
+    {"BankBik", &SupplierRequisites::bankBik},
+    {"BankTown", &SupplierRequisites::bankTown},
+    {"Inn", &SupplierRequisites::inn},
+    {"Okonh", &SupplierRequisites::okonh},
+    {"Okpo", &SupplierRequisites::okpo},
+    {"CorrespondentAccount", &SupplierRequisites::correspondentAccount},
+    {"Identification", &SupplierRequisites::identification},
+};
+
+QLineEdit* boundEntry(const LayoutWindow* window, const QString& bind) {
+    for (const auto& [number, widget] : window->controls())
+        if (auto* edit = qobject_cast<QLineEdit*>(widget);
+            edit && edit->property("lurmBind").toString() == bind)
+            return edit;
+    return nullptr;
+}
+
+QLineEdit* requisiteEntry(const LayoutWindow* window, const Requisite& r) {
+    return boundEntry(window, supplierPrefix + QString::fromLatin1(r.key));
+}
+
+QPushButton* buttonNamed(const LayoutWindow* window, const QString& text) {
+    for (const auto& [number, widget] : window->controls())
+        if (auto* button = qobject_cast<QPushButton*>(widget);
+            button && plainText(button->text()) == text)
+            return button;
+    return nullptr;
+}
+
+void fill(LayoutWindow* window, const SupplierRequisites& s) {
+    for (const Requisite& r : requisites)
+        if (QLineEdit* edit = requisiteEntry(window, r))
+            edit->setText(s.*r.member);
+    for (const QString& bind : {currentCodeBind, nextCodeBind, repeatCodeBind})
+        if (QLineEdit* edit = boundEntry(window, bind))
+            edit->setEchoMode(QLineEdit::Password);
+}
+
+// The text of `edit` read through its picture; nullopt when the picture refuses it.
+std::optional<QString> readEntry(const QLineEdit* edit) {
+    const std::optional<Picture> picture = Picture::parse(edit->property("lurmPicture").toString());
+    if (!picture)
+        return trimmedRight(edit->text());
+    const PictureInput in = read(*picture, edit->text());
+    return in.ok() ? std::optional<QString>(in.text()) : std::nullopt;
+}
+
+// What the form asks to be corrected: the field and the message about it.
+struct Refusal {
+    QPointer<QLineEdit> field;
+    QString text;
+};
+
+std::optional<Refusal> readRequisites(const LayoutWindow* window, SupplierRequisites& s) {
+    for (const Requisite& r : requisites) {
+        QLineEdit* edit = requisiteEntry(window, r);
+        if (!edit)
+            continue;
+        const std::optional<QString> value = readEntry(edit);
+        if (!value)
+            return Refusal{edit, QStringLiteral("Поле \"%1\" содержит недопустимые символы.")
+                                     .arg(edit->accessibleName().remove(u':'))};
+        s.*r.member = *value;
+    }
+    return std::nullopt;
+}
+
+// Changes the access code when any of the code fields holds something. The current
+// code is checked first, so nothing about a new code is said to someone who does not
+// know the present one.
+std::optional<Refusal> changeCodeIfAsked(const LayoutWindow* window) {
+    QLineEdit* current = boundEntry(window, currentCodeBind);
+    QLineEdit* next = boundEntry(window, nextCodeBind);
+    QLineEdit* repeat = boundEntry(window, repeatCodeBind);
+    if (!current || !next || !repeat)
+        return std::nullopt;
+    const bool asked = !trimmedRight(current->text()).isEmpty() ||
+                       !trimmedRight(next->text()).isEmpty() ||
+                       !trimmedRight(repeat->text()).isEmpty();
+    if (!asked)
+        return std::nullopt;
+    if (!accessCodeMatches(current->text()))
+        return Refusal{current, QStringLiteral("Неверный текущий код доступа.")};
+    if (!isValidAccessCode(next->text()))
+        return Refusal{next, QStringLiteral("Новый код доступа должен содержать от 1 до %1 "
+                                            "символов.")
+                                 .arg(accessCodeMaxLength)};
+    if (trimmedRight(next->text()) != trimmedRight(repeat->text()))
+        return Refusal{repeat, QStringLiteral("Повтор не совпадает с новым кодом доступа.")};
+    if (!changeAccessCode(current->text(), next->text()))
+        return Refusal{next, QStringLiteral("Не удалось записать новый код доступа.")};
+    for (QLineEdit* edit : {current, next, repeat})
+        edit->clear();
+    return std::nullopt;
+}
+
+QCoro::Task<void> tellAndSelect(Refusal refusal) {
+    WarningBox box;
+    box.caption = caption;
+    box.text = refusal.text;
+    co_await warningPresenter().show(box);
+    if (refusal.field && !isClosed(refusal.field)) {
+        refusal.field->setFocus(Qt::OtherFocusReason);
+        refusal.field->selectAll();
+    }
+}
+
+// The frame shows the supplier's identification in its caption.
+void refreshFrameCaption() {
+    if (QMdiArea* area = mdiArea())
+        if (auto* frame = qobject_cast<Frame*>(area->window())) {
+            frame->setWindowTitle(frameCaption());
+            frame->setAccessibleName(frame->windowTitle());
+        }
+}
+
+// "Сохранить": reads the requisites, changes the code if asked, then writes the
+// requisites and closes the form. At the first refusal it tells the user, selects the
+// field and writes nothing: every check comes before the first write.
+QCoro::Task<void> save(QPointer<LayoutWindow> window) {
+    SupplierRequisites s = supplier();
+    std::optional<Refusal> refusal = readRequisites(window, s);
+    if (!refusal)
+        refusal = changeCodeIfAsked(window);
+    if (refusal) {
+        co_await tellAndSelect(*refusal);
+        co_return;
+    }
+    saveSupplier(s);
+    refreshFrameCaption();
+    outerWindow(window)->close();
+}
+
+} // namespace
+
+QCoro::Task<void> settingsForm(QWidget* caller) {
+    CallerDisabled callerDisabled(caller);
+    LayoutWindow* window = buildWindow(QStringLiteral("SETTINGS"));
+    fill(window, supplier());
+    QPointer<LayoutWindow> guarded = window;
+    QObject::connect(buttonNamed(window, QStringLiteral("Сохранить")), &QPushButton::clicked,
+                     window, [guarded] {
+                         auto task = save(guarded);
+                         Q_UNUSED(task); // runs on by itself while its message is shown
+                     });
+    QObject::connect(buttonNamed(window, QStringLiteral("Закрыть")), &QPushButton::clicked, window,
+                     [window] { outerWindow(window)->close(); });
+    openLayoutWindow(window);
+    if (QLineEdit* first = requisiteEntry(window, requisites[0])) {
+        first->setFocus(Qt::OtherFocusReason);
+        first->selectAll();
+    }
+    co_await untilClosed(window);
+    saveLayoutWindowPosition(window);
+}
+
+} // namespace lurm

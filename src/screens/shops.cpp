@@ -1,0 +1,64 @@
+#include "screens/shops.h"
+
+#include "engine/form_engine.h"
+#include "engine/list_engine.h"
+#include "screens/regions.h"
+
+namespace lurm {
+
+namespace {
+
+// The region field of the shop form (control 3) takes its value from the region pick
+// list, which opens at the shop's present region.
+Lookup regionLookup() {
+    return {.pick = pickRegion,
+            .prime =
+                [](const Record& shop) {
+                    Record& region = buffer(Table::Region);
+                    region.clear();
+                    region.setText(REG::REGION, shop.text(MAG::REGION));
+                },
+            .copy =
+                [](Record& shop) {
+                    shop.setText(MAG::REGION, buffer(Table::Region).text(REG::REGION));
+                }};
+}
+
+} // namespace
+
+ListDescription shopsList() {
+    return {.module = QStringLiteral("LURM012"),
+            .table = Table::Magazin,
+            .key = MAG::MAG_KEY,
+            .columns = {MAG::MAGAZIN, MAG::UPAKOVKA, MAG::REGION},
+            .steps = StepMethod::Strings,
+            .updateForm = updateShop};
+}
+
+ListDescription shopPickList() {
+    return {.module = QStringLiteral("LURM032"),
+            .table = Table::Magazin,
+            .key = MAG::MAG_KEY,
+            .columns = {MAG::MAGAZIN, MAG::REGION},
+            .steps = StepMethod::Names};
+}
+
+FormDescription shopForm() {
+    return {.module = QStringLiteral("LURM013"),
+            .table = Table::Magazin,
+            .lookups = {{3, regionLookup()}}};
+}
+
+QCoro::Task<void> shopsScreen() {
+    co_await runList(shopsList());
+}
+
+QCoro::Task<int> updateShop(int request, QWidget* caller) {
+    co_return co_await runForm(shopForm(), request, caller);
+}
+
+QCoro::Task<int> pickShop(QWidget* caller) {
+    co_return co_await runList(shopPickList(), Request::Select, caller);
+}
+
+} // namespace lurm

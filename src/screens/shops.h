@@ -1,0 +1,26 @@
+#pragma once
+// The shops of the network: the shops list ("Магазины"), its shop form, whose region is
+// looked up in the region pick list, and the shop pick list that orders and documents
+// take a shop from.
+
+#include "engine/form_description.h"
+#include "engine/list_description.h"
+
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+namespace lurm {
+
+ListDescription shopsList();
+ListDescription shopPickList();
+FormDescription shopForm();
+
+// The shops list as the menu starts it.
+QCoro::Task<void> shopsScreen();
+// The shop form for `request` (1 insert, 2 change, 3 delete); the response.
+QCoro::Task<int> updateShop(int request, QWidget* caller);
+// Lets the user pick a shop; 1 when one was picked (it is in the MAGAZIN buffer).
+QCoro::Task<int> pickShop(QWidget* caller);
+
+} // namespace lurm

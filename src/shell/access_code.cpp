@@ -1,0 +1,139 @@
+#include "shell/access_code.h"
+
+#include "data/record.h"
+#include "shell/settings.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <optional>
+
+namespace lurm {
+
+namespace {
+
+const QString group = QStringLiteral("AccessCode");
+const QString saltKey = QStringLiteral("Salt");
+const QString hashKey = QStringLiteral("Hash");
+const QString iterationsKey = QStringLiteral("Iterations");
+
+constexpr int hashLength = 32; // bytes of PBKDF2-HMAC-SHA256 output kept
+constexpr int saltLength = 16;
+// About a fifth of a second per check here: checks happen once per opened list, while
+// trying every short code one by one takes hours.
+constexpr int iterationsForNewCodes = 100000;
+
+struct HashedCode {
+    QByteArray salt;
+    QByteArray hash;
+    int iterations = 0;
+
+    bool operator==(const HashedCode&) const = default;
+};
+
+// The code the application is delivered with, by its hash only.
+HashedCode deliveredCode() {
+    return {QByteArray::fromHex("93b78609a3649b8b76c68ec0859a499f"),
+            QByteArray::fromHex("5387108b635762857fe5e63cfe0faeef222cb03fca8a5dab194a35d2f7ad72a4"),
+            100000};
+}
+
+QByteArray derive(const QString& code, const QByteArray& salt, int iterations) {
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, code.toUtf8(), salt,
+                                              iterations, hashLength);
+}
+
+// Compares in a time that does not depend on where the first difference lies.
+bool sameBytes(const QByteArray& a, const QByteArray& b) {
+    if (a.size() != b.size())
+        return false;
+    unsigned char difference = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
+}
+
+// The code written to the settings file, or nullopt when the file holds none (or an
+// entry that cannot be a hash, which counts as none).
+std::optional<HashedCode> storedCode() {
+    QSettings settings(settingsFilePath(), QSettings::IniFormat);
+    settings.beginGroup(group);
+    HashedCode code;
+    code.salt = QByteArray::fromHex(settings.value(saltKey).toString().toLatin1());
+    code.hash = QByteArray::fromHex(settings.value(hashKey).toString().toLatin1());
+    bool numeric = false;
+    code.iterations = settings.value(iterationsKey).toInt(&numeric);
+    if (!numeric || code.iterations < 1 || code.salt.isEmpty() || code.hash.size() != hashLength)
+        return std::nullopt;
+    return code;
+}
+
+HashedCode currentCode() {
+    return storedCode().value_or(deliveredCode());
+}
+
+// The outcome of the last check, so that a screen that checks the same password again
+// does not pay for the derivation again. Keyed by the stored hash as well, so that a
+// changed code is never answered from the cache.
+struct LastCheck {
+    QString code;
+    HashedCode against;
+    bool matches = false;
+};
+std::optional<LastCheck>& lastCheck() {
+    static std::optional<LastCheck> check;
+    return check;
+}
+
+bool matches(const QString& code, const HashedCode& against) {
+    std::optional<LastCheck>& last = lastCheck();
+    if (last && last->code == code && last->against == against)
+        return last->matches;
+    const bool result = sameBytes(derive(code, against.salt, against.iterations), against.hash);
+    last = LastCheck{code, against, result};
+    return result;
+}
+
+QByteArray newSalt() {
+    QByteArray salt(saltLength, Qt::Uninitialized);
+    QRandomGenerator* random = QRandomGenerator::system();
+    for (char& byte : salt)
+        byte = static_cast<char>(random->generate() & 0xff);
+    return salt;
+}
+
+bool write(const HashedCode& code) {
+    QSettings settings(settingsFilePath(), QSettings::IniFormat);
+    settings.beginGroup(group);
+    settings.setValue(saltKey, QString::fromLatin1(code.salt.toHex()));
+    settings.setValue(hashKey, QString::fromLatin1(code.hash.toHex()));
+    settings.setValue(iterationsKey, code.iterations);
+    settings.endGroup();
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+} // namespace
+
+bool accessCodeMatches(const QString& parol) {
+    return matches(trimmedRight(parol), currentCode());
+}
+
+bool isValidAccessCode(const QString& code) {
+    const QString kept = trimmedRight(code);
+    return !kept.isEmpty() && kept.size() <= accessCodeMaxLength && fitsWindows1251(kept);
+}
+
+bool changeAccessCode(const QString& current, const QString& next) {
+    if (!isValidAccessCode(next) || !accessCodeMatches(current))
+        return false;
+    HashedCode code;
+    code.salt = newSalt();
+    code.iterations = iterationsForNewCodes;
+    code.hash = derive(trimmedRight(next), code.salt, code.iterations);
+    return write(code);
+}
+
+} // namespace lurm

@@ -1,0 +1,45 @@
+#pragma once
+// The supplier's requisites that the documents print (name, address, telephone, bank
+// and tax codes) and the identification text of the frame caption. They are settings
+// of the application, kept in a file of their own ("lurm-settings.ini") beside the
+// window positions of "lurm.INI" in the user's configuration folder; a requisite that
+// the file does not hold has its default.
+
+#include <QString>
+
+namespace lurm {
+
+struct SupplierRequisites {
+    QString name;                 // the company, as documents name the supplier
+    QString postcodeTown;         // "623100 г. ..."
+    QString street;               // street address
+    QString phoneFax;             // telephone and fax number with its area code
+    QString settlementAccount;    // Р/с
+    QString bank;                 // the bank of the settlement account
+    QString bankBik;              // the bank's БИК
+    QString bankTown;             // the bank's town
+    QString inn;                  // ИНН
+    QString okonh;                // ОКОНХ
+    QString okpo;                 // ОКПО
+    QString correspondentAccount; // К/с
+    QString identification;       // free text shown in the frame caption
+
+    // The postal address on one line: postcode and town, then the street.
+    QString postalAddress() const;
+};
+
+// The requisites of a bakery that has not yet entered its own.
+SupplierRequisites defaultSupplier();
+
+// The full path of the settings file.
+QString settingsFilePath();
+
+// Reads the requisites from the settings file; missing entries keep their defaults.
+SupplierRequisites supplier();
+// Writes every requisite to the settings file.
+void saveSupplier(const SupplierRequisites& requisites);
+
+// The supplier's identification text for the frame caption.
+QString supplierIdentification();
+
+} // namespace lurm

@@ -1,0 +1,72 @@
+#pragma once
+// Fixtures of the document tests: products in a real LURM table, and runs whose
+// preview writes the pages to a PDF instead of waiting for the user.
+
+#include "data/open.h"
+#include "data/record.h"
+#include "data/store.h"
+#include "reports/report_run.h"
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+namespace lurm::test {
+
+struct Product {
+    QString name;
+    const char* weight = "0";
+    const char* price = "0";
+    QString grade;
+    QString standard;
+};
+
+// Creates LURM and stores `products` in it; the table is closed again afterwards.
+inline void storeProducts(const std::vector<Product>& products) {
+    Store& store = Store::instance();
+    if (!store.isOpen(Table::Lurm)) {
+        store.create(Table::Lurm);
+        store.open(Table::Lurm);
+    }
+    Record& r = buffer(Table::Lurm);
+    store.begin({Table::Lurm}, 2000); // one commit for all, not one per product
+    int n = 0;
+    for (const Product& p : products) {
+        r.clear();
+        r.setText(LUR::LURM, p.name);
+        r.setNumber(LUR::N, ++n % 256);
+        r.setDecimal(LUR::VES, *Decimal::parse(QString::fromLatin1(p.weight)));
+        r.setDecimal(LUR::CENA, *Decimal::parse(QString::fromLatin1(p.price)));
+        r.setDecimal(LUR::CENA1, *Decimal::parse(QString::fromLatin1(p.price)));
+        r.setText(LUR::SORT, p.grade);
+        r.setText(LUR::STAND, p.standard);
+        store.add(r);
+    }
+    store.commit();
+    store.close(Table::Lurm);
+}
+
+// What a replaced preview saw.
+struct PreviewSeen {
+    int calls = 0;
+    int pages = 0;
+    QString pdf; // where it wrote the pages, if asked to
+};
+
+// A preview that records the pages, writes them to `pdf` when given, and answers
+// `print`.
+inline std::function<QCoro::Task<bool>(const reports::Report&)>
+recordingPreview(PreviewSeen& seen, QString pdf = {}, bool print = false) {
+    return [&seen, pdf, print](const reports::Report& report) -> QCoro::Task<bool> {
+        ++seen.calls;
+        seen.pages = report.pageCount();
+        if (!pdf.isEmpty()) {
+            reports::writePdf(pdf, report.pages(), report.layout().page.paper,
+                              report.layout().page.orientation);
+            seen.pdf = pdf;
+        }
+        co_return print;
+    };
+}
+
+} // namespace lurm::test

@@ -1,0 +1,264 @@
+// The report engine: texts, lines, page breaks, groups and totals, checked in the PDF
+// it writes and in the page pictures themselves.
+
+#include "pdf_words.h"
+#include "reports/engine/report.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace lurm;
+using namespace lurm::reports;
+using lurm::test::findWord;
+using lurm::test::pdfPagesText;
+using lurm::test::pdfWords;
+
+namespace {
+
+QString pdfOf(const Report& report, const QTemporaryDir& dir) {
+    const QString file = dir.filePath(QStringLiteral("out.pdf"));
+    EXPECT_TRUE(writePdf(file, report.pages(), report.layout().page.paper,
+                         report.layout().page.orientation));
+    return file;
+}
+
+Value text(const QString& s) {
+    return Value(s);
+}
+
+} // namespace
+
+TEST(ReportEngine, TextsComeOutAtTheirMillimetres) {
+    ReportLayout layout;
+    layout.page.left = 10;
+    Band header;
+    header.top = 5;
+    header.height = 40;
+    header.texts.push_back(label(20, 10, QStringLiteral("Заголовок")).font(12, true));
+    header.texts.push_back(
+        field(
+            100, 20, [] { return text(QStringLiteral("Справа")); }, QStringLiteral("@s10"))
+            .wide(40)
+            .right());
+    header.texts.push_back(label(50, 30, QStringLiteral("Середина")).wide(60).centred());
+    header.texts.push_back(label(150, 0, QStringLiteral("Вверх")).wide(7).high(35).upwards());
+    layout.pageHeader = header;
+    layout.detail.height = 5;
+    layout.detail.texts.push_back(field(
+        2, 0, [] { return Value(Decimal::fromUnits(125, 2)); }, QStringLiteral("@n4.2")));
+
+    Report report(layout);
+    report.printDetail();
+    report.finish();
+    ASSERT_EQ(report.pageCount(), 1);
+    QTemporaryDir dir;
+    const auto words = pdfWords(pdfOf(report, dir));
+
+    struct Case {
+        const char* word;
+        int edge;
+        double expected;
+    };
+    enum Edge { Left, Top, Right, Bottom, MiddleX };
+    auto edge = [](const lurm::test::PdfWord& w, int e) {
+        switch (e) {
+        case Left:
+            return w.xMin;
+        case Top:
+            return w.yMin;
+        case Right:
+            return w.xMax;
+        case Bottom:
+            return w.yMax;
+        default:
+            return (w.xMin + w.xMax) / 2;
+        }
+    };
+    const Case cases[] = {
+        {"Заголовок", Left, 30}, {"Заголовок", Top, 15},    {"Справа", Right, 150},
+        {"Справа", Top, 25},     {"Середина", MiddleX, 90}, {"Вверх", Left, 160},
+        {"Вверх", Bottom, 40},   {"1.25", Left, 12},        {"1.25", Top, 45},
+    };
+    for (const Case& c : cases) {
+        const auto* w = findWord(words, QString::fromUtf8(c.word));
+        ASSERT_NE(w, nullptr) << c.word;
+        EXPECT_NEAR(edge(*w, c.edge), c.expected, 1.0) << c.word << " edge " << c.edge;
+    }
+}
+
+TEST(ReportEngine, LinesAreDrawnWhereTheyAreGiven) {
+    ReportLayout layout;
+    layout.page.left = 10;
+    Band form;
+    form.top = 25;
+    form.lines = {hline(0, 188, 40), vline(0, 40, 220), vline(188, 40, 220)};
+    layout.pageForm = form;
+    layout.detail.height = 5;
+    Report report(layout);
+    report.printDetail();
+    report.finish();
+    ASSERT_EQ(report.pageCount(), 1);
+
+    const double pxPerMm = 10;
+    QImage image(2100, 2970, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    drawPage(painter, report.pages().front(), QPointF(0, 0), pxPerMm);
+    painter.end();
+    auto dark = [&](double xMm, double yMm) {
+        return qGray(image.pixel(int(xMm * pxPerMm), int(yMm * pxPerMm))) < 128;
+    };
+    // The horizontal line at 65 mm of the page, from 10 to 198 mm.
+    EXPECT_TRUE(dark(100, 65));
+    EXPECT_FALSE(dark(100, 64));
+    EXPECT_FALSE(dark(100, 66));
+    EXPECT_FALSE(dark(200, 65));
+    // The vertical lines at 10 and 198 mm, from 65 to 245 mm.
+    EXPECT_TRUE(dark(10, 150));
+    EXPECT_TRUE(dark(198, 150));
+    EXPECT_FALSE(dark(11, 150));
+    EXPECT_FALSE(dark(10, 247));
+}
+
+TEST(ReportEngine, FullBodyStartsAPageUnderARepeatedHeader) {
+    ReportLayout layout;
+    const int pageTotal = layout.addTotal(TotalDef::pageNumber());
+    const int countTotal = layout.addTotal(TotalDef::count());
+    Band header;
+    header.top = 10;
+    header.height = 25;
+    header.texts = {label(0, 0, QStringLiteral("Шапка")),
+                    totalField(30, 0, pageTotal, QStringLiteral("@n3"))};
+    layout.pageHeader = header;
+    Band footer;
+    footer.top = 95;
+    footer.height = 10;
+    footer.texts = {label(0, 2, QStringLiteral("Подвал"))};
+    layout.pageFooter = footer;
+    layout.detail.height = 10; // 35..95 holds six details
+    layout.detail.texts = {totalField(0, 0, countTotal, QStringLiteral("@n3"))};
+
+    Report report(layout);
+    for (int i = 0; i < 20; ++i)
+        report.printDetail();
+    report.finish();
+    ASSERT_EQ(report.pageCount(), 4);
+
+    QTemporaryDir dir;
+    const QString pdf = pdfOf(report, dir);
+    const QStringList pages = pdfPagesText(pdf);
+    ASSERT_EQ(pages.size(), 4);
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Шапка"))) << p;
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Подвал"))) << p;
+    }
+    const auto words = pdfWords(pdf);
+    // Details 7 and 19 open pages 2 and 4, right under the header.
+    const auto* seventh = findWord(words, QStringLiteral("7"), 2);
+    ASSERT_NE(seventh, nullptr);
+    EXPECT_NEAR(seventh->yMin, 35, 1.0);
+    EXPECT_NE(findWord(words, QStringLiteral("20"), 4), nullptr);
+    EXPECT_EQ(findWord(words, QStringLiteral("7"), 1), nullptr);
+    // The page number in the header: 4 on page 4.
+    const auto* pageNo = findWord(words, QStringLiteral("4"), 4);
+    ASSERT_NE(pageNo, nullptr);
+    EXPECT_NEAR(pageNo->yMin, 10, 1.0);
+}
+
+TEST(ReportEngine, GroupsCloseWithTheirTotalsAndMayStartNewPages) {
+    struct Line {
+        QString shop;
+        Decimal amount;
+    };
+    const std::vector<Line> lines = {{QStringLiteral("Ромашка"), Decimal::fromUnits(150, 2)},
+                                     {QStringLiteral("Ромашка"), Decimal::fromUnits(225, 2)},
+                                     {QStringLiteral("Берёзка"), Decimal::fromUnits(400, 2)}};
+    std::size_t row = 0;
+
+    ReportLayout layout;
+    const int count = layout.addTotal(TotalDef::count(0));
+    const int shopSum = layout.addTotal(TotalDef::sum([&] { return lines[row].amount; }, 0));
+    const int grandSum = layout.addTotal(TotalDef::sum([&] { return lines[row].amount; }));
+    Band header;
+    header.top = 10;
+    header.height = 20;
+    header.texts = {label(0, 0, QStringLiteral("Кому:")),
+                    field(
+                        20, 0, [&] { return text(lines[row].shop); }, QStringLiteral("@s20"))};
+    layout.pageHeader = header;
+
+    Group shop;
+    shop.breakValue = [&] { return lines[row].shop; };
+    shop.header.height = 10;
+    shop.header.texts = {label(0, 0, QStringLiteral("Наименование"))};
+    shop.footer.height = 10;
+    shop.footer.texts = {label(0, 0, QStringLiteral("ИТОГО:")),
+                         totalField(40, 0, shopSum, QStringLiteral("@n7.2b")).wide(20).right(),
+                         totalField(80, 0, grandSum, QStringLiteral("@n7.2b"))};
+    shop.newPageAfterFooter = true;
+    layout.groups.push_back(shop);
+    layout.detail.height = 6;
+    layout.detail.texts = {
+        totalField(0, 0, count, QStringLiteral("@s2")),
+        field(
+            10, 0, [&] { return Value(lines[row].amount); }, QStringLiteral("@n4.2"))};
+
+    Report report(layout);
+    for (row = 0; row < lines.size(); ++row)
+        report.printDetail();
+    row = lines.size() - 1;
+    report.finish();
+    ASSERT_EQ(report.pageCount(), 2) << "no empty page after the last footer";
+
+    QTemporaryDir dir;
+    const QString pdf = pdfOf(report, dir);
+    const QStringList pages = pdfPagesText(pdf);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QRegularExpression(QStringLiteral("Кому:\\s+Ромашка"))))
+        << pages[0].toStdString();
+    EXPECT_TRUE(pages[1].contains(QRegularExpression(QStringLiteral("Кому:\\s+Берёзка"))))
+        << pages[1].toStdString();
+    for (const QString& page : pages)
+        EXPECT_EQ(page.count(QStringLiteral("Наименование")), 1);
+
+    const auto words = pdfWords(pdf);
+    auto at = [&](const char* s, int page) { return findWord(words, QString::fromUtf8(s), page); };
+    EXPECT_NE(at("3.75", 1), nullptr);
+    EXPECT_NE(at("2", 1), nullptr) << "second line of the first shop";
+    EXPECT_NE(at("4.00", 2), nullptr);
+    EXPECT_NE(at("7.75", 2), nullptr) << "the grand total runs over the whole report";
+    EXPECT_EQ(at("2", 2), nullptr) << "the count restarts with the shop";
+    const auto* shopTotal = at("3.75", 1);
+    ASSERT_NE(shopTotal, nullptr);
+    EXPECT_NEAR(shopTotal->xMax, 10 + 60, 1.0) << "right justified in its box";
+}
+
+TEST(ReportEngine, NothingPrintedMeansNoPage) {
+    ReportLayout layout;
+    layout.pageHeader = Band{5, 20, {label(0, 0, QStringLiteral("Шапка"))}, {}};
+    Report report(layout);
+    report.finish();
+    EXPECT_EQ(report.pageCount(), 0);
+}
+
+TEST(ReportEngine, LandscapePagesAreWiderThanHigh) {
+    ReportLayout layout;
+    layout.page.orientation = QPageLayout::Landscape;
+    layout.page.left = 5;
+    layout.detail.height = 5;
+    layout.detail.texts = {label(280, 0, QStringLiteral("Край"))};
+    Report report(layout);
+    report.printDetail();
+    report.finish();
+    EXPECT_NEAR(report.paperMm().width(), 297, 0.5);
+    QTemporaryDir dir;
+    const QString pdf = pdfOf(report, dir);
+    EXPECT_TRUE(lurm::test::pdfPageSize(pdf).startsWith(QStringLiteral("842 x 595")))
+        << lurm::test::pdfPageSize(pdf).toStdString();
+    const auto* w = findWord(pdfWords(pdf), QStringLiteral("Край"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_NEAR(w->xMin, 285, 1.0);
+}

@@ -1,0 +1,195 @@
+#pragma once
+// What the screen tests share: a frame (an MDI area that is the active window), the
+// standard warnings answered from a script, table files in a temporary working directory
+// filled with a few records, and ways to find the windows that screens open and to read
+// what a list or a form shows.
+
+#include "data/open.h"
+#include "data/store.h"
+#include "shell/message_boxes.h"
+#include "shell/window_builder.h"
+#include "shell/windows.h"
+#include "work_dir.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableView>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+namespace lurm::test {
+
+inline QString qs(const char* s) { return QString::fromUtf8(s); }
+
+// Lets posted events (timers of zero, deferred deletes, activations) run.
+inline void settle(int rounds = 10) {
+    for (int i = 0; i < rounds; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+// Waits for a condition that the event loop brings about.
+inline bool eventually(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, 10000);
+}
+
+// The frame: an MDI area, shown and active, that every screen opens its windows in.
+// Warnings go to the message boxes, whose answers a test scripts beforehand.
+struct Frame {
+    QMdiArea area;
+    Frame() {
+        installMessageBoxPresenter();
+        clearShownBoxes();
+        area.resize(1200, 900);
+        area.show();
+        area.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&area));
+        setMdiArea(&area);
+    }
+    ~Frame() {
+        area.closeAllSubWindows();
+        settle();
+        setMdiArea(nullptr);
+    }
+};
+
+// The open window of `module` ("LURM013"), or nullptr.
+inline LayoutWindow* openWindow(const QString& module) {
+    QMdiArea* area = mdiArea();
+    if (!area)
+        return nullptr;
+    for (QMdiSubWindow* sub : area->subWindowList()) {
+        auto* w = qobject_cast<LayoutWindow*>(sub->widget());
+        if (w && w->description().module == module && !isClosed(w) && sub->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+inline int openWindows(const QString& module) {
+    int n = 0;
+    if (QMdiArea* area = mdiArea())
+        for (QMdiSubWindow* sub : area->subWindowList()) {
+            auto* w = qobject_cast<LayoutWindow*>(sub->widget());
+            n += w && w->description().module == module && !isClosed(w) && sub->isVisible();
+        }
+    return n;
+}
+
+// Waits until the window of `module` is open and enabled (not waiting for a callee).
+inline LayoutWindow* waitForWindow(const QString& module) {
+    LayoutWindow* w = nullptr;
+    eventually([&] {
+        w = openWindow(module);
+        return w && outerWindow(w)->isEnabled();
+    });
+    settle();
+    return openWindow(module);
+}
+
+inline bool waitForClosed(const QString& module) {
+    const bool closed = eventually([&] { return openWindow(module) == nullptr; });
+    settle();
+    return closed;
+}
+
+// The last control of a window: Close of a list, Cancel of a form.
+inline int lastControl(const LayoutWindow* w) {
+    int last = 0;
+    for (const auto& c : w->description().controls)
+        last = std::max(last, c.number);
+    return last;
+}
+
+inline void click(LayoutWindow* w, int control) {
+    QWidget* widget = w->control(control);
+    ASSERT_NE(widget, nullptr) << "no control " << control;
+    QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+inline QLineEdit* entry(LayoutWindow* w, int control) { return w->control<QLineEdit>(control); }
+
+inline QString shown(LayoutWindow* w, int control) {
+    if (auto* e = w->control<QLineEdit>(control))
+        return e->text();
+    if (auto* l = w->control<QLabel>(control))
+        return l->text();
+    return {};
+}
+
+// Replaces an entry's text as the user types it (the field has the focus).
+inline void typeInto(LayoutWindow* w, int control, const QString& text) {
+    QLineEdit* e = entry(w, control);
+    ASSERT_NE(e, nullptr) << "no entry " << control;
+    if (!e->hasFocus())
+        e->setFocus(Qt::OtherFocusReason);
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    QTest::keyClicks(e, text);
+}
+
+inline QWidget* focused() { return QApplication::focusWidget(); }
+
+// The rows a list window shows: the texts of column `column`.
+inline QStringList listRows(LayoutWindow* w, int column = 0) {
+    QStringList rows;
+    auto* list = w->control<QTableView>(1);
+    for (int r = 0; list && r < list->model()->rowCount(); ++r)
+        rows << list->model()->index(r, column).data().toString().trimmed();
+    return rows;
+}
+
+inline QString highlighted(LayoutWindow* w, int column = 0) {
+    auto* list = w->control<QTableView>(1);
+    return list->currentIndex().isValid()
+               ? list->model()->index(list->currentIndex().row(), column).data().toString().trimmed()
+               : QString();
+}
+
+// ---- table contents --------------------------------------------------------------
+
+// Runs `body` with `t` open, as a screen would have it.
+inline void withTable(Table t, const std::function<void()>& body) {
+    QCoro::waitFor(openCounted(t));
+    body();
+    releaseCounted(t);
+}
+
+// Stores a record filled by `fill`.
+inline void seed(Table t, const std::function<void(Record&)>& fill) {
+    withTable(t, [&] {
+        Record r(t);
+        fill(r);
+        ASSERT_EQ(Store::instance().add(r), 0) << qPrintable(describe(currentError()));
+    });
+}
+
+// Every record of a table in the order of key `key`.
+inline std::vector<Record> records(Table t, int key = 0) {
+    std::vector<Record> all;
+    withTable(t, [&] {
+        View view(t, key);
+        view.set();
+        Record r(t);
+        while (view.next(r) == Err::None)
+            all.push_back(r);
+    });
+    return all;
+}
+
+inline QStringList texts(Table t, int field, int key = 0) {
+    QStringList out;
+    for (const Record& r : records(t, key))
+        out << r.text(field);
+    return out;
+}
+
+} // namespace lurm::test

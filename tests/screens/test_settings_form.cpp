@@ -1,0 +1,241 @@
+// The settings form: editing the supplier's requisites and changing the access code,
+// driven through its window as the user does.
+
+#include "data/warnings.h"
+#include "screens/settings_form.h"
+#include "shell/access_code.h"
+#include "shell/frame.h"
+#include "shell/message_boxes.h"
+#include "shell/settings.h"
+#include "shell/window_builder.h"
+#include "shell/windows.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace lurm;
+
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+void typeText(QWidget* widget, const QString& text) {
+    for (QChar ch : text) {
+        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+void typeInto(QLineEdit* edit, const QString& text) {
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    typeText(edit, text);
+}
+
+// Files of the configuration folder that hold `text` in clear.
+QStringList filesHolding(const QString& text) {
+    QStringList found;
+    QDirIterator it(QFileInfo(settingsFilePath()).absolutePath(), QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text.toUtf8()))
+            found << file.fileName();
+    }
+    return found;
+}
+
+class SettingsForm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        installMessageBoxPresenter();
+        clearShownBoxes();
+        area.resize(900, 800);
+        area.show();
+        setMdiArea(&area);
+        QApplication::setActiveWindow(&area);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+        running = settingsForm();
+        settle();
+        for (QMdiSubWindow* child : area.subWindowList())
+            window = qobject_cast<LayoutWindow*>(child->widget());
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override {
+        if (!ended())
+            outerWindow(window)->close();
+        settle();
+        setMdiArea(nullptr);
+    }
+
+    bool ended() const { return running.isReady(); }
+
+    QLineEdit* entry(const char* bind) const {
+        for (const auto& [number, widget] : window->controls())
+            if (auto* edit = qobject_cast<QLineEdit*>(widget);
+                edit && edit->property("lurmBind").toString() == QLatin1String(bind))
+                return edit;
+        ADD_FAILURE() << "no entry bound to " << bind;
+        return nullptr;
+    }
+
+    QPushButton* button(const QString& text) const {
+        for (const auto& [number, widget] : window->controls())
+            if (auto* b = qobject_cast<QPushButton*>(widget); b && b->text() == text)
+                return b;
+        ADD_FAILURE() << "no button " << text.toStdString();
+        return nullptr;
+    }
+
+    void save() {
+        QTest::mouseClick(button(QStringLiteral("Сохранить")), Qt::LeftButton);
+        settle();
+    }
+
+    void typeCodes(const QString& current, const QString& next, const QString& repeat) {
+        typeInto(entry("AccessCode:Current"), current);
+        typeInto(entry("AccessCode:Next"), next);
+        typeInto(entry("AccessCode:Repeat"), repeat);
+    }
+
+    QMdiArea area;
+    QCoro::Task<void> running;
+    LayoutWindow* window = nullptr;
+};
+
+} // namespace
+
+TEST_F(SettingsForm, ShowsTheRequisitesAndMasksTheCodes) {
+    const SupplierRequisites s = supplier();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Настройки"));
+    EXPECT_EQ(entry("Supplier:Name")->text(), s.name);
+    EXPECT_EQ(entry("Supplier:Inn")->text(), s.inn);
+    EXPECT_EQ(entry("Supplier:Identification")->text(), s.identification);
+    EXPECT_EQ(entry("Supplier:Name")->accessibleName(), QStringLiteral("Наименование:"));
+    for (const char* bind : {"AccessCode:Current", "AccessCode:Next", "AccessCode:Repeat"}) {
+        EXPECT_EQ(entry(bind)->echoMode(), QLineEdit::Password) << bind;
+        EXPECT_EQ(entry(bind)->maxLength(), accessCodeMaxLength) << bind;
+        EXPECT_TRUE(entry(bind)->text().isEmpty()) << bind;
+    }
+}
+
+TEST_F(SettingsForm, SaveWritesTheRequisitesAndCloses) {
+    typeInto(entry("Supplier:Name"), QStringLiteral("ООО \"Каравай\""));
+    typeInto(entry("Supplier:Okpo"), QStringLiteral("87654321"));
+    save();
+    EXPECT_TRUE(ended());
+    EXPECT_TRUE(shownBoxes().empty());
+    EXPECT_EQ(supplier().name, QStringLiteral("ООО \"Каравай\""));
+    EXPECT_EQ(supplier().okpo, QStringLiteral("87654321"));
+    EXPECT_EQ(supplier().bank, defaultSupplier().bank);
+    EXPECT_TRUE(accessCodeMatches(QStringLiteral("4759"))); // no code typed: unchanged
+}
+
+TEST_F(SettingsForm, CloseLeavesTheSettingsAsTheyWere) {
+    typeInto(entry("Supplier:Name"), QStringLiteral("Другое"));
+    typeCodes(QStringLiteral("4759"), QStringLiteral("1111"), QStringLiteral("1111"));
+    QTest::mouseClick(button(QStringLiteral("Закрыть")), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(ended());
+    EXPECT_EQ(supplier().name, defaultSupplier().name);
+    EXPECT_TRUE(accessCodeMatches(QStringLiteral("4759")));
+    EXPECT_FALSE(QFile::exists(settingsFilePath()));
+}
+
+TEST_F(SettingsForm, CodeChangeNeedsTheCurrentCodeAndAMatchingRepeat) {
+    struct Case {
+        const char* current;
+        const char* next;
+        const char* repeat;
+        const char* refusedField;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"1234", "8888", "8888", "AccessCode:Current", "Неверный текущий код доступа."},
+        {" 4759", "8888", "8888", "AccessCode:Current", "Неверный текущий код доступа."},
+        {"", "8888", "8888", "AccessCode:Current", "Неверный текущий код доступа."},
+        {"4759", "", "", "AccessCode:Next",
+         "Новый код доступа должен содержать от 1 до 7 символов."},
+        {"4759", "8888", "8889", "AccessCode:Repeat", "Повтор не совпадает с новым кодом доступа."},
+    };
+    typeInto(entry("Supplier:Name"), QStringLiteral("Сохранится в конце"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.current) + "/" + c.next + "/" + c.repeat);
+        clearShownBoxes();
+        scriptAnswer(Button::Ok);
+        typeCodes(QString::fromUtf8(c.current), QString::fromUtf8(c.next),
+                  QString::fromUtf8(c.repeat));
+        save();
+        ASSERT_EQ(shownBoxes().size(), 1u);
+        EXPECT_EQ(shownBoxes()[0].text, QString::fromUtf8(c.message));
+        EXPECT_FALSE(ended());
+        EXPECT_EQ(QApplication::focusWidget(), entry(c.refusedField));
+    }
+    // Nothing was written by the refused attempts.
+    EXPECT_TRUE(accessCodeMatches(QStringLiteral("4759")));
+    EXPECT_FALSE(accessCodeMatches(QStringLiteral("8888")));
+    EXPECT_EQ(supplier().name, defaultSupplier().name);
+
+    clearShownBoxes();
+    typeCodes(QStringLiteral("4759 "), QStringLiteral("8888"), QStringLiteral("8888  "));
+    save();
+    EXPECT_TRUE(shownBoxes().empty());
+    EXPECT_TRUE(ended());
+    EXPECT_TRUE(accessCodeMatches(QStringLiteral("8888")));
+    EXPECT_FALSE(accessCodeMatches(QStringLiteral("4759")));
+    EXPECT_EQ(supplier().name, QStringLiteral("Сохранится в конце"));
+    for (const QString& code : {QStringLiteral("4759"), QStringLiteral("8888")})
+        EXPECT_TRUE(filesHolding(code).isEmpty()) << code.toStdString();
+}
+
+TEST_F(SettingsForm, RequisiteOutsideTheCodePageIsRefused) {
+    scriptAnswer(Button::Ok);
+    typeInto(entry("Supplier:Bank"), QStringLiteral("Банк 銀行"));
+    save();
+    ASSERT_EQ(shownBoxes().size(), 1u);
+    EXPECT_EQ(shownBoxes()[0].text, QStringLiteral("Поле \"Банк\" содержит недопустимые символы."));
+    EXPECT_FALSE(ended());
+    EXPECT_EQ(QApplication::focusWidget(), entry("Supplier:Bank"));
+    EXPECT_FALSE(QFile::exists(settingsFilePath()));
+}
+
+TEST(SettingsFormInFrame, SavedIdentificationShowsInTheFrameCaption) {
+    Frame frame;
+    frame.show();
+    setMdiArea(frame.area());
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QCoro::Task<void> running = settingsForm();
+    settle();
+    ASSERT_FALSE(frame.area()->subWindowList().isEmpty());
+    auto* w = qobject_cast<LayoutWindow*>(frame.area()->subWindowList().first()->widget());
+    ASSERT_NE(w, nullptr);
+    QLineEdit* identification = nullptr;
+    for (const auto& [number, widget] : w->controls())
+        if (widget->property("lurmBind").toString() == QLatin1String("Supplier:Identification"))
+            identification = qobject_cast<QLineEdit*>(widget);
+    ASSERT_NE(identification, nullptr);
+    typeInto(identification, QStringLiteral("г. Ревда, ул. Мира, 3"));
+    QTest::keyClick(identification, Qt::Key_Return); // Enter presses "Сохранить"
+    settle();
+    EXPECT_TRUE(running.isReady());
+    EXPECT_TRUE(frame.windowTitle().endsWith(QStringLiteral("г. Ревда, ул. Мира, 3")));
+    EXPECT_EQ(frame.windowTitle(), frameCaption());
+    setMdiArea(nullptr);
+}
