@@ -411,3 +411,33 @@ TEST_F(ListWindowTest, TwoListsOnOneTableEachKeepTheirPage) {
     EXPECT_EQ(closeList(), 2);
     EXPECT_EQ(useCount(Table::Region), 1); // only the test's own use is left
 }
+
+TEST_F(ListWindowTest, ReadErrorWarnsAndClosesTheList) {
+    addNumbered(40);
+    openList(Request::Select);
+    // Another part of the program closes the table under the list: the next read fails.
+    Store::instance().close(Table::Region);
+    scriptAnswer(Button::Ok);
+    key(Qt::Key_PageDown);
+    ASSERT_FALSE(shownBoxes().empty());
+    EXPECT_EQ(shownBoxes().back().caption, QStringLiteral("Record Retrieval Error"));
+    EXPECT_TRUE(shownBoxes().back().text.contains(QStringLiteral("from the region file")));
+    EXPECT_TRUE(sub.isNull() || !sub->isVisible());
+    EXPECT_EQ(closeList(), Response::Cancelled); // the pick list's caller gets cancelled
+    ASSERT_EQ(Store::instance().open(Table::Region), 0);
+}
+
+TEST_F(ListWindowTest, FilterThatCannotBeOpenedWarnsAndTheListGoesOnUnfiltered) {
+    addNumbered(3);
+    ListDescription d = regionsList();
+    d.filter = QStringLiteral("REG:nosuchfield = reg");
+    scriptAnswer(Button::Ok);
+    task.emplace(runList(d, 0));
+    settle();
+    ASSERT_FALSE(shownBoxes().empty());
+    EXPECT_EQ(shownBoxes().back().caption, QStringLiteral("View Open Error"));
+    sub = area.subWindowList().last();
+    window = qobject_cast<LayoutWindow*>(sub->widget());
+    list = window->control<QTableView>(1);
+    EXPECT_EQ(shown(), QStringLiteral("R001 R002 R003"));
+}
