@@ -32,7 +32,8 @@
     X(lurm026) \
     X(lurm041) \
     X(lurm045) \
-    X(lurmSettings)
+    X(lurmSettings) \
+    X(lurm_sf)
 // clang-format on
 
 namespace lurm::layout {
