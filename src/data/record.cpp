@@ -1,7 +1,8 @@
 #include "data/record.h"
 
 #include <QStringDecoder>
-#include <QStringEncoder>
+#include <algorithm>
+#include <bitset>
 #include <array>
 #include <cassert>
 #include <memory>
@@ -129,16 +130,31 @@ void clearAllBuffers() {
         buffer(t).clear();
 }
 
+namespace {
+
+// The characters of Windows-1251, taken once from the code page's own decoder, so that
+// checking a value costs a table look-up per character.
+const std::bitset<0x10000>& codePageCharacters() {
+    static const std::bitset<0x10000> characters = [] {
+        std::bitset<0x10000> set;
+        QStringDecoder decoder("windows-1251", QStringConverter::Flag::Stateless);
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            const QString c = decoder.decode(QByteArrayView(&byte, 1));
+            if (c.size() == 1 && c[0] != QChar::ReplacementCharacter)
+                set.set(c[0].unicode());
+        }
+        return set;
+    }();
+    return characters;
+}
+
+} // namespace
+
 bool fitsWindows1251(const QString& text) {
-    // A character outside the code page does not survive the round trip (the encoder
-    // substitutes it), which is what tells it apart from a real '?'.
-    QStringEncoder encoder("windows-1251", QStringConverter::Flag::Stateless);
-    QStringDecoder decoder("windows-1251", QStringConverter::Flag::Stateless);
-    if (!encoder.isValid() || !decoder.isValid())
-        return false;
-    const QByteArray bytes = encoder.encode(text);
-    const QString back = decoder.decode(bytes);
-    return !encoder.hasError() && back == text;
+    const std::bitset<0x10000>& characters = codePageCharacters();
+    return std::all_of(text.begin(), text.end(),
+                       [&](QChar c) { return characters.test(c.unicode()); });
 }
 
 QString trimmedRight(const QString& text) {

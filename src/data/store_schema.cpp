@@ -292,32 +292,10 @@ int checkLayout(sqlite3* db, const QString& schema, Table t) {
 
 namespace {
 
-// The characters of Windows-1251, taken once from the code page's own decoder, so that
-// checking a value costs a table look-up per character.
-const std::bitset<0x10000>& codePageCharacters() {
-    static const std::bitset<0x10000> characters = [] {
-        std::bitset<0x10000> set;
-        QStringDecoder decoder("windows-1251", QStringConverter::Flag::Stateless);
-        for (int b = 0; b < 256; ++b) {
-            const char byte = char(b);
-            const QString c = decoder.decode(QByteArrayView(&byte, 1));
-            if (c.size() == 1 && c[0] != QChar::ReplacementCharacter)
-                set.set(c[0].unicode());
-        }
-        return set;
-    }();
-    return characters;
-}
-
-bool fitsCodePage(const QString& text) {
-    const std::bitset<0x10000>& characters = codePageCharacters();
-    return std::ranges::all_of(text, [&](QChar c) { return characters.test(c.unicode()); });
-}
-
 bool slotFits(const FieldDef& f, const Record::Value& v) {
     if (f.type == FieldType::String) {
         const QString* s = std::get_if<QString>(&v);
-        return s && trimmedRight(*s).size() <= f.width && fitsCodePage(*s);
+        return s && trimmedRight(*s).size() <= f.width && fitsWindows1251(*s);
     }
     const std::int64_t* n = std::get_if<std::int64_t>(&v);
     if (!n)
