@@ -28,12 +28,29 @@ compile() {
     cmake --build "$build" -j "$(nproc)"
 }
 
+# A data directory without tables is a first start: offer the demo bakery, so that a
+# newcomer sees the application at work at once.
+offer_demo() {
+    local dir=$1
+    compgen -G "$dir/*.db" >/dev/null && return
+    local answer=n
+    if [ -t 0 ]; then
+        read -r -p "$dir holds no tables yet. Start with a demo bakery? [Y/n] " answer || answer=n
+        answer=${answer:-y}
+    fi
+    case "$answer" in
+    [YyДд]*) "$build/bench/generate/lurm-generate" --demo "$dir" && echo "Demo bakery written to $dir." ;;
+    *) echo "Starting with empty tables in $dir." ;;
+    esac
+}
+
 case "${1:-}" in
 run)
     install_missing
     compile
     data_dir=${2:-./data}
     mkdir -p "$data_dir"
+    offer_demo "$data_dir"
     cd "$data_dir"
     exec "$build/lurm"
     ;;
