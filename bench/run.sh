@@ -12,7 +12,7 @@ data=$build/bench-data
 cmake -S "$root" -B "$build" -G Ninja -DLURM_BENCH=ON >/dev/null
 # Every benchmark is a target named bench_<area> (bench/<area>/CMakeLists.txt).
 mapfile -t targets < <(ninja -C "$build" -t targets all |
-    sed -n 's/^\(bench_[A-Za-z0-9_]*\): .*/\1/p' | sort -u)
+    sed -n 's/^\(bench_[A-Za-z0-9_]*\): .*/\1/p' | grep -v '_autogen' | sort -u)
 if [ ${#targets[@]} -eq 0 ]; then
     echo "bench/run.sh: no benchmark targets" >&2
     exit 1
