@@ -153,19 +153,19 @@ int ListPager::locateByKeyValue(const Record& keyValues) {
     clear();
     if (int rc = m_view->setAt(keyValues))
         return rc;
-    Record first(m_table);
-    const int rc = read(true, first);
-    if (rc == Err::NoRecord)
-        return refresh(Manner::FromEnd, nullptr);
-    if (rc)
-        return rc;
-    return refresh(Manner::FromPosition, &first);
+    return refreshFromFirstRead();
 }
 
 int ListPager::locateByPosition(const Record& rec) {
     clear();
     if (int rc = m_view->resetAt(rec))
         return rc;
+    return refreshFromFirstRead();
+}
+
+int ListPager::refreshFromFirstRead() {
+    // The record the view reads first becomes the top row; none (the place lies after the
+    // last record) shows the last page.
     Record first(m_table);
     const int rc = read(true, first);
     if (rc == Err::NoRecord)

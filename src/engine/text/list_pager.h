@@ -85,6 +85,7 @@ public:
 private:
     enum class Manner { FromPosition, FromPage, FromTop, FromEnd };
     int refresh(Manner manner, const Record* anchor);
+    int refreshFromFirstRead();
     // Reads up to `n` records forward or backward and merges them into the page;
     // `unread` gets the count not read because the view ended.
     int fill(int n, bool forward, int* unread = nullptr);
