@@ -24,28 +24,6 @@ const QString nextCodeBind = QStringLiteral("AccessCode:Next");
 const QString repeatCodeBind = QStringLiteral("AccessCode:Repeat");
 const QString caption = QStringLiteral("Настройки");
 
-// Each requisite by the name its entry is bound to (after "Supplier:").
-struct Requisite {
-    const char* key;
-    QString SupplierRequisites::*member;
-};
-
-const Requisite requisites[] = {
-    {"Name", &SupplierRequisites::name},
-    {"PostcodeTown", &SupplierRequisites::postcodeTown},
-    {"Street", &SupplierRequisites::street},
-    {"PhoneFax", &SupplierRequisites::phoneFax},
-    {"SettlementAccount", &SupplierRequisites::settlementAccount},
-    {"Bank", &SupplierRequisites::bank},
-    {"BankBik", &SupplierRequisites::bankBik},
-    {"BankTown", &SupplierRequisites::bankTown},
-    {"Inn", &SupplierRequisites::inn},
-    {"Okonh", &SupplierRequisites::okonh},
-    {"Okpo", &SupplierRequisites::okpo},
-    {"CorrespondentAccount", &SupplierRequisites::correspondentAccount},
-    {"Identification", &SupplierRequisites::identification},
-};
-
 QLineEdit* boundEntry(const LayoutWindow* window, const QString& bind) {
     for (const auto& [number, widget] : window->controls())
         if (auto* edit = qobject_cast<QLineEdit*>(widget);
@@ -54,7 +32,7 @@ QLineEdit* boundEntry(const LayoutWindow* window, const QString& bind) {
     return nullptr;
 }
 
-QLineEdit* requisiteEntry(const LayoutWindow* window, const Requisite& r) {
+QLineEdit* requisiteEntry(const LayoutWindow* window, const SupplierField& r) {
     return boundEntry(window, supplierPrefix + QString::fromLatin1(r.key));
 }
 
@@ -67,7 +45,7 @@ QPushButton* buttonNamed(const LayoutWindow* window, const QString& text) {
 }
 
 void fill(LayoutWindow* window, const SupplierRequisites& s) {
-    for (const Requisite& r : requisites)
+    for (const SupplierField& r : supplierFields())
         if (QLineEdit* edit = requisiteEntry(window, r))
             edit->setText(s.*r.member);
     for (const QString& bind : {currentCodeBind, nextCodeBind, repeatCodeBind})
@@ -91,7 +69,7 @@ struct Refusal {
 };
 
 std::optional<Refusal> readRequisites(const LayoutWindow* window, SupplierRequisites& s) {
-    for (const Requisite& r : requisites) {
+    for (const SupplierField& r : supplierFields()) {
         QLineEdit* edit = requisiteEntry(window, r);
         if (!edit)
             continue;
@@ -185,7 +163,7 @@ QCoro::Task<void> settingsForm(QWidget* caller) {
     QObject::connect(buttonNamed(window, QStringLiteral("Закрыть")), &QPushButton::clicked, window,
                      [window] { outerWindow(window)->close(); });
     openLayoutWindow(window);
-    if (QLineEdit* first = requisiteEntry(window, requisites[0])) {
+    if (QLineEdit* first = requisiteEntry(window, supplierFields().front())) {
         first->setFocus(Qt::OtherFocusReason);
         first->selectAll();
     }

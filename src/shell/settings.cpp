@@ -11,13 +11,7 @@ namespace {
 
 const QString group = QStringLiteral("Supplier");
 
-// Each requisite with its key in the settings file.
-struct Entry {
-    const char* key;
-    QString SupplierRequisites::*member;
-};
-
-const Entry entries[] = {
+const SupplierField fields[] = {
     {"Name", &SupplierRequisites::name},
     {"PostcodeTown", &SupplierRequisites::postcodeTown},
     {"Street", &SupplierRequisites::street},
@@ -38,6 +32,10 @@ QSettings openSettings() {
 }
 
 } // namespace
+
+std::span<const SupplierField> supplierFields() {
+    return fields;
+}
 
 QString SupplierRequisites::postalAddress() const {
     if (street.isEmpty())
@@ -74,7 +72,7 @@ SupplierRequisites supplier() {
     SupplierRequisites s = defaultSupplier();
     QSettings settings = openSettings();
     settings.beginGroup(group);
-    for (const Entry& e : entries) {
+    for (const SupplierField& e : fields) {
         const QString key = QString::fromLatin1(e.key);
         if (settings.contains(key))
             s.*e.member = settings.value(key).toString();
@@ -85,7 +83,7 @@ SupplierRequisites supplier() {
 void saveSupplier(const SupplierRequisites& requisites) {
     QSettings settings = openSettings();
     settings.beginGroup(group);
-    for (const Entry& e : entries)
+    for (const SupplierField& e : fields)
         settings.setValue(QString::fromLatin1(e.key), requisites.*e.member);
 }
 

@@ -6,6 +6,7 @@
 // the file does not hold has its default.
 
 #include <QString>
+#include <span>
 
 namespace lurm {
 
@@ -27,6 +28,14 @@ struct SupplierRequisites {
     // The postal address on one line: postcode and town, then the street.
     QString postalAddress() const;
 };
+
+// Each requisite with its key in the settings file (which the settings form also binds
+// its entries to), in the order the form shows them.
+struct SupplierField {
+    const char* key;
+    QString SupplierRequisites::*member;
+};
+std::span<const SupplierField> supplierFields();
 
 // The requisites of a bakery that has not yet entered its own.
 SupplierRequisites defaultSupplier();
