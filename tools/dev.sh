@@ -8,7 +8,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qcoro-qt6-dev libsqlite3-dev
-          libgtest-dev libbenchmark-dev fonts-liberation2 poppler-utils util-linux
+          libgtest-dev fonts-liberation2 poppler-utils util-linux
           xvfb xauth libgl-dev sqlite3)
 
 install_missing() {

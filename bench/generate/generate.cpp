@@ -240,31 +240,4 @@ int fillTable(Table t, std::int64_t rows, std::uint32_t seed) {
     return writeRecords(t, rows, seed, {});
 }
 
-int writeDemo(const QString& dir) {
-    Store& store = Store::instance();
-    store.setDirectory(dir);
-    const struct {
-        Table table;
-        int rows;
-    } demo[] = {{Table::Region, 5}, {Table::Magazin, 12}, {Table::Lurm, 12}, {Table::Syrje, 10}};
-    for (const auto& d : demo) {
-        if (int code = ensureFile(d.table))
-            return code;
-        const bool empty = store.records(d.table) == 0;
-        store.close(d.table);
-        if (!empty)
-            continue;
-        std::function<void(Record&, std::int64_t)> make;
-        if (d.table == Table::Magazin) // only shops of the demo's five regions
-            make = [](Record& r, std::int64_t i) {
-                Random random(1);
-                makeRecord(r, i, random);
-                r.setText(MAG::REGION, regionName(int(i % 5)));
-            };
-        if (int code = writeRecords(d.table, d.rows, 1, make))
-            return code;
-    }
-    return reportOk();
-}
-
 } // namespace lurm::generate

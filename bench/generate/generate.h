@@ -1,7 +1,7 @@
 #pragma once
-// Generated bakery data for benchmarks and for trying the application: any table at any
-// size, written through the record store (so the files are exactly what the application
-// writes), and a small demo bakery.
+// Generated bakery data for benchmarks: any table at any size, written through the record
+// store, so the files are exactly what the application writes. The small demo bakery for
+// trying the application is in demo_bakery.h.
 //
 // The data has the shape of the real thing: a few hundred shops in a dozen regions, thirty
 // products, and every day each shop orders about ten of them (one PRAIS line each, in
@@ -36,9 +36,5 @@ std::int64_t dayNumber(int d);
 // file when it is missing. One transaction; a table that was closed is closed again.
 // Returns 0 or the store's error code (currentError() holds the text).
 int fillTable(Table t, std::int64_t rows, std::uint32_t seed = 1);
-
-// Fills `dir` with a small demo bakery: regions, shops, products and raw materials.
-// Tables that already hold records are left as they are. Returns 0 or the error code.
-int writeDemo(const QString& dir);
 
 } // namespace lurm::generate

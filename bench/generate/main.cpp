@@ -3,6 +3,7 @@
 //   lurm-generate --demo DIR                          a small demo bakery in DIR
 
 #include "data/store.h"
+#include "demo_bakery.h"
 #include "generate.h"
 
 #include <QCoreApplication>
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
         const QString value = args.takeFirst();
         if (option == QLatin1String("--demo")) {
             QDir().mkpath(value);
-            return generate::writeDemo(value) ? failed() : 0;
+            return generate::writeDemoBakery(value) ? failed() : 0;
         }
         if (option == QLatin1String("--dir"))
             dir = value;

@@ -39,7 +39,9 @@ Window lurm008() {
          .section = QStringLiteral("Recept")});
     makeRoomForPrompt(w);
 
+    // Change is hidden; Delete takes its place beside Insert.
     find(w, 4)->hidden = true;
+    find(w, 5)->rect = find(w, 4)->rect;
     const Control* sheet = find(w, 7);
 
     Control prompt;

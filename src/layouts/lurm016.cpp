@@ -37,10 +37,10 @@ void addHeadings(Window& w, int left, int first, int countNumber) {
         formPrompt(first, QStringLiteral("Сырье"), QRect(left + nameX, y, nameWidth, lineHeight)));
     w.controls.push_back(
         formPrompt(first + 1, QStringLiteral("На"), QRect(left + amountX - 2, y, 11, lineHeight)));
-    w.controls.push_back(arialDisplay(countNumber, QRect(left + amountX + 9, y, 20, lineHeight),
+    w.controls.push_back(arialDisplay(countNumber, QRect(left + amountX + 9, y, 19, lineHeight),
                                       QStringLiteral("@n4b"), QStringLiteral("REC:VYHOD1"), 0));
     w.controls.push_back(formPrompt(first + 2, QStringLiteral("шт."),
-                                    QRect(left + amountX + 30, y, 14, lineHeight)));
+                                    QRect(left + amountX + 31, y, 14, lineHeight)));
     w.controls.push_back(formPrompt(first + 3, QStringLiteral("На 1 шт."),
                                     QRect(left + perItemX + 4, y, perItemWidth, lineHeight)));
 }

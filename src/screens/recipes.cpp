@@ -10,6 +10,7 @@
 #include "engine/form_engine.h"
 #include "engine/list_engine.h"
 #include "screens/products.h"
+#include "screens/recipe_arithmetic.h"
 
 #include <optional>
 #include <set>
@@ -27,26 +28,22 @@ constexpr int amountControl(int k) {
     return 20 + 3 * (k - 1);
 }
 
-// The yield accepted: how many items the batch gives (yield / weight, whole items) and
-// the semi-finished amount (weight × yield / 100). Without a weight the batch gives no
-// items.
+// The yield accepted: the item count and the semi-finished amount follow.
 QString computeYield(Record& recipe) {
     const Decimal weight = recipe.decimal(REC::VES);
     const Decimal yield = recipe.decimal(REC::VYHOD);
-    const Decimal items = weight.isZero() ? Decimal() : Decimal::divide(yield, weight, 0);
-    recipe.setDecimal(REC::VYHOD1, items);
-    recipe.setDecimal(REC::POLUFABR, Decimal::divide(weight * yield, Decimal(100), 3));
+    recipe.setDecimal(REC::VYHOD1, recipe::itemCount(yield, weight));
+    recipe.setDecimal(REC::POLUFABR, recipe::semiFinished(yield, weight));
     return {};
 }
 
-// The amount per batch at place k accepted: the amount per item, with the item count as
-// it stands now. Without items there is no amount per item. An amount per item too large
-// for its field is refused rather than stored cut short.
+// The amount per batch at place k accepted: the amount per item follows, with the item
+// count as it stands now. An amount per item too large for its field is refused rather
+// than stored cut short.
 AcceptedHandler perItemAmount(int k) {
     return [k](Record& recipe) -> QString {
-        const Decimal items = recipe.decimal(REC::VYHOD1);
-        const Decimal amount = recipe.decimal(REC::RAS, k);
-        const Decimal perItem = items.isZero() ? Decimal() : Decimal::divide(amount, items, 4);
+        const Decimal perItem =
+            recipe::perItem(recipe.decimal(REC::RAS, k), recipe.decimal(REC::VYHOD1));
         if (!recipe.decimalFits(REC::RASST, perItem))
             return QStringLiteral("Расход на 1 шт. %1 не помещается в поле, которое вмещает не "
                                   "более 9.9999. Уменьшите количество сырья или увеличьте "
@@ -120,12 +117,10 @@ std::optional<LineFailure> removeLinesOf(const QString& product) {
     }
 }
 
-std::optional<LineFailure> writeLines(const Record& recipe, const QString& previousName) {
-    Store& store = Store::instance();
-    if (store.begin({Table::Nerecept}, transactionWaitMs) != Err::None) {
-        saveCurrentError();
-        return LineFailure{34, QStringLiteral("Update")};
-    }
+// Replaces the lines, inside the running transaction: removes the lines of the recipe's
+// product and of `previousName`, then adds the recipe's lines.
+std::optional<LineFailure> replaceLinesInTransaction(const Record& recipe,
+                                                     const QString& previousName) {
     std::set<QString> products{recipe.text(REC::LURM)};
     if (!previousName.isEmpty())
         products.insert(previousName);
@@ -133,25 +128,37 @@ std::optional<LineFailure> writeLines(const Record& recipe, const QString& previ
         if (auto failed = removeLinesOf(product))
             return failed;
     for (Record& line : linesOf(recipe))
-        if (store.add(line) != Err::None)
+        if (Store::instance().add(line) != Err::None)
             return failure(14);
+    return std::nullopt;
+}
+
+std::optional<LineFailure> writeLines(const Record& recipe, const QString& previousName) {
+    Store& store = Store::instance();
+    if (store.begin({Table::Nerecept}, transactionWaitMs) != Err::None) {
+        saveCurrentError();
+        return LineFailure{34, QStringLiteral("Update")};
+    }
+    if (auto failed = replaceLinesInTransaction(recipe, previousName))
+        return failed;
     if (store.commit() != Err::None)
         return failure(15);
     return std::nullopt;
 }
 
-QCoro::Task<int> replaceCompositionLines(Record recipe, QString previousName) {
-    std::optional<LineFailure> failed = writeLines(recipe, previousName);
+// Replaces the composition lines of `recipe` as it was saved, in one transaction. A
+// failure is reported with the standard warnings (table word "NeRecept") and leaves the
+// lines as they were.
+QCoro::Task<void> replaceCompositionLines(Record recipe, QString previousName) {
+    const std::optional<LineFailure> failed = writeLines(recipe, previousName);
     if (!failed)
-        co_return Err::None;
-    const int code = savedError().code ? savedError().code : Err::Internal;
+        co_return;
     if (Store::instance().inTransaction())
         Store::instance().rollback();
     if (failed->warning == 34)
         co_await warn(34, failed->name, linesWord);
     else
         co_await warn(failed->warning, failed->name);
-    co_return code;
 }
 
 } // namespace

@@ -85,6 +85,8 @@ void useApplicationFont() {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPointSize(9);
     QApplication::setFont(font);
+    // Documents and a few displays ask for the face they were designed with.
+    QFont::insertSubstitution(QStringLiteral("Arial Cyr"), QStringLiteral("Liberation Sans"));
 }
 
 void prepareApplication() {

@@ -26,7 +26,9 @@
 
 namespace lurm::test {
 
-inline QString qs(const char* s) { return QString::fromUtf8(s); }
+inline QString qs(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 // Lets posted events (timers of zero, deferred deletes, activations) run.
 inline void settle(int rounds = 10) {
@@ -115,7 +117,9 @@ inline void click(LayoutWindow* w, int control) {
     QTest::mouseClick(widget, Qt::LeftButton);
 }
 
-inline QLineEdit* entry(LayoutWindow* w, int control) { return w->control<QLineEdit>(control); }
+inline QLineEdit* entry(LayoutWindow* w, int control) {
+    return w->control<QLineEdit>(control);
+}
 
 inline QString shown(LayoutWindow* w, int control) {
     if (auto* e = w->control<QLineEdit>(control))
@@ -123,6 +127,18 @@ inline QString shown(LayoutWindow* w, int control) {
     if (auto* l = w->control<QLabel>(control))
         return l->text();
     return {};
+}
+
+// Types `text` key by key into `widget`, Cyrillic letters included (QTest::keyClicks
+// knows only ASCII keys).
+inline void typeKeys(QWidget* widget, const QString& text) {
+    for (QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(widget, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(c.toUpper().unicode()), QString(c),
+                                Qt::NoModifier);
+    }
 }
 
 // Replaces an entry's text as the user types it (the field has the focus).
@@ -133,10 +149,12 @@ inline void typeInto(LayoutWindow* w, int control, const QString& text) {
         e->setFocus(Qt::OtherFocusReason);
     e->selectAll();
     QTest::keyClick(e, Qt::Key_Delete);
-    QTest::keyClicks(e, text);
+    typeKeys(e, text);
 }
 
-inline QWidget* focused() { return QApplication::focusWidget(); }
+inline QWidget* focused() {
+    return QApplication::focusWidget();
+}
 
 // The rows a list window shows: the texts of column `column`.
 inline QStringList listRows(LayoutWindow* w, int column = 0) {
@@ -149,9 +167,12 @@ inline QStringList listRows(LayoutWindow* w, int column = 0) {
 
 inline QString highlighted(LayoutWindow* w, int column = 0) {
     auto* list = w->control<QTableView>(1);
-    return list->currentIndex().isValid()
-               ? list->model()->index(list->currentIndex().row(), column).data().toString().trimmed()
-               : QString();
+    return list->currentIndex().isValid() ? list->model()
+                                                ->index(list->currentIndex().row(), column)
+                                                .data()
+                                                .toString()
+                                                .trimmed()
+                                          : QString();
 }
 
 // ---- table contents --------------------------------------------------------------

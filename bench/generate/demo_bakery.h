@@ -1,0 +1,22 @@
+#pragma once
+// A small demo bakery to try the application with: five regions, forty shops with their
+// requisites, twenty-five products with their prices, twenty raw materials, a recipe for
+// every product with its composition lines, and the orders of the last seven days (up to
+// today) with their order lines, written as the order form writes them.
+//
+// Everything is written through the record store, so the files are exactly what the
+// application writes. A table that already holds records is left as it is; so are the
+// orders (NEZAJ, PRAIS) and the recipes (RECEPT, NERECEPT) unless both tables of the
+// pair are empty, because the two tables of a pair must agree with each other.
+
+#include <QDate>
+#include <QString>
+
+namespace lurm::generate {
+
+// Fills the data directory `dir` (which must exist) with the demo bakery, its orders
+// ending on `lastOrderDay`. Returns 0 or the store's error code (currentError() holds
+// its text). Tables it opened are closed again.
+int writeDemoBakery(const QString& dir, QDate lastOrderDay = QDate::currentDate());
+
+} // namespace lurm::generate

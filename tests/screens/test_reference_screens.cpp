@@ -1,0 +1,406 @@
+// The reference data screens: the shop form's region lookup, the product form's price
+// with VAT and its choices, the products list's digit locator and price-list button, and
+// the pick lists, driven through their real windows.
+
+#include "engine/form_engine.h"
+#include "engine/list_engine.h"
+#include "screen_fixtures.h"
+#include "screens/products.h"
+#include "screens/raw_materials.h"
+#include "screens/regions.h"
+#include "screens/shops.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <gtest/gtest.h>
+
+using namespace lurm;
+using namespace lurm::test;
+
+namespace {
+
+Store& store() {
+    return Store::instance();
+}
+
+struct Using {
+    Table table;
+    explicit Using(Table t) : table(t) { QCoro::waitFor(openCounted(t)); }
+    ~Using() { releaseCounted(table); }
+};
+
+void takeRecord(Table t, int key, int field, const QString& value) {
+    Record& r = buffer(t);
+    r.clear();
+    r.setText(field, value);
+    ASSERT_EQ(store().get(r, key), 0) << qPrintable(value);
+    store().watch(r);
+}
+
+void seedRegions(std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        seed(Table::Region, [&](Record& r) { r.setText(REG::REGION, qs(name)); });
+}
+
+void seedShop(const char* name, const char* region) {
+    seed(Table::Magazin, [&](Record& r) {
+        r.setText(MAG::MAGAZIN, qs(name));
+        r.setText(MAG::REGION, qs(region));
+    });
+}
+
+void seedProduct(int number, const QString& name) {
+    seed(Table::Lurm, [&](Record& r) {
+        r.setNumber(LUR::N, number);
+        r.setText(LUR::LURM, name);
+    });
+}
+
+// Opens the product form for a new product and waits for it.
+LayoutWindow* newProductForm(QCoro::Task<int>& form) {
+    buffer(Table::Lurm).clear();
+    form = runForm(productForm(), Request::Insert, nullptr);
+    return waitForWindow(QStringLiteral("LURM020"));
+}
+
+} // namespace
+
+// ---- the shop form's region lookup -------------------------------------------------------
+
+TEST(ShopForm, TheRegionPickListOpensAtOnceAndOnEveryEntryOfTheField) {
+    WorkDir dir;
+    Frame frame;
+    seedRegions({"Восток", "Запад", "Центр"});
+    seedShop("Ромашка", "Запад");
+    Using shops(Table::Magazin);
+
+    for (const int request : {Request::Insert, Request::Change}) {
+        SCOPED_TRACE(request);
+        const QString region = request == Request::Change ? qs("Запад") : QString();
+        if (request == Request::Change)
+            takeRecord(Table::Magazin, MAG::MAG_KEY, MAG::MAGAZIN, qs("Ромашка"));
+        else
+            buffer(Table::Magazin).clear();
+        auto form = runForm(shopForm(), request, nullptr);
+
+        // At once, at the shop's region; "Закрыть" keeps the region.
+        LayoutWindow* pick = waitForWindow(QStringLiteral("LURM033"));
+        ASSERT_NE(pick, nullptr);
+        EXPECT_EQ(pick->windowTitle(), qs("Перечень районов"));
+        EXPECT_EQ(highlighted(pick), region.isEmpty() ? qs("Восток") : region);
+        click(pick, lastControl(pick));
+        LayoutWindow* fw = waitForWindow(QStringLiteral("LURM013"));
+        ASSERT_NE(fw, nullptr);
+        EXPECT_EQ(shown(fw, 3), region);
+        EXPECT_EQ(focused(), entry(fw, 3));
+        settle();
+        EXPECT_EQ(openWindows(QStringLiteral("LURM033")), 0) << "the pick list opened again";
+
+        // Coming back to the form from another window gives the field the focus back
+        // without opening the pick list.
+        auto* other = new QLineEdit;
+        QMdiSubWindow* otherWindow = openChild(other);
+        frame.area.setActiveSubWindow(otherWindow);
+        ASSERT_TRUE(eventually([&] { return focused() == other; }));
+        frame.area.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(outerWindow(fw)));
+        ASSERT_TRUE(eventually([&] { return focused() == entry(fw, 3); }));
+        settle();
+        EXPECT_EQ(openWindows(QStringLiteral("LURM033")), 0) << "the pick list opened again";
+        otherWindow->close();
+        settle();
+        frame.area.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(outerWindow(fw)));
+
+        // Entering the field again by the keyboard opens it again; Select copies the region.
+        QTest::keyClick(entry(fw, 3), Qt::Key_Tab);
+        EXPECT_EQ(focused(), entry(fw, 5));
+        QTest::keyClick(entry(fw, 5), Qt::Key_Backtab);
+        pick = waitForWindow(QStringLiteral("LURM033"));
+        ASSERT_NE(pick, nullptr);
+        QTest::keyClick(pick->control(1), Qt::Key_End);
+        QTest::keyClick(pick->control(1), Qt::Key_Return);
+        fw = waitForWindow(QStringLiteral("LURM013"));
+        EXPECT_EQ(shown(fw, 3), qs("Центр"));
+        settle();
+        EXPECT_EQ(openWindows(QStringLiteral("LURM033")), 0);
+
+        // And by the mouse.
+        QTest::mouseClick(entry(fw, 9), Qt::LeftButton);
+        QTest::mouseClick(entry(fw, 3), Qt::LeftButton);
+        pick = waitForWindow(QStringLiteral("LURM033"));
+        ASSERT_NE(pick, nullptr);
+        EXPECT_EQ(highlighted(pick), qs("Центр"));
+        click(pick, lastControl(pick));
+        fw = waitForWindow(QStringLiteral("LURM013"));
+        EXPECT_EQ(shown(fw, 3), qs("Центр"));
+
+        click(fw, 26); // "Отмена"
+        EXPECT_EQ(QCoro::waitFor(form), Response::Cancelled);
+    }
+    EXPECT_EQ(texts(Table::Magazin, MAG::REGION), QStringList{qs("Запад")});
+}
+
+TEST(ShopForm, SavesEveryFieldAndThePackagingFlag) {
+    WorkDir dir;
+    Frame frame;
+    seedRegions({"Центр"});
+    auto list = runList(shopsList());
+    LayoutWindow* lw = waitForWindow(QStringLiteral("LURM012"));
+    ASSERT_NE(lw, nullptr);
+    click(lw, 3); // "Добавить"
+    LayoutWindow* pick = waitForWindow(QStringLiteral("LURM033"));
+    ASSERT_NE(pick, nullptr);
+    QTest::keyClick(pick->control(1), Qt::Key_Return); // the one region
+    LayoutWindow* fw = waitForWindow(QStringLiteral("LURM013"));
+    ASSERT_NE(fw, nullptr);
+    EXPECT_EQ(fw->windowTitle(), qs("Добавить запись"));
+    const std::pair<int, const char*> typed[] = {
+        {5, "Ромашка"},   {9, "ул. Ленина, 1"}, {11, "22-33-44"},   {13, "40702810000000000001"},
+        {15, "Сбербанк"}, {17, "Тула"},         {19, "7101000001"}, {21, "52110"},
+        {23, "12345678"}};
+    for (const auto& [control, text] : typed)
+        typeInto(fw, control, qs(text));
+    QTest::mouseClick(fw->control(7), Qt::LeftButton);
+    EXPECT_TRUE(fw->control<QCheckBox>(7)->isChecked());
+    click(fw, 25);
+    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM013")));
+
+    const std::vector<Record> stored = records(Table::Magazin);
+    ASSERT_EQ(stored.size(), 1u);
+    const Record& shop = stored[0];
+    EXPECT_EQ(shop.text(MAG::REGION), qs("Центр"));
+    EXPECT_EQ(shop.number(MAG::UPAKOVKA), 1);
+    const int fields[] = {MAG::MAGAZIN, MAG::ADREC, MAG::TELEFON, MAG::PASH_SH, MAG::BANK,
+                          MAG::VILL,    MAG::INN,   MAG::OKOHX,   MAG::OKPO};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(shop.text(fields[i]), qs(typed[i].second));
+    // The list shows the new shop with its packaging flag and region.
+    EXPECT_TRUE(eventually([&] { return listRows(lw) == QStringList{qs("Ромашка")}; }));
+    EXPECT_EQ(listRows(lw, 1), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(listRows(lw, 2), QStringList{qs("Центр")});
+    click(lw, lastControl(lw));
+    QCoro::waitFor(list);
+}
+
+// ---- the product form --------------------------------------------------------------------
+
+TEST(ProductForm, ThePriceWithVatFollowsThePriceAtOnce) {
+    struct Case {
+        const char* price;
+        const char* withVat; // as shown; blank for zero
+        qint64 storedCents;
+    };
+    const Case cases[] = {
+        {"2.50", "2.75", 275}, {"1.23", "1.35", 135}, // 1.353 rounded
+        {"0", "", 0},          {"9.08", "9.99", 999}, // the highest price whose VAT price fits
+        {"2,5", "2.75", 275},                         // a comma is the decimal point
+    };
+    WorkDir dir;
+    Frame frame;
+    Using products(Table::Lurm);
+    int saved = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.price);
+        QCoro::Task<int> form;
+        LayoutWindow* w = newProductForm(form);
+        ASSERT_NE(w, nullptr);
+        typeInto(w, 5, qs("Батон"));
+        typeInto(w, 16, QString::fromUtf8(c.price));
+        QTest::keyClick(entry(w, 16), Qt::Key_Tab);
+        EXPECT_EQ(shown(w, 18), QString::fromUtf8(c.withVat));
+        EXPECT_EQ(focused(), entry(w, 20));
+        click(w, 22);
+        ASSERT_EQ(QCoro::waitFor(form), Response::Completed);
+        ++saved;
+        const Record& stored = buffer(Table::Lurm);
+        EXPECT_EQ(stored.decimal(LUR::CENA).rounded(2).units(), c.storedCents);
+    }
+    EXPECT_EQ(records(Table::Lurm).size(), std::size_t(saved));
+    EXPECT_TRUE(shownBoxes().empty());
+}
+
+TEST(ProductForm, APriceWhoseVatPriceDoesNotFitIsRefusedAndNothingIsCut) {
+    WorkDir dir;
+    Frame frame;
+    Using products(Table::Lurm);
+    QCoro::Task<int> form;
+    LayoutWindow* w = newProductForm(form);
+    ASSERT_NE(w, nullptr);
+    typeInto(w, 5, qs("Торт"));
+    typeInto(w, 16, QStringLiteral("2.50"));
+    QTest::keyClick(entry(w, 16), Qt::Key_Tab);
+    ASSERT_EQ(shown(w, 18), QStringLiteral("2.75"));
+
+    typeInto(w, 16, QStringLiteral("9.09"));
+    scriptAnswer(Button::Ok);
+    QTest::keyClick(entry(w, 16), Qt::Key_Tab);
+    ASSERT_TRUE(eventually([&] { return focused() == entry(w, 16); }));
+    ASSERT_EQ(shownBoxes().size(), 1u);
+    EXPECT_TRUE(shownBoxes()[0].text.contains(QStringLiteral("9.99")));
+    EXPECT_EQ(shown(w, 16), QStringLiteral("9.09"));
+    EXPECT_EQ(shown(w, 18), QStringLiteral("2.75")) << "the VAT price stays as it was";
+
+    // OK refuses it again: the form stays open and nothing is written.
+    scriptAnswer(Button::Ok);
+    click(w, 22);
+    settle();
+    EXPECT_EQ(shownBoxes().size(), 2u);
+    EXPECT_NE(openWindow(QStringLiteral("LURM020")), nullptr);
+    EXPECT_EQ(focused(), entry(w, 16));
+    EXPECT_TRUE(records(Table::Lurm).empty());
+
+    // A price that fits is then saved with its VAT price.
+    typeInto(w, 16, QStringLiteral("9.08"));
+    click(w, 22);
+    ASSERT_EQ(QCoro::waitFor(form), Response::Completed);
+    const std::vector<Record> stored = records(Table::Lurm);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].decimal(LUR::CENA1).toString(), QStringLiteral("9.08"));
+    EXPECT_EQ(stored[0].decimal(LUR::CENA).toString(), QStringLiteral("9.99"));
+}
+
+TEST(ProductForm, TheChoicesStoreTheChosenText) {
+    struct Case {
+        int gradeRadio;
+        int unitRadio;
+        const char* grade;
+        const char* unit;
+    };
+    const Case cases[] = {
+        {10, 14, "1с", "шт."}, // "1с " and "шт. " are kept without their trailing blank
+        {12, 15, "р/п", " кГ"},
+        {11, 14, "в/с", "шт."},
+    };
+    WorkDir dir;
+    Frame frame;
+    Using products(Table::Lurm);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        QCoro::Task<int> form;
+        LayoutWindow* w = newProductForm(form);
+        ASSERT_NE(w, nullptr);
+        typeInto(w, 5, qs("Хлеб"));
+        for (const int radio : {c.gradeRadio, c.unitRadio}) // on the round button itself
+            QTest::mouseClick(w->control(radio), Qt::LeftButton, {},
+                              QPoint(6, w->control(radio)->height() / 2));
+        click(w, 22);
+        ASSERT_EQ(QCoro::waitFor(form), Response::Completed);
+        const Record stored = buffer(Table::Lurm);
+        EXPECT_EQ(stored.text(LUR::SORT), qs(c.grade));
+        EXPECT_EQ(stored.text(LUR::STYC), qs(c.unit));
+
+        // Changing the product shows the stored choices chosen.
+        ASSERT_EQ(store().reget(buffer(Table::Lurm), stored.rowId()), 0);
+        auto change = runForm(productForm(), Request::Change, nullptr);
+        w = waitForWindow(QStringLiteral("LURM020"));
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->control<QAbstractButton>(c.gradeRadio)->isChecked());
+        EXPECT_TRUE(w->control<QAbstractButton>(c.unitRadio)->isChecked());
+        click(w, 23);
+        EXPECT_EQ(QCoro::waitFor(change), Response::Cancelled);
+    }
+}
+
+// ---- lists -------------------------------------------------------------------------------
+
+TEST(ProductsList, TypingADigitGoesToThatNumberOrTheNextHigherOne) {
+    struct Case {
+        std::vector<int> numbers;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{1, 2, 3, 4, 5, 6, 7}, "5"},
+        {{1, 2, 3, 4, 6, 7, 8}, "6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        WorkDir dir;
+        Frame frame;
+        for (int n : c.numbers)
+            seedProduct(n, qs("Изделие %1").arg(n));
+        auto list = runList(productsList());
+        LayoutWindow* lw = waitForWindow(QStringLiteral("LURM019"));
+        ASSERT_NE(lw, nullptr);
+        ASSERT_TRUE(eventually([&] { return listRows(lw).size() == int(c.numbers.size()); }));
+        EXPECT_EQ(lw->windowTitle(), qs("Корректировка хлебобулочных изделий"));
+        QTest::keyClicks(lw->control(1), QStringLiteral("5"));
+        EXPECT_TRUE(eventually([&] { return highlighted(lw) == QLatin1String(c.expected); }));
+        EXPECT_EQ(buffer(Table::Lurm).number(LUR::N), QByteArray(c.expected).toInt());
+        click(lw, lastControl(lw));
+        EXPECT_EQ(QCoro::waitFor(list), Response::Cancelled);
+    }
+}
+
+TEST(PickLists, InsertDeleteAndCtrlEnterChangeNothing) {
+    struct Case {
+        const char* module;
+        std::function<QCoro::Task<int>(QWidget*)> pick;
+        const char* form; // the update form that must not open
+        Table table;
+        int field;
+    };
+    const Case cases[] = {
+        {"LURM032", pickShop, "LURM013", Table::Magazin, MAG::MAGAZIN},
+        {"LURM040", pickProduct, "LURM020", Table::Lurm, LUR::LURM},
+        {"LURM033", pickRegion, "LURM030", Table::Region, REG::REGION},
+    };
+    WorkDir dir;
+    Frame frame;
+    seedRegions({"Восток", "Запад"});
+    seedShop("Берёзка", "Восток");
+    seedShop("Ромашка", "Запад");
+    seedProduct(1, qs("Батон"));
+    seedProduct(2, qs("Хлеб"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module);
+        const QStringList before = texts(c.table, c.field);
+        auto pick = c.pick(nullptr);
+        LayoutWindow* w = waitForWindow(QString::fromLatin1(c.module));
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(eventually([&] { return listRows(w).size() == 2; }));
+        for (const int hidden : {3, 4, 5})
+            EXPECT_FALSE(w->control(hidden)->isVisible());
+        QWidget* list = w->control(1);
+        QTest::keyClick(list, Qt::Key_Insert);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(openWindows(QString::fromLatin1(c.form)), 0);
+        EXPECT_EQ(openWindow(QString::fromLatin1(c.module)), w);
+        EXPECT_EQ(listRows(w).size(), 2);
+        EXPECT_EQ(texts(c.table, c.field), before);
+
+        // Enter picks the highlighted record.
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_EQ(QCoro::waitFor(pick), Response::Completed);
+        EXPECT_EQ(buffer(c.table).text(c.field), before.value(1));
+    }
+    EXPECT_TRUE(shownBoxes().empty());
+}
+
+TEST(ProductsList, ThePriceListButtonStartsADocumentAndTheListStaysUsable) {
+    WorkDir dir;
+    Frame frame;
+    seedProduct(1, qs("Батон"));
+    auto list = runList(productsList());
+    LayoutWindow* lw = waitForWindow(QStringLiteral("LURM019"));
+    ASSERT_NE(lw, nullptr);
+    ASSERT_TRUE(eventually([&] { return listRows(lw).size() == 1; }));
+    auto* button = lw->control<QAbstractButton>(6);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), qs("Отпечатать ПРАЙС - ЛИСТ"));
+    click(lw, 6);
+    click(lw, 6);
+    EXPECT_EQ(runningScreens(), 2) << "two presses, two documents";
+    EXPECT_TRUE(outerWindow(lw)->isEnabled());
+
+    // The documents run on their own; the list goes on working meanwhile.
+    QTest::keyClick(lw->control(1), Qt::Key_Insert);
+    LayoutWindow* fw = waitForWindow(QStringLiteral("LURM020"));
+    ASSERT_NE(fw, nullptr);
+    click(fw, 23);
+    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM020")));
+    frame.area.closeAllSubWindows();
+    QCoro::waitFor(list);
+    QCoro::waitFor(allScreensEnded());
+}
