@@ -660,6 +660,7 @@ void FormEngine::displayField(FormField& f, bool force) {
             return;
         const QSignalBlocker block(edit);
         edit->setText(fieldText(*f.picture, f.binding.show(*f.picture)));
+        edit->setCursorPosition(0); // a text longer than the field shows its beginning
         edit->setModified(false);
         break;
     }
@@ -786,8 +787,8 @@ void FormEngine::focusField(int index) {
     if (!target)
         return;
     target->setFocus(Qt::OtherFocusReason);
-    if (QLineEdit* edit = f.entry())
-        edit->selectAll();
+    if (QLineEdit* edit = f.entry()) // all selected, the beginning in view
+        edit->setSelection(int(edit->text().size()), -int(edit->text().size()));
 }
 
 // The field that the focus goes to first: the first input field from control 3 on (a

@@ -28,9 +28,9 @@ void addRow(Window& w, int row, int entry, int prompt, const QString& text, int 
 Window lurm013() {
     Window w = formWindow(QStringLiteral("LURM013"), QStringLiteral("Update the magazin File"),
                           QSize(201, 211), QStringLiteral("MagazinUp"), QRect(4, 4, 193, 180));
-    addRow(w, 0, 3, 4, QStringLiteral("Район:"), 90, QStringLiteral("@s20"),
+    addRow(w, 0, 3, 4, QStringLiteral("Район:"), 112, QStringLiteral("@s20"),
            QStringLiteral("MAG:REGION"));
-    addRow(w, 1, 5, 6, QStringLiteral("Магазин:"), 90, QStringLiteral("@s20"),
+    addRow(w, 1, 5, 6, QStringLiteral("Магазин:"), 112, QStringLiteral("@s20"),
            QStringLiteral("MAG:MAGAZIN"));
     w.controls.push_back(
         formCheck(7, QRect(fieldX, rowY(2), 10, 10), QStringLiteral("MAG:UPAKOVKA"), 8));
@@ -38,19 +38,19 @@ Window lurm013() {
         formPrompt(8, QStringLiteral("Упаковка"), QRect(fieldX + 12, rowY(2) + 1, 50, 10)));
     addRow(w, 3, 9, 10, QStringLiteral("Адрес:"), 139, QStringLiteral("@s35"),
            QStringLiteral("MAG:ADREC"));
-    addRow(w, 4, 11, 12, QStringLiteral("Телефон:"), 48, QStringLiteral("@s10"),
+    addRow(w, 4, 11, 12, QStringLiteral("Телефон:"), 58, QStringLiteral("@s10"),
            QStringLiteral("MAG:TELEFON"));
-    addRow(w, 5, 13, 14, QStringLiteral("Р/с:"), 90, QStringLiteral("@s20"),
+    addRow(w, 5, 13, 14, QStringLiteral("Р/с:"), 112, QStringLiteral("@s20"),
            QStringLiteral("MAG:PASH_SH"));
-    addRow(w, 6, 15, 16, QStringLiteral("Банк:"), 128, QStringLiteral("@s30"),
+    addRow(w, 6, 15, 16, QStringLiteral("Банк:"), 139, QStringLiteral("@s30"),
            QStringLiteral("MAG:BANK"));
-    addRow(w, 7, 17, 18, QStringLiteral("Город:"), 90, QStringLiteral("@s20"),
+    addRow(w, 7, 17, 18, QStringLiteral("Город:"), 112, QStringLiteral("@s20"),
            QStringLiteral("MAG:VILL"));
-    addRow(w, 8, 19, 20, QStringLiteral("ИНН:"), 48, QStringLiteral("@s10"),
+    addRow(w, 8, 19, 20, QStringLiteral("ИНН:"), 58, QStringLiteral("@s10"),
            QStringLiteral("MAG:INN"));
-    addRow(w, 9, 21, 22, QStringLiteral("OKOHX:"), 28, QStringLiteral("@s5"),
+    addRow(w, 9, 21, 22, QStringLiteral("OKOHX:"), 34, QStringLiteral("@s5"),
            QStringLiteral("MAG:OKOHX"));
-    addRow(w, 10, 23, 24, QStringLiteral("OKПO:"), 40, QStringLiteral("@s8"),
+    addRow(w, 10, 23, 24, QStringLiteral("OKПO:"), 48, QStringLiteral("@s8"),
            QStringLiteral("MAG:OKPO"));
     addFormButtons(w, 25);
     return w;

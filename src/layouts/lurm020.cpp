@@ -22,7 +22,7 @@ Window lurm020() {
                           QSize(213, 180), QStringLiteral("LurmUp"), QRect(4, 4, 205, 150));
     addRow(w, 10, 3, 4, QStringLiteral("№ по порядку:"), 22, QStringLiteral("@n3"),
            QStringLiteral("LUR:N"));
-    addRow(w, 24, 5, 6, QStringLiteral("Х/Б изделие:"), 112, QStringLiteral("@s25"),
+    addRow(w, 24, 5, 6, QStringLiteral("Х/Б изделие:"), 131, QStringLiteral("@s25"),
            QStringLiteral("LUR:LURM"));
     addRow(w, 38, 7, 8, QStringLiteral("Вес:"), 28, QStringLiteral("@n4.2b"),
            QStringLiteral("LUR:VES"));
@@ -46,8 +46,12 @@ Window lurm020() {
     w.controls.push_back(vatPrice);
     w.controls.push_back(
         formPrompt(19, QStringLiteral("Цена с НДС:"), QRect(promptX, 117, promptWidth, 10)));
-    addRow(w, 130, 20, 21, QStringLiteral("Стандарт:"), 131, QStringLiteral("@s35"),
-           QStringLiteral("LUR:STAND"));
+    // The standard has 35 characters: its prompt stands above it and it takes the
+    // panel's whole width.
+    w.controls.push_back(formEntry(20, QRect(promptX, 140, 193, 10), QStringLiteral("@s35"),
+                                   QStringLiteral("LUR:STAND"), 21));
+    w.controls.push_back(
+        formPrompt(21, QStringLiteral("Стандарт:"), QRect(promptX, 129, promptWidth, 10)));
     addFormButtons(w, 22);
     return w;
 }

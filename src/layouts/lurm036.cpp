@@ -1,17 +1,18 @@
-// Raw-material form.
+// Raw-material form. The long prompt of the name stands above its field, so that the
+// field can show the whole name.
 #include "layouts/form_windows.h"
 
 namespace lurm::layout {
 
 Window lurm036() {
     Window w = formWindow(QStringLiteral("LURM036"), QStringLiteral("Update the syrje File"),
-                          QSize(184, 76), QStringLiteral("SyrjeUp"), QRect(4, 4, 176, 48));
+                          QSize(184, 76), QStringLiteral("SyrjeUp"), QRect(4, 4, 176, 50));
     w.controls.push_back(
-        formEntry(3, QRect(92, 11, 18, 10), QStringLiteral("@n2"), QStringLiteral("SYR:N"), 4));
-    w.controls.push_back(formPrompt(4, QStringLiteral("Порядковый номер:"), QRect(10, 12, 80, 10)));
+        formEntry(3, QRect(102, 10, 18, 10), QStringLiteral("@n2"), QStringLiteral("SYR:N"), 4));
+    w.controls.push_back(formPrompt(4, QStringLiteral("Порядковый номер:"), QRect(10, 11, 90, 10)));
     w.controls.push_back(
-        formPrompt(5, QStringLiteral("Наименование сырья:"), QRect(10, 29, 80, 10)));
-    w.controls.push_back(formEntry(6, QRect(92, 28, 82, 10), QStringLiteral("@s20"),
+        formPrompt(5, QStringLiteral("Наименование сырья:"), QRect(10, 25, 100, 10)));
+    w.controls.push_back(formEntry(6, QRect(10, 36, 112, 10), QStringLiteral("@s20"),
                                    QStringLiteral("SYR:SYRJE"), 5));
     addFormButtons(w, 7);
     return w;

@@ -238,10 +238,12 @@ void LayoutWindow::build() {
             widget->setEnabled(false);
         m_controls[c.number] = widget;
     }
-    // Frames go beneath the controls placed over them.
-    for (const auto& [number, widget] : m_controls)
-        if (qobject_cast<QTabWidget*>(widget) || qobject_cast<QGroupBox*>(widget))
-            widget->lower();
+    // Frames go beneath the controls placed over them, and a frame beneath the frames
+    // numbered after it (a sheet under the option groups drawn on it): lowering them
+    // last to first leaves the first at the bottom.
+    for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it)
+        if (qobject_cast<QTabWidget*>(it->second) || qobject_cast<QGroupBox*>(it->second))
+            it->second->lower();
     attachPrompts();
     orderKeyboard();
 }
