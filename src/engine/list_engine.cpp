@@ -120,7 +120,10 @@ void ListEngine::setUpControls() {
         const ListColumn& c = m_model->format().columns[i];
         header->setSectionResizeMode(i,
                                      c.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
-        m_list->setColumnWidth(i, int(c.width * unit.width() + 0.5));
+        // A heading wider than its designed column widens the column rather than being cut.
+        const int designed = int(c.width * unit.width() + 0.5);
+        const int heading = header->fontMetrics().horizontalAdvance(c.heading) + 12;
+        m_list->setColumnWidth(i, std::max(designed, heading));
     }
     // The last column takes the rest of the width, so that the highlight spans the row;
     // rows are as compact as the font allows, so that the list shows as many as it can.
