@@ -177,10 +177,16 @@ QCoro::Task<int> deleteRecord(Table t) {
     co_return Integrity::Done;
 }
 
-QCoro::Task<int> updateRecord(Table t) {
+std::vector<Table> withAlongside(Table t, const SaveAlongside& alongside) {
+    std::vector<Table> tables{t};
+    tables.insert(tables.end(), alongside.tables.begin(), alongside.tables.end());
+    return tables;
+}
+
+QCoro::Task<int> updateRecord(Table t, const SaveAlongside& alongside) {
     Store& store = Store::instance();
     Record& rec = buffer(t);
-    if (store.begin({t}, transactionWaitMs) != Err::None) {
+    if (store.begin(withAlongside(t, alongside), transactionWaitMs) != Err::None) {
         saveCurrentError();
         const Failure cannotBegin{34, QStringLiteral("Update"), wordOf(t)};
         co_return co_await failed(cannotBegin);
@@ -193,12 +199,46 @@ QCoro::Task<int> updateRecord(Table t) {
         const Failure notWritten{15, wordOf(t)};
         co_return co_await failed(notWritten);
     }
+    if (alongside.isSet() && alongside.write(rec) != Err::None) {
+        saveCurrentError();
+        const Failure rowsNotWritten{15, alongside.word};
+        co_return co_await failed(rowsNotWritten);
+    }
     if (store.commit() != Err::None) {
         saveCurrentError();
         const Failure notCommitted{15, wordOf(t)};
         co_return co_await failed(notCommitted);
     }
     co_return Integrity::Done;
+}
+
+QCoro::Task<int> updateRecord(Table t) {
+    static const SaveAlongside nothing;
+    co_return co_await updateRecord(t, nothing);
+}
+
+int addRecord(Table t, const SaveAlongside& alongside) {
+    Store& store = Store::instance();
+    Record& rec = buffer(t);
+    if (!alongside.isSet()) {
+        const int code = store.add(rec);
+        if (code != Err::None)
+            saveCurrentError();
+        return code;
+    }
+    int code = store.begin(withAlongside(t, alongside), transactionWaitMs);
+    if (code == Err::None)
+        code = store.add(rec);
+    if (code == Err::None)
+        code = alongside.write(rec);
+    if (code == Err::None)
+        code = store.commit();
+    if (code != Err::None) {
+        saveCurrentError();
+        rollbackIfOpen();
+        rec.setIdentity(0, 0); // nothing was stored
+    }
+    return code;
 }
 
 } // namespace lurm

@@ -6,9 +6,13 @@
 // composition lines (NERECEPT) and deleting a shop's order of a day deletes its order
 // lines (PRAIS), in the same transaction. No other link cascades or restricts anything.
 
+#include "data/record.h"
 #include "data/tables.h"
 
+#include <QString>
+#include <functional>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 namespace lurm {
 
@@ -21,9 +25,28 @@ inline constexpr int Changed = 2; // another station's version is now in the buf
 // How long a transaction waits for other stations' locks before it gives up.
 inline constexpr int transactionWaitMs = 2000;
 
-// Writes the record buffer of `t` back to the record it was read from.
+// Rows that belong with a record and are saved in the same transaction as the record
+// itself (a recipe's composition lines): the further tables they are written to, and the
+// writing, run right after the record has been written. `write` returns 0, or an error
+// code (with the store's current error set), which rolls back the record and the rows
+// alike. `word` names the rows' table in the warning of a failure.
+struct SaveAlongside {
+    std::vector<Table> tables;
+    std::function<int(const Record& saved)> write;
+    QString word;
+    bool isSet() const { return bool(write); }
+};
+
+// Writes the record buffer of `t` back to the record it was read from, with the rows
+// of `alongside` (which must outlive the call) in the same transaction.
 // Returns Done, Failed or Changed.
+QCoro::Task<int> updateRecord(Table t, const SaveAlongside& alongside);
 QCoro::Task<int> updateRecord(Table t);
+
+// Adds the record buffer of `t` as a new record, with the rows of `alongside` in the
+// same transaction; without them the record is simply added. Returns 0, or the error
+// code of the failed step (saved for the next warning); nothing is written then.
+int addRecord(Table t, const SaveAlongside& alongside);
 
 // Deletes the record that the buffer of `t` was read from, with its dependent rows.
 // Returns Done or Failed.

@@ -476,10 +476,10 @@ int Store::recover(Table t, int seconds) {
 
 // --- transactions -----------------------------------------------------------------------
 
-int Store::begin(std::initializer_list<Table> tables, int waitMs) {
+int Store::begin(std::span<const Table> tables, int waitMs) {
     if (d->inTransaction)
         return reportTransaction(QStringLiteral("a transaction is already active"));
-    std::vector<Table> order(tables);
+    std::vector<Table> order(tables.begin(), tables.end());
     std::ranges::sort(order);
     order.erase(std::unique(order.begin(), order.end()), order.end());
     for (Table t : order)

@@ -21,6 +21,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace lurm {
@@ -73,7 +74,10 @@ public:
     // table is not open, 56 when a transaction is already active. Writes outside a
     // transaction commit on their own. A commit that fails is rolled back and reported.
     // A commit after adding 10,000 records or more to a table refreshes its statistics.
-    int begin(std::initializer_list<Table> tables, int waitMs);
+    int begin(std::span<const Table> tables, int waitMs);
+    int begin(std::initializer_list<Table> tables, int waitMs) {
+        return begin(std::span<const Table>(tables.begin(), tables.size()), waitMs);
+    }
     int commit();
     int rollback();
     bool inTransaction() const;

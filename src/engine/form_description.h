@@ -14,6 +14,7 @@
 // pick list, which fields compute others when they are accepted, and which fields
 // recall the last saved value with the ditto key.
 
+#include "data/integrity.h"
 #include "data/record.h"
 #include "data/tables.h"
 
@@ -68,6 +69,8 @@ struct FormDescription {
     std::function<QCoro::Task<void>(Record& form)> onOk;
     // after the validation pass, right before the record is added or written back.
     std::function<QCoro::Task<void>(Record& form)> beforeSave;
+    // Rows saved together with the record, in its transaction (a recipe's lines).
+    SaveAlongside saveAlongside;
 };
 
 } // namespace lurm

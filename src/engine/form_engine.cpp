@@ -912,7 +912,7 @@ QCoro::Task<void> FormEngine::ok() {
 QCoro::Task<void> FormEngine::saveInsert() {
     Record& rec = buffer(m_d.table);
     rec = m_record;
-    if (Store::instance().add(rec) == Err::None) {
+    if (addRecord(m_d.table, m_d.saveAlongside) == Err::None) {
         m_record = rec;
         completed();
         co_return;
@@ -933,7 +933,7 @@ QCoro::Task<void> FormEngine::saveChange() {
         if (changed) {
             rec = m_record;
             WaitCursor wait;
-            result = co_await updateRecord(m_d.table);
+            result = co_await updateRecord(m_d.table, m_d.saveAlongside);
         }
         if (result == Integrity::Done) {
             if (changed)

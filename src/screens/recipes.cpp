@@ -64,20 +64,6 @@ Lookup productLookup() {
 
 // ---- composition lines ------------------------------------------------------------
 
-const QString linesWord = QStringLiteral("NeRecept");
-
-// A failed step of the line update: the store's error is saved; the warning is shown
-// after the rollback, so that no lock is held while it is open.
-struct LineFailure {
-    int warning;
-    QString name = linesWord;
-};
-
-LineFailure failure(int warning) {
-    saveCurrentError();
-    return {warning};
-}
-
 // The lines of a saved recipe: one per place whose amount per item is not zero.
 std::vector<Record> linesOf(const Record& recipe) {
     std::vector<Record> lines;
@@ -94,71 +80,44 @@ std::vector<Record> linesOf(const Record& recipe) {
     return lines;
 }
 
-// Removes, inside the running transaction, every line whose product name is exactly
-// `product` (trailing blanks aside). The key ignores letter case, so lines of a name
-// that differs only in case lie among them and are passed over.
-std::optional<LineFailure> removeLinesOf(const QString& product) {
+// Removes every line whose product name is exactly `product` (trailing blanks aside).
+// The key ignores letter case, so lines of a name that differs only in case lie among
+// them and are passed over. Returns 0 or the store's error code.
+int removeLinesOf(const QString& product) {
     Record first(Table::Nerecept);
     first.setText(NER::LURM, product);
     View lines(Table::Nerecept, NER::LUR_KEY);
-    if (lines.setAt(first) != Err::None)
-        return failure(35);
+    if (int code = lines.setAt(first))
+        return code;
     Record line(Table::Nerecept);
     for (;;) {
         const int code = lines.next(line);
         if (code == Err::NoRecord)
-            return std::nullopt;
+            return reportOk();
         if (code != Err::None)
-            return failure(35);
+            return code;
         if (line.text(NER::LURM).toUpper() != product.toUpper())
-            return std::nullopt;
-        if (line.text(NER::LURM) == product && Store::instance().remove(line) != Err::None)
-            return failure(17);
+            return reportOk();
+        if (line.text(NER::LURM) == product)
+            if (int removed = Store::instance().remove(line))
+                return removed;
     }
 }
 
-// Replaces the lines, inside the running transaction: removes the lines of the recipe's
-// product and of `previousName`, then adds the recipe's lines.
-std::optional<LineFailure> replaceLinesInTransaction(const Record& recipe,
-                                                     const QString& previousName) {
+// Replaces the composition lines, inside the recipe's own transaction: removes the lines
+// of the recipe's product and of the name it had before (a renamed recipe), then adds
+// the lines of the recipe as saved. Returns 0 or the store's error code.
+int replaceLines(const Record& recipe, const QString& previousName) {
     std::set<QString> products{recipe.text(REC::LURM)};
     if (!previousName.isEmpty())
         products.insert(previousName);
     for (const QString& product : products)
-        if (auto failed = removeLinesOf(product))
-            return failed;
+        if (int code = removeLinesOf(product))
+            return code;
     for (Record& line : linesOf(recipe))
-        if (Store::instance().add(line) != Err::None)
-            return failure(14);
-    return std::nullopt;
-}
-
-std::optional<LineFailure> writeLines(const Record& recipe, const QString& previousName) {
-    Store& store = Store::instance();
-    if (store.begin({Table::Nerecept}, transactionWaitMs) != Err::None) {
-        saveCurrentError();
-        return LineFailure{34, QStringLiteral("Update")};
-    }
-    if (auto failed = replaceLinesInTransaction(recipe, previousName))
-        return failed;
-    if (store.commit() != Err::None)
-        return failure(15);
-    return std::nullopt;
-}
-
-// Replaces the composition lines of `recipe` as it was saved, in one transaction. A
-// failure is reported with the standard warnings (table word "NeRecept") and leaves the
-// lines as they were.
-QCoro::Task<void> replaceCompositionLines(Record recipe, QString previousName) {
-    const std::optional<LineFailure> failed = writeLines(recipe, previousName);
-    if (!failed)
-        co_return;
-    if (Store::instance().inTransaction())
-        Store::instance().rollback();
-    if (failed->warning == 34)
-        co_await warn(34, failed->name, linesWord);
-    else
-        co_await warn(failed->warning, failed->name);
+        if (int code = Store::instance().add(line))
+            return code;
+    return reportOk();
 }
 
 } // namespace
@@ -193,20 +152,19 @@ QCoro::Task<void> recipesScreen() {
 }
 
 QCoro::Task<int> updateRecipe(int request, QWidget* caller) {
-    const bool saves = request == Request::Insert || request == Request::Change;
     // The product the recipe had before a change: its lines are replaced too.
     const QString previousName =
         request == Request::Change ? buffer(Table::Recept).text(REC::LURM) : QString();
-    TableUse lines(saves ? std::vector<Table>{Table::Nerecept} : std::vector<Table>{});
-    co_await lines.open();
     FormDescription form = recipeForm();
-    const int response = co_await runForm(form, request, caller);
-    if (saves && response == Response::Completed) {
-        // The buffer holds the recipe as it was stored.
-        const Record saved = buffer(Table::Recept);
-        co_await replaceCompositionLines(saved, previousName);
-    }
-    co_return response;
+    // A recipe and its lines are saved together or not at all.
+    form.saveAlongside = {
+        .tables = {Table::Nerecept},
+        .write = [previousName](const Record& saved) { return replaceLines(saved, previousName); },
+        .word = QString::fromLatin1(tableDef(Table::Nerecept).word)};
+    TableUse lines({Table::Nerecept});
+    co_await lines.open();
+    QCoro::Task<int> running = runForm(form, request, caller);
+    co_return co_await running;
 }
 
 } // namespace lurm

@@ -517,9 +517,9 @@ TEST(Recipes, ARefusedSaveWritesNoLines) {
     EXPECT_TRUE(storedRecipes().empty());
 }
 
-// Lines that cannot be written are reported, and the product's earlier lines stay whole:
-// none of them is removed when the new ones cannot all be added.
-TEST(Recipes, LinesThatCannotBeWrittenAreReportedAndTheEarlierLinesStayWhole) {
+// Lines that cannot be written are reported, and nothing of the save is kept: neither the
+// recipe nor a change to the product's earlier lines.
+TEST(Recipes, LinesThatCannotBeWrittenLeaveNeitherRecipeNorLines) {
     WorkDir dir;
     Frame frame;
     seedBakery();
@@ -540,13 +540,61 @@ TEST(Recipes, LinesThatCannotBeWrittenAreReportedAndTheEarlierLinesStayWhole) {
     enter(form, yieldField, QStringLiteral("135"));
     enterAmounts(form, {{1, "54"}, {3, "2.7"}});
     scriptAnswer(Button::Ok);
-    save(form);
+    click(form, okButton);
     ASSERT_TRUE(eventually([] { return shownBoxes().size() == 1; }));
     EXPECT_EQ(shownBoxes()[0].caption, QStringLiteral("Record Insert Error"));
     EXPECT_TRUE(shownBoxes()[0].text.contains(QStringLiteral("refused")));
+    // The recipe and its lines are one save: the form stays open with the user's input,
+    // and nothing of it is stored.
+    form = screen.skipPick(); // the form puts the focus back on the product field
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(storedRecipes().empty());
     const std::vector<Line> before{{qs("Батон нарезной"), qs("Соль"), "0.0100"},
                                    {qs("Батон нарезной"), qs("Сахар"), "0.0200"}};
     EXPECT_EQ(storedLines(), before);
+    click(form, cancelButton);
+    ASSERT_TRUE(waitForClosed(module(formModule)));
+    EXPECT_TRUE(storedRecipes().empty());
+}
+
+// A change whose lines cannot be written is rolled back whole: the stored recipe and its
+// lines stay as they were, and the form offers to try again (warning 16).
+TEST(Recipes, AChangeWhoseLinesCannotBeWrittenKeepsTheSavedRecipeAndLines) {
+    WorkDir dir;
+    Frame frame;
+    seedBakery();
+    RecipesScreen screen;
+    LayoutWindow* form = screen.insert(1);
+    ASSERT_NE(form, nullptr);
+    enter(form, yieldField, QStringLiteral("135"));
+    enterAmounts(form, {{1, "54"}});
+    save(form);
+    const std::vector<Line> saved{{qs("Батон нарезной"), qs("Мука в/с"), "0.2000"}};
+    ASSERT_EQ(storedLines(), saved);
+    {
+        SqliteFile file(dir.file(Store::instance().fileName(Table::Nerecept)));
+        ASSERT_EQ(file.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" WHEN "
+                                           "rtrim(new.syrje) = 'Дрожжи' BEGIN "
+                                           "SELECT RAISE(ABORT, 'refused'); END")
+                                .arg(file.objects("table").first())),
+                  SQLITE_OK)
+            << qPrintable(file.lastError());
+    }
+    ASSERT_TRUE(eventually([&] { return screen.rows().size() == 1; }));
+    form = screen.change();
+    ASSERT_NE(form, nullptr);
+    enterAmounts(form, {{3, "2.7"}});
+    scriptAnswer(Button::Ok); // warning 15: the lines could not be written
+    scriptAnswer(Button::No); // warning 16: do not try again
+    click(form, okButton);
+    ASSERT_TRUE(waitForClosed(module(formModule)));
+    ASSERT_EQ(shownBoxes().size(), 2u);
+    EXPECT_EQ(shownBoxes()[0].caption, QStringLiteral("Update Operation Error"));
+    EXPECT_TRUE(shownBoxes()[0].text.contains(QStringLiteral("NeRecept")));
+    EXPECT_EQ(shownBoxes()[1].caption, QStringLiteral("Record Update Error"));
+    EXPECT_EQ(storedLines(), saved);
+    ASSERT_EQ(storedRecipes().size(), 1u);
+    EXPECT_TRUE(storedRecipes()[0].decimal(REC::RAS, 3).isZero());
 }
 
 // The ditto key recalls the product and the yield of the recipe saved last; the amounts
