@@ -4,7 +4,7 @@
 // boxes, option groups with their radio buttons, display-only values, and the buttons
 // "Ввод" and "Отмена" at the bottom right, which are always the form's last controls.
 
-#include "layouts/layout.h"
+#include "layouts/controls.h"
 
 #include <QRect>
 #include <QSize>
@@ -16,18 +16,6 @@ namespace lurm::layout {
 // design caption; the form engine replaces it by "Добавить запись" or "Изменить запись".
 Window formWindow(const QString& module, const QString& caption, QSize size, const QString& section,
                   QRect panel);
-
-Control formPrompt(int number, const QString& text, QRect rect);
-Control formEntry(int number, QRect rect, const QString& picture, const QString& bind,
-                  int promptNumber);
-// A check box without text of its own, named by the prompt `promptNumber` beside it.
-Control formCheck(int number, QRect rect, const QString& bind, int promptNumber);
-// A framed group of radio buttons that stores the chosen radio's text in `bind`.
-Control formOptionGroup(int number, const QString& title, QRect rect, const QString& bind);
-Control formRadio(int number, const QString& text, QRect rect, int group);
-// A value shown through `picture` that cannot be typed into.
-Control formDisplay(int number, QRect rect, const QString& picture, const QString& bind,
-                    int promptNumber);
 
 // "Ввод" (the default button) and "Отмена" as controls `okNumber` and `okNumber` + 1,
 // side by side at the bottom right of the window.

@@ -1,5 +1,7 @@
 #include "layouts/list_windows.h"
 
+#include "layouts/controls.h"
+
 namespace lurm::layout {
 
 namespace {
@@ -8,13 +10,9 @@ constexpr int margin = 4;
 constexpr int buttonHeight = 14;
 constexpr int gap = 4;
 
-Control button(int number, const QString& text, QRect rect, bool hidden = false) {
-    Control c;
-    c.number = number;
-    c.kind = Kind::Button;
-    c.text = text;
-    c.rect = rect;
-    c.hidden = hidden;
+Control hiddenButton(int number, const QString& text, QRect rect) {
+    Control c = button(number, text, rect);
+    c.hidden = true;
     return c;
 }
 
@@ -60,7 +58,7 @@ Window listWindow(const ListWindowSpec& spec) {
             for (const QString& text : {QStringLiteral("Добавить"), QStringLiteral("Изменить"),
                                         QStringLiteral("Удалить")})
                 w.controls.push_back(
-                    button(next++, text, QRect(listX, buttonsY, 40, buttonHeight), true));
+                    hiddenButton(next++, text, QRect(listX, buttonsY, 40, buttonHeight)));
     }
     // Extra buttons share the Close row, from the left.
     int extraX = margin + 2;
@@ -70,16 +68,10 @@ Window listWindow(const ListWindowSpec& spec) {
         extraX += width + gap;
     }
 
-    Control sheet;
-    sheet.number = next++;
-    sheet.kind = Kind::Sheet;
-    sheet.rect = QRect(margin, margin, spec.window.width() - 2 * margin, sheetBottom - margin);
-    w.controls.push_back(sheet);
-    Control tab;
-    tab.number = next++;
-    tab.kind = Kind::Tab;
-    tab.parent = sheet.number;
-    w.controls.push_back(tab);
+    const int sheetNumber = next++;
+    const int tabNumber = next++;
+    addPanel(w, QRect(margin, margin, spec.window.width() - 2 * margin, sheetBottom - margin),
+             sheetNumber, tabNumber);
 
     w.controls.push_back(
         button(next, QStringLiteral("Закрыть"),

@@ -16,11 +16,12 @@ int rowY(int row) {
 }
 
 // A prompt and its entry on one row of the form.
-void addRow(Window& w, int row, int entry, int prompt, const QString& text, int width,
+void addRow(Window& w, int row, int entryNumber, int promptNumber, const QString& text, int width,
             const QString& picture, const QString& bind) {
     w.controls.push_back(
-        formEntry(entry, QRect(fieldX, rowY(row), width, 10), picture, bind, prompt));
-    w.controls.push_back(formPrompt(prompt, text, QRect(promptX, rowY(row) + 1, promptWidth, 10)));
+        entry(entryNumber, QRect(fieldX, rowY(row), width, 10), picture, bind, promptNumber));
+    w.controls.push_back(
+        prompt(promptNumber, text, QRect(promptX, rowY(row) + 1, promptWidth, 10)));
 }
 
 } // namespace
@@ -33,9 +34,9 @@ Window lurm013() {
     addRow(w, 1, 5, 6, QStringLiteral("Магазин:"), 112, QStringLiteral("@s20"),
            QStringLiteral("MAG:MAGAZIN"));
     w.controls.push_back(
-        formCheck(7, QRect(fieldX, rowY(2), 10, 10), QStringLiteral("MAG:UPAKOVKA"), 8));
+        check(7, QRect(fieldX, rowY(2), 10, 10), QStringLiteral("MAG:UPAKOVKA"), 8));
     w.controls.push_back(
-        formPrompt(8, QStringLiteral("Упаковка"), QRect(fieldX + 12, rowY(2) + 1, 50, 10)));
+        prompt(8, QStringLiteral("Упаковка"), QRect(fieldX + 12, rowY(2) + 1, 50, 10)));
     addRow(w, 3, 9, 10, QStringLiteral("Адрес:"), 139, QStringLiteral("@s35"),
            QStringLiteral("MAG:ADREC"));
     addRow(w, 4, 11, 12, QStringLiteral("Телефон:"), 58, QStringLiteral("@s10"),

@@ -9,10 +9,11 @@ constexpr int promptX = 10;
 constexpr int promptWidth = 60;
 constexpr int fieldX = 72;
 
-void addRow(Window& w, int y, int entry, int prompt, const QString& text, int width,
+void addRow(Window& w, int y, int entryNumber, int promptNumber, const QString& text, int width,
             const QString& picture, const QString& bind) {
-    w.controls.push_back(formEntry(entry, QRect(fieldX, y, width, 10), picture, bind, prompt));
-    w.controls.push_back(formPrompt(prompt, text, QRect(promptX, y + 1, promptWidth, 10)));
+    w.controls.push_back(
+        entry(entryNumber, QRect(fieldX, y, width, 10), picture, bind, promptNumber));
+    w.controls.push_back(prompt(promptNumber, text, QRect(promptX, y + 1, promptWidth, 10)));
 }
 
 } // namespace
@@ -27,31 +28,31 @@ Window lurm020() {
     addRow(w, 38, 7, 8, QStringLiteral("Вес:"), 28, QStringLiteral("@n4.2b"),
            QStringLiteral("LUR:VES"));
 
-    w.controls.push_back(formOptionGroup(9, QStringLiteral("Сорт"), QRect(10, 51, 90, 46),
-                                         QStringLiteral("LUR:SORT")));
+    w.controls.push_back(
+        optionGroup(9, QStringLiteral("Сорт"), QRect(10, 51, 90, 46), QStringLiteral("LUR:SORT")));
     const QString grades[] = {QStringLiteral("1с "), QStringLiteral("в/с"), QStringLiteral("р/п")};
     for (int i = 0; i < 3; ++i)
-        w.controls.push_back(formRadio(10 + i, grades[i], QRect(18, 62 + 11 * i, 70, 10), 9));
-    w.controls.push_back(formOptionGroup(13, QStringLiteral("Единица измерения"),
-                                         QRect(106, 51, 97, 46), QStringLiteral("LUR:STYC")));
+        w.controls.push_back(radio(10 + i, grades[i], QRect(18, 62 + 11 * i, 70, 10), 9));
+    w.controls.push_back(optionGroup(13, QStringLiteral("Единица измерения"),
+                                     QRect(106, 51, 97, 46), QStringLiteral("LUR:STYC")));
     const QString units[] = {QStringLiteral("шт. "), QStringLiteral(" кГ")};
     for (int i = 0; i < 2; ++i)
-        w.controls.push_back(formRadio(14 + i, units[i], QRect(114, 62 + 11 * i, 70, 10), 13));
+        w.controls.push_back(radio(14 + i, units[i], QRect(114, 62 + 11 * i, 70, 10), 13));
 
     addRow(w, 102, 16, 17, QStringLiteral("Цена:"), 28, QStringLiteral("@n4.2b"),
            QStringLiteral("LUR:CENA1"));
-    Control vatPrice = formDisplay(18, QRect(fieldX, 116, 28, 10), QStringLiteral("@n4.2b"),
-                                   QStringLiteral("LUR:CENA"), 19);
+    Control vatPrice = display(18, QRect(fieldX, 116, 28, 10), QStringLiteral("@n4.2b"),
+                               QStringLiteral("LUR:CENA"), 19);
     vatPrice.font.family = QStringLiteral("Arial Cyr");
     w.controls.push_back(vatPrice);
     w.controls.push_back(
-        formPrompt(19, QStringLiteral("Цена с НДС:"), QRect(promptX, 117, promptWidth, 10)));
+        prompt(19, QStringLiteral("Цена с НДС:"), QRect(promptX, 117, promptWidth, 10)));
     // The standard has 35 characters: its prompt stands above it and it takes the
     // panel's whole width.
-    w.controls.push_back(formEntry(20, QRect(promptX, 140, 193, 10), QStringLiteral("@s35"),
-                                   QStringLiteral("LUR:STAND"), 21));
+    w.controls.push_back(entry(20, QRect(promptX, 140, 193, 10), QStringLiteral("@s35"),
+                               QStringLiteral("LUR:STAND"), 21));
     w.controls.push_back(
-        formPrompt(21, QStringLiteral("Стандарт:"), QRect(promptX, 129, promptWidth, 10)));
+        prompt(21, QStringLiteral("Стандарт:"), QRect(promptX, 129, promptWidth, 10)));
     addFormButtons(w, 22);
     return w;
 }

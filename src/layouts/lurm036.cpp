@@ -8,12 +8,11 @@ Window lurm036() {
     Window w = formWindow(QStringLiteral("LURM036"), QStringLiteral("Update the syrje File"),
                           QSize(184, 76), QStringLiteral("SyrjeUp"), QRect(4, 4, 176, 50));
     w.controls.push_back(
-        formEntry(3, QRect(102, 10, 18, 10), QStringLiteral("@n2"), QStringLiteral("SYR:N"), 4));
-    w.controls.push_back(formPrompt(4, QStringLiteral("Порядковый номер:"), QRect(10, 11, 90, 10)));
+        entry(3, QRect(102, 10, 18, 10), QStringLiteral("@n2"), QStringLiteral("SYR:N"), 4));
+    w.controls.push_back(prompt(4, QStringLiteral("Порядковый номер:"), QRect(10, 11, 90, 10)));
+    w.controls.push_back(prompt(5, QStringLiteral("Наименование сырья:"), QRect(10, 25, 100, 10)));
     w.controls.push_back(
-        formPrompt(5, QStringLiteral("Наименование сырья:"), QRect(10, 25, 100, 10)));
-    w.controls.push_back(formEntry(6, QRect(10, 36, 112, 10), QStringLiteral("@s20"),
-                                   QStringLiteral("SYR:SYRJE"), 5));
+        entry(6, QRect(10, 36, 112, 10), QStringLiteral("@s20"), QStringLiteral("SYR:SYRJE"), 5));
     addFormButtons(w, 7);
     return w;
 }
