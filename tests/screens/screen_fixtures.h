@@ -213,4 +213,21 @@ inline QStringList texts(Table t, int field, int key = 0) {
     return out;
 }
 
+// Keeps a table open for the length of a test step, as the list that calls a form has it.
+struct Using {
+    Table table;
+    explicit Using(Table t) : table(t) { QCoro::waitFor(openCounted(t)); }
+    ~Using() { releaseCounted(table); }
+};
+
+// Reads the record whose key field `field` holds `value` into the table's buffer and
+// watches it, as a list does before it calls its form to change or delete it.
+inline void takeRecord(Table t, int key, int field, const QString& value) {
+    Record& r = buffer(t);
+    r.clear();
+    r.setText(field, value);
+    ASSERT_EQ(Store::instance().get(r, key), 0) << qPrintable(value);
+    Store::instance().watch(r);
+}
+
 } // namespace lurm::test

@@ -28,23 +28,6 @@ Store& store() {
     return Store::instance();
 }
 
-// Keeps a table open for the length of a test step, as the list that calls a form has it.
-struct Using {
-    Table table;
-    explicit Using(Table t) : table(t) { QCoro::waitFor(openCounted(t)); }
-    ~Using() { releaseCounted(table); }
-};
-
-// Reads the record whose key field `field` holds `value` into the table's buffer and
-// watches it, as a list does before it calls its form to change or delete it.
-void takeRecord(Table t, int key, int field, const QString& value) {
-    Record& r = buffer(t);
-    r.clear();
-    r.setText(field, value);
-    ASSERT_EQ(store().get(r, key), 0) << qPrintable(value);
-    store().watch(r);
-}
-
 void seedRegion(const char* name) {
     seed(Table::Region, [&](Record& r) { r.setText(REG::REGION, qs(name)); });
 }

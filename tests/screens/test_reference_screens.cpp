@@ -23,20 +23,6 @@ Store& store() {
     return Store::instance();
 }
 
-struct Using {
-    Table table;
-    explicit Using(Table t) : table(t) { QCoro::waitFor(openCounted(t)); }
-    ~Using() { releaseCounted(table); }
-};
-
-void takeRecord(Table t, int key, int field, const QString& value) {
-    Record& r = buffer(t);
-    r.clear();
-    r.setText(field, value);
-    ASSERT_EQ(store().get(r, key), 0) << qPrintable(value);
-    store().watch(r);
-}
-
 void seedRegions(std::initializer_list<const char*> names) {
     for (const char* name : names)
         seed(Table::Region, [&](Record& r) { r.setText(REG::REGION, qs(name)); });
