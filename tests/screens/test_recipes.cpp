@@ -189,6 +189,18 @@ void seedBakery() {
     seedProduct(3, "Пряник", "0.00");
 }
 
+// Makes the composition-lines file refuse every new line of `rawMaterial`, by a trigger
+// added with plain SQL, as a store failure would refuse it.
+void refuseLinesOf(const WorkDir& dir, const char* rawMaterial) {
+    SqliteFile file(dir.file(Store::instance().fileName(Table::Nerecept)));
+    ASSERT_EQ(file.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" WHEN "
+                                       "rtrim(new.syrje) = '%2' BEGIN "
+                                       "SELECT RAISE(ABORT, 'refused'); END")
+                            .arg(file.objects("table").first(), qs(rawMaterial))),
+              SQLITE_OK)
+        << qPrintable(file.lastError());
+}
+
 } // namespace
 
 // The yield and the weight give the item count and the semi-finished amount, the amount
@@ -525,15 +537,7 @@ TEST(Recipes, LinesThatCannotBeWrittenLeaveNeitherRecipeNorLines) {
     seedBakery();
     seedLine("Батон нарезной", "Соль", "0.0100");
     seedLine("Батон нарезной", "Сахар", "0.0200");
-    {
-        SqliteFile file(dir.file(Store::instance().fileName(Table::Nerecept)));
-        ASSERT_EQ(file.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" WHEN "
-                                           "rtrim(new.syrje) = 'Дрожжи' BEGIN "
-                                           "SELECT RAISE(ABORT, 'refused'); END")
-                                .arg(file.objects("table").first())),
-                  SQLITE_OK)
-            << qPrintable(file.lastError());
-    }
+    refuseLinesOf(dir, "Дрожжи");
     RecipesScreen screen;
     LayoutWindow* form = screen.insert(1);
     ASSERT_NE(form, nullptr);
@@ -571,15 +575,7 @@ TEST(Recipes, AChangeWhoseLinesCannotBeWrittenKeepsTheSavedRecipeAndLines) {
     save(form);
     const std::vector<Line> saved{{qs("Батон нарезной"), qs("Мука в/с"), "0.2000"}};
     ASSERT_EQ(storedLines(), saved);
-    {
-        SqliteFile file(dir.file(Store::instance().fileName(Table::Nerecept)));
-        ASSERT_EQ(file.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" WHEN "
-                                           "rtrim(new.syrje) = 'Дрожжи' BEGIN "
-                                           "SELECT RAISE(ABORT, 'refused'); END")
-                                .arg(file.objects("table").first())),
-                  SQLITE_OK)
-            << qPrintable(file.lastError());
-    }
+    refuseLinesOf(dir, "Дрожжи");
     ASSERT_TRUE(eventually([&] { return screen.rows().size() == 1; }));
     form = screen.change();
     ASSERT_NE(form, nullptr);
