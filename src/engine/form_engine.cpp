@@ -664,10 +664,15 @@ void FormEngine::displayField(FormField& f, bool force) {
         edit->setModified(false);
         break;
     }
-    case layout::Kind::Text:
-        static_cast<QLabel*>(f.widget.data())
-            ->setText(fieldText(*f.picture, f.binding.show(*f.picture)));
+    case layout::Kind::Text: {
+        auto* label = static_cast<QLabel*>(f.widget.data());
+        label->setText(fieldText(*f.picture, f.binding.show(*f.picture)));
+        // A shown value that prompts a field (a raw material's name before its amount)
+        // names that field for screen readers as its text changes.
+        if (QWidget* named = label->buddy())
+            named->setAccessibleName(plainText(label->text().trimmed()));
         break;
+    }
     case layout::Kind::Check: {
         const Value v = f.binding.get();
         const auto* n = std::get_if<std::int64_t>(&v);

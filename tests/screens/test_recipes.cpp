@@ -424,6 +424,20 @@ TEST(Recipes, DeletingARecipeRemovesItsLinesAndKeepsALineOfANameDifferingInCase)
     EXPECT_TRUE(shownBoxes().empty());
 }
 
+// Each amount entry is named, for screen readers, by the raw material of its place.
+TEST(Recipes, AmountEntriesAreNamedByTheirRawMaterials) {
+    WorkDir dir;
+    Frame frame;
+    seedBakery();
+    RecipesScreen screen;
+    LayoutWindow* form = screen.insert(1);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(entry(form, amountField(1))->accessibleName(), qs("Мука в/с"));
+    EXPECT_EQ(entry(form, amountField(5))->accessibleName(), qs("Маргарин"));
+    click(form, cancelButton);
+    ASSERT_TRUE(waitForClosed(module(formModule)));
+}
+
 TEST(Recipes, CancelWritesNothing) {
     WorkDir dir;
     Frame frame;
