@@ -78,10 +78,23 @@ public:
         if (o.unprivileged)
             m_process.start(QStringLiteral("setpriv"),
                             {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                             QStringLiteral("--clear-groups"), self, filter});
+                             QStringLiteral("--clear-groups"), reachableCopy(self), filter});
         else
             m_process.start(self, {filter});
         m_process.waitForStarted();
+    }
+
+    // The test program as an unprivileged user can run it: a copy in the child's own
+    // temporary folder, since the build folder may lie below one that user cannot enter.
+    QString reachableCopy(const QString& program) {
+        const QString copy = m_temp.filePath(QStringLiteral("child-program"));
+        QFile::remove(copy);
+        if (!QFile::copy(program, copy))
+            return program;
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                        QFileDevice::ExeOther);
+        return copy;
     }
 
     ~ChildProcess() {
