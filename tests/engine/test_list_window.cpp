@@ -11,6 +11,7 @@
 #include "work_dir.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -104,6 +105,9 @@ protected:
         window = qobject_cast<LayoutWindow*>(sub->widget());
         ASSERT_TRUE(window);
         list = window->control<QTableView>(1);
+        // Every change of the page must keep the model's contract with its views.
+        new QAbstractItemModelTester(list->model(),
+                                     QAbstractItemModelTester::FailureReportingMode::Fatal, list);
         bar = list->findChild<QScrollBar*>(QStringLiteral("thumb"));
         ASSERT_TRUE(bar);
         list->setFocus();
