@@ -22,6 +22,14 @@ Window formWindow(const QString& module, const QString& caption, QSize size, con
     return w;
 }
 
+void addPromptedEntry(Window& window, FormColumns columns, int y, int entryNumber, int promptNumber,
+                      const QString& text, int width, const QString& picture, const QString& bind) {
+    window.controls.push_back(
+        entry(entryNumber, QRect(columns.fieldX, y, width, 10), picture, bind, promptNumber));
+    window.controls.push_back(
+        prompt(promptNumber, text, QRect(columns.promptX, y + 1, columns.promptWidth, 10)));
+}
+
 void addFormButtons(Window& window, int okNumber) {
     const int y = window.size.height() - margin - buttonHeight;
     const int cancelX = window.size.width() - margin - buttonWidth;

@@ -17,6 +17,17 @@ namespace lurm::layout {
 Window formWindow(const QString& module, const QString& caption, QSize size, const QString& section,
                   QRect panel);
 
+// Where a form's rows stand across: prompts from `promptX`, `promptWidth` wide, and
+// their fields from `fieldX`.
+struct FormColumns {
+    int promptX;
+    int promptWidth;
+    int fieldX;
+};
+// A prompt and its entry on one row at `y`, the entry `width` wide.
+void addPromptedEntry(Window& window, FormColumns columns, int y, int entryNumber, int promptNumber,
+                      const QString& text, int width, const QString& picture, const QString& bind);
+
 // "Ввод" (the default button) and "Отмена" as controls `okNumber` and `okNumber` + 1,
 // side by side at the bottom right of the window.
 void addFormButtons(Window& window, int okNumber);

@@ -5,9 +5,7 @@ namespace lurm::layout {
 
 namespace {
 
-constexpr int promptX = 10;
-constexpr int promptWidth = 40;
-constexpr int fieldX = 52;
+constexpr FormColumns columns{.promptX = 10, .promptWidth = 40, .fieldX = 52};
 constexpr int firstRow = 11;
 constexpr int rowStep = 15;
 
@@ -15,13 +13,10 @@ int rowY(int row) {
     return firstRow + row * rowStep;
 }
 
-// A prompt and its entry on one row of the form.
+// A prompt and its entry on row `row` of the form.
 void addRow(Window& w, int row, int entryNumber, int promptNumber, const QString& text, int width,
             const QString& picture, const QString& bind) {
-    w.controls.push_back(
-        entry(entryNumber, QRect(fieldX, rowY(row), width, 10), picture, bind, promptNumber));
-    w.controls.push_back(
-        prompt(promptNumber, text, QRect(promptX, rowY(row) + 1, promptWidth, 10)));
+    addPromptedEntry(w, columns, rowY(row), entryNumber, promptNumber, text, width, picture, bind);
 }
 
 } // namespace
@@ -34,9 +29,9 @@ Window lurm013() {
     addRow(w, 1, 5, 6, QStringLiteral("Магазин:"), 112, QStringLiteral("@s20"),
            QStringLiteral("MAG:MAGAZIN"));
     w.controls.push_back(
-        check(7, QRect(fieldX, rowY(2), 10, 10), QStringLiteral("MAG:UPAKOVKA"), 8));
+        check(7, QRect(columns.fieldX, rowY(2), 10, 10), QStringLiteral("MAG:UPAKOVKA"), 8));
     w.controls.push_back(
-        prompt(8, QStringLiteral("Упаковка"), QRect(fieldX + 12, rowY(2) + 1, 50, 10)));
+        prompt(8, QStringLiteral("Упаковка"), QRect(columns.fieldX + 12, rowY(2) + 1, 50, 10)));
     addRow(w, 3, 9, 10, QStringLiteral("Адрес:"), 139, QStringLiteral("@s35"),
            QStringLiteral("MAG:ADREC"));
     addRow(w, 4, 11, 12, QStringLiteral("Телефон:"), 58, QStringLiteral("@s10"),

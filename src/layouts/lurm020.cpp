@@ -5,15 +5,11 @@ namespace lurm::layout {
 
 namespace {
 
-constexpr int promptX = 10;
-constexpr int promptWidth = 60;
-constexpr int fieldX = 72;
+constexpr FormColumns columns{.promptX = 10, .promptWidth = 60, .fieldX = 72};
 
 void addRow(Window& w, int y, int entryNumber, int promptNumber, const QString& text, int width,
             const QString& picture, const QString& bind) {
-    w.controls.push_back(
-        entry(entryNumber, QRect(fieldX, y, width, 10), picture, bind, promptNumber));
-    w.controls.push_back(prompt(promptNumber, text, QRect(promptX, y + 1, promptWidth, 10)));
+    addPromptedEntry(w, columns, y, entryNumber, promptNumber, text, width, picture, bind);
 }
 
 } // namespace
@@ -41,18 +37,18 @@ Window lurm020() {
 
     addRow(w, 102, 16, 17, QStringLiteral("Цена:"), 28, QStringLiteral("@n4.2b"),
            QStringLiteral("LUR:CENA1"));
-    Control vatPrice = display(18, QRect(fieldX, 116, 28, 10), QStringLiteral("@n4.2b"),
+    Control vatPrice = display(18, QRect(columns.fieldX, 116, 28, 10), QStringLiteral("@n4.2b"),
                                QStringLiteral("LUR:CENA"), 19);
     vatPrice.font.family = QStringLiteral("Arial Cyr");
     w.controls.push_back(vatPrice);
-    w.controls.push_back(
-        prompt(19, QStringLiteral("Цена с НДС:"), QRect(promptX, 117, promptWidth, 10)));
+    w.controls.push_back(prompt(19, QStringLiteral("Цена с НДС:"),
+                                QRect(columns.promptX, 117, columns.promptWidth, 10)));
     // The standard has 35 characters: its prompt stands above it and it takes the
     // panel's whole width.
-    w.controls.push_back(entry(20, QRect(promptX, 140, 193, 10), QStringLiteral("@s35"),
+    w.controls.push_back(entry(20, QRect(columns.promptX, 140, 193, 10), QStringLiteral("@s35"),
                                QStringLiteral("LUR:STAND"), 21));
-    w.controls.push_back(
-        prompt(21, QStringLiteral("Стандарт:"), QRect(promptX, 129, promptWidth, 10)));
+    w.controls.push_back(prompt(21, QStringLiteral("Стандарт:"),
+                                QRect(columns.promptX, 129, columns.promptWidth, 10)));
     addFormButtons(w, 22);
     return w;
 }
