@@ -225,7 +225,8 @@ NodePtr makeNode(Node n) {
 
 class Parser {
 public:
-    Parser(std::vector<Token> tokens, Table table) : m_tokens(std::move(tokens)), m_table(table) {}
+    Parser(std::vector<Token> tokens, Table table, const FilterVariables& own)
+        : m_tokens(std::move(tokens)), m_table(table), m_own(own) {}
 
     NodePtr parse() {
         NodePtr tree = orExpression();
@@ -469,8 +470,8 @@ private:
     }
 
     NodePtr variable(const Token& t) {
-        const auto found = variables().constFind(t.text.toLower());
-        if (found == variables().constEnd())
+        const std::function<QVariant()>* found = lookUp(t.text.toLower());
+        if (!found)
             throw ParseError{
                 QStringLiteral("unknown name '%1' at position %2").arg(t.text).arg(t.position)};
         const QVariant sample = (*found)();
@@ -484,9 +485,19 @@ private:
         return makeNode(std::move(n));
     }
 
+    // The owner's variable of that name, else the registered one; null when neither.
+    const std::function<QVariant()>* lookUp(const QString& name) const {
+        if (auto own = m_own.constFind(name); own != m_own.constEnd())
+            return &*own;
+        if (auto registered = variables().constFind(name); registered != variables().constEnd())
+            return &*registered;
+        return nullptr;
+    }
+
     std::vector<Token> m_tokens;
     qsizetype m_pos = 0;
     Table m_table;
+    const FilterVariables& m_own;
 };
 
 // ---------------------------------------------------------------------------
@@ -731,12 +742,12 @@ private:
 
 } // namespace
 
-CompiledFilter compileFilter(const QString& text, Table t) {
+CompiledFilter compileFilter(const QString& text, Table t, const FilterVariables& own) {
     CompiledFilter result;
     if (text.trimmed().isEmpty())
         return result; // no filter: every record
     try {
-        Parser parser(Tokenizer(text).tokens(), t);
+        Parser parser(Tokenizer(text).tokens(), t, own);
         result.sql = SqlWriter(t).write(parser.parse());
     } catch (const ParseError& e) {
         result.error = Err::InvalidFilter;
@@ -751,12 +762,21 @@ void registerVariable(const QString& name, std::function<QVariant()> read) {
     variables().insert(name.toLower(), std::move(read));
 }
 
+FilterVariables parameterVariables(const Parameters& p) {
+    const Parameters* at = &p;
+    return {
+        {QStringLiteral("data"), [at] { return QVariant(qlonglong(at->data)); }},
+        {QStringLiteral("dn"), [at] { return QVariant(qlonglong(at->dn)); }},
+        {QStringLiteral("dk"), [at] { return QVariant(qlonglong(at->dk)); }},
+        {QStringLiteral("mag"), [at] { return QVariant(at->mag); }},
+        {QStringLiteral("reg"), [at] { return QVariant(at->reg); }},
+    };
+}
+
 void registerStandardVariables() {
-    registerVariable(QStringLiteral("data"), [] { return QVariant(qlonglong(globals().data)); });
-    registerVariable(QStringLiteral("dn"), [] { return QVariant(qlonglong(globals().dn)); });
-    registerVariable(QStringLiteral("dk"), [] { return QVariant(qlonglong(globals().dk)); });
-    registerVariable(QStringLiteral("mag"), [] { return QVariant(globals().mag); });
-    registerVariable(QStringLiteral("reg"), [] { return QVariant(globals().reg); });
+    const FilterVariables last = parameterVariables(lastChoices());
+    for (auto it = last.constBegin(); it != last.constEnd(); ++it)
+        registerVariable(it.key(), it.value());
 }
 
 } // namespace lurm

@@ -1,11 +1,13 @@
 #pragma once
 // Filter expressions of lists and documents, e.g. "(PRA:data=data)" or
 // "NEZ:region=reg and NEZ:data=data": parsed once into a tree and compiled into an SQL
-// condition whose values are bound parameters, read from the registered process-wide
-// variables every time a view is loaded. No value ever becomes part of the SQL text.
+// condition whose values are bound parameters, read from the variables of the window
+// or document that owns the view every time the view is loaded. No value ever becomes
+// part of the SQL text.
 
 #include "data/store.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -14,19 +16,28 @@ namespace lurm {
 
 struct CompiledFilter {
     SqlFilter sql;
-    int error = 0;    // 0, or Err::InvalidFilter for a malformed text or unknown name
+    int error = 0; // 0, or Err::InvalidFilter for a malformed text or unknown name
     QString errorText;
     bool ok() const { return error == 0; }
 };
 
+struct Parameters;
+
+// Variables by lower-case name, each with the function that reads its value at a reload:
+// a qint64 for numbers and dates, a QString for text.
+using FilterVariables = QHash<QString, std::function<QVariant()>>;
+
 // Compiles `text` over the fields of table `t` (names case-insensitive, with their
-// prefix) and the registered variables.
-CompiledFilter compileFilter(const QString& text, Table t);
+// prefix), the variables `own` and the registered variables (`own` wins).
+CompiledFilter compileFilter(const QString& text, Table t, const FilterVariables& own = {});
+
+// data, dn, dk, mag and reg read from `p` at every reload; `p` must outlive the filters.
+FilterVariables parameterVariables(const Parameters& p);
 
 // Makes `name` (case-insensitive) usable in filter expressions; `read` gives its value
 // at each reload: a qint64 for numbers and dates, a QString for text.
 void registerVariable(const QString& name, std::function<QVariant()> read);
-// Registers data, dn, dk, mag and reg from globals().
+// Registers data, dn, dk, mag and reg from lastChoices(), for tools and tests.
 void registerStandardVariables();
 
 } // namespace lurm

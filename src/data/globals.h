@@ -1,7 +1,13 @@
 #pragma once
-// The process-wide variables that screens and documents share: the work date, the
-// period, the selected shop and region, the typed password and document number, and
-// the arrays of the 30 product and raw-material places. They exist once per process.
+// The parameters a window works with: the work date, the period, the shop and region,
+// the typed password and document number, and the 30 product and raw-material places
+// with their totals.
+//
+// Every window keeps a Parameters value of its own, filled by its dialogs and place
+// loads, shows it, and hands a copy to each document it starts, so that what one window
+// chooses never changes what another open window shows, writes or prints. The one
+// process-wide value, lastChoices(), only remembers the choices confirmed last anywhere;
+// it seeds the next dialog.
 
 #include "data/decimal.h"
 #include "data/tables.h"
@@ -12,7 +18,7 @@
 
 namespace lurm {
 
-struct Globals {
+struct Parameters {
     std::int64_t data = 0; // work date (day number)
     std::int64_t dn = 0;   // period start
     std::int64_t dk = 0;   // period end
@@ -30,8 +36,26 @@ struct Globals {
     std::array<Decimal, placeCount + 1> kol; // total quantities, DECIMAL(7,0)
 };
 
-Globals& globals();
+// One value of a Parameters, named as windows bind it ("data", "mag", "izd[3]"): a text
+// of `width` characters, a day number, or a decimal of `width` digits with `decimals`.
+struct ParameterRef {
+    QString* text = nullptr;
+    std::int64_t* day = nullptr;
+    Decimal* decimal = nullptr;
+    int width = 0;
+    int decimals = 0;
+    bool isSet() const { return text || day || decimal; }
+};
+
+// The value named `name` with element `element` (1..30 for the place arrays; pass
+// `indexed` false for the plain names), or an unset reference for any other name.
+ParameterRef parameterRef(Parameters& p, QStringView name, bool indexed, int element);
+// The same for a bind text as layouts write it: "data", "kol[3]".
+ParameterRef parameterRef(Parameters& p, const QString& bind);
+
+// The choices confirmed last in any dialog of this process, which seed the next one.
+Parameters& lastChoices();
 // Back to the start-up state: blanks, zeros, and every record buffer cleared.
-void resetGlobals();
+void resetLastChoices();
 
 } // namespace lurm

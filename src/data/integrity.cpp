@@ -108,7 +108,7 @@ std::optional<Failure> deleteChildren(const Cascade& c, const Record& parent) {
 // Deletes the record at `position` and its child rows inside the running transaction.
 std::optional<Failure> deleteInTransaction(Table t, std::int64_t position) {
     Store& store = Store::instance();
-    Record& rec = buffer(t);
+    Record rec(t);
     if (store.reget(rec, position) != Err::None) {
         saveCurrentError();
         return Failure{17, wordOf(t)};
@@ -149,13 +149,12 @@ std::vector<Table> childrenOf(Table t) {
     return {};
 }
 
-// The record in the buffer could not be written because another station wrote it since
-// it was read: show that station's version and compare the next save against it.
-QCoro::Task<int> showOtherVersion(Table t, std::int64_t position) {
+// `rec` could not be written because another station wrote it since it was read: read
+// that station's version into it and compare the next save against it.
+QCoro::Task<int> showOtherVersion(Record& rec, std::int64_t position) {
     rollbackIfOpen();
     co_await warn(38);
     Store& store = Store::instance();
-    Record& rec = buffer(t);
     store.watch(rec);
     store.reget(rec, position);
     co_return Integrity::Changed;
@@ -163,8 +162,18 @@ QCoro::Task<int> showOtherVersion(Table t, std::int64_t position) {
 
 } // namespace
 
-QCoro::Task<int> deleteRecord(Table t) {
-    const std::int64_t position = buffer(t).rowId();
+int deleteDependentRows(const Record& parent) {
+    const Cascade* c = cascadeOf(parent.table());
+    if (!c)
+        return Err::None;
+    if (deleteChildren(*c, parent))
+        return savedError().code;
+    return Err::None;
+}
+
+QCoro::Task<int> deleteRecord(const Record& rec) {
+    const Table t = rec.table();
+    const std::int64_t position = rec.rowId();
     TableUse children(childrenOf(t));
     co_await children.open();
     if (beginOn(t) != Err::None) {
@@ -183,9 +192,9 @@ std::vector<Table> withAlongside(Table t, const SaveAlongside& alongside) {
     return tables;
 }
 
-QCoro::Task<int> updateRecord(Table t, const SaveAlongside& alongside) {
+QCoro::Task<int> updateRecord(Record& rec, const SaveAlongside& alongside) {
     Store& store = Store::instance();
-    Record& rec = buffer(t);
+    const Table t = rec.table();
     if (store.begin(withAlongside(t, alongside), transactionWaitMs) != Err::None) {
         saveCurrentError();
         const Failure cannotBegin{34, QStringLiteral("Update"), wordOf(t)};
@@ -195,7 +204,7 @@ QCoro::Task<int> updateRecord(Table t, const SaveAlongside& alongside) {
     if (store.put(rec) != Err::None) {
         saveCurrentError();
         if (savedError().code == Err::RecordChanged)
-            co_return co_await showOtherVersion(t, position);
+            co_return co_await showOtherVersion(rec, position);
         const Failure notWritten{15, wordOf(t)};
         co_return co_await failed(notWritten);
     }
@@ -212,14 +221,14 @@ QCoro::Task<int> updateRecord(Table t, const SaveAlongside& alongside) {
     co_return Integrity::Done;
 }
 
-QCoro::Task<int> updateRecord(Table t) {
+QCoro::Task<int> updateRecord(Record& rec) {
     static const SaveAlongside nothing;
-    co_return co_await updateRecord(t, nothing);
+    co_return co_await updateRecord(rec, nothing);
 }
 
-int addRecord(Table t, const SaveAlongside& alongside) {
+int addRecord(Record& rec, const SaveAlongside& alongside) {
     Store& store = Store::instance();
-    Record& rec = buffer(t);
+    const Table t = rec.table();
     if (!alongside.isSet()) {
         const int code = store.add(rec);
         if (code != Err::None)

@@ -19,7 +19,7 @@ namespace lurm {
 namespace Integrity {
 inline constexpr int Done = 0;
 inline constexpr int Failed = 1;  // a warning has been shown, nothing was changed
-inline constexpr int Changed = 2; // another station's version is now in the buffer
+inline constexpr int Changed = 2; // another station's version is now in the record
 } // namespace Integrity
 
 // How long a transaction waits for other stations' locks before it gives up.
@@ -37,19 +37,25 @@ struct SaveAlongside {
     bool isSet() const { return bool(write); }
 };
 
-// Writes the record buffer of `t` back to the record it was read from, with the rows
-// of `alongside` (which must outlive the call) in the same transaction.
-// Returns Done, Failed or Changed.
-QCoro::Task<int> updateRecord(Table t, const SaveAlongside& alongside);
-QCoro::Task<int> updateRecord(Table t);
+// Writes `rec` back to the record it was read from, with the rows of `alongside` (which
+// must outlive the call) in the same transaction. Returns Done, Failed or Changed (after
+// warning 38; `rec` then holds the other station's version, watched again).
+QCoro::Task<int> updateRecord(Record& rec, const SaveAlongside& alongside);
+QCoro::Task<int> updateRecord(Record& rec);
 
-// Adds the record buffer of `t` as a new record, with the rows of `alongside` in the
-// same transaction; without them the record is simply added. Returns 0, or the error
-// code of the failed step (saved for the next warning); nothing is written then.
-int addRecord(Table t, const SaveAlongside& alongside);
+// Adds `rec` as a new record, with the rows of `alongside` in the same transaction;
+// without them the record is simply added, and `rec` takes its identity. Returns 0, or
+// the error code of the failed step (saved for the next warning); nothing is written
+// then.
+int addRecord(Record& rec, const SaveAlongside& alongside);
 
-// Deletes the record that the buffer of `t` was read from, with its dependent rows.
-// Returns Done or Failed.
-QCoro::Task<int> deleteRecord(Table t);
+// Inside a running transaction: deletes the rows that depend on `parent` (a recipe's
+// composition lines, the order lines of an order's shop and date). Returns 0 or the
+// store's error code, which is also saved for the warning.
+int deleteDependentRows(const Record& parent);
+
+// Deletes the record `rec` was read from, with its dependent rows. Returns Done or
+// Failed.
+QCoro::Task<int> deleteRecord(const Record& rec);
 
 } // namespace lurm

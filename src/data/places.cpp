@@ -55,9 +55,11 @@ QCoro::Task<int> loadPlaces(Table t, int numberKey, int numberField, int nameFie
 
 // The callbacks are named locals rather than temporaries inside the co_await: GCC 12
 // mishandles the lifetime of non-trivial temporaries there.
-QCoro::Task<int> loadProductPlaces(ProductPlaceValues values) {
-    const std::function<void(int, const Record&)> place = [values](int i, const Record& rec) {
-        Globals& g = globals();
+QCoro::Task<int> loadProductPlaces(Parameters& into, ProductPlaceValues values) {
+    Parameters* target = &into;
+    const std::function<void(int, const Record&)> place = [values, target](int i,
+                                                                           const Record& rec) {
+        Parameters& g = *target;
         g.izd[i] = rec.text(LUR::LURM);
         if (values.units)
             g.edi[i] = rec.text(LUR::STYC);
@@ -69,9 +71,10 @@ QCoro::Task<int> loadProductPlaces(ProductPlaceValues values) {
     co_return co_await loadPlaces(Table::Lurm, LUR::N_KEY, LUR::N, LUR::LURM, place);
 }
 
-QCoro::Task<int> loadRawMaterialPlaces() {
-    const std::function<void(int, const Record&)> place = [](int i, const Record& rec) {
-        globals().syr[i] = rec.text(SYR::SYRJE);
+QCoro::Task<int> loadRawMaterialPlaces(Parameters& into) {
+    Parameters* target = &into;
+    const std::function<void(int, const Record&)> place = [target](int i, const Record& rec) {
+        target->syr[i] = rec.text(SYR::SYRJE);
     };
     co_return co_await loadPlaces(Table::Syrje, SYR::N_KEY, SYR::N, SYR::SYRJE, place);
 }

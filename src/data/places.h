@@ -1,6 +1,6 @@
 #pragma once
-// Place loads: which product (or raw material) stands at place 1..30 of the process-wide
-// arrays (izd, edi, cen, ves; syr). Places are not stored: place i is the i-th record
+// Place loads: which product (or raw material) stands at place 1..30 of a window's
+// parameters (izd, edi, cen, ves; syr). Places are not stored: place i is the i-th record
 // with a non-blank name in ascending number order, starting at number 1. A record
 // numbered 0 (or below) has no place; a blank name takes no place and leaves no gap;
 // records after the 30th place are left out.
@@ -9,6 +9,8 @@
 // places 1..n and leaves the places after n as they were (an empty table changes
 // nothing). A read error other than the end of the table stops the load after warning
 // 35 ("Record Retrieval Error").
+
+#include "data/globals.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -21,9 +23,11 @@ struct ProductPlaceValues {
     bool weights = false; // LUR:VES into ves
 };
 
-// Loads the product places from LURM; completes with the number of places found.
-QCoro::Task<int> loadProductPlaces(ProductPlaceValues values = {});
-// Loads the raw-material places (syr) from SYRJE; completes with the number found.
-QCoro::Task<int> loadRawMaterialPlaces();
+// Loads the product places from LURM into `into`, which must outlive the load;
+// completes with the number of places found.
+QCoro::Task<int> loadProductPlaces(Parameters& into, ProductPlaceValues values = {});
+// Loads the raw-material places (syr) from SYRJE into `into`; completes with the number
+// found.
+QCoro::Task<int> loadRawMaterialPlaces(Parameters& into);
 
 } // namespace lurm

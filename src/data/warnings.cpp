@@ -191,4 +191,21 @@ QCoro::Task<void> halt(QString finalText) {
     std::_Exit(0);
 }
 
+QCoro::Task<void> tell(QString caption, QString text) {
+    WarningBox box;
+    box.caption = std::move(caption);
+    box.text = std::move(text);
+    co_await warningPresenter().show(std::move(box));
+}
+
+QCoro::Task<int> ask(QString caption, QString text) {
+    WarningBox box;
+    box.caption = std::move(caption);
+    box.icon = WarningBox::Icon::Question;
+    box.text = std::move(text);
+    box.buttons = Button::Yes | Button::No;
+    box.defaultButton = Button::Yes;
+    co_return co_await warningPresenter().show(std::move(box));
+}
+
 } // namespace lurm

@@ -50,6 +50,10 @@ WarningPresenter& warningPresenter();
 // Composes and shows a warning; ends the application where the catalogue says so.
 // Returns the button code.
 QCoro::Task<int> warn(int number, QString name = {}, QString second = {});
+// A message of the application's own (not a numbered warning) with OK.
+QCoro::Task<void> tell(QString caption, QString text);
+// A question with Yes and No, Yes the default; completes with Button::Yes or Button::No.
+QCoro::Task<int> ask(QString caption, QString text);
 // Ends the application with a final text (the "Halt" box, then exit code 0).
 QCoro::Task<void> halt(QString finalText);
 

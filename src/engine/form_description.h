@@ -14,6 +14,7 @@
 // pick list, which fields compute others when they are accepted, and which fields
 // recall the last saved value with the ditto key.
 
+#include "data/globals.h"
 #include "data/integrity.h"
 #include "data/record.h"
 #include "data/tables.h"
@@ -32,15 +33,23 @@ namespace lurm {
 
 // A field that takes its value from a pick list whenever it receives the focus.
 struct Lookup {
-    // Runs the pick list over `caller` (the form's window, disabled meanwhile) and
-    // completes with its response: 1 when a record was picked (it is then in the picked
-    // table's buffer), 2 otherwise.
-    std::function<QCoro::Task<int>(QWidget* caller)> pick;
-    // Optional: prepares the picked table's buffer before the pick, for example so that
-    // the pick list opens at the value the field holds.
-    std::function<void(const Record& form)> prime;
+    // Runs the pick list over `caller` (the form's window, disabled meanwhile), opening
+    // it where the form's record says (at the value the field holds), and completes with
+    // the record picked, or nothing.
+    std::function<QCoro::Task<std::optional<Record>>(QWidget* caller, const Record& form)> pick;
     // Copies the picked value(s) into the form's record after a successful pick.
-    std::function<void(Record& form)> copy;
+    std::function<void(Record& form, const Record& picked)> copy;
+};
+
+// Rows saved together with the record, in its transaction (a recipe's lines, an order's
+// lines): the further tables they are written to, and the writing, given the record as
+// saved and the record as the form read it (cleared for an insert). `write` returns 0 or
+// the store's error code, which rolls back the record and the rows alike; `word` names
+// the rows' table in the warning of a failure.
+struct RowsAlongside {
+    std::vector<Table> tables;
+    std::function<int(const Record& saved, const Record& before)> write;
+    QString word;
 };
 
 // Runs after a field's new value has been put into the form's record, when the field
@@ -50,9 +59,19 @@ struct Lookup {
 // that field and the focus stays on it.
 using AcceptedHandler = std::function<QString(Record& form)>;
 
+// Why the form as a whole cannot be saved: the message shown, and the control that gets
+// the focus afterwards.
+struct FormRefusal {
+    int control = 0;
+    QString message;
+};
+
 struct FormDescription {
     QString module;              // window description, e.g. "LURM030"
     Table table = Table::Region; // the table whose record the form edits
+    // The window parameters that controls bound to a variable ("data", "mag", "izd[3]")
+    // show and edit; they must outlive the form. None: such controls stay unbound.
+    Parameters* parameters = nullptr;
     // Further tables the form uses while it is open (opened and released with it).
     std::vector<Table> extraTables;
 
@@ -67,10 +86,17 @@ struct FormDescription {
     std::function<void(Record& form, int request)> prime;
     // when OK is pressed, before the validation pass;
     std::function<QCoro::Task<void>(Record& form)> onOk;
-    // after the validation pass, right before the record is added or written back.
+    // after the validation pass, right before the record is added or written back;
     std::function<QCoro::Task<void>(Record& form)> beforeSave;
-    // Rows saved together with the record, in its transaction (a recipe's lines).
-    SaveAlongside saveAlongside;
+    // then: a reason why the record cannot be saved as it stands (the form stays open).
+    std::function<std::optional<FormRefusal>(const Record& form)> refuseSave;
+    // Entries in which Enter moves on to the next of them, in number order, as clerks
+    // who key in columns of numbers expect; Enter in the last one confirms.
+    std::set<int> enterMovesOn;
+    // The field a change starts at (0: the first field, as an insert does).
+    int changeStartsAt = 0;
+    // Rows saved together with the record, in its transaction.
+    RowsAlongside saveAlongside;
 };
 
 } // namespace lurm

@@ -67,13 +67,14 @@ public:
 // A value as a field or variable holds it.
 using Value = std::variant<QString, std::int64_t, Decimal>;
 
-// The value one control shows and edits: a field (or array element) of a record, or a
-// process-wide variable.
+// The value one control shows and edits: a field (or array element) of the form's
+// record, or a value of the parameters the form was given.
 class Binding {
 public:
     enum class Type { Text, Whole, Date, Decimal };
 
-    static std::optional<Binding> resolve(const QString& bind, Record& form);
+    // `values`: the window parameters that the form's bound variables show and edit.
+    static std::optional<Binding> resolve(const QString& bind, Record& form, Parameters* values);
 
     // True when the value is a field of `record`.
     bool isFieldOf(const Record& record) const { return m_record == &record; }
@@ -123,7 +124,7 @@ QString textMessage(const QString& text, int width) {
         "Текст содержит знаки, которых нет в кодовой странице Windows-1251: их нельзя сохранить.");
 }
 
-std::optional<Binding> Binding::resolve(const QString& bind, Record& form) {
+std::optional<Binding> Binding::resolve(const QString& bind, Record& form, Parameters* values) {
     static const QRegularExpression pattern(
         QStringLiteral("^\\s*([A-Za-z_]+(?::[A-Za-z_0-9]+)?)\\s*(?:\\[\\s*(\\d+)\\s*\\])?\\s*$"));
     const QRegularExpressionMatch m = pattern.match(bind);
@@ -134,11 +135,12 @@ std::optional<Binding> Binding::resolve(const QString& bind, Record& form) {
     Binding b;
     b.m_element = element;
     if (name.contains(QLatin1Char(':'))) {
+        // Only fields of the form's own record: a form edits that record alone.
         const TableDef* def = findTable(name.section(QLatin1Char(':'), 0, 0));
-        const int field = def ? def->fieldIndex(name) : -1;
+        const int field = def && def->table == form.table() ? def->fieldIndex(name) : -1;
         if (field < 0 || element < 1 || element > def->fields[field].elements)
             return std::nullopt;
-        b.m_record = def->table == form.table() ? &form : &buffer(def->table);
+        b.m_record = &form;
         b.m_field = field;
         const FieldDef& f = def->fields[field];
         b.m_width = f.width;
@@ -160,60 +162,18 @@ std::optional<Binding> Binding::resolve(const QString& bind, Record& form) {
         }
         return b;
     }
-
-    Globals& g = globals();
-    const bool indexed = !m.captured(2).isEmpty();
-    const bool place = element >= 1 && element <= placeCount;
-    auto text = [&](QString* v, int width) {
-        b.m_type = Type::Text;
-        b.m_text = v;
-        b.m_width = width;
-        return b;
-    };
-    auto decimal = [&](Decimal* v, int digits, int decimals) {
-        b.m_type = Type::Decimal;
-        b.m_decimal = v;
-        b.m_width = digits;
-        b.m_decimals = decimals;
-        return b;
-    };
-    auto day = [&](std::int64_t* v) {
-        b.m_type = Type::Date;
-        b.m_day = v;
-        return b;
-    };
-    if (!indexed) {
-        if (name == QLatin1String("data"))
-            return day(&g.data);
-        if (name == QLatin1String("dn"))
-            return day(&g.dn);
-        if (name == QLatin1String("dk"))
-            return day(&g.dk);
-        if (name == QLatin1String("mag"))
-            return text(&g.mag, 20);
-        if (name == QLatin1String("reg"))
-            return text(&g.reg, 20);
-        if (name == QLatin1String("parol"))
-            return text(&g.parol, 7);
-        if (name == QLatin1String("nomer"))
-            return text(&g.nomer, 7);
+    if (!values)
         return std::nullopt;
-    }
-    if (!place)
+    const ParameterRef ref = parameterRef(*values, name, !m.captured(2).isEmpty(), element);
+    if (!ref.isSet())
         return std::nullopt;
-    if (name == QLatin1String("izd"))
-        return text(&g.izd[element], 25);
-    if (name == QLatin1String("syr"))
-        return text(&g.syr[element], 20);
-    if (name == QLatin1String("edi"))
-        return text(&g.edi[element], 3);
-    if (name == QLatin1String("cen"))
-        return decimal(&g.cen[element], 3, 2);
-    if (name == QLatin1String("ves"))
-        return decimal(&g.ves[element], 3, 2);
-    if (name == QLatin1String("kol"))
-        return decimal(&g.kol[element], 7, 0);
-    return std::nullopt;
+    b.m_text = ref.text;
+    b.m_day = ref.day;
+    b.m_decimal = ref.decimal;
+    b.m_width = ref.width;
+    b.m_decimals = ref.decimals;
+    b.m_type = ref.text ? Type::Text : ref.day ? Type::Date : Type::Decimal;
+    return b;
 }
 
 Value Binding::get() const {
@@ -407,9 +367,8 @@ struct Refusal {
 
 class FormEngine : public QObject {
 public:
-    FormEngine(FormDescription d, int request)
-        : m_d(std::move(d)), m_request(request), m_record(buffer(m_d.table)),
-          m_saved(buffer(m_d.table)) {
+    FormEngine(FormDescription d, int request, Record& rec)
+        : m_d(std::move(d)), m_request(request), m_record(rec), m_saved(rec), m_target(rec) {
         if (m_d.prime && request != Request::Delete)
             m_d.prime(m_record, request);
     }
@@ -460,14 +419,18 @@ private:
     QCoro::Task<void> ok();
     QCoro::Task<void> saveInsert();
     QCoro::Task<void> saveChange();
+    SaveAlongside rowsAlongside() const;
+    int fieldNumbered(int control) const;
+    void enterMovesOn(int control);
     void completed();
     void closeWindow();
 
     FormDescription m_d;
     int m_request;
     int m_response = Response::Cancelled;
-    Record m_record; // the record being edited
-    Record m_saved;  // the record as it was when the form opened
+    Record m_record;  // the record being edited
+    Record m_saved;   // the record as it was when the form opened
+    Record& m_target; // the caller's record: the stored record once saved
     QPointer<LayoutWindow> m_window;
     std::vector<FormField> m_fields;         // in control order
     std::map<const QObject*, int> m_widgets; // input widget -> index into m_fields
@@ -478,14 +441,12 @@ private:
 };
 
 QCoro::Task<void> FormEngine::deleteAtOnce() {
-    Record& rec = buffer(m_d.table);
     for (;;) {
         m_response = Response::Cancelled;
-        rec = m_record; // another screen may have used the buffer during a warning
         int result = Integrity::Failed;
         {
             WaitCursor wait;
-            result = co_await deleteRecord(m_d.table);
+            result = co_await deleteRecord(m_record);
         }
         if (result == Integrity::Done) {
             m_response = Response::Completed;
@@ -527,7 +488,7 @@ void FormEngine::bindControl(const layout::Control& c) {
     if (c.kind != Kind::Entry && c.kind != Kind::Check && c.kind != Kind::OptionGroup &&
         c.kind != Kind::Text)
         return;
-    std::optional<Binding> binding = Binding::resolve(c.bind, m_record);
+    std::optional<Binding> binding = Binding::resolve(c.bind, m_record, m_d.parameters);
     if (!binding) {
         qWarning() << "form" << m_d.module << "control" << c.number << "binds unknown" << c.bind;
         return;
@@ -799,6 +760,10 @@ void FormEngine::focusField(int index) {
 // The field that the focus goes to first: the first input field from control 3 on (a
 // prompt there passes the focus on to the field after it).
 int FormEngine::firstInput() const {
+    if (m_request == Request::Change && m_d.changeStartsAt)
+        for (int i = 0; i < int(m_fields.size()); ++i)
+            if (m_fields[i].number == m_d.changeStartsAt)
+                return i;
     for (int i = 0; i < int(m_fields.size()); ++i)
         if (m_fields[i].number >= 3 && m_fields[i].isInput())
             return i;
@@ -818,14 +783,13 @@ QCoro::Task<void> FormEngine::focusFirst() {
 
 QCoro::Task<void> FormEngine::lookUp(int index) {
     const Lookup& lookup = m_d.lookups.at(m_fields[index].number);
-    if (lookup.prime)
-        lookup.prime(m_record);
     QPointer<LayoutWindow> window = m_window;
-    const int response = co_await lookup.pick(window);
+    QCoro::Task<std::optional<Record>> picking = lookup.pick(window, m_record);
+    const std::optional<Record> picked = co_await picking;
     if (!window || isClosed(window))
         co_return;
-    if (response == Response::Completed && lookup.copy) {
-        lookup.copy(m_record);
+    if (picked && lookup.copy) {
+        lookup.copy(m_record, *picked);
         display(true);
     }
     focusField(index);
@@ -854,13 +818,21 @@ bool FormEngine::eventFilter(QObject* watched, QEvent* event) {
     if (index >= 0) {
         FormField& f = m_fields[index];
         switch (event->type()) {
-        case QEvent::KeyPress:
-            if (isDittoKey(static_cast<QKeyEvent*>(event))) {
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (isDittoKey(key)) {
                 if (!busy())
                     ditto(index);
                 return true;
             }
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                m_d.enterMovesOn.count(f.number)) {
+                if (!busy())
+                    enterMovesOn(f.number);
+                return true;
+            }
             return false;
+        }
         case QEvent::FocusOut: {
             // Leaving an edited entry for another control of this window accepts it;
             // going to Cancel (or to OK, which accepts every field anyway), to another
@@ -907,6 +879,13 @@ QCoro::Task<void> FormEngine::ok() {
     }
     if (m_d.beforeSave)
         co_await m_d.beforeSave(m_record);
+    if (m_d.refuseSave)
+        if (std::optional<FormRefusal> refusal = m_d.refuseSave(m_record)) {
+            const Refusal whole{fieldNumbered(refusal->control), refusal->message, {}};
+            QCoro::Task<void> refused = refuse(whole);
+            co_await refused;
+            co_return;
+        }
     history(m_d.module, m_d.table) = m_record;
     if (m_request == Request::Insert)
         co_await saveInsert();
@@ -915,10 +894,11 @@ QCoro::Task<void> FormEngine::ok() {
 }
 
 QCoro::Task<void> FormEngine::saveInsert() {
-    Record& rec = buffer(m_d.table);
-    rec = m_record;
-    if (addRecord(m_d.table, m_d.saveAlongside) == Err::None) {
+    Record rec = m_record;
+    const SaveAlongside alongside = rowsAlongside();
+    if (addRecord(rec, alongside) == Err::None) {
         m_record = rec;
+        m_target = rec;
         completed();
         co_return;
     }
@@ -928,7 +908,8 @@ QCoro::Task<void> FormEngine::saveInsert() {
 }
 
 QCoro::Task<void> FormEngine::saveChange() {
-    Record& rec = buffer(m_d.table);
+    Record rec = m_record;
+    const SaveAlongside alongside = rowsAlongside();
     for (;;) {
         m_response = Response::Cancelled;
         // Byte for byte over the whole record: an unchanged record closes the form as
@@ -938,19 +919,21 @@ QCoro::Task<void> FormEngine::saveChange() {
         if (changed) {
             rec = m_record;
             WaitCursor wait;
-            result = co_await updateRecord(m_d.table, m_d.saveAlongside);
+            result = co_await updateRecord(rec, alongside);
         }
         if (result == Integrity::Done) {
             if (changed)
                 m_record = rec; // with the version it was written as
-            rec = m_record;
+            m_target = m_record;
             completed();
             co_return;
         }
         if (result == Integrity::Changed) {
-            // The buffer holds the other station's version, watched again: show it; the
-            // user's own values stay in the history record for the ditto key.
+            // `rec` holds the other station's version, watched again: show it, and make it
+            // the copy the next OK compares with, so that what the window then shows is
+            // what OK stores. The user's own values stay in the history for the ditto key.
             m_record = rec;
+            m_saved = rec;
             display(true);
             co_await focusFirst();
             co_return;
@@ -967,6 +950,34 @@ QCoro::Task<void> FormEngine::saveChange() {
         co_await focusFirst();
         co_return;
     }
+}
+
+SaveAlongside FormEngine::rowsAlongside() const {
+    if (!m_d.saveAlongside.write)
+        return {};
+    // The rows are written from the record as saved and the record as it was read.
+    return {
+        .tables = m_d.saveAlongside.tables,
+        .write = [this](const Record& saved) { return m_d.saveAlongside.write(saved, m_saved); },
+        .word = m_d.saveAlongside.word};
+}
+
+int FormEngine::fieldNumbered(int control) const {
+    for (int i = 0; i < int(m_fields.size()); ++i)
+        if (m_fields[i].number == control)
+            return i;
+    return firstInput();
+}
+
+void FormEngine::enterMovesOn(int control) {
+    const auto next = m_d.enterMovesOn.upper_bound(control);
+    if (next == m_d.enterMovesOn.end()) {
+        act([this] { return ok(); });
+        return;
+    }
+    // As Tab would: the entry left is accepted on the way.
+    if (QWidget* widget = m_window->control(*next))
+        widget->setFocus(Qt::TabFocusReason);
 }
 
 void FormEngine::completed() {
@@ -1002,13 +1013,13 @@ bool isDittoKey(const QKeyEvent* event) {
     return false;
 }
 
-QCoro::Task<int> runForm(FormDescription d, int request, QWidget* caller) {
+QCoro::Task<int> runForm(FormDescription d, int request, Record& rec, QWidget* caller) {
     CallerDisabled disabled(caller);
     std::vector<Table> tables{d.table};
     tables.insert(tables.end(), d.extraTables.begin(), d.extraTables.end());
     TableUse use(tables);
     co_await use.open();
-    FormEngine engine(std::move(d), request);
+    FormEngine engine(std::move(d), request, rec);
     if (request == Request::Delete) {
         co_await engine.deleteAtOnce();
         use.release();

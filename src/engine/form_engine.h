@@ -3,12 +3,11 @@
 // added or written back on OK, or deleted without a window. Every record form of the
 // system is this engine run with its own FormDescription.
 //
-// A list calls its form with runForm(); the table's buffer then holds a cleared record
+// A list calls its form with runForm() and the list's own record: a cleared record
 // (insert) or the highlighted record, just re-read and watched (change, delete). The
-// form edits a copy of that record of its own, so that another screen using the same
-// table's buffer meanwhile cannot change what the form shows or saves. After a
-// completed insert or change the buffer holds the stored record with its identity, so
-// that the list can find it.
+// form edits a copy of that record of its own. After a completed insert or change the
+// caller's record holds the stored record with its identity, so that the list can find
+// it.
 //
 // What the user meets:
 // - the caption "Добавить запись" (insert) or "Изменить запись" (change);
@@ -37,11 +36,11 @@ class QWidget;
 
 namespace lurm {
 
-// Runs the form described by `d` for `request` (1 insert, 2 change, 3 delete) over
-// `caller` (may be null; disabled while the form runs). Completes with the response:
-// 1 when the record was added, written back (or found unchanged) or deleted; 2 when the
-// form was cancelled or the operation failed.
-QCoro::Task<int> runForm(FormDescription d, int request, QWidget* caller);
+// Runs the form described by `d` for `request` (1 insert, 2 change, 3 delete) on `rec`
+// over `caller` (may be null; disabled while the form runs). Completes with the
+// response: 1 when the record was added, written back (or found unchanged) or deleted;
+// 2 when the form was cancelled or the operation failed.
+QCoro::Task<int> runForm(FormDescription d, int request, Record& rec, QWidget* caller);
 
 // The record that the form of `module` saved last in this process (blank before its
 // first save), from which the ditto key recalls values.

@@ -2,18 +2,30 @@
 // What a list window is: the few settings that make one list of the system differ from
 // another. The list engine (list_engine.h) does everything else.
 
+#include "data/globals.h"
+#include "data/record.h"
 #include "data/tables.h"
-#include "engine/text/list_pager.h"
 
 #include <QString>
 #include <functional>
 #include <map>
+#include <optional>
 #include <qcoro/qcorotask.h>
 #include <vector>
 
 class QWidget;
 
 namespace lurm {
+
+class LayoutWindow;
+
+// What one column of the list shows: a field of the listed record, or one element of an
+// array field ({NEZ::SHTUK, 7}).
+struct ColumnSource {
+    ColumnSource(int field, int element = 1) : field(field), element(element) {}
+    int field;
+    int element;
+};
 
 // How the scroll thumb maps onto the key range.
 enum class StepMethod {
@@ -22,23 +34,36 @@ enum class StepMethod {
     Names,   // the fixed table of name beginnings
 };
 
-// The record form a list calls to insert (1), change (2) or delete (3) a record. The
-// table's buffer holds a cleared record for an insert and the highlighted record, just
-// re-read and watched, otherwise. `caller` is the list's window (disabled meanwhile).
-// Completes with the response: 1 completed, 2 cancelled. After a completed insert or
-// change the buffer holds the stored record.
-using UpdateForm = std::function<QCoro::Task<int>(int request, QWidget* caller)>;
+// The record form a list calls to insert (1), change (2) or delete (3) a record. `rec`,
+// the list's own record, is a cleared record for an insert and the highlighted record,
+// just re-read and watched, otherwise. `caller` is the list's window (disabled
+// meanwhile). Completes with the response: 1 completed, 2 cancelled. After a completed
+// insert or change `rec` holds the stored record, so that the list can find it.
+using UpdateForm = std::function<QCoro::Task<int>(int request, Record& rec, QWidget* caller)>;
 
 struct ListDescription {
-    QString module;              // window description, e.g. "LURM029"
-    Table table = Table::Region; // the table shown
-    int key = 0;                 // the key whose order it is shown in
-    std::vector<int> columns;    // the field shown in each column of the format string
+    QString module;                    // window description, e.g. "LURM029"
+    Table table = Table::Region;       // the table shown
+    int key = 0;                       // the key whose order it is shown in
+    std::vector<ColumnSource> columns; // what each column of the format string shows
     StepMethod steps = StepMethod::Strings;
-    QString filter;            // filter expression; empty: none
-    UpdateForm updateForm;     // empty: a pick list (its update buttons stay hidden)
-    ListPager::Hooks keep;     // values kept with each row besides the record
-    bool updateButtons = true; // false: only the list, Select, the sheet and Close
+    QString filter; // filter expression over the table and the window's parameters
+    // The parameters of the window (date, shop, places, totals): the filter reads its
+    // variables from them at every reload, and the window's controls bound to them
+    // ("data", "kol[3]") show them after every reload. They must outlive the list.
+    const Parameters* parameters = nullptr;
+    std::vector<Table> extraTables; // further tables opened and released with the list
+    UpdateForm updateForm;          // empty: a pick list (its update buttons stay hidden)
+    bool updateButtons = true;      // false: only the list, Select, the sheet and Close
+    // Where a pick list opens: at the first record whose key is not less than these key
+    // values. Empty: at the first record.
+    std::optional<Record> openAt;
+    // Runs once the window is built, before it is shown (headings, captions).
+    std::function<void(LayoutWindow& window)> onOpen;
+    // Runs after every re-read of the page (opening, activation, resizing, after a form)
+    // and before the window shows it: computes what the window shows besides the rows
+    // (counts, totals). Returns 0, or a read error: the list then reports it and closes.
+    std::function<int(LayoutWindow& window)> onReload;
     // Extra buttons (by control number) that start something else; the list takes the
     // highlighted record first and does not wait.
     std::map<int, std::function<void()>> extraButtons;

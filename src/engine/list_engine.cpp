@@ -4,6 +4,7 @@
 #include "data/open.h"
 #include "data/store.h"
 #include "data/warnings.h"
+#include "engine/bound_values.h"
 #include "engine/page_model.h"
 #include "shell/positions.h"
 #include "shell/window_builder.h"
@@ -59,12 +60,14 @@ bool isEnter(const QKeyEvent* e) {
 } // namespace
 
 ListEngine::ListEngine(const ListDescription& d, int request, LayoutWindow* window)
-    : m_d(d), m_window(window), m_entryRequest(request), m_ownRequest(request) {
+    : m_d(d), m_current(d.openAt ? *d.openAt : Record(d.table)), m_window(window),
+      m_entryRequest(request), m_ownRequest(request) {
     CompiledFilter filter;
     if (!d.filter.isEmpty())
-        filter = compileFilter(d.filter, d.table);
-    m_pager =
-        std::make_unique<ListPager>(d.table, d.key, filter.ok() ? filter.sql : SqlFilter{}, d.keep);
+        filter =
+            compileFilter(d.filter, d.table,
+                          d.parameters ? parameterVariables(*d.parameters) : FilterVariables{});
+    m_pager = std::make_unique<ListPager>(d.table, d.key, filter.ok() ? filter.sql : SqlFilter{});
     if (!filter.ok()) {
         // The list goes on without its filter, as the warning says.
         report(filter.error, filter.errorText);
@@ -156,7 +159,7 @@ void ListEngine::setUpControls() {
         }
         if (!m_d.updateButtons)
             return;
-        m_pager->restoreBuffer();
+        m_pager->copyHighlighted(m_current);
         press(Button::Change);
         postNewSelection();
     });
@@ -348,7 +351,7 @@ void ListEngine::onLocator(QChar c) {
     if (startsWithC()) {
         if (!pagerOk(m_pager->scrollDown()))
             return;
-        m_pager->restoreBuffer();
+        m_pager->copyHighlighted(m_current);
     }
     if (!startsWithC()) {
         Record keyValues(m_d.table);
@@ -480,14 +483,16 @@ void ListEngine::refreshWindow(bool forced) {
         else if (!first && m_pager->isEmpty())
             rc = m_pager->refreshFromTop();
         else
-            rc = m_pager->locateByKeyValue(buffer(m_d.table));
+            rc = m_pager->locateByKeyValue(m_current);
         if (!pagerOk(rc))
             return;
-        m_pager->restoreBuffer();
+        m_pager->copyHighlighted(m_current);
+        if (!reloaded())
+            return;
         rebuildSteps();
         updateThumb();
     } else {
-        m_pager->restoreBuffer();
+        m_pager->copyHighlighted(m_current);
     }
     showPage();
 }
@@ -508,7 +513,7 @@ void ListEngine::handleNewSelection() {
     if (!m_pager->isEmpty()) {
         if (m_list->currentIndex().isValid())
             m_pager->setHighlighted(m_list->currentIndex().row());
-        m_pager->restoreBuffer();
+        m_pager->copyHighlighted(m_current);
         updateThumb();
     }
     refreshWindow(false);
@@ -599,11 +604,11 @@ bool ListEngine::takeHighlighted() {
         return false;
     if (m_list && m_list->currentIndex().isValid())
         m_pager->setHighlighted(m_list->currentIndex().row());
-    m_pager->restoreBuffer();
-    Record& rec = buffer(m_d.table);
+    m_pager->copyHighlighted(m_current);
+    Record& rec = m_current;
     // Re-read the record and watch it, so that a save notices another station's change.
     if (Store::instance().reget(rec, m_pager->highlightedRow()->record.rowId()) != 0) {
-        m_pager->restoreBuffer();
+        m_pager->copyHighlighted(m_current);
         return false;
     }
     Store::instance().watch(rec);
@@ -673,12 +678,12 @@ QCoro::Task<void> ListEngine::runButton(Button b) {
     else if (b == Button::Delete)
         request = Request::Delete;
     if (b == Button::Insert)
-        buffer(m_d.table).clear();
+        m_current.clear();
 
     int response = Response::Cancelled;
     if (m_d.updateForm && (b == Button::Insert || !m_pager->isEmpty())) {
         m_ownRequest = request;
-        QCoro::Task<int> form = m_d.updateForm(request, m_window);
+        QCoro::Task<int> form = m_d.updateForm(request, m_current, m_window);
         response = co_await form;
     }
     if (window && !m_closing) {
@@ -688,11 +693,11 @@ QCoro::Task<void> ListEngine::runButton(Button b) {
             m_pager->removeHighlightedRow();
             rc = m_pager->refreshFromPage();
         } else if (response == Response::Completed) {
-            rc = m_pager->locateByPosition(buffer(m_d.table));
+            rc = m_pager->locateByPosition(m_current);
         } else {
             rc = m_pager->refreshFromPage();
         }
-        if (pagerOk(rc)) {
+        if (pagerOk(rc) && reloaded()) {
             rebuildSteps();
             updateThumb();
             m_ownRequest = m_entryRequest;
@@ -714,23 +719,39 @@ void ListEngine::closeWindow() {
         outer->close();
 }
 
-QCoro::Task<int> runList(ListDescription d, int request, QWidget* caller) {
+bool ListEngine::reloaded() {
+    m_pager->copyHighlighted(m_current);
+    if (m_d.onReload)
+        if (const int rc = m_d.onReload(*m_window); !pagerOk(rc))
+            return false;
+    if (m_d.parameters)
+        showParameters(*m_window, *m_d.parameters);
+    return true;
+}
+
+QCoro::Task<std::optional<Record>> runList(ListDescription d, int request, QWidget* caller) {
     std::optional<CallerDisabled> disabled;
     if (caller)
         disabled.emplace(caller);
-    TableUse tables({d.table});
+    std::vector<Table> used{d.table};
+    used.insert(used.end(), d.extraTables.begin(), d.extraTables.end());
+    TableUse tables(used);
     co_await tables.open();
     QPointer<LayoutWindow> window = buildWindow(d.module);
     if (!window)
-        co_return Response::Cancelled;
+        co_return std::nullopt;
     ListEngine engine(d, request, window);
+    if (d.onOpen)
+        d.onOpen(*window);
     openLayoutWindow(window);
     co_await untilClosed(window);
     if (window)
         saveLayoutWindowPosition(window);
     co_await engine.finished(); // a form the list called may still be closing
     tables.release();
-    co_return engine.response();
+    if (engine.response() != Response::Completed)
+        co_return std::nullopt;
+    co_return engine.picked();
 }
 
 } // namespace lurm

@@ -6,6 +6,7 @@
 // A screen runs a list with runList(); it completes when the window is closed.
 
 #include "engine/list_description.h"
+#include "engine/text/list_pager.h"
 #include "engine/text/steps.h"
 #include "shell/window_builder.h"
 
@@ -14,6 +15,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QKeyEvent;
@@ -25,9 +27,9 @@ class PageModel;
 
 // Runs the list described by `d`. `request` is 0 for a list started from the menu and 4
 // to pick a record; `caller` (may be null) is disabled while the list is open.
-// Completes with the response: 1 when a record was picked (it is then in the table's
-// buffer), 2 otherwise.
-QCoro::Task<int> runList(ListDescription d, int request = 0, QWidget* caller = nullptr);
+// Completes with the record picked, or nothing when the list was closed without a pick.
+QCoro::Task<std::optional<Record>> runList(ListDescription d, int request = 0,
+                                           QWidget* caller = nullptr);
 
 // Request and response values of the exchange between a caller and what it calls.
 namespace Request {
@@ -54,6 +56,8 @@ public:
     // Completes when no action of the list (a form it called) is still running.
     QCoro::Task<void> finished();
     int response() const { return m_response == 0 ? Response::Cancelled : m_response; }
+    // The highlighted record as the list last read it (the record picked, once closed).
+    const Record& picked() const { return m_current; }
 
     LayoutWindow* window() const { return m_window; }
     QTableView* listControl() const { return m_list; }
@@ -77,6 +81,7 @@ private:
     enum class Button { Select, Insert, Change, Delete, Close };
 
     const ListDescription& m_d;
+    Record m_current; // the highlighted record, the list's own copy
     bool selectMode() const { return m_entryRequest == Request::Select; }
     int controlNumber(Button b) const;
     int closeNumber() const;
@@ -104,6 +109,9 @@ private:
     void putKey(Record& keyValues, const QString& text) const;
     void putStepValue(Record& keyValues, int entry) const;
     bool takeHighlighted();
+    // After every re-read of the page: the description's reload step, then the bound
+    // values. False when the step failed (the list is then closing).
+    bool reloaded();
     // Runs `op` on the pager; a failed read is reported and closes the window.
     bool pagerOk(int rc);
 

@@ -17,26 +17,28 @@ Qt::Alignment alignmentOf(ColumnAlign align) {
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
-QString formatField(const Picture& picture, const Record& rec, int field) {
+QString formatField(const Picture& picture, const Record& rec, ColumnSource source) {
+    const int field = source.field;
+    const int element = source.element;
     switch (rec.def().fields[field].type) {
     case FieldType::String:
-        return format(picture, rec.text(field));
+        return format(picture, rec.text(field, element));
     case FieldType::Decimal:
-        return format(picture, rec.decimal(field));
+        return format(picture, rec.decimal(field, element));
     case FieldType::Byte:
     case FieldType::Long:
     case FieldType::Date:
-        return format(picture, rec.number(field));
+        return format(picture, rec.number(field, element));
     }
     return {};
 }
 
 } // namespace
 
-PageModel::PageModel(const ListPager& pager, ListFormat format, std::vector<int> fields,
+PageModel::PageModel(const ListPager& pager, ListFormat format, std::vector<ColumnSource> sources,
                      QObject* parent)
     : QAbstractTableModel(parent), m_pager(pager), m_format(std::move(format)),
-      m_fields(std::move(fields)) {}
+      m_sources(std::move(sources)) {}
 
 int PageModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_shownRows;
@@ -47,11 +49,11 @@ int PageModel::columnCount(const QModelIndex& parent) const {
 }
 
 QString PageModel::cellText(int row, int column) const {
-    if (row < 0 || row >= m_pager.rowCount() || column < 0 || column >= int(m_fields.size()) ||
+    if (row < 0 || row >= m_pager.rowCount() || column < 0 || column >= int(m_sources.size()) ||
         column >= int(m_format.columns.size()))
         return {};
     const ListColumn& c = m_format.columns[column];
-    return formatField(c.picture, m_pager.rows()[row].record, m_fields[column]);
+    return formatField(c.picture, m_pager.rows()[row].record, m_sources[column]);
 }
 
 QVariant PageModel::data(const QModelIndex& index, int role) const {

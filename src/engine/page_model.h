@@ -2,6 +2,7 @@
 // The list control's model: the rows of the page, shown through the columns of the
 // list's format string. It holds no data of its own; the pager's page is the only copy.
 
+#include "engine/list_description.h"
 #include "engine/text/list_format.h"
 #include "engine/text/list_pager.h"
 
@@ -13,7 +14,7 @@ namespace lurm {
 class PageModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    PageModel(const ListPager& pager, ListFormat format, std::vector<int> fields,
+    PageModel(const ListPager& pager, ListFormat format, std::vector<ColumnSource> sources,
               QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -30,7 +31,7 @@ public:
 private:
     const ListPager& m_pager;
     ListFormat m_format;
-    std::vector<int> m_fields;
+    std::vector<ColumnSource> m_sources;
     int m_shownRows = 0;
 };
 

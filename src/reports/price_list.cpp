@@ -34,7 +34,7 @@ Band header(const SupplierRequisites& supplier) {
             .centred(),
         label(81, 50, QStringLiteral("на ")).font(14, true).wide(13).centred(),
         field(
-            98, 51, [] { return Value(DayNumber{globals().data}); }, QStringLiteral("@d6.")),
+            98, 51, [] { return Value(DayNumber{lastChoices().data}); }, QStringLiteral("@d6.")),
         label(22, 65, QStringLiteral("Наименование")).font(12, true),
         label(78, 65, QStringLiteral("Вес")).font(12, true),
         label(93, 65, QStringLiteral("Цена")).font(12, true),
@@ -103,7 +103,7 @@ ReportJob priceListJob() {
 
 QCoro::Task<int> runPriceList(ReportJob job) {
     // Printing the price list makes today the work date of every window.
-    globals().data = dates::today();
+    lastChoices().data = dates::today();
     co_return co_await runReport(std::move(job));
 }
 

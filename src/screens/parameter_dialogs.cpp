@@ -3,6 +3,8 @@
 #include "data/dates.h"
 #include "data/globals.h"
 #include "data/open.h"
+#include "data/record.h"
+#include "data/warnings.h"
 #include "engine/text/picture.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"
@@ -25,24 +27,23 @@ namespace {
 // What sets one dialog apart from the others.
 struct DialogSpec {
     const char* module;
-    int okButton;    // the hidden "OK"
-    int enterButton; // "Ввод"
-    bool primeToday; // the dialog starts at today's work date
+    int okButton;     // the hidden "OK"
+    int enterButton;  // "Ввод"
+    bool needsNumber; // "Ввод" is refused while the number is blank
 };
 
-const DialogSpec dateAndPassword{"LURM025", 6, 7, true};
-const DialogSpec documentNumber{"LURM026", 4, 5, false};
-const DialogSpec oneDate{"LURM041", 4, 5, true};
+const DialogSpec dateAndPassword{"LURM025", 6, 7, false};
+const DialogSpec documentNumber{"LURM026", 4, 5, true};
+const DialogSpec oneDate{"LURM041", 4, 5, false};
 const DialogSpec period{"LURM045", 6, 7, false};
 
-// The process-wide variable that a field is bound to: a text or a date.
+// The value of the dialog's own parameters that a field is bound to: a text or a date.
 struct Variable {
     QString* text = nullptr;
     std::int64_t* day = nullptr;
 };
 
-Variable variableNamed(const QString& name) {
-    Globals& g = globals();
+Variable variableNamed(const QString& name, Parameters& g) {
     if (name == QLatin1String("parol"))
         return {&g.parol, nullptr};
     if (name == QLatin1String("nomer"))
@@ -54,6 +55,21 @@ Variable variableNamed(const QString& name) {
     if (name == QLatin1String("dk"))
         return {nullptr, &g.dk};
     return {};
+}
+
+// The blank number refused: a short message, then the field again.
+void refuseBlankNumber(QLineEdit* edit) {
+    QPointer<QLineEdit> field(edit);
+    auto told = [](QPointer<QLineEdit> field) -> QCoro::Task<void> {
+        co_await tell(QStringLiteral("Номер не введен"),
+                      QStringLiteral("Введите номер документа."));
+        if (field) {
+            field->setFocus(Qt::OtherFocusReason);
+            field->selectAll();
+        }
+    };
+    QCoro::Task<void> shown = told(field);
+    Q_UNUSED(shown);
 }
 
 // One entry field with its picture and its variable.
@@ -88,11 +104,11 @@ struct BoundEntry {
 // opens, stored back when a field is left or the hidden OK is activated.
 class DialogFields : public QObject {
 public:
-    explicit DialogFields(LayoutWindow* window) : m_window(window) {
+    DialogFields(LayoutWindow* window, Parameters& values) : m_window(window) {
         for (const layout::Control& c : window->description().controls) {
             auto* edit = window->control<QLineEdit>(c.number);
             const std::optional<Picture> picture = Picture::parse(c.picture);
-            const Variable variable = variableNamed(c.bind);
+            const Variable variable = variableNamed(c.bind, values);
             if (!edit || !picture || (!variable.text && !variable.day))
                 continue;
             if (c.bind == QLatin1String("parol"))
@@ -169,21 +185,28 @@ private:
     bool m_closing = false;
 };
 
-QCoro::Task<void> runDialog(const DialogSpec& spec, QWidget* caller) {
+// Runs one dialog over `values`, which its fields show and edit. Completes with true
+// when "Ввод" closed it with every field accepted, false when it was closed otherwise.
+QCoro::Task<bool> runDialog(const DialogSpec& spec, QWidget* caller, Parameters& values) {
     CallerDisabled callerDisabled(caller);
-    if (spec.primeToday)
-        globals().data = dates::today();
     TableUse tables({Table::Prais});
     co_await tables.open();
 
     LayoutWindow* window = buildWindow(QString::fromLatin1(spec.module));
-    DialogFields fields(window);
+    DialogFields fields(window, values);
+    bool confirmed = false;
     auto* ok = window->control<QPushButton>(spec.okButton);
     auto* enter = window->control<QPushButton>(spec.enterButton);
     QObject::connect(ok, &QPushButton::clicked, &fields, [&fields] { fields.acceptAll(); });
-    QObject::connect(enter, &QPushButton::clicked, &fields, [&fields, window] {
-        if (fields.acceptAll())
-            outerWindow(window)->close();
+    QObject::connect(enter, &QPushButton::clicked, &fields, [&, window] {
+        if (!fields.acceptAll())
+            return;
+        if (spec.needsNumber && trimmedRight(values.nomer).isEmpty()) {
+            refuseBlankNumber(fields.firstField());
+            return;
+        }
+        confirmed = true;
+        outerWindow(window)->close();
     });
     // Enter in a field activates the hidden OK (the builder gives Enter only to a
     // visible default button).
@@ -198,27 +221,55 @@ QCoro::Task<void> runDialog(const DialogSpec& spec, QWidget* caller) {
     }
     co_await untilClosed(window);
 
-    fields.storeWhatReads();
+    if (!confirmed)
+        fields.storeWhatReads();
     tables.release();
     saveLayoutWindowPosition(window);
+    co_return confirmed;
 }
 
 } // namespace
 
-QCoro::Task<void> askDateAndPassword(QWidget* caller) {
-    co_await runDialog(dateAndPassword, caller);
+QCoro::Task<std::optional<DateAndPassword>> askDateAndPassword(QWidget* caller, std::int64_t seed) {
+    Parameters values;
+    values.data = seed;
+    const bool confirmed = co_await runDialog(dateAndPassword, caller, values);
+    if (!confirmed)
+        co_return std::nullopt;
+    lastChoices().data = values.data;
+    co_return DateAndPassword{values.data, values.parol};
 }
 
-QCoro::Task<void> askDocumentNumber(QWidget* caller) {
-    co_await runDialog(documentNumber, caller);
+QCoro::Task<std::optional<QString>> askDocumentNumber(QWidget* caller) {
+    Parameters values;
+    values.nomer = lastChoices().nomer;
+    const bool confirmed = co_await runDialog(documentNumber, caller, values);
+    if (!confirmed)
+        co_return std::nullopt;
+    lastChoices().nomer = values.nomer;
+    co_return values.nomer;
 }
 
-QCoro::Task<void> askDate(QWidget* caller) {
-    co_await runDialog(oneDate, caller);
+QCoro::Task<std::optional<std::int64_t>> askDate(QWidget* caller, std::int64_t seed) {
+    Parameters values;
+    values.data = seed;
+    const bool confirmed = co_await runDialog(oneDate, caller, values);
+    if (!confirmed)
+        co_return std::nullopt;
+    lastChoices().data = values.data;
+    co_return values.data;
 }
 
-QCoro::Task<void> askPeriod(QWidget* caller) {
-    co_await runDialog(period, caller);
+QCoro::Task<std::optional<Period>> askPeriod(QWidget* caller) {
+    Parameters values;
+    values.dn = lastChoices().dn;
+    values.dk = lastChoices().dk;
+    const bool confirmed = co_await runDialog(period, caller, values);
+    if (!confirmed)
+        co_return std::nullopt;
+    lastChoices().dn = values.dn;
+    lastChoices().dk = values.dk;
+    co_return Period{values.dn, values.dk};
 }
 
 } // namespace lurm

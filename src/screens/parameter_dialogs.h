@@ -1,30 +1,46 @@
 #pragma once
-// The four small dialogs that ask for the values a list or a document works with. They
-// hand nothing back: each entry field is bound to a process-wide variable (globals.h),
-// which holds what was typed as soon as the field is left, and the caller reads the
-// variable once the dialog has closed.
+// The four small dialogs that ask for the values a list or a document works with. Each
+// shows and edits values of its own, seeded as its caller says (the date dialogs with
+// the date given, normally today; the number and period dialogs with the values
+// confirmed last anywhere), and completes with what "Ввод" confirmed, or with nothing
+// when the window was closed otherwise. Confirmed values also become the last choices
+// (lastChoices()) that seed the next dialog; the caller keeps its own copy.
 //
 // Each dialog opens at its designed place (or where the user left it), keeps the
-// order-lines table PRAIS open while it runs, and completes when its window closes:
-// by "Ввод" or by the close box. Enter accepts the fields and leaves the dialog open.
-// A date that cannot be read is refused with a beep and its field is selected again.
-// `caller`, when given, is disabled until the dialog has closed.
+// order-lines table PRAIS open while it runs, and completes when its window closes.
+// Enter accepts the fields and leaves the dialog open. A date that cannot be read is
+// refused with a beep and its field is selected again. The number dialog refuses a
+// blank number with a short message and stays open. `caller`, when given, is disabled
+// until the dialog has closed.
 
+#include "data/dates.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QWidget;
 
 namespace lurm {
 
-// LURM025: the access password (`parol`, masked) and the work date (`data`, primed
-// with today's date).
-QCoro::Task<void> askDateAndPassword(QWidget* caller = nullptr);
-// LURM026: the number of the document to print (`nomer`), showing the last one entered.
-QCoro::Task<void> askDocumentNumber(QWidget* caller = nullptr);
-// LURM041: the work date (`data`), primed with today's date.
-QCoro::Task<void> askDate(QWidget* caller = nullptr);
-// LURM045: the period (`dn`, `dk`), showing the last one entered. Any two dates are
-// taken, even an end before the start.
-QCoro::Task<void> askPeriod(QWidget* caller = nullptr);
+struct DateAndPassword {
+    std::int64_t date = 0;
+    QString password;
+};
+
+struct Period {
+    std::int64_t start = 0;
+    std::int64_t end = 0; // may lie before the start: any two dates are taken
+};
+
+// LURM025: the access password (masked, starting blank) and the work date.
+QCoro::Task<std::optional<DateAndPassword>> askDateAndPassword(QWidget* caller, std::int64_t seed);
+// LURM026: the number of the document to print, showing the last one confirmed.
+QCoro::Task<std::optional<QString>> askDocumentNumber(QWidget* caller);
+// LURM041: the work date.
+QCoro::Task<std::optional<std::int64_t>> askDate(QWidget* caller, std::int64_t seed);
+// LURM045: the period, showing the last one confirmed.
+QCoro::Task<std::optional<Period>> askPeriod(QWidget* caller);
 
 } // namespace lurm

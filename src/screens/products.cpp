@@ -1,5 +1,8 @@
 #include "screens/products.h"
 
+#include "data/open.h"
+#include "data/store.h"
+#include "data/store_error.h"
 #include "engine/form_engine.h"
 #include "engine/list_engine.h"
 #include "reports/price_list.h"
@@ -58,12 +61,26 @@ QCoro::Task<void> productsScreen() {
     co_await runList(productsList());
 }
 
-QCoro::Task<int> updateProduct(int request, QWidget* caller) {
-    co_return co_await runForm(productForm(), request, caller);
+QCoro::Task<int> updateProduct(int request, Record& rec, QWidget* caller) {
+    co_return co_await runForm(productForm(), request, rec, caller);
 }
 
-QCoro::Task<int> pickProduct(QWidget* caller) {
-    co_return co_await runList(productPickList(), Request::Select, caller);
+QCoro::Task<std::optional<Record>> pickProduct(QWidget* caller, const QString& at) {
+    ListDescription list = productPickList();
+    // The pick list is in number order: it opens at the number of the product named.
+    Record product(Table::Lurm);
+    if (!at.isEmpty()) {
+        TableUse products({Table::Lurm});
+        co_await products.open();
+        product.setText(LUR::LURM, at);
+        if (Store::instance().get(product, LUR::LUR_KEY) != Err::None) {
+            product.clear();
+            reportOk(); // a product no longer there is no error: the list opens at the top
+        }
+        products.release();
+    }
+    list.openAt = product;
+    co_return co_await runList(list, Request::Select, caller);
 }
 
 } // namespace lurm

@@ -23,8 +23,9 @@ Decimal priceWithVat(Decimal price);
 // The products list as the menu starts it.
 QCoro::Task<void> productsScreen();
 // The product form for `request` (1 insert, 2 change, 3 delete); the response.
-QCoro::Task<int> updateProduct(int request, QWidget* caller);
-// Lets the user pick a product; 1 when one was picked (it is in the LURM buffer).
-QCoro::Task<int> pickProduct(QWidget* caller);
+QCoro::Task<int> updateProduct(int request, Record& rec, QWidget* caller);
+// Lets the user pick a product, opening at the product named `at`; the product
+// picked, or nothing.
+QCoro::Task<std::optional<Record>> pickProduct(QWidget* caller, const QString& at = {});
 
 } // namespace lurm

@@ -22,8 +22,8 @@ QCoro::Task<void> rawMaterialsScreen() {
     co_await runList(rawMaterialsList());
 }
 
-QCoro::Task<int> updateRawMaterial(int request, QWidget* caller) {
-    co_return co_await runForm(rawMaterialForm(), request, caller);
+QCoro::Task<int> updateRawMaterial(int request, Record& rec, QWidget* caller) {
+    co_return co_await runForm(rawMaterialForm(), request, rec, caller);
 }
 
 } // namespace lurm

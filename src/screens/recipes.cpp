@@ -54,9 +54,14 @@ AcceptedHandler perItemAmount(int k) {
     };
 }
 
+// The product field takes its product from the product pick list, which opens at the
+// recipe's own product.
 Lookup productLookup() {
-    return {.pick = pickProduct, .copy = [](Record& recipe) {
-                const Record& product = buffer(Table::Lurm);
+    return {
+        .pick = [](QWidget* caller,
+                   const Record& recipe) { return pickProduct(caller, recipe.text(REC::LURM)); },
+        .copy =
+            [](Record& recipe, const Record& product) {
                 recipe.setText(REC::LURM, product.text(LUR::LURM));
                 recipe.setDecimal(REC::VES, product.decimal(LUR::VES));
             }};
@@ -64,8 +69,9 @@ Lookup productLookup() {
 
 // ---- composition lines ------------------------------------------------------------
 
-// The lines of a saved recipe: one per place whose amount per item is not zero.
-std::vector<Record> linesOf(const Record& recipe) {
+// The lines of a saved recipe: one per place whose amount per item is not zero, for the
+// raw material at that place.
+std::vector<Record> linesOf(const Record& recipe, const Parameters& places) {
     std::vector<Record> lines;
     for (int k = 1; k <= placeCount; ++k) {
         const Decimal perItem = recipe.decimal(REC::RASST, k);
@@ -73,7 +79,7 @@ std::vector<Record> linesOf(const Record& recipe) {
             continue;
         Record line(Table::Nerecept);
         line.setText(NER::LURM, recipe.text(REC::LURM));
-        line.setText(NER::SYRJE, globals().syr[k]);
+        line.setText(NER::SYRJE, places.syr[k]);
         line.setDecimal(NER::RASST, perItem);
         lines.push_back(line);
     }
@@ -107,14 +113,14 @@ int removeLinesOf(const QString& product) {
 // Replaces the composition lines, inside the recipe's own transaction: removes the lines
 // of the recipe's product and of the name it had before (a renamed recipe), then adds
 // the lines of the recipe as saved. Returns 0 or the store's error code.
-int replaceLines(const Record& recipe, const QString& previousName) {
+int replaceLines(const Record& recipe, const QString& previousName, const Parameters& places) {
     std::set<QString> products{recipe.text(REC::LURM)};
     if (!previousName.isEmpty())
         products.insert(previousName);
     for (const QString& product : products)
         if (int code = removeLinesOf(product))
             return code;
-    for (Record& line : linesOf(recipe))
+    for (Record& line : linesOf(recipe, places))
         if (int code = Store::instance().add(line))
             return code;
     return reportOk();
@@ -122,18 +128,22 @@ int replaceLines(const Record& recipe, const QString& previousName) {
 
 } // namespace
 
-ListDescription recipesList() {
+ListDescription recipesList(Parameters& places) {
+    Parameters* at = &places;
     return {.module = QStringLiteral("LURM008"),
             .table = Table::Recept,
             .key = REC::LUR_KEY,
             .columns = {REC::LURM, REC::VES, REC::VYHOD, REC::POLUFABR},
             .steps = StepMethod::Strings,
-            .updateForm = updateRecipe};
+            .updateForm = [at](int request, Record& rec, QWidget* caller) {
+                return updateRecipe(request, rec, *at, caller);
+            }};
 }
 
-FormDescription recipeForm() {
+FormDescription recipeForm(Parameters& places) {
     FormDescription d{.module = QStringLiteral("LURM016"),
                       .table = Table::Recept,
+                      .parameters = &places,
                       .lookups = {{productControl, productLookup()}},
                       .accepted = {{yieldControl, computeYield}},
                       .ditto = std::set<int>{productControl, yieldControl}};
@@ -143,27 +153,26 @@ FormDescription recipeForm() {
 }
 
 QCoro::Task<void> recipesScreen() {
-    // Places of raw materials deleted since an earlier load must not keep their names.
-    for (QString& name : globals().syr)
-        name.clear();
-    co_await loadRawMaterialPlaces();
-    ListDescription list = recipesList();
+    Parameters places; // the raw-material places of this window
+    co_await loadRawMaterialPlaces(places);
+    ListDescription list = recipesList(places);
     co_await runList(list);
 }
 
-QCoro::Task<int> updateRecipe(int request, QWidget* caller) {
-    // The product the recipe had before a change: its lines are replaced too.
-    const QString previousName =
-        request == Request::Change ? buffer(Table::Recept).text(REC::LURM) : QString();
-    FormDescription form = recipeForm();
-    // A recipe and its lines are saved together or not at all.
-    form.saveAlongside = {
-        .tables = {Table::Nerecept},
-        .write = [previousName](const Record& saved) { return replaceLines(saved, previousName); },
-        .word = QString::fromLatin1(tableDef(Table::Nerecept).word)};
+QCoro::Task<int> updateRecipe(int request, Record& rec, Parameters& places, QWidget* caller) {
+    FormDescription form = recipeForm(places);
+    // A recipe and its lines are saved together or not at all. The product the recipe
+    // had before a change has its lines replaced too.
+    const Parameters* at = &places;
+    form.saveAlongside = {.tables = {Table::Nerecept},
+                          .write =
+                              [at](const Record& saved, const Record& before) {
+                                  return replaceLines(saved, before.text(REC::LURM), *at);
+                              },
+                          .word = QString::fromLatin1(tableDef(Table::Nerecept).word)};
     TableUse lines({Table::Nerecept});
     co_await lines.open();
-    QCoro::Task<int> running = runForm(form, request, caller);
+    QCoro::Task<int> running = runForm(form, request, rec, caller);
     co_return co_await running;
 }
 

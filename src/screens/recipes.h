@@ -14,14 +14,16 @@ class QWidget;
 
 namespace lurm {
 
-ListDescription recipesList();
-FormDescription recipeForm();
+// Both work with the raw-material places of `places`, which must outlive them.
+ListDescription recipesList(Parameters& places);
+FormDescription recipeForm(Parameters& places);
 
 // The recipes list as the menu starts it: the raw-material places are loaded first, so
 // that the form shows the raw materials at their current places.
 QCoro::Task<void> recipesScreen();
-// The recipe form for `request` (1 insert, 2 change, 3 delete); completes with the
-// response. A completed insert or change has written the recipe's composition lines.
-QCoro::Task<int> updateRecipe(int request, QWidget* caller);
+// The recipe form for `request` (1 insert, 2 change, 3 delete) on `rec`, with the
+// raw materials at the places of `places`; completes with the response. A completed
+// insert or change has written the recipe's composition lines.
+QCoro::Task<int> updateRecipe(int request, Record& rec, Parameters& places, QWidget* caller);
 
 } // namespace lurm

@@ -29,12 +29,15 @@ QCoro::Task<void> regionsScreen() {
     co_await runList(regionsList());
 }
 
-QCoro::Task<int> updateRegion(int request, QWidget* caller) {
-    co_return co_await runForm(regionForm(), request, caller);
+QCoro::Task<int> updateRegion(int request, Record& rec, QWidget* caller) {
+    co_return co_await runForm(regionForm(), request, rec, caller);
 }
 
-QCoro::Task<int> pickRegion(QWidget* caller) {
-    co_return co_await runList(regionPickList(), Request::Select, caller);
+QCoro::Task<std::optional<Record>> pickRegion(QWidget* caller, const QString& at) {
+    ListDescription list = regionPickList();
+    list.openAt = Record(Table::Region);
+    list.openAt->setText(REG::REGION, at);
+    co_return co_await runList(list, Request::Select, caller);
 }
 
 } // namespace lurm

@@ -17,9 +17,9 @@ FormDescription regionForm();
 
 // The regions list as the menu starts it.
 QCoro::Task<void> regionsScreen();
-// The region form for `request` (1 insert, 2 change, 3 delete); the response.
-QCoro::Task<int> updateRegion(int request, QWidget* caller);
-// Lets the user pick a region; 1 when one was picked (it is in the REGION buffer).
-QCoro::Task<int> pickRegion(QWidget* caller);
+// The region form for `request` (1 insert, 2 change, 3 delete) on `rec`; the response.
+QCoro::Task<int> updateRegion(int request, Record& rec, QWidget* caller);
+// Lets the user pick a region, opening at `at`; the region picked, or nothing.
+QCoro::Task<std::optional<Record>> pickRegion(QWidget* caller, const QString& at = {});
 
 } // namespace lurm

@@ -11,17 +11,11 @@ namespace {
 // The region field of the shop form (control 3) takes its value from the region pick
 // list, which opens at the shop's present region.
 Lookup regionLookup() {
-    return {.pick = pickRegion,
-            .prime =
-                [](const Record& shop) {
-                    Record& region = buffer(Table::Region);
-                    region.clear();
-                    region.setText(REG::REGION, shop.text(MAG::REGION));
-                },
-            .copy =
-                [](Record& shop) {
-                    shop.setText(MAG::REGION, buffer(Table::Region).text(REG::REGION));
-                }};
+    return {
+        .pick = [](QWidget* caller,
+                   const Record& shop) { return pickRegion(caller, shop.text(MAG::REGION)); },
+        .copy = [](Record& shop,
+                   const Record& region) { shop.setText(MAG::REGION, region.text(REG::REGION)); }};
 }
 
 } // namespace
@@ -53,12 +47,15 @@ QCoro::Task<void> shopsScreen() {
     co_await runList(shopsList());
 }
 
-QCoro::Task<int> updateShop(int request, QWidget* caller) {
-    co_return co_await runForm(shopForm(), request, caller);
+QCoro::Task<int> updateShop(int request, Record& rec, QWidget* caller) {
+    co_return co_await runForm(shopForm(), request, rec, caller);
 }
 
-QCoro::Task<int> pickShop(QWidget* caller) {
-    co_return co_await runList(shopPickList(), Request::Select, caller);
+QCoro::Task<std::optional<Record>> pickShop(QWidget* caller, const QString& at) {
+    ListDescription list = shopPickList();
+    list.openAt = Record(Table::Magazin);
+    list.openAt->setText(MAG::MAGAZIN, at);
+    co_return co_await runList(list, Request::Select, caller);
 }
 
 } // namespace lurm

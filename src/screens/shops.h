@@ -18,9 +18,9 @@ FormDescription shopForm();
 
 // The shops list as the menu starts it.
 QCoro::Task<void> shopsScreen();
-// The shop form for `request` (1 insert, 2 change, 3 delete); the response.
-QCoro::Task<int> updateShop(int request, QWidget* caller);
-// Lets the user pick a shop; 1 when one was picked (it is in the MAGAZIN buffer).
-QCoro::Task<int> pickShop(QWidget* caller);
+// The shop form for `request` (1 insert, 2 change, 3 delete) on `rec`; the response.
+QCoro::Task<int> updateShop(int request, Record& rec, QWidget* caller);
+// Lets the user pick a shop, opening at `at`; the shop picked, or nothing.
+QCoro::Task<std::optional<Record>> pickShop(QWidget* caller, const QString& at = {});
 
 } // namespace lurm

@@ -47,8 +47,7 @@ void endSession(Frame* frame) {
 } // namespace
 
 void initialiseProcessData() {
-    resetGlobals();
-    registerStandardVariables();
+    resetLastChoices();
 }
 
 QCoro::Task<void> runFrame() {

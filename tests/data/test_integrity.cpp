@@ -61,12 +61,11 @@ void add(Record& r) {
     ASSERT_EQ(store().add(r), 0) << qPrintable(describe(currentError()));
 }
 
-// Puts a new record into the table's buffer and stores it: the buffer then holds it, as
-// after a list has read it.
-Record& addToBuffer(Table t, std::initializer_list<std::pair<int, QString>> texts,
-                    std::initializer_list<std::pair<int, std::int64_t>> numbers = {}) {
-    Record& r = buffer(t);
-    r.clear();
+// Stores a new record and gives it back with its identity, as a list holds it after
+// reading it.
+Record addStored(Table t, std::initializer_list<std::pair<int, QString>> texts,
+                 std::initializer_list<std::pair<int, std::int64_t>> numbers = {}) {
+    Record r(t);
     for (const auto& [field, value] : texts)
         r.setText(field, value);
     for (const auto& [field, value] : numbers)
@@ -90,10 +89,9 @@ void addOrderLine(const char* shop, std::int64_t date, const char* product) {
     add(r);
 }
 
-// Reads the record at the buffer's position again with watching set, as a list does
-// before it calls the form.
-void readForChange(Table t) {
-    Record& r = buffer(t);
+// Reads the record at its position again with watching set, as a list does before it
+// calls the form.
+void readForChange(Record& r) {
     ASSERT_EQ(store().reget(r, r.rowId()), 0);
     ASSERT_EQ(store().watch(r), 0);
 }
@@ -109,7 +107,7 @@ TEST(Cascade, RecipeDeleteTakesExactlyItsLinesPastCaseTwins) {
     FakePresenter presenter;
     TableUse tables({Table::Recept, Table::Nerecept});
     QCoro::waitFor(tables.open());
-    addToBuffer(Table::Recept, {{REC::LURM, qs("ХЛЕБ")}});
+    addStored(Table::Recept, {{REC::LURM, qs("ХЛЕБ")}});
     // In key order the lines of the twin come before, between and after the real ones.
     addLine("Батон", "Мука");
     addLine("ХЛЕБ", "Мука");
@@ -119,9 +117,9 @@ TEST(Cascade, RecipeDeleteTakesExactlyItsLinesPastCaseTwins) {
     addLine("Хлеб", "Дрожжи");
     addLine("хлеб", "Вода");
     addLine("Хлеба", "Мука");
-    addToBuffer(Table::Recept, {{REC::LURM, qs("Хлеб")}});
+    const Record recipe = addStored(Table::Recept, {{REC::LURM, qs("Хлеб")}});
 
-    EXPECT_EQ(run(deleteRecord(Table::Recept)), Integrity::Done);
+    EXPECT_EQ(run(deleteRecord(recipe)), Integrity::Done);
     EXPECT_TRUE(presenter.boxes.empty());
     EXPECT_EQ(listed(Table::Nerecept, NER::LURM, NER::SYRJE),
               (QStringList{qs("Батон/Мука"), qs("ХЛЕБ/Мука"), qs("ХЛЕБ/Соль"), qs("хлеб/Вода"),
@@ -130,8 +128,8 @@ TEST(Cascade, RecipeDeleteTakesExactlyItsLinesPastCaseTwins) {
     EXPECT_EQ(useCount(Table::Nerecept), 1); // the cascade gave back what it took
 
     // A recipe without lines is deleted all the same.
-    addToBuffer(Table::Recept, {{REC::LURM, qs("Сушки")}});
-    EXPECT_EQ(run(deleteRecord(Table::Recept)), Integrity::Done);
+    const Record bare = addStored(Table::Recept, {{REC::LURM, qs("Сушки")}});
+    EXPECT_EQ(run(deleteRecord(bare)), Integrity::Done);
     EXPECT_EQ(store().records(Table::Recept), 1);
     EXPECT_EQ(store().records(Table::Nerecept), 5);
 }
@@ -141,7 +139,7 @@ TEST(Cascade, OrderDeleteTakesTheLinesOfThatShopAndDateOnly) {
     FakePresenter presenter;
     TableUse tables({Table::Nezaj, Table::Prais});
     QCoro::waitFor(tables.open());
-    addToBuffer(Table::Nezaj, {{NEZ::MAGAZIN, qs("Колос")}}, {{NEZ::DATA, day2}});
+    addStored(Table::Nezaj, {{NEZ::MAGAZIN, qs("Колос")}}, {{NEZ::DATA, day2}});
     addOrderLine("Аист", day1, "Батон");
     addOrderLine("КОЛОС", day1, "Батон");
     addOrderLine("Колос", day1, "Батон");
@@ -150,9 +148,10 @@ TEST(Cascade, OrderDeleteTakesTheLinesOfThatShopAndDateOnly) {
     addOrderLine("КОЛОС", day1, "Хлеб");
     addOrderLine("Колос", day1, "Сушки");
     addOrderLine("Колосок", day1, "Батон");
-    addToBuffer(Table::Nezaj, {{NEZ::MAGAZIN, qs("Колос")}}, {{NEZ::DATA, day1}});
+    const Record order =
+        addStored(Table::Nezaj, {{NEZ::MAGAZIN, qs("Колос")}}, {{NEZ::DATA, day1}});
 
-    EXPECT_EQ(run(deleteRecord(Table::Nezaj)), Integrity::Done);
+    EXPECT_EQ(run(deleteRecord(order)), Integrity::Done);
     EXPECT_TRUE(presenter.boxes.empty());
     const QString d1 = QString::number(day1), d2 = QString::number(day2);
     EXPECT_EQ(listed(Table::Prais, PRA::MAGAZIN, PRA::DATA, PRA::MAG_KEY),
@@ -167,21 +166,22 @@ TEST(Cascade, NoOtherLinkCascadesOrRestricts) {
     TableUse tables({Table::Lurm, Table::Recept, Table::Nerecept, Table::Magazin, Table::Nezaj,
                      Table::Prais, Table::Region});
     QCoro::waitFor(tables.open());
-    addToBuffer(Table::Recept, {{REC::LURM, qs("Хлеб")}});
+    addStored(Table::Recept, {{REC::LURM, qs("Хлеб")}});
     addLine("Хлеб", "Мука");
-    addToBuffer(Table::Nezaj, {{NEZ::MAGAZIN, qs("Колос")}}, {{NEZ::DATA, day1}});
+    addStored(Table::Nezaj, {{NEZ::MAGAZIN, qs("Колос")}}, {{NEZ::DATA, day1}});
     addOrderLine("Колос", day1, "Хлеб");
-    addToBuffer(Table::Region, {{REG::REGION, qs("Северный")}});
-    addToBuffer(Table::Magazin, {{MAG::MAGAZIN, qs("Колос")}, {MAG::REGION, qs("Северный")}});
-    addToBuffer(Table::Lurm, {{LUR::LURM, qs("Хлеб")}});
+    const Record region = addStored(Table::Region, {{REG::REGION, qs("Северный")}});
+    Record shop =
+        addStored(Table::Magazin, {{MAG::MAGAZIN, qs("Колос")}, {MAG::REGION, qs("Северный")}});
+    const Record product = addStored(Table::Lurm, {{LUR::LURM, qs("Хлеб")}});
 
     // Deleting the product and the region leaves everything that names them.
-    EXPECT_EQ(run(deleteRecord(Table::Lurm)), Integrity::Done);
-    EXPECT_EQ(run(deleteRecord(Table::Region)), Integrity::Done);
+    EXPECT_EQ(run(deleteRecord(product)), Integrity::Done);
+    EXPECT_EQ(run(deleteRecord(region)), Integrity::Done);
     // Renaming the shop leaves its orders and order lines under the old name.
-    readForChange(Table::Magazin);
-    buffer(Table::Magazin).setText(MAG::MAGAZIN, qs("Колос-2"));
-    EXPECT_EQ(run(updateRecord(Table::Magazin)), Integrity::Done);
+    readForChange(shop);
+    shop.setText(MAG::MAGAZIN, qs("Колос-2"));
+    EXPECT_EQ(run(updateRecord(shop)), Integrity::Done);
 
     EXPECT_TRUE(presenter.boxes.empty());
     EXPECT_EQ(store().records(Table::Lurm), 0);
@@ -220,9 +220,9 @@ TEST(Cascade, FailedLineDeleteRollsBackTheWholeDelete) {
     TableUse tables({Table::Recept, Table::Nerecept});
     QCoro::waitFor(tables.open());
     ASSERT_TRUE(presenter.boxes.empty()) << qPrintable(presenter.boxes[0].text);
-    addToBuffer(Table::Recept, {{REC::LURM, qs("Хлеб")}});
+    const Record recipe = addStored(Table::Recept, {{REC::LURM, qs("Хлеб")}});
 
-    EXPECT_EQ(run(deleteRecord(Table::Recept)), Integrity::Failed);
+    EXPECT_EQ(run(deleteRecord(recipe)), Integrity::Failed);
     ASSERT_EQ(presenter.boxes.size(), 1u);
     EXPECT_EQ(presenter.boxes[0].number, 17);
     EXPECT_TRUE(presenter.boxes[0].text.startsWith(QStringLiteral("An error (")));
@@ -242,13 +242,13 @@ TEST(Integrity, RecordGoneMeanwhileFailsWithTheTableWord) {
     FakePresenter presenter;
     TableUse tables({Table::Magazin});
     QCoro::waitFor(tables.open());
-    addToBuffer(Table::Magazin, {{MAG::MAGAZIN, qs("Колос")}});
-    Record elsewhere = buffer(Table::Magazin);
+    Record shop = addStored(Table::Magazin, {{MAG::MAGAZIN, qs("Колос")}});
+    Record elsewhere = shop;
     ASSERT_EQ(store().remove(elsewhere), 0);
 
-    buffer(Table::Magazin).setText(MAG::ADREC, qs("ул. Мира, 5"));
-    EXPECT_EQ(run(updateRecord(Table::Magazin)), Integrity::Failed);
-    EXPECT_EQ(run(deleteRecord(Table::Magazin)), Integrity::Failed);
+    shop.setText(MAG::ADREC, qs("ул. Мира, 5"));
+    EXPECT_EQ(run(updateRecord(shop)), Integrity::Failed);
+    EXPECT_EQ(run(deleteRecord(shop)), Integrity::Failed);
     ASSERT_EQ(presenter.boxes.size(), 2u);
     EXPECT_EQ(presenter.boxes[0].number, 15);
     EXPECT_TRUE(presenter.boxes[0].text.endsWith(
@@ -282,15 +282,15 @@ TEST(Integrity, ChangeByAnotherStationIsShownAndTheNextSaveSucceeds) {
     FakePresenter presenter;
     TableUse tables({Table::Magazin});
     QCoro::waitFor(tables.open());
-    addToBuffer(Table::Magazin, {{MAG::MAGAZIN, qs("Колос")}, {MAG::ADREC, qs("ул. Ленина, 1")}});
-    readForChange(Table::Magazin);
+    Record shop =
+        addStored(Table::Magazin, {{MAG::MAGAZIN, qs("Колос")}, {MAG::ADREC, qs("ул. Ленина, 1")}});
+    readForChange(shop);
 
     const ChildResult other = runChild({QStringLiteral("station"), dir.path()});
     ASSERT_TRUE(other.output.contains(QStringLiteral("SAVED"))) << qPrintable(other.output);
 
-    Record& shop = buffer(Table::Magazin);
     shop.setText(MAG::ADREC, qs("ул. Мира, 5"));
-    EXPECT_EQ(run(updateRecord(Table::Magazin)), Integrity::Changed);
+    EXPECT_EQ(run(updateRecord(shop)), Integrity::Changed);
     ASSERT_EQ(presenter.boxes.size(), 1u);
     EXPECT_EQ(presenter.boxes[0].number, 38);
     EXPECT_EQ(presenter.boxes[0].caption, QStringLiteral("Record Was Not Updated"));
@@ -298,7 +298,7 @@ TEST(Integrity, ChangeByAnotherStationIsShownAndTheNextSaveSucceeds) {
     EXPECT_FALSE(store().inTransaction());
 
     shop.setText(MAG::ADREC, qs("ул. Мира, 5"));
-    EXPECT_EQ(run(updateRecord(Table::Magazin)), Integrity::Done);
+    EXPECT_EQ(run(updateRecord(shop)), Integrity::Done);
     EXPECT_EQ(presenter.boxes.size(), 1u);
     Record stored(Table::Magazin);
     ASSERT_EQ(store().reget(stored, shop.rowId()), 0);
@@ -332,13 +332,13 @@ TEST(Integrity, LongTransactionElsewhereMakesUpdateAndDeleteFail) {
     FakePresenter presenter;
     TableUse tables({Table::Region});
     QCoro::waitFor(tables.open());
-    addToBuffer(Table::Region, {{REG::REGION, qs("Северный")}});
+    Record region = addStored(Table::Region, {{REG::REGION, qs("Северный")}});
 
     ChildProcess other({QStringLiteral("hold"), dir.path()});
     ASSERT_TRUE(other.waitForLine(QStringLiteral("HOLDING")));
-    buffer(Table::Region).setText(REG::REGION, qs("Южный"));
-    EXPECT_EQ(run(updateRecord(Table::Region)), Integrity::Failed);
-    EXPECT_EQ(run(deleteRecord(Table::Region)), Integrity::Failed);
+    region.setText(REG::REGION, qs("Южный"));
+    EXPECT_EQ(run(updateRecord(region)), Integrity::Failed);
+    EXPECT_EQ(run(deleteRecord(region)), Integrity::Failed);
     other.closeInput();
     other.finish();
 
@@ -366,11 +366,12 @@ TEST(Integrity, LongTransactionOnTheOrderLinesMakesAnOrderDeleteFail) {
     TableUse tables({Table::Nezaj, Table::Prais});
     QCoro::waitFor(tables.open());
     addOrderLine("Колос", day1, "Хлеб");
-    addToBuffer(Table::Nezaj, {{NEZ::MAGAZIN, qs("Колос")}}, {{NEZ::DATA, day1}});
+    const Record order =
+        addStored(Table::Nezaj, {{NEZ::MAGAZIN, qs("Колос")}}, {{NEZ::DATA, day1}});
 
     ChildProcess other({QStringLiteral("hold"), dir.path(), QStringLiteral("prais")});
     ASSERT_TRUE(other.waitForLine(QStringLiteral("HOLDING")));
-    EXPECT_EQ(run(deleteRecord(Table::Nezaj)), Integrity::Failed);
+    EXPECT_EQ(run(deleteRecord(order)), Integrity::Failed);
     other.closeInput();
     other.finish();
 
@@ -504,9 +505,10 @@ void deleteRecipeInChild() {
     QCoro::waitFor(tables.open());
     View view(Table::Recept, REC::LUR_KEY);
     view.set();
-    ASSERT_EQ(view.next(), 0);
+    Record recipe(Table::Recept);
+    ASSERT_EQ(view.next(recipe), 0);
     crash::remaining = qEnvironmentVariable("LURM_TEST_ANSWERS").toInt();
-    ASSERT_EQ(run(deleteRecord(Table::Recept)), Integrity::Done);
+    ASSERT_EQ(run(deleteRecord(recipe)), Integrity::Done);
     crash::remaining = 0;
     say("SURVIVED");
 }

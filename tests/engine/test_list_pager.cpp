@@ -52,15 +52,17 @@ protected:
 
 } // namespace
 
-TEST_F(ListPagerTest, EmptyTableGivesEmptyPageAndClearedBuffer) {
+TEST_F(ListPagerTest, EmptyTableGivesEmptyPageAndClearedRecord) {
     open();
-    buffer(Table::Region).setText(REG::REGION, QStringLiteral("stale"));
+    Record highlightedRecord(Table::Region);
+    highlightedRecord.setText(REG::REGION, QStringLiteral("stale"));
     ListPager p(Table::Region, REG::REG_KEY);
     p.setVisibleRows(5);
     ASSERT_EQ(p.refreshFromTop(), 0);
     EXPECT_TRUE(p.isEmpty());
     EXPECT_EQ(p.highlighted(), -1);
-    EXPECT_EQ(buffer(Table::Region).text(REG::REGION), QString());
+    p.copyHighlighted(highlightedRecord);
+    EXPECT_EQ(highlightedRecord.text(REG::REGION), QString());
     EXPECT_EQ(p.scrollDown(), 0);
     EXPECT_EQ(p.pageDown(), 0);
     EXPECT_TRUE(p.isEmpty());
@@ -109,8 +111,9 @@ TEST_F(ListPagerTest, ScrollingAndPagingAtTheEnds) {
         ASSERT_EQ((p.*s.op)(), 0);
         EXPECT_EQ(page(p), QString::fromLatin1(s.page));
         EXPECT_EQ(highlighted(p), QString::fromLatin1(s.highlighted));
-        p.restoreBuffer();
-        EXPECT_EQ(buffer(Table::Region).text(REG::REGION), QString::fromLatin1(s.highlighted));
+        Record highlightedRecord(Table::Region);
+        p.copyHighlighted(highlightedRecord);
+        EXPECT_EQ(highlightedRecord.text(REG::REGION), QString::fromLatin1(s.highlighted));
     }
 }
 

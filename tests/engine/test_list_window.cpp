@@ -36,16 +36,18 @@ void settle() {
 }
 
 // A tiny record form for the regions list: insert adds the name it is given, delete
-// deletes, change renames; it records the requests it was called with.
+// deletes, change is cancelled; it records the requests it was called with and the name
+// of the record the list handed it.
 struct FakeForm {
     QString nameToInsert = QStringLiteral("NEW");
     int answer = Response::Completed;
     std::vector<int> requests;
+    QStringList handed;
 
     UpdateForm form() {
-        return [this](int request, QWidget*) -> QCoro::Task<int> {
+        return [this](int request, Record& rec, QWidget*) -> QCoro::Task<int> {
             requests.push_back(request);
-            Record& rec = buffer(Table::Region);
+            handed << rec.text(REG::REGION);
             if (answer != Response::Completed)
                 co_return answer;
             if (request == Request::Insert) {
@@ -113,15 +115,24 @@ protected:
         list->setFocus();
         settle();
     }
-    int closeList() {
+    // Closes the list (if still open) and gives what it completed with: the record
+    // picked, or nothing.
+    std::optional<Record> closeList() {
         if (!task)
-            return 0;
+            return std::nullopt;
         if (sub)
             sub->close();
         settle();
-        const int response = QCoro::waitFor(std::move(*task));
+        std::optional<Record> picked = QCoro::waitFor(std::move(*task));
         task.reset();
-        return response;
+        return picked;
+    }
+    // The name of the highlighted record as the list hands it to its form for a change.
+    QString handedForChange() {
+        form.answer = Response::Cancelled;
+        key(Qt::Key_Return, Qt::ControlModifier);
+        form.answer = Response::Completed;
+        return form.handed.isEmpty() ? QString() : form.handed.back();
     }
     // The rows the list shows now, by their first column.
     QString shown() const {
@@ -153,7 +164,7 @@ protected:
     test::WorkDir dir;
     QMdiArea area;
     FakeForm form;
-    std::optional<QCoro::Task<int>> task;
+    std::optional<QCoro::Task<std::optional<Record>>> task;
     QPointer<QMdiSubWindow> sub;
     QPointer<LayoutWindow> window;
     QPointer<QTableView> list;
@@ -217,8 +228,9 @@ TEST_F(ListWindowTest, KeysScrollAndPageAtTheEnds) {
     key(Qt::Key_PageDown);
     EXPECT_EQ(list->model()->index(0, 0).data().toString().trimmed(),
               QStringLiteral("R%1").arg(v + 1, 3, 10, QLatin1Char('0')));
-    // The buffer follows the highlighted row.
-    EXPECT_EQ(buffer(Table::Region).text(REG::REGION), current());
+    // The record the list hands on follows the highlighted row.
+    const QString highlighted = current();
+    EXPECT_EQ(handedForChange(), highlighted);
 }
 
 TEST_F(ListWindowTest, WheelAndClicksMoveTheHighlight) {
@@ -228,7 +240,8 @@ TEST_F(ListWindowTest, WheelAndClicksMoveTheHighlight) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center());
     settle();
     EXPECT_EQ(current(), QStringLiteral("R003"));
-    EXPECT_EQ(buffer(Table::Region).text(REG::REGION), QStringLiteral("R003"));
+    EXPECT_EQ(handedForChange(), QStringLiteral("R003"));
+    EXPECT_EQ(current(), QStringLiteral("R003"));
     QWheelEvent wheel(QPointF(10, 10), list->viewport()->mapToGlobal(QPointF(10, 10)), {},
                       QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(list->viewport(), &wheel);
@@ -331,11 +344,10 @@ TEST_F(ListWindowTest, SelectModeReturnsTheHighlightedRecord) {
     addNumbered(5);
     struct Case {
         const char* how;
-        int response;
+        bool picks;
     };
-    for (const Case& c :
-         {Case{"double-click", 1}, Case{"Enter", 1}, Case{"Close", 2}, Case{"close box", 2}}) {
-        buffer(Table::Region).clear(); // a pick list opens at the record in the buffer
+    for (const Case& c : {Case{"double-click", true}, Case{"Enter", true}, Case{"Close", false},
+                          Case{"close box", false}}) {
         openList(Request::Select);
         key(Qt::Key_Down);
         const QString how = QString::fromLatin1(c.how);
@@ -351,9 +363,10 @@ TEST_F(ListWindowTest, SelectModeReturnsTheHighlightedRecord) {
             button(int(window->description().controls.back().number))->click();
             settle();
         }
-        EXPECT_EQ(closeList(), c.response) << c.how;
-        if (c.response == 1) {
-            EXPECT_EQ(buffer(Table::Region).text(REG::REGION), QStringLiteral("R002")) << c.how;
+        const std::optional<Record> picked = closeList();
+        ASSERT_EQ(picked.has_value(), c.picks) << c.how;
+        if (c.picks) {
+            EXPECT_EQ(picked->text(REG::REGION), QStringLiteral("R002")) << c.how;
         }
     }
 }
@@ -365,7 +378,7 @@ TEST_F(ListWindowTest, PickListIgnoresUpdateKeys) {
     key(Qt::Key_Delete);
     key(Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(shown(), QStringLiteral("R001 R002 R003 R004 R005"));
-    EXPECT_EQ(closeList(), 2); // still open: nothing was picked or changed
+    EXPECT_EQ(closeList(), std::nullopt); // still open: nothing was picked or changed
 }
 
 TEST_F(ListWindowTest, PopupMenuTextsWithGreyedItems) {
@@ -396,7 +409,7 @@ TEST_F(ListWindowTest, PopupMenuTextsWithGreyedItems) {
     EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Выбрать"));
     menu->actions().first()->trigger(); // presses Select
     settle();
-    EXPECT_EQ(closeList(), 1);
+    EXPECT_TRUE(closeList().has_value());
 }
 
 TEST_F(ListWindowTest, TwoListsOnOneTableEachKeepTheirPage) {
@@ -412,7 +425,7 @@ TEST_F(ListWindowTest, TwoListsOnOneTableEachKeepTheirPage) {
     closeList();
     task = std::move(firstTask);
     sub = qobject_cast<QMdiSubWindow*>(outerWindow(first));
-    EXPECT_EQ(closeList(), 2);
+    EXPECT_EQ(closeList(), std::nullopt);
     EXPECT_EQ(useCount(Table::Region), 1); // only the test's own use is left
 }
 
@@ -427,7 +440,7 @@ TEST_F(ListWindowTest, ReadErrorWarnsAndClosesTheList) {
     EXPECT_EQ(shownBoxes().back().caption, QStringLiteral("Record Retrieval Error"));
     EXPECT_TRUE(shownBoxes().back().text.contains(QStringLiteral("from the region file")));
     EXPECT_TRUE(sub.isNull() || !sub->isVisible());
-    EXPECT_EQ(closeList(), Response::Cancelled); // the pick list's caller gets cancelled
+    EXPECT_EQ(closeList(), std::nullopt); // the pick list's caller gets nothing
     ASSERT_EQ(Store::instance().open(Table::Region), 0);
 }
 

@@ -116,12 +116,12 @@ TEST(PriceList, ElementsStandWhereTheLayoutPutsThem) {
 TEST(PriceList, SetsTheWorkDateToTodayEvenWithoutProducts) {
     WorkDir dir;
     storeProducts({});
-    globals().data = dates::today() - 40; // a day chosen in another window
+    lastChoices().data = dates::today() - 40; // a day chosen in another window
     PreviewSeen seen;
     ReportJob job = priceListJob();
     job.preview = recordingPreview(seen);
     QCoro::waitFor(runPriceList(std::move(job)));
-    EXPECT_EQ(globals().data, dates::today());
+    EXPECT_EQ(lastChoices().data, dates::today());
     EXPECT_EQ(seen.calls, 0) << "no products: no preview";
     EXPECT_EQ(useCount(Table::Lurm), 0);
 }

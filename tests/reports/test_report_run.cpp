@@ -97,7 +97,7 @@ TEST(ReportRun, FilterMatchingNothingOpensNoPreview) {
     installMessageBoxPresenter();
     registerStandardVariables();
     storeProducts(numberedProducts(10));
-    globals().mag = QStringLiteral("Нет такого");
+    lastChoices().mag = QStringLiteral("Нет такого");
     PreviewSeen seen;
     ReportJob job = productsJob();
     job.filter = QStringLiteral("LUR:LURM=mag");

@@ -220,14 +220,14 @@ struct Using {
     ~Using() { releaseCounted(table); }
 };
 
-// Reads the record whose key field `field` holds `value` into the table's buffer and
-// watches it, as a list does before it calls its form to change or delete it.
-inline void takeRecord(Table t, int key, int field, const QString& value) {
-    Record& r = buffer(t);
-    r.clear();
+// The record whose key field `field` holds `value`, read and watched, as a list hands
+// it to its form to change or delete it.
+inline Record takeRecord(Table t, int key, int field, const QString& value) {
+    Record r(t);
     r.setText(field, value);
-    ASSERT_EQ(Store::instance().get(r, key), 0) << qPrintable(value);
+    EXPECT_EQ(Store::instance().get(r, key), 0) << qPrintable(value);
     Store::instance().watch(r);
+    return r;
 }
 
 } // namespace lurm::test

@@ -61,10 +61,10 @@ TEST(FormEngine, ChangeWithoutAnEditWritesNothingAndReportsCompleted) {
     Frame frame;
     seedRegion("Север");
     Using region(Table::Region);
-    takeRecord(Table::Region, REG::REG_KEY, REG::REGION, qs("Север"));
-    const Record before = buffer(Table::Region);
+    Record rec = takeRecord(Table::Region, REG::REG_KEY, REG::REGION, qs("Север"));
+    const Record before = rec;
 
-    auto form = runForm(regionForm(), Request::Change, nullptr);
+    auto form = runForm(regionForm(), Request::Change, rec, nullptr);
     LayoutWindow* w = waitForWindow(QStringLiteral("LURM030"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), qs("Изменить запись"));
@@ -75,8 +75,9 @@ TEST(FormEngine, ChangeWithoutAnEditWritesNothingAndReportsCompleted) {
     const std::vector<Record> stored = records(Table::Region);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].version(), before.version()) << "the record was written";
-    // The list finds the record again by the identity left in the buffer.
-    EXPECT_EQ(buffer(Table::Region).rowId(), before.rowId());
+    // The list finds the record again by the identity left in its record.
+    EXPECT_EQ(rec.rowId(), before.rowId());
+    EXPECT_EQ(rec.text(REG::REGION), qs("Север"));
     EXPECT_TRUE(shownBoxes().empty());
     // The form's place is kept for the next time.
     QSettings positions(positionsFilePath(), QSettings::IniFormat);
@@ -139,8 +140,8 @@ TEST(FormEngine, DittoRecallsTheFieldFromTheRecordTheFormSavedLast) {
     Using syrje(Table::Syrje);
 
     // Before any save the history record is blank: ditto blanks the field, even in a change.
-    takeRecord(Table::Syrje, SYR::SYR_KEY, SYR::SYRJE, qs("Соль"));
-    auto change = runForm(rawMaterialForm(), Request::Change, nullptr);
+    Record salt = takeRecord(Table::Syrje, SYR::SYR_KEY, SYR::SYRJE, qs("Соль"));
+    auto change = runForm(rawMaterialForm(), Request::Change, salt, nullptr);
     LayoutWindow* w = waitForWindow(QStringLiteral("LURM036"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(shown(w, 6), qs("Соль"));
@@ -149,10 +150,11 @@ TEST(FormEngine, DittoRecallsTheFieldFromTheRecordTheFormSavedLast) {
     click(w, 8); // "Отмена"
     EXPECT_EQ(QCoro::waitFor(change), Response::Cancelled);
     EXPECT_EQ(texts(Table::Syrje, SYR::SYRJE), QStringList{qs("Соль")});
+    EXPECT_EQ(salt.text(SYR::SYRJE), qs("Соль")) << "a cancelled form leaves the caller's record";
 
     // A save sets the history record.
-    buffer(Table::Syrje).clear();
-    auto insert = runForm(rawMaterialForm(), Request::Insert, nullptr);
+    Record first(Table::Syrje);
+    auto insert = runForm(rawMaterialForm(), Request::Insert, first, nullptr);
     w = waitForWindow(QStringLiteral("LURM036"));
     typeInto(w, 3, QStringLiteral("7"));
     typeInto(w, 6, qs("Мука"));
@@ -160,8 +162,8 @@ TEST(FormEngine, DittoRecallsTheFieldFromTheRecordTheFormSavedLast) {
     ASSERT_EQ(QCoro::waitFor(insert), Response::Completed);
 
     // The next insert recalls field by field, by either key left of 1.
-    buffer(Table::Syrje).clear();
-    auto next = runForm(rawMaterialForm(), Request::Insert, nullptr);
+    Record second(Table::Syrje);
+    auto next = runForm(rawMaterialForm(), Request::Insert, second, nullptr);
     w = waitForWindow(QStringLiteral("LURM036"));
     pressDitto(entry(w, 6));
     EXPECT_EQ(shown(w, 6), qs("Мука"));
@@ -170,6 +172,11 @@ TEST(FormEngine, DittoRecallsTheFieldFromTheRecordTheFormSavedLast) {
     EXPECT_EQ(shown(w, 3), QStringLiteral("7"));
     click(w, 7);
     ASSERT_EQ(QCoro::waitFor(next), Response::Completed);
+    // Each completed insert gave its caller the stored record with its own identity.
+    EXPECT_EQ(first.text(SYR::SYRJE), qs("Мука"));
+    EXPECT_EQ(second.text(SYR::SYRJE), qs("Мука"));
+    EXPECT_EQ(second.number(SYR::N), 7);
+    EXPECT_NE(first.rowId(), second.rowId());
 
     QStringList stored;
     for (const Record& r : records(Table::Syrje, SYR::N_KEY))
@@ -182,8 +189,7 @@ void otherStationWritesTheShop() {
     FakePresenter presenter;
     enterChild(presenter);
     QCoro::waitFor(openCounted(Table::Magazin));
-    Record& r = buffer(Table::Magazin);
-    r.clear();
+    Record r(Table::Magazin);
     r.setText(MAG::MAGAZIN, qs("Ромашка"));
     ASSERT_EQ(store().get(r, MAG::MAG_KEY), 0);
     r.setText(MAG::ADREC, qs("ул. Садовая, 5"));
@@ -274,9 +280,9 @@ TEST(FormEngine, RefusedValuesKeepTheFocusAndAreNeverCutToFit) {
         const Table table = c.product ? Table::Lurm : Table::Syrje;
         const QString module = c.product ? QStringLiteral("LURM020") : QStringLiteral("LURM036");
         const int ok = c.product ? 22 : 7;
-        buffer(table).clear();
+        Record rec(table);
         auto form =
-            runForm(c.product ? productForm() : rawMaterialForm(), Request::Insert, nullptr);
+            runForm(c.product ? productForm() : rawMaterialForm(), Request::Insert, rec, nullptr);
         LayoutWindow* w = waitForWindow(module);
         ASSERT_NE(w, nullptr);
         typeInto(w, c.control, QString::fromUtf8(c.typed));
@@ -306,8 +312,8 @@ TEST(FormEngine, TextLongerThanItsFieldIsRefusedWholeNotCut) {
     WorkDir dir;
     Frame frame;
     Using syrje(Table::Syrje);
-    buffer(Table::Syrje).clear();
-    auto form = runForm(rawMaterialForm(), Request::Insert, nullptr);
+    Record rec(Table::Syrje);
+    auto form = runForm(rawMaterialForm(), Request::Insert, rec, nullptr);
     LayoutWindow* w = waitForWindow(QStringLiteral("LURM036"));
     ASSERT_NE(w, nullptr);
     typeInto(w, 6, qs("Мука пшеничная"));
@@ -332,12 +338,12 @@ TEST(FormEngine, AFailedChangeOffersToRetryToAbandonOrToGoOnEditing) {
     Frame frame;
     seedRawMaterial(1, "Соль");
     Using syrje(Table::Syrje);
-    takeRecord(Table::Syrje, SYR::SYR_KEY, SYR::SYRJE, qs("Соль"));
-    auto form = runForm(rawMaterialForm(), Request::Change, nullptr);
+    Record salt = takeRecord(Table::Syrje, SYR::SYR_KEY, SYR::SYRJE, qs("Соль"));
+    auto form = runForm(rawMaterialForm(), Request::Change, salt, nullptr);
     LayoutWindow* w = waitForWindow(QStringLiteral("LURM036"));
     ASSERT_NE(w, nullptr);
     {
-        Record gone = buffer(Table::Syrje);
+        Record gone = salt;
         ASSERT_EQ(store().remove(gone), 0);
     }
     typeInto(w, 6, qs("Сахар"));
@@ -387,8 +393,8 @@ TEST(FormEngine, AFailedInsertKeepsTheFormOpenWithTheUsersInput) {
     ChildProcess other(ChildOptions(QStringLiteral("hold"), dir.path()));
     ASSERT_TRUE(other.waitForLine(QStringLiteral("HOLDING")));
 
-    buffer(Table::Region).clear();
-    auto form = runForm(regionForm(), Request::Insert, nullptr);
+    Record rec(Table::Region);
+    auto form = runForm(regionForm(), Request::Insert, rec, nullptr);
     LayoutWindow* w = waitForWindow(QStringLiteral("LURM030"));
     ASSERT_NE(w, nullptr);
     typeInto(w, 4, qs("Юг"));
@@ -405,6 +411,7 @@ TEST(FormEngine, AFailedInsertKeepsTheFormOpenWithTheUsersInput) {
     click(w, 5);
     EXPECT_EQ(QCoro::waitFor(form), Response::Completed);
     EXPECT_EQ(texts(Table::Region, REG::REGION), (QStringList{qs("Север"), qs("Юг")}));
+    EXPECT_EQ(rec.text(REG::REGION), qs("Юг"));
 }
 
 TEST(FormEngine, AFailedDeleteOffersARetryAndOtherwiseKeepsTheRecord) {
@@ -414,14 +421,15 @@ TEST(FormEngine, AFailedDeleteOffersARetryAndOtherwiseKeepsTheRecord) {
     Frame frame;
     seedRegion("Север");
     Using region(Table::Region);
-    takeRecord(Table::Region, REG::REG_KEY, REG::REGION, qs("Север"));
+    Record north = takeRecord(Table::Region, REG::REG_KEY, REG::REGION, qs("Север"));
     ChildProcess other(ChildOptions(QStringLiteral("hold"), dir.path()));
     ASSERT_TRUE(other.waitForLine(QStringLiteral("HOLDING")));
 
     // 34 (the transaction cannot begin), 18: Yes; 34, 18: No.
     for (int answer : {Button::Ok, Button::Yes, Button::Ok, Button::No})
         scriptAnswer(answer);
-    EXPECT_EQ(QCoro::waitFor(runForm(regionForm(), Request::Delete, nullptr)), Response::Cancelled);
+    EXPECT_EQ(QCoro::waitFor(runForm(regionForm(), Request::Delete, north, nullptr)),
+              Response::Cancelled);
     int questions = 0;
     for (const ShownBox& b : shownBoxes())
         questions += b.text.contains(QStringLiteral("deleting this record"));
@@ -431,7 +439,8 @@ TEST(FormEngine, AFailedDeleteOffersARetryAndOtherwiseKeepsTheRecord) {
     other.closeInput();
     other.finish();
     EXPECT_EQ(texts(Table::Region, REG::REGION), QStringList{qs("Север")});
-    takeRecord(Table::Region, REG::REG_KEY, REG::REGION, qs("Север"));
-    EXPECT_EQ(QCoro::waitFor(runForm(regionForm(), Request::Delete, nullptr)), Response::Completed);
+    Record again = takeRecord(Table::Region, REG::REG_KEY, REG::REGION, qs("Север"));
+    EXPECT_EQ(QCoro::waitFor(runForm(regionForm(), Request::Delete, again, nullptr)),
+              Response::Completed);
     EXPECT_TRUE(records(Table::Region).empty());
 }

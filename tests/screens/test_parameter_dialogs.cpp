@@ -1,13 +1,16 @@
 // The four parameter dialogs, opened as child windows of an MDI area and driven with
-// the keyboard and the mouse: what they show, what they leave in the process-wide
-// variables, how they refuse a date, and what they open and save while they run.
+// the keyboard and the mouse: what they show, what they complete with and leave as the
+// last choices, how they refuse a date or a blank number, and what they open and save
+// while they run.
 
 #include "data/dates.h"
 #include "data/globals.h"
 #include "data/open.h"
+#include "data/warnings.h"
 #include "engine/text/picture.h"
 #include "screens/parameter_dialogs.h"
 #include "shell/access_code.h"
+#include "shell/message_boxes.h"
 #include "shell/positions.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"
@@ -25,6 +28,7 @@
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace lurm;
 
@@ -49,71 +53,10 @@ std::int64_t dayOf(int y, int m, int d) {
     return dates::dayNumber(QDate(y, m, d));
 }
 
-class ParameterDialogs : public ::testing::Test {
-protected:
-    void SetUp() override {
-        resetGlobals();
-        area.resize(900, 700);
-        area.show();
-        setMdiArea(&area);
-        QApplication::setActiveWindow(&area);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
-    }
-    void TearDown() override {
-        for (QMdiSubWindow* child : area.subWindowList())
-            child->close();
-        settle();
-        setMdiArea(nullptr);
-    }
-
-    // Starts `dialog` and gives its window, which it has opened by then.
-    LayoutWindow* open(const Dialog& dialog, QWidget* caller = nullptr) {
-        running = dialog(caller);
-        settle();
-        for (QMdiSubWindow* child : area.subWindowList())
-            if (auto* w = qobject_cast<LayoutWindow*>(child->widget()); w && !isClosed(w))
-                return w;
-        ADD_FAILURE() << "no dialog window opened";
-        return nullptr;
-    }
-
-    // The dialog's coroutine has completed (its window closed).
-    bool ended() const { return running.isReady(); }
-
-    void closeBox(LayoutWindow* w) {
-        outerWindow(w)->close();
-        settle();
-    }
-
-    test::WorkDir work;
-    QMdiArea area;
-    QCoro::Task<void> running;
-};
-
-// Types `text` key by key (QTest::keyClicks takes Latin-1 only).
-void typeText(QWidget* widget, const QString& text) {
-    for (QChar ch : text) {
-        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
-// Gives the field the focus with the mouse, as the user does, and replaces its text.
-void typeInto(QLineEdit* edit, const QString& text) {
-    QTest::mouseClick(edit, Qt::LeftButton);
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    typeText(edit, text);
-}
-
-void leaveByTab(QLineEdit* edit) {
-    QTest::keyClick(edit, Qt::Key_Tab);
-    settle();
-}
-
-void click(QPushButton* button) {
-    QTest::mouseClick(button, Qt::LeftButton);
-    settle();
+// Awaits a dialog and keeps what it completed with in `*into`.
+template <typename T>
+QCoro::Task<void> keep(QCoro::Task<std::optional<T>> dialog, std::optional<T>* into) {
+    *into = co_await std::move(dialog);
 }
 
 // ---- What the windows look like -------------------------------------------------------
@@ -140,49 +83,141 @@ struct DialogSpec {
 
 using K = layout::Kind;
 
-std::vector<DialogSpec> dialogSpecs() {
-    return {
-        {"LURM025",
-         "Ввод данных ",
-         {131, 58},
-         "DataSet",
-         askDateAndPassword,
-         {{2, K::Entry, {61, 7, 35, 10}, "", "@s7", "parol", 3, false},
-          {3, K::Prompt, {12, 9, 0, 0}, "Ввод пароля:", "", "", 0, false},
-          {4, K::Entry, {61, 23, 48, 10}, "", "@d6.", "data", 5, false},
-          {5, K::Prompt, {11, 24, 0, 0}, "Ввод даты:", "", "", 0, false},
-          {6, K::Button, {42, 43, 40, 12}, "OK", "", "", 0, true},
-          {7, K::Button, {87, 43, 40, 12}, "Ввод", "", "", 0, false}}},
-        {"LURM026",
-         "Ввод данных",
-         {131, 58},
-         "NomSet",
-         askDocumentNumber,
-         {{2, K::Entry, {48, 22, 0, 0}, "", "@s7", "nomer", 3, false},
-          {3, K::Prompt, {24, 4, 0, 0}, "Ввод номера накладной:", "", "", 0, false},
-          {4, K::Button, {42, 43, 40, 12}, "OK", "", "", 0, true},
-          {5, K::Button, {87, 43, 40, 12}, "Ввод", "", "", 0, false}}},
-        {"LURM041",
-         "Ввод даты",
-         {131, 44},
-         "DatSet",
-         askDate,
-         {{2, K::Entry, {64, 9, 48, 10}, "", "@d6.", "data", 3, false},
-          {3, K::Prompt, {14, 9, 0, 0}, "Ввод даты:", "", "", 0, false},
-          {4, K::Button, {43, 30, 40, 12}, "OK", "", "", 0, true},
-          {5, K::Button, {89, 30, 40, 12}, "Ввод", "", "", 0, false}}},
-        {"LURM045",
-         "Ввод периода",
-         {143, 59},
-         "PeriodSet",
-         askPeriod,
-         {{2, K::Entry, {13, 22, 48, 10}, "", "@d6.", "dn", 3, false},
-          {3, K::Prompt, {8, 9, 0, 0}, "Начало периода:", "", "", 0, false},
-          {4, K::Entry, {79, 22, 48, 10}, "", "@d6.", "dk", 5, false},
-          {5, K::Prompt, {76, 9, 0, 0}, "Конец периода:", "", "", 0, false},
-          {6, K::Button, {12, 43, 40, 12}, "OK", "", "", 0, true},
-          {7, K::Button, {100, 47, 40, 12}, "Ввод", "", "", 0, false}}},
+class ParameterDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetLastChoices();
+        area.resize(900, 700);
+        area.show();
+        setMdiArea(&area);
+        QApplication::setActiveWindow(&area);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    }
+    void TearDown() override {
+        for (QMdiSubWindow* child : area.subWindowList())
+            child->close();
+        settle();
+        setMdiArea(nullptr);
+    }
+
+    // The dialogs as a caller starts them; what each completes with is kept in `got`.
+    Dialog dateAndPassword(std::int64_t seed = dates::today()) {
+        return [this, seed](QWidget* caller) {
+            return keep(askDateAndPassword(caller, seed), &got.dateAndPassword);
+        };
+    }
+    Dialog documentNumber() {
+        return [this](QWidget* caller) { return keep(askDocumentNumber(caller), &got.number); };
+    }
+    Dialog date(std::int64_t seed = dates::today()) {
+        return [this, seed](QWidget* caller) { return keep(askDate(caller, seed), &got.date); };
+    }
+    Dialog period() {
+        return [this](QWidget* caller) { return keep(askPeriod(caller), &got.period); };
+    }
+
+    // Starts `dialog` and gives its window, which it has opened by then.
+    LayoutWindow* open(const Dialog& dialog, QWidget* caller = nullptr) {
+        running = dialog(caller);
+        settle();
+        for (QMdiSubWindow* child : area.subWindowList())
+            if (auto* w = qobject_cast<LayoutWindow*>(child->widget()); w && !isClosed(w))
+                return w;
+        ADD_FAILURE() << "no dialog window opened";
+        return nullptr;
+    }
+
+    // The dialog's coroutine has completed (its window closed).
+    bool ended() const { return running.isReady(); }
+
+    void closeBox(LayoutWindow* w) {
+        outerWindow(w)->close();
+        settle();
+    }
+
+    std::vector<DialogSpec> dialogSpecs() {
+        return {
+            {"LURM025",
+             "Ввод данных ",
+             {131, 58},
+             "DataSet",
+             dateAndPassword(),
+             {{2, K::Entry, {61, 7, 35, 10}, "", "@s7", "parol", 3, false},
+              {3, K::Prompt, {12, 9, 0, 0}, "Ввод пароля:", "", "", 0, false},
+              {4, K::Entry, {61, 23, 48, 10}, "", "@d6.", "data", 5, false},
+              {5, K::Prompt, {11, 24, 0, 0}, "Ввод даты:", "", "", 0, false},
+              {6, K::Button, {42, 43, 40, 12}, "OK", "", "", 0, true},
+              {7, K::Button, {87, 43, 40, 12}, "Ввод", "", "", 0, false}}},
+            {"LURM026",
+             "Ввод данных",
+             {131, 58},
+             "NomSet",
+             documentNumber(),
+             {{2, K::Entry, {48, 22, 0, 0}, "", "@s7", "nomer", 3, false},
+              {3, K::Prompt, {24, 4, 0, 0}, "Ввод номера накладной:", "", "", 0, false},
+              {4, K::Button, {42, 43, 40, 12}, "OK", "", "", 0, true},
+              {5, K::Button, {87, 43, 40, 12}, "Ввод", "", "", 0, false}}},
+            {"LURM041",
+             "Ввод даты",
+             {131, 44},
+             "DatSet",
+             date(),
+             {{2, K::Entry, {64, 9, 48, 10}, "", "@d6.", "data", 3, false},
+              {3, K::Prompt, {14, 9, 0, 0}, "Ввод даты:", "", "", 0, false},
+              {4, K::Button, {43, 30, 40, 12}, "OK", "", "", 0, true},
+              {5, K::Button, {89, 30, 40, 12}, "Ввод", "", "", 0, false}}},
+            {"LURM045",
+             "Ввод периода",
+             {143, 59},
+             "PeriodSet",
+             period(),
+             {{2, K::Entry, {13, 22, 48, 10}, "", "@d6.", "dn", 3, false},
+              {3, K::Prompt, {8, 9, 0, 0}, "Начало периода:", "", "", 0, false},
+              {4, K::Entry, {79, 22, 48, 10}, "", "@d6.", "dk", 5, false},
+              {5, K::Prompt, {76, 9, 0, 0}, "Конец периода:", "", "", 0, false},
+              {6, K::Button, {12, 43, 40, 12}, "OK", "", "", 0, true},
+              {7, K::Button, {100, 47, 40, 12}, "Ввод", "", "", 0, false}}},
+        };
+    }
+
+    // What the dialogs completed with, once they have.
+    struct Results {
+        std::optional<DateAndPassword> dateAndPassword;
+        std::optional<QString> number;
+        std::optional<std::int64_t> date;
+        std::optional<Period> period;
     };
+
+    test::WorkDir work;
+    QMdiArea area;
+    QCoro::Task<void> running;
+    Results got;
+};
+
+// Types `text` key by key (QTest::keyClicks takes Latin-1 only).
+void typeText(QWidget* widget, const QString& text) {
+    for (QChar ch : text) {
+        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+// Gives the field the focus with the mouse, as the user does, and replaces its text.
+void typeInto(QLineEdit* edit, const QString& text) {
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    typeText(edit, text);
+}
+
+void leaveByTab(QLineEdit* edit) {
+    QTest::keyClick(edit, Qt::Key_Tab);
+    settle();
+}
+
+void click(QPushButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    settle();
 }
 
 } // namespace
@@ -255,56 +290,85 @@ TEST_F(ParameterDialogs, PasswordIsMaskedAndComparedIgnoringTrailingBlanksOnly) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        LayoutWindow* w = open(askDateAndPassword);
+        LayoutWindow* w = open(dateAndPassword());
         ASSERT_NE(w, nullptr);
         auto* password = w->control<QLineEdit>(2);
         EXPECT_EQ(password->echoMode(), QLineEdit::Password);
         EXPECT_EQ(QApplication::focusWidget(), password);
+        EXPECT_EQ(password->text().trimmed(), QString()) << "the password starts blank";
         QTest::keyClick(password, Qt::Key_A, Qt::ControlModifier);
         typeText(password, QString::fromUtf8(c.typed));
         leaveByTab(password);
-        EXPECT_EQ(globals().parol, QString::fromUtf8(c.kept));
-        EXPECT_EQ(accessCodeMatches(globals().parol), c.opensTheList);
         click(w->control<QPushButton>(7));
-        EXPECT_TRUE(ended());
+        ASSERT_TRUE(ended());
+        ASSERT_TRUE(got.dateAndPassword.has_value());
+        EXPECT_EQ(got.dateAndPassword->password, QString::fromUtf8(c.kept));
+        EXPECT_EQ(accessCodeMatches(got.dateAndPassword->password), c.opensTheList);
+        EXPECT_EQ(got.dateAndPassword->date, dates::today());
     }
 }
 
-TEST_F(ParameterDialogs, DateLeftStaysInDataAfterTheCloseBox) {
-    globals().data = dayOf(1999, 1, 1);
-    LayoutWindow* w = open(askDateAndPassword);
+TEST_F(ParameterDialogs, DateAndPasswordShowTheSeedAndInputCountsOnlyByEnterButton) {
+    lastChoices().data = dayOf(1999, 1, 1);
+    LayoutWindow* w = open(dateAndPassword());
     ASSERT_NE(w, nullptr);
     auto* date = w->control<QLineEdit>(4);
-    EXPECT_EQ(globals().data, dates::today());
-    EXPECT_EQ(date->text(), shownDate(dates::today()));
-
+    EXPECT_EQ(date->text(), shownDate(dates::today())) << "the date given, not the last one";
     typeInto(date, QStringLiteral("5.3.99"));
     leaveByTab(date);
-    EXPECT_EQ(globals().data, dayOf(1999, 3, 5));
     EXPECT_EQ(date->text(), QStringLiteral(" 5.03.1999")); // shown as stored
+    EXPECT_EQ(lastChoices().data, dayOf(1999, 1, 1));
 
+    // The close box: nothing, and the last choice stays.
     closeBox(w);
     EXPECT_TRUE(ended());
-    EXPECT_EQ(globals().data, dayOf(1999, 3, 5));
+    EXPECT_FALSE(got.dateAndPassword.has_value());
+    EXPECT_EQ(lastChoices().data, dayOf(1999, 1, 1));
+
+    // "Ввод": the values typed, and the date becomes the last choice.
+    w = open(dateAndPassword(dayOf(2010, 6, 1)));
+    ASSERT_NE(w, nullptr);
+    date = w->control<QLineEdit>(4);
+    EXPECT_EQ(date->text(), QStringLiteral(" 1.06.2010"));
+    typeInto(w->control<QLineEdit>(2), QStringLiteral("4759"));
+    typeInto(date, QStringLiteral("5.3.99"));
+    click(w->control<QPushButton>(7));
+    ASSERT_TRUE(ended());
+    ASSERT_TRUE(got.dateAndPassword.has_value());
+    EXPECT_EQ(got.dateAndPassword->date, dayOf(1999, 3, 5));
+    EXPECT_EQ(got.dateAndPassword->password, QStringLiteral("4759"));
+    EXPECT_EQ(lastChoices().data, dayOf(1999, 3, 5));
 }
 
-TEST_F(ParameterDialogs, OneDateDialogShowsTodayNotTheDateEnteredLast) {
-    LayoutWindow* w = open(askDate);
+TEST_F(ParameterDialogs, OneDateDialogShowsItsSeedNotTheDateEnteredLast) {
+    LayoutWindow* w = open(date());
     ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->control<QLineEdit>(2)->text(), shownDate(dates::today()));
     typeInto(w->control<QLineEdit>(2), QStringLiteral("17.11.2003"));
     click(w->control<QPushButton>(5));
     ASSERT_TRUE(ended());
-    EXPECT_EQ(globals().data, dayOf(2003, 11, 17));
+    EXPECT_EQ(got.date, dayOf(2003, 11, 17));
+    EXPECT_EQ(lastChoices().data, dayOf(2003, 11, 17));
 
-    w = open(askDate);
+    w = open(date());
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->control<QLineEdit>(2)->text(), shownDate(dates::today()));
-    EXPECT_EQ(globals().data, dates::today());
     closeBox(w);
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(got.date, std::nullopt);
+    EXPECT_EQ(lastChoices().data, dayOf(2003, 11, 17));
+
+    w = open(date(dayOf(2012, 12, 31)));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->control<QLineEdit>(2)->text(), QStringLiteral("31.12.2012"));
+    click(w->control<QPushButton>(5)); // the seed confirmed as it stands
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(got.date, dayOf(2012, 12, 31));
+    EXPECT_EQ(lastChoices().data, dayOf(2012, 12, 31));
 }
 
-TEST_F(ParameterDialogs, PeriodDialogShowsThePeriodEnteredBefore) {
-    LayoutWindow* w = open(askPeriod);
+TEST_F(ParameterDialogs, PeriodDialogShowsThePeriodConfirmedBefore) {
+    LayoutWindow* w = open(period());
     ASSERT_NE(w, nullptr);
     auto* start = w->control<QLineEdit>(2);
     auto* end = w->control<QLineEdit>(4);
@@ -314,21 +378,35 @@ TEST_F(ParameterDialogs, PeriodDialogShowsThePeriodEnteredBefore) {
     typeInto(end, QStringLiteral("15.01.2001"));
     click(w->control<QPushButton>(7));
     ASSERT_TRUE(ended());
-    EXPECT_EQ(globals().dn, dayOf(2001, 2, 1));
-    EXPECT_EQ(globals().dk, dayOf(2001, 1, 15));
+    ASSERT_TRUE(got.period.has_value());
+    EXPECT_EQ(got.period->start, dayOf(2001, 2, 1));
+    EXPECT_EQ(got.period->end, dayOf(2001, 1, 15));
+    EXPECT_EQ(lastChoices().dn, dayOf(2001, 2, 1));
+    EXPECT_EQ(lastChoices().dk, dayOf(2001, 1, 15));
 
-    w = open(askPeriod);
+    // A period typed and closed with the close box is not the next dialog's period.
+    w = open(period());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->control<QLineEdit>(2)->text(), QStringLiteral(" 1.02.2001"));
+    EXPECT_EQ(w->control<QLineEdit>(4)->text(), QStringLiteral("15.01.2001"));
+    typeInto(w->control<QLineEdit>(2), QStringLiteral("1.06.2002"));
+    leaveByTab(w->control<QLineEdit>(2));
+    closeBox(w);
+    ASSERT_TRUE(ended());
+    EXPECT_FALSE(got.period.has_value());
+    EXPECT_EQ(lastChoices().dn, dayOf(2001, 2, 1));
+    EXPECT_EQ(lastChoices().dk, dayOf(2001, 1, 15));
+
+    w = open(period());
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->control<QLineEdit>(2)->text(), QStringLiteral(" 1.02.2001"));
     EXPECT_EQ(w->control<QLineEdit>(4)->text(), QStringLiteral("15.01.2001"));
     closeBox(w);
-    EXPECT_EQ(globals().dn, dayOf(2001, 2, 1));
-    EXPECT_EQ(globals().dk, dayOf(2001, 1, 15));
 }
 
 TEST_F(ParameterDialogs, DocumentNumberDialogShowsTheLastNumberAndKeepsTheNewOne) {
-    globals().nomer = QStringLiteral("123");
-    LayoutWindow* w = open(askDocumentNumber);
+    lastChoices().nomer = QStringLiteral("123");
+    LayoutWindow* w = open(documentNumber());
     ASSERT_NE(w, nullptr);
     auto* number = w->control<QLineEdit>(2);
     EXPECT_EQ(number->text(), QStringLiteral("123"));
@@ -336,62 +414,154 @@ TEST_F(ParameterDialogs, DocumentNumberDialogShowsTheLastNumberAndKeepsTheNewOne
     typeInto(number, QStringLiteral("Н-17"));
     click(w->control<QPushButton>(5));
     ASSERT_TRUE(ended());
-    EXPECT_EQ(globals().nomer, QStringLiteral("Н-17"));
+    EXPECT_EQ(got.number, QStringLiteral("Н-17"));
+    EXPECT_EQ(lastChoices().nomer, QStringLiteral("Н-17"));
+
+    // The next dialog shows it; a number typed and closed with the close box is not kept.
+    w = open(documentNumber());
+    ASSERT_NE(w, nullptr);
+    number = w->control<QLineEdit>(2);
+    EXPECT_EQ(number->text(), QStringLiteral("Н-17"));
+    typeInto(number, QStringLiteral("99"));
+    leaveByTab(number);
+    closeBox(w);
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(got.number, std::nullopt);
+    EXPECT_EQ(lastChoices().nomer, QStringLiteral("Н-17"));
+}
+
+TEST_F(ParameterDialogs, ABlankNumberIsRefusedWithAMessageAndTheDialogStaysOpen) {
+    installMessageBoxPresenter();
+    clearShownBoxes();
+    lastChoices().nomer = QStringLiteral("123");
+    LayoutWindow* w = open(documentNumber());
+    ASSERT_NE(w, nullptr);
+    auto* number = w->control<QLineEdit>(2);
+    for (const char* blank : {"", "   "}) {
+        SCOPED_TRACE(blank);
+        clearShownBoxes();
+        typeInto(number, QString::fromLatin1(blank));
+        scriptAnswer(Button::Ok);
+        click(w->control<QPushButton>(5));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !shownBoxes().empty(); }, 5000));
+        settle();
+        ASSERT_EQ(shownBoxes().size(), 1u);
+        EXPECT_EQ(shownBoxes()[0].caption, QStringLiteral("Номер не введен"));
+        EXPECT_EQ(shownBoxes()[0].text, QStringLiteral("Введите номер документа."));
+        EXPECT_EQ(shownBoxes()[0].buttons, Button::Ok);
+        EXPECT_FALSE(ended());
+        EXPECT_EQ(QApplication::focusWidget(), number);
+        EXPECT_EQ(lastChoices().nomer, QStringLiteral("123"));
+    }
+    typeText(number, QStringLiteral("7"));
+    click(w->control<QPushButton>(5));
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(got.number, QStringLiteral("7"));
+    EXPECT_EQ(lastChoices().nomer, QStringLiteral("7"));
 }
 
 TEST_F(ParameterDialogs, UnreadableDateIsRefusedAndItsFieldSelectedAgain) {
     for (const char* typed : {"31.02.1999", "32.01.2000", "12.13.1999", "1.2", "завтра"}) {
         SCOPED_TRACE(typed);
-        LayoutWindow* w = open(askDate);
+        const std::int64_t before = lastChoices().data;
+        LayoutWindow* w = open(date());
         ASSERT_NE(w, nullptr);
-        auto* date = w->control<QLineEdit>(2);
-        typeInto(date, QString::fromUtf8(typed));
-        leaveByTab(date);
-        EXPECT_EQ(QApplication::focusWidget(), date);
-        EXPECT_EQ(date->selectedText(), QString::fromUtf8(typed));
-        EXPECT_EQ(globals().data, dates::today());
+        auto* field = w->control<QLineEdit>(2);
+        typeInto(field, QString::fromUtf8(typed));
+        leaveByTab(field);
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_EQ(field->selectedText(), QString::fromUtf8(typed));
+        EXPECT_EQ(lastChoices().data, before);
 
         // "Ввод" does not close over a refused date; once corrected, it does.
         click(w->control<QPushButton>(5));
         EXPECT_FALSE(ended());
-        EXPECT_EQ(QApplication::focusWidget(), date);
-        typeText(date, QStringLiteral("2.01.2000")); // replaces the selection
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_EQ(lastChoices().data, before);
+        typeText(field, QStringLiteral("2.01.2000")); // replaces the selection
         click(w->control<QPushButton>(5));
-        EXPECT_TRUE(ended());
-        EXPECT_EQ(globals().data, dayOf(2000, 1, 2));
+        ASSERT_TRUE(ended());
+        EXPECT_EQ(got.date, dayOf(2000, 1, 2));
+        EXPECT_EQ(lastChoices().data, dayOf(2000, 1, 2));
     }
 }
 
 TEST_F(ParameterDialogs, EnterAcceptsTheFieldsAndLeavesTheDialogOpen) {
-    LayoutWindow* w = open(askPeriod);
+    LayoutWindow* w = open(period());
     ASSERT_NE(w, nullptr);
     auto* start = w->control<QLineEdit>(2);
     typeInto(start, QStringLiteral("3.4.2005"));
     QTest::keyClick(start, Qt::Key_Return);
     settle();
-    EXPECT_EQ(globals().dn, dayOf(2005, 4, 3));
     EXPECT_EQ(start->text(), QStringLiteral(" 3.04.2005"));
     EXPECT_FALSE(ended());
+    EXPECT_EQ(lastChoices().dn, 0) << "Enter confirms nothing";
 
     // Enter over an unreadable date refuses it and still leaves the dialog open.
     auto* end = w->control<QLineEdit>(4);
     typeInto(end, QStringLiteral("30.02.2005"));
     QTest::keyClick(end, Qt::Key_Return);
     settle();
-    EXPECT_EQ(globals().dk, 0);
+    EXPECT_EQ(end->selectedText(), QStringLiteral("30.02.2005"));
     EXPECT_EQ(QApplication::focusWidget(), end);
     EXPECT_FALSE(ended());
 
-    // What is typed but not yet left is kept when the window is closed, if it reads.
+    // What was accepted or typed meanwhile counts for nothing when the window is closed.
     typeText(end, QStringLiteral("1.03.2005"));
     closeBox(w);
     EXPECT_TRUE(ended());
-    EXPECT_EQ(globals().dk, dayOf(2005, 3, 1));
+    EXPECT_FALSE(got.period.has_value());
+    EXPECT_EQ(lastChoices().dn, 0);
+    EXPECT_EQ(lastChoices().dk, 0);
+}
+
+TEST_F(ParameterDialogs, TheCloseBoxGivesNothingAndLeavesEveryLastChoice) {
+    lastChoices().data = dayOf(1999, 1, 1);
+    lastChoices().dn = dayOf(2000, 1, 1);
+    lastChoices().dk = dayOf(2000, 1, 31);
+    lastChoices().nomer = QStringLiteral("123");
+    lastChoices().parol = QStringLiteral("1111");
+    const Parameters before = lastChoices();
+    struct Case {
+        const char* module;
+        Dialog dialog;
+        std::vector<std::pair<int, const char*>> typed; // control, text; each left by Tab
+        std::function<bool()> gaveAValue;
+    };
+    const Case cases[] = {
+        {"LURM025",
+         dateAndPassword(),
+         {{2, "4759"}, {4, "5.3.99"}},
+         [&] { return got.dateAndPassword.has_value(); }},
+        {"LURM026", documentNumber(), {{2, "Н-17"}}, [&] { return got.number.has_value(); }},
+        {"LURM041", date(), {{2, "17.11.2003"}}, [&] { return got.date.has_value(); }},
+        {"LURM045",
+         period(),
+         {{2, "3.4.2005"}, {4, "1.03.2005"}},
+         [&] { return got.period.has_value(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module);
+        LayoutWindow* w = open(c.dialog);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->description().module, QLatin1String(c.module));
+        for (const auto& [control, text] : c.typed) {
+            typeInto(w->control<QLineEdit>(control), QString::fromUtf8(text));
+            leaveByTab(w->control<QLineEdit>(control));
+        }
+        closeBox(w);
+        ASSERT_TRUE(ended());
+        EXPECT_FALSE(c.gaveAValue());
+        EXPECT_EQ(lastChoices().data, before.data);
+        EXPECT_EQ(lastChoices().dn, before.dn);
+        EXPECT_EQ(lastChoices().dk, before.dk);
+        EXPECT_EQ(lastChoices().nomer, before.nomer);
+        EXPECT_EQ(lastChoices().parol, before.parol);
+    }
 }
 
 TEST_F(ParameterDialogs, OrderLinesTableIsOpenWhileTheDialogRuns) {
-    for (const Dialog& dialog : {Dialog(askDateAndPassword), Dialog(askDocumentNumber),
-                                 Dialog(askDate), Dialog(askPeriod)}) {
+    for (const Dialog& dialog : {dateAndPassword(), documentNumber(), date(), period()}) {
         LayoutWindow* w = open(dialog);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(useCount(Table::Prais), 1);
@@ -405,17 +575,19 @@ TEST_F(ParameterDialogs, OrderLinesTableIsOpenWhileTheDialogRuns) {
 TEST_F(ParameterDialogs, CallerIsDisabledUntilTheDialogCloses) {
     QWidget caller;
     caller.show();
-    LayoutWindow* w = open(askDocumentNumber, &caller);
+    lastChoices().nomer = QStringLiteral("17"); // a number to confirm
+    LayoutWindow* w = open(documentNumber(), &caller);
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(caller.isEnabled());
     EXPECT_TRUE(w->isEnabled());
     click(w->control<QPushButton>(5));
     ASSERT_TRUE(ended());
+    EXPECT_EQ(got.number, QStringLiteral("17"));
     EXPECT_TRUE(caller.isEnabled());
 }
 
 TEST_F(ParameterDialogs, PositionIsSavedAndRestoredInItsSection) {
-    LayoutWindow* w = open(askPeriod);
+    LayoutWindow* w = open(period());
     ASSERT_NE(w, nullptr);
     const QPoint moved = w->toPixels(QRect(60, 40, 0, 0)).topLeft();
     outerWindow(w)->move(moved);
@@ -429,7 +601,7 @@ TEST_F(ParameterDialogs, PositionIsSavedAndRestoredInItsSection) {
     EXPECT_EQ(ini.value(QStringLiteral("PeriodSet/YPosit")).toInt(), 40);
     EXPECT_EQ(ini.value(QStringLiteral("PeriodSet/Width")).toInt(), 200);
 
-    w = open(askPeriod);
+    w = open(period());
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(outerWindow(w)->pos(), moved);
     EXPECT_EQ(w->size(), bigger);

@@ -110,7 +110,7 @@ TEST(RecipeComposition, HasNoUpdateButtonsAndItsKeysChangeNothing) {
     EXPECT_EQ(records(Table::Nerecept).size(), 1u);
     EXPECT_EQ(popupTexts(w), QStringList{QStringLiteral("~&Select")});
     click(w, lastControl(w));
-    EXPECT_EQ(QCoro::waitFor(screen), Response::Cancelled);
+    EXPECT_EQ(QCoro::waitFor(screen), std::nullopt);
 }
 
 TEST(RecipeComposition, AnEmptyTableShowsAnEmptyListWithoutAScrollBar) {
@@ -130,7 +130,7 @@ TEST(RecipeComposition, AnEmptyTableShowsAnEmptyListWithoutAScrollBar) {
     QCoro::waitFor(screen);
 }
 
-// Called to pick a line, Enter returns the highlighted line with response 1.
+// Called to pick a line, Enter returns the highlighted line.
 TEST(RecipeComposition, InSelectModeEnterReturnsTheHighlightedLine) {
     WorkDir dir;
     Frame frame;
@@ -144,6 +144,8 @@ TEST(RecipeComposition, InSelectModeEnterReturnsTheHighlightedLine) {
     QTest::keyClick(listOf(w), Qt::Key_Down);
     EXPECT_EQ(popupTexts(w), QStringList{QStringLiteral("&Select")});
     QTest::keyClick(listOf(w), Qt::Key_Return);
-    EXPECT_EQ(QCoro::waitFor(pick), Response::Completed);
-    EXPECT_EQ(buffer(Table::Nerecept).text(NER::SYRJE), qs("Соль"));
+    const std::optional<Record> picked = QCoro::waitFor(pick);
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(picked->text(NER::LURM), qs("Хлеб Дарницкий"));
+    EXPECT_EQ(picked->text(NER::SYRJE), qs("Соль"));
 }

@@ -17,6 +17,10 @@
 using namespace lurm;
 using namespace lurm::test;
 
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 Store& store() {
@@ -42,10 +46,11 @@ void seedProduct(int number, const QString& name) {
     });
 }
 
-// Opens the product form for a new product and waits for it.
-LayoutWindow* newProductForm(QCoro::Task<int>& form) {
-    buffer(Table::Lurm).clear();
-    form = runForm(productForm(), Request::Insert, nullptr);
+// Opens the product form for a new product on `rec` (the caller's record, cleared) and
+// waits for it.
+LayoutWindow* newProductForm(QCoro::Task<int>& form, Record& rec) {
+    rec.clear();
+    form = runForm(productForm(), Request::Insert, rec, nullptr);
     return waitForWindow(QStringLiteral("LURM020"));
 }
 
@@ -63,11 +68,10 @@ TEST(ShopForm, TheRegionPickListOpensAtOnceAndOnEveryEntryOfTheField) {
     for (const int request : {Request::Insert, Request::Change}) {
         SCOPED_TRACE(request);
         const QString region = request == Request::Change ? qs("Запад") : QString();
-        if (request == Request::Change)
-            takeRecord(Table::Magazin, MAG::MAG_KEY, MAG::MAGAZIN, qs("Ромашка"));
-        else
-            buffer(Table::Magazin).clear();
-        auto form = runForm(shopForm(), request, nullptr);
+        Record shop = request == Request::Change
+                          ? takeRecord(Table::Magazin, MAG::MAG_KEY, MAG::MAGAZIN, qs("Ромашка"))
+                          : Record(Table::Magazin);
+        auto form = runForm(shopForm(), request, shop, nullptr);
 
         // At once, at the shop's region; "Закрыть" keeps the region.
         LayoutWindow* pick = waitForWindow(QStringLiteral("LURM033"));
@@ -121,6 +125,7 @@ TEST(ShopForm, TheRegionPickListOpensAtOnceAndOnEveryEntryOfTheField) {
 
         click(fw, 26); // "Отмена"
         EXPECT_EQ(QCoro::waitFor(form), Response::Cancelled);
+        EXPECT_EQ(shop.text(MAG::REGION), region) << "a cancelled form leaves the caller's record";
     }
     EXPECT_EQ(texts(Table::Magazin, MAG::REGION), QStringList{qs("Запад")});
 }
@@ -186,8 +191,9 @@ TEST(ProductForm, ThePriceWithVatFollowsThePriceAtOnce) {
     int saved = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.price);
+        Record stored(Table::Lurm);
         QCoro::Task<int> form;
-        LayoutWindow* w = newProductForm(form);
+        LayoutWindow* w = newProductForm(form, stored);
         ASSERT_NE(w, nullptr);
         typeInto(w, 5, qs("Батон"));
         typeInto(w, 16, QString::fromUtf8(c.price));
@@ -197,7 +203,6 @@ TEST(ProductForm, ThePriceWithVatFollowsThePriceAtOnce) {
         click(w, 22);
         ASSERT_EQ(QCoro::waitFor(form), Response::Completed);
         ++saved;
-        const Record& stored = buffer(Table::Lurm);
         EXPECT_EQ(stored.decimal(LUR::CENA).rounded(2).units(), c.storedCents);
     }
     EXPECT_EQ(records(Table::Lurm).size(), std::size_t(saved));
@@ -208,8 +213,9 @@ TEST(ProductForm, APriceWhoseVatPriceDoesNotFitIsRefusedAndNothingIsCut) {
     WorkDir dir;
     Frame frame;
     Using products(Table::Lurm);
+    Record rec(Table::Lurm);
     QCoro::Task<int> form;
-    LayoutWindow* w = newProductForm(form);
+    LayoutWindow* w = newProductForm(form, rec);
     ASSERT_NE(w, nullptr);
     typeInto(w, 5, qs("Торт"));
     typeInto(w, 16, QStringLiteral("2.50"));
@@ -261,8 +267,9 @@ TEST(ProductForm, TheChoicesStoreTheChosenText) {
     Using products(Table::Lurm);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
+        Record stored(Table::Lurm);
         QCoro::Task<int> form;
-        LayoutWindow* w = newProductForm(form);
+        LayoutWindow* w = newProductForm(form, stored);
         ASSERT_NE(w, nullptr);
         typeInto(w, 5, qs("Хлеб"));
         for (const int radio : {c.gradeRadio, c.unitRadio}) // on the round button itself
@@ -270,13 +277,13 @@ TEST(ProductForm, TheChoicesStoreTheChosenText) {
                               QPoint(6, w->control(radio)->height() / 2));
         click(w, 22);
         ASSERT_EQ(QCoro::waitFor(form), Response::Completed);
-        const Record stored = buffer(Table::Lurm);
         EXPECT_EQ(stored.text(LUR::SORT), qs(c.grade));
         EXPECT_EQ(stored.text(LUR::STYC), qs(c.unit));
 
         // Changing the product shows the stored choices chosen.
-        ASSERT_EQ(store().reget(buffer(Table::Lurm), stored.rowId()), 0);
-        auto change = runForm(productForm(), Request::Change, nullptr);
+        Record product(Table::Lurm);
+        ASSERT_EQ(store().reget(product, stored.rowId()), 0);
+        auto change = runForm(productForm(), Request::Change, product, nullptr);
         w = waitForWindow(QStringLiteral("LURM020"));
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->control<QAbstractButton>(c.gradeRadio)->isChecked());
@@ -310,16 +317,24 @@ TEST(ProductsList, TypingADigitGoesToThatNumberOrTheNextHigherOne) {
         EXPECT_EQ(lw->windowTitle(), qs("Корректировка хлебобулочных изделий"));
         QTest::keyClicks(lw->control(1), QStringLiteral("5"));
         EXPECT_TRUE(eventually([&] { return highlighted(lw) == QLatin1String(c.expected); }));
-        EXPECT_EQ(buffer(Table::Lurm).number(LUR::N), QByteArray(c.expected).toInt());
+        // The record the list hands to its form is the one it went to.
+        QTest::keyClick(lw->control(1), Qt::Key_Return, Qt::ControlModifier);
+        LayoutWindow* fw = waitForWindow(QStringLiteral("LURM020"));
+        ASSERT_NE(fw, nullptr);
+        EXPECT_EQ(shown(fw, 3), QLatin1String(c.expected));
+        EXPECT_EQ(shown(fw, 5), qs("Изделие %1").arg(QLatin1String(c.expected)));
+        click(fw, 23);
+        ASSERT_TRUE(waitForClosed(QStringLiteral("LURM020")));
+        lw = waitForWindow(QStringLiteral("LURM019"));
         click(lw, lastControl(lw));
-        EXPECT_EQ(QCoro::waitFor(list), Response::Cancelled);
+        EXPECT_EQ(QCoro::waitFor(list), std::nullopt);
     }
 }
 
 TEST(PickLists, InsertDeleteAndCtrlEnterChangeNothing) {
     struct Case {
         const char* module;
-        std::function<QCoro::Task<int>(QWidget*)> pick;
+        std::function<QCoro::Task<std::optional<Record>>(QWidget*, const QString& at)> pick;
         const char* form; // the update form that must not open
         Table table;
         int field;
@@ -339,7 +354,7 @@ TEST(PickLists, InsertDeleteAndCtrlEnterChangeNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.module);
         const QStringList before = texts(c.table, c.field);
-        auto pick = c.pick(nullptr);
+        auto pick = c.pick(nullptr, {});
         LayoutWindow* w = waitForWindow(QString::fromLatin1(c.module));
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(eventually([&] { return listRows(w).size() == 2; }));
@@ -358,8 +373,26 @@ TEST(PickLists, InsertDeleteAndCtrlEnterChangeNothing) {
         // Enter picks the highlighted record.
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return);
-        EXPECT_EQ(QCoro::waitFor(pick), Response::Completed);
-        EXPECT_EQ(buffer(c.table).text(c.field), before.value(1));
+        std::optional<Record> picked = QCoro::waitFor(pick);
+        ASSERT_TRUE(picked.has_value());
+        EXPECT_EQ(picked->text(c.field), before.value(1));
+
+        // Opened at a record, Enter picks that one; the close box picks nothing.
+        for (const bool pickIt : {true, false}) {
+            auto again = c.pick(nullptr, before.value(1));
+            w = waitForWindow(QString::fromLatin1(c.module));
+            ASSERT_NE(w, nullptr);
+            ASSERT_TRUE(eventually([&] { return listRows(w).size() == 2; }));
+            if (pickIt)
+                QTest::keyClick(w->control(1), Qt::Key_Return);
+            else
+                outerWindow(w)->close();
+            picked = QCoro::waitFor(again);
+            ASSERT_EQ(picked.has_value(), pickIt);
+            if (pickIt) {
+                EXPECT_EQ(picked->text(c.field), before.value(1));
+            }
+        }
     }
     EXPECT_TRUE(shownBoxes().empty());
 }

@@ -1,5 +1,5 @@
 // Place loads over real table files: which product or raw material stands at which
-// place of the process-wide arrays.
+// place of a window's parameters.
 
 #include "data/globals.h"
 #include "data/open.h"
@@ -68,32 +68,38 @@ QStringList names(const std::array<QString, placeCount + 1>& places, int count) 
 
 TEST(PlaceLoads, BlankNamesTakeNoPlaceAndNumberZeroIsNeverLoaded) {
     test::WorkDir dir;
-    resetGlobals();
+    resetLastChoices();
+    Parameters places;
     // Stored out of number order: places follow the numbers, not the order of entry.
     writeProducts({{4, "Батон", "шт.", "3.20", "0.40"},
                    {0, "Нулевой"},
                    {2, "Булка", " кГ", "2.50", "0.20"},
                    {3, "   "},
                    {1, "Хлеб", "шт.", "1.23", "0.70"}});
-    EXPECT_EQ(QCoro::waitFor(loadProductPlaces()), 3);
-    EXPECT_EQ(names(globals().izd, 4), QStringList({"Хлеб", "Булка", "Батон", ""}));
-    EXPECT_EQ(globals().edi[1], "") << "units only when asked for";
+    EXPECT_EQ(QCoro::waitFor(loadProductPlaces(places)), 3);
+    EXPECT_EQ(names(places.izd, 4), QStringList({"Хлеб", "Булка", "Батон", ""}));
+    EXPECT_EQ(places.edi[1], "") << "units only when asked for";
     EXPECT_EQ(useCount(Table::Lurm), 0);
     EXPECT_FALSE(Store::instance().isOpen(Table::Lurm));
 
-    EXPECT_EQ(QCoro::waitFor(loadProductPlaces({.units = true, .prices = true, .weights = true})),
-              3);
-    EXPECT_EQ(names(globals().edi, 3), QStringList({"шт.", " кГ", "шт."}));
-    EXPECT_EQ(globals().cen[1], dec("1.23"));
-    EXPECT_EQ(globals().cen[3], dec("3.20"));
-    EXPECT_EQ(globals().ves[2], dec("0.20"));
+    EXPECT_EQ(
+        QCoro::waitFor(loadProductPlaces(places, {.units = true, .prices = true, .weights = true})),
+        3);
+    EXPECT_EQ(names(places.edi, 3), QStringList({"шт.", " кГ", "шт."}));
+    EXPECT_EQ(places.cen[1], dec("1.23"));
+    EXPECT_EQ(places.cen[3], dec("3.20"));
+    EXPECT_EQ(places.ves[2], dec("0.20"));
     for (int i = 1; i <= placeCount; ++i)
-        EXPECT_NE(globals().izd[i], "Нулевой");
+        EXPECT_NE(places.izd[i], "Нулевой");
+    // The load fills the caller's parameters only.
+    EXPECT_EQ(lastChoices().izd[1], "");
+    EXPECT_EQ(lastChoices().cen[1], Decimal());
 }
 
 TEST(PlaceLoads, AtMostThirtyPlacesAreLoaded) {
     test::WorkDir dir;
-    resetGlobals();
+    resetLastChoices();
+    Parameters places;
     Store& store = Store::instance();
     ASSERT_EQ(store.create(Table::Lurm), 0);
     ASSERT_EQ(store.open(Table::Lurm), 0);
@@ -104,36 +110,39 @@ TEST(PlaceLoads, AtMostThirtyPlacesAreLoaded) {
         ASSERT_EQ(store.add(rec), 0);
     }
     ASSERT_EQ(store.close(Table::Lurm), 0);
-    EXPECT_EQ(QCoro::waitFor(loadProductPlaces()), 30);
-    EXPECT_EQ(globals().izd[1], "Изделие 1");
-    EXPECT_EQ(globals().izd[30], "Изделие 30");
+    EXPECT_EQ(QCoro::waitFor(loadProductPlaces(places)), 30);
+    EXPECT_EQ(places.izd[1], "Изделие 1");
+    EXPECT_EQ(places.izd[30], "Изделие 30");
 }
 
 TEST(PlaceLoads, AnEmptyTableLeavesThePlacesAsTheyWere) {
     test::WorkDir dir;
-    resetGlobals();
-    globals().izd[1] = QStringLiteral("Прежний");
-    globals().syr[1] = QStringLiteral("Мука");
+    resetLastChoices();
+    Parameters places;
+    places.izd[1] = QStringLiteral("Прежний");
+    places.syr[1] = QStringLiteral("Мука");
     writeProducts({});
     writeRawMaterials({});
-    EXPECT_EQ(QCoro::waitFor(loadProductPlaces()), 0);
-    EXPECT_EQ(QCoro::waitFor(loadRawMaterialPlaces()), 0);
-    EXPECT_EQ(globals().izd[1], "Прежний");
-    EXPECT_EQ(globals().syr[1], "Мука");
+    EXPECT_EQ(QCoro::waitFor(loadProductPlaces(places)), 0);
+    EXPECT_EQ(QCoro::waitFor(loadRawMaterialPlaces(places)), 0);
+    EXPECT_EQ(places.izd[1], "Прежний");
+    EXPECT_EQ(places.syr[1], "Мука");
 }
 
 TEST(PlaceLoads, RawMaterialsFollowTheSameRule) {
     test::WorkDir dir;
-    resetGlobals();
+    resetLastChoices();
+    Parameters places;
     writeRawMaterials({{3, "Соль"}, {1, "Мука"}, {0, "Вода"}, {2, ""}, {5, "Дрожжи"}});
-    EXPECT_EQ(QCoro::waitFor(loadRawMaterialPlaces()), 3);
-    EXPECT_EQ(names(globals().syr, 4), QStringList({"Мука", "Соль", "Дрожжи", ""}));
+    EXPECT_EQ(QCoro::waitFor(loadRawMaterialPlaces(places)), 3);
+    EXPECT_EQ(names(places.syr, 4), QStringList({"Мука", "Соль", "Дрожжи", ""}));
     EXPECT_EQ(useCount(Table::Syrje), 0);
 }
 
 TEST(PlaceLoads, AMissingTableIsCreatedEmpty) {
     test::WorkDir dir;
-    resetGlobals();
-    EXPECT_EQ(QCoro::waitFor(loadProductPlaces()), 0);
+    resetLastChoices();
+    Parameters places;
+    EXPECT_EQ(QCoro::waitFor(loadProductPlaces(places)), 0);
     EXPECT_TRUE(QFile::exists(dir.file(Store::instance().fileName(Table::Lurm))));
 }

@@ -53,8 +53,8 @@ const KnownFilter knownFilters[] = {
     {Table::Nezaj, "NEZ:region=reg and NEZ:data=data", 2},
 };
 
-CompiledFilter compiled(const char* text, Table t = Table::Prais) {
-    return compileFilter(QString::fromUtf8(text), t);
+CompiledFilter compiled(const char* text, Table t = Table::Prais, const FilterVariables& own = {}) {
+    return compileFilter(QString::fromUtf8(text), t, own);
 }
 
 // A table file of plain SQL, laid out as the store lays it out: an id and one column per
@@ -216,11 +216,17 @@ TEST(Filter, SelectsTheRecordsOfTheWorkDateShopAndRegion) {
     const std::int64_t e = t.add(
         {{"data", d2}, {"region", QStringLiteral("Центр")}, {"magazin", QStringLiteral("хлеб")}});
 
+    // The window's own parameters; the registered ones are set apart to show they are
+    // not read.
     registerStandardVariables();
-    Globals& g = globals();
-    const CompiledFilter byDate = compiled("(PRA:data=data)");
-    const CompiledFilter byRegion = compiled("(PRA:region=reg and PRA:data=data)");
-    const CompiledFilter byShop = compiled("PRA:magazin=mag and PRA:data=data");
+    lastChoices().data = d1;
+    lastChoices().mag = QStringLiteral("Булка");
+    Parameters g;
+    const FilterVariables own = parameterVariables(g);
+    const CompiledFilter byDate = compiled("(PRA:data=data)", Table::Prais, own);
+    const CompiledFilter byRegion =
+        compiled("(PRA:region=reg and PRA:data=data)", Table::Prais, own);
+    const CompiledFilter byShop = compiled("PRA:magazin=mag and PRA:data=data", Table::Prais, own);
     ASSERT_TRUE(byDate.ok() && byRegion.ok() && byShop.ok());
 
     g.data = d1;
@@ -245,6 +251,23 @@ TEST(Filter, SelectsTheRecordsOfTheWorkDateShopAndRegion) {
     EXPECT_EQ(t.select(byShop.sql), Ids{});
     g.mag.clear();
     EXPECT_EQ(t.select(byShop.sql), Ids{});
+
+    // Another window's filter reads that window's parameters, and the last choices only
+    // reach filters compiled without parameters of their own.
+    Parameters other;
+    other.data = d1;
+    const CompiledFilter otherByDate =
+        compiled("(PRA:data=data)", Table::Prais, parameterVariables(other));
+    const CompiledFilter lastByDate = compiled("(PRA:data=data)");
+    ASSERT_TRUE(otherByDate.ok() && lastByDate.ok());
+    g.data = d2;
+    lastChoices().data = 0;
+    EXPECT_EQ(t.select(otherByDate.sql), (Ids{a, b}));
+    EXPECT_EQ(t.select(byDate.sql), (Ids{c, e}));
+    EXPECT_EQ(t.select(lastByDate.sql), Ids{});
+    lastChoices().data = d2;
+    EXPECT_EQ(t.select(lastByDate.sql), (Ids{c, e}));
+    EXPECT_EQ(t.select(otherByDate.sql), (Ids{a, b}));
 }
 
 TEST(Filter, SelectsThePeriodFromItsFirstToItsLastDay) {
@@ -260,11 +283,11 @@ TEST(Filter, SelectsThePeriodFromItsFirstToItsLastDay) {
         t.add({{"data", day(2024, 2, 28)}, {"magazin", QStringLiteral("Булка")}});
     const std::int64_t undated = t.add({{"data", 0}, {"magazin", shop}});
 
-    registerStandardVariables();
-    const CompiledFilter ofShop = compiled(knownFilters[3].text);
-    const CompiledFilter ofAll = compiled(knownFilters[4].text);
+    Parameters g;
+    const FilterVariables own = parameterVariables(g);
+    const CompiledFilter ofShop = compiled(knownFilters[3].text, Table::Prais, own);
+    const CompiledFilter ofAll = compiled(knownFilters[4].text, Table::Prais, own);
     ASSERT_TRUE(ofShop.ok() && ofAll.ok());
-    Globals& g = globals();
     g.dn = day(2024, 2, 28);
     g.dk = day(2024, 3, 1);
     g.mag = shop;
@@ -316,7 +339,7 @@ TEST(Filter, DateFunctionsOverFieldsAgreeWithTheCalendar) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         EXPECT_EQ(dates::date(c.m, c.d, c.y), c.expected) << c.m << "/" << c.d << "/" << c.y;
-        globals().data = c.expected;
+        lastChoices().data = c.expected;
         const Ids found = t.select(f.sql);
         EXPECT_NE(std::find(found.begin(), found.end(), ids[i]), found.end())
             << c.m << "/" << c.d << "/" << c.y;
@@ -337,7 +360,7 @@ TEST(Filter, DateFunctionsOverFieldsAgreeWithTheCalendar) {
     EXPECT_EQ(select("day(NEZ:data)=0 and month(NEZ:data)=0 and year(NEZ:data)=0"),
               (Ids{blank, wrong}));
     // Day and month swapped: date(13, 5, 2024) is 5 January 2025.
-    globals().data = day(2025, 1, 5);
+    lastChoices().data = day(2025, 1, 5);
     EXPECT_EQ(select("date(day(NEZ:data), month(NEZ:data), year(NEZ:data)) = data"), Ids{dated});
     EXPECT_EQ(select("date(month(NEZ:data), day(NEZ:data), year(NEZ:data)) = 0"), Ids{blank});
 }
@@ -389,7 +412,9 @@ TEST(Filter, ThroughAViewOfTheStore) {
     add(day(2024, 5, 14), "Хлеб", "Сушки");
 
     registerStandardVariables();
-    const CompiledFilter f = compiled("PRA:magazin=mag and PRA:data=data");
+    Parameters window;
+    const CompiledFilter f =
+        compiled("PRA:magazin=mag and PRA:data=data", Table::Prais, parameterVariables(window));
     ASSERT_TRUE(f.ok());
     View view(Table::Prais, PRA::LUR_KEY, f.sql);
     const auto products = [&] {
@@ -400,13 +425,17 @@ TEST(Filter, ThroughAViewOfTheStore) {
         EXPECT_EQ(currentError().code, Err::NoRecord);
         return names;
     };
-    globals().data = day(2024, 5, 13);
-    globals().mag = QStringLiteral("Хлеб");
+    window.data = day(2024, 5, 13);
+    window.mag = QStringLiteral("Хлеб");
     EXPECT_EQ(products(), (QStringList{QStringLiteral("Батон"), QStringLiteral("Бублик")}));
-    // Another screen picks another date and shop: the next load of the view follows.
-    globals().data = day(2024, 5, 14);
+    // The window picks another date and shop: the next load of the view follows.
+    window.data = day(2024, 5, 14);
     EXPECT_EQ(products(), QStringList{QStringLiteral("Сушки")});
-    globals().mag = QStringLiteral("Булка");
+    window.mag = QStringLiteral("Булка");
+    EXPECT_EQ(products(), QStringList{});
+    // What another window confirms meanwhile does not.
+    lastChoices().data = day(2024, 5, 13);
+    lastChoices().mag = QStringLiteral("Хлеб");
     EXPECT_EQ(products(), QStringList{});
     EXPECT_EQ(store.close(Table::Prais), 0);
 }

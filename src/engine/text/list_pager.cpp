@@ -4,9 +4,8 @@
 
 namespace lurm {
 
-ListPager::ListPager(Table table, int key, SqlFilter filter, Hooks hooks)
-    : m_table(table), m_key(key), m_hooks(std::move(hooks)),
-      m_view(std::make_unique<View>(table, key, std::move(filter))) {}
+ListPager::ListPager(Table table, int key, SqlFilter filter)
+    : m_table(table), m_key(key), m_view(std::make_unique<View>(table, key, std::move(filter))) {}
 
 void ListPager::setFilter(SqlFilter filter) {
     m_view->setFilter(std::move(filter));
@@ -29,29 +28,11 @@ void ListPager::clear() {
     m_highlighted = -1;
 }
 
-void ListPager::restoreBuffer() const {
-    Record& buf = buffer(m_table);
-    const PageRow* row = highlightedRow();
-    if (!row) {
-        buf.clear();
-        return;
-    }
-    buf = row->record;
-    if (m_hooks.restoreValues)
-        m_hooks.restoreValues(row->kept);
-}
-
-PageRow ListPager::makeRow(const Record& rec) const {
-    PageRow row{rec, {}};
-    if (m_hooks.keepValues) {
-        // Kept values may come from the table's buffer: let it hold the record meanwhile.
-        Record& buf = buffer(m_table);
-        const Record saved = buf;
-        buf = rec;
-        row.kept = m_hooks.keepValues();
-        buf = saved;
-    }
-    return row;
+void ListPager::copyHighlighted(Record& into) const {
+    if (const PageRow* row = highlightedRow())
+        into = row->record;
+    else
+        into.clear();
 }
 
 int ListPager::read(bool forward, Record& into) {
@@ -89,9 +70,9 @@ int ListPager::fill(int n, bool forward, int* unread) {
                 m_rows.pop_back();
         }
         if (forward)
-            m_rows.push_back(makeRow(rec));
+            m_rows.push_back(PageRow{rec});
         else
-            m_rows.push_front(makeRow(rec));
+            m_rows.push_front(PageRow{rec});
         --n;
     }
     if (unread)
@@ -238,7 +219,6 @@ int ListPager::refresh(Manner manner, const Record* anchor) {
     }
     if (m_rows.empty()) {
         m_highlighted = -1;
-        restoreBuffer();
         return 0;
     }
     m_highlighted = manner == Manner::FromEnd ? rowCount() - 1 : 0;
@@ -250,7 +230,6 @@ int ListPager::refresh(Manner manner, const Record* anchor) {
                 break;
             }
     }
-    restoreBuffer();
     return 0;
 }
 

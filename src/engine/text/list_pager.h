@@ -17,21 +17,12 @@
 namespace lurm {
 
 struct PageRow {
-    Record record;              // the record as read (values and position)
-    std::vector<QVariant> kept; // values from elsewhere kept with the row (see keep hooks)
+    Record record; // the record as read (values and position)
 };
 
 class ListPager {
 public:
-    // `keepValues` is called right after a record is read (the table's buffer holds it):
-    // it returns further values to keep with the row. `restoreValues` puts them back
-    // when the row becomes the highlighted row.
-    struct Hooks {
-        std::function<std::vector<QVariant>()> keepValues;
-        std::function<void(const std::vector<QVariant>&)> restoreValues;
-    };
-
-    ListPager(Table table, int key, SqlFilter filter = {}, Hooks hooks = {});
+    ListPager(Table table, int key, SqlFilter filter = {});
 
     Table table() const { return m_table; }
     int key() const { return m_key; }
@@ -68,9 +59,8 @@ public:
     void removeHighlightedRow();
     void clear();
 
-    // Copies the highlighted row (values and kept values) back into the table's buffer;
-    // clears the buffer when the page is empty.
-    void restoreBuffer() const;
+    // Copies the highlighted row into `into`; clears `into` when the page is empty.
+    void copyHighlighted(Record& into) const;
 
     // First and last records of the whole view, for the step table: 0, Err::NoRecord for
     // an empty view, or a read error.
@@ -90,11 +80,9 @@ private:
     // `unread` gets the count not read because the view ended.
     int fill(int n, bool forward, int* unread = nullptr);
     int read(bool forward, Record& into);
-    PageRow makeRow(const Record& rec) const;
 
     Table m_table;
     int m_key;
-    Hooks m_hooks;
     std::unique_ptr<View> m_view;
     std::deque<PageRow> m_rows;
     int m_visible = 1;
