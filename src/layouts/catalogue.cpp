@@ -28,6 +28,9 @@
     X(lurm008) \
     X(lurm016) \
     X(lurm037) \
+    X(lurm038) \
+    X(lurm039) \
+    X(lurm021) \
     X(lurm025) \
     X(lurm026) \
     X(lurm041) \

@@ -3,6 +3,8 @@
 //     registerScreen(-5, regionsList);
 // Items without a line do nothing when chosen.
 
+#include "screens/daily_orders.h"
+#include "screens/processing.h"
 #include "screens/products.h"
 #include "screens/raw_materials.h"
 #include "screens/recipe_composition.h"
@@ -21,6 +23,8 @@ void registerMenuScreens() {
     registerScreen(-8, rawMaterialsScreen);
     registerScreen(-9, recipesScreen);
     registerScreen(-10, recipeCompositionScreen);
+    registerScreen(-12, dailyOrdersScreen);
+    registerScreen(-13, processingScreen);
     registerScreen(-23, [] { return settingsForm(); });
 }
 

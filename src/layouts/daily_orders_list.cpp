@@ -1,0 +1,36 @@
+// LURM038: the daily orders list. One row per shop's order of the work date: the date,
+// the shop and the quantities of places 1 to 21 headed Х1..Х21. The change button is
+// there but hidden (a double click, Ctrl+Enter or the popup menu still change an order).
+// The designed columns are wider than the designed window, so the window is as wide as
+// its columns.
+
+#include "layouts/list_windows.h"
+
+namespace lurm::layout {
+
+namespace {
+
+QString ordersFormat() {
+    QString format = QStringLiteral("45L(2)|M~Дата~C(0)@d6.@84L(2)|M~Магазин~C(0)@s20@");
+    for (int i = 1; i <= 21; ++i)
+        format += QStringLiteral("15R(2)|M~Х%1~C(0)@n3b@").arg(i);
+    return format;
+}
+
+} // namespace
+
+Window lurm038() {
+    Window w = listWindow({.module = QStringLiteral("LURM038"),
+                           .caption = QStringLiteral("Ежедневная заявка магазинов"),
+                           .window = {456, 188},
+                           .list = {446, 128},
+                           .format = ordersFormat(),
+                           .section = QStringLiteral("NewZaj"),
+                           .selectText = QStringLiteral("&Select")});
+    for (Control& c : w.controls)
+        if (c.number == 4)
+            c.hidden = true;
+    return w;
+}
+
+} // namespace lurm::layout

@@ -1,0 +1,53 @@
+// LURM039: the order form of one shop and day. The date and the shop at the top; below,
+// the thirty product places in three columns of ten (places 1 to 10, 11 to 20, 21 to 30,
+// top to bottom), each the product's name and its quantity. The quantities are numbered
+// in place order, so the keyboard walks them column by column, top to bottom.
+
+#include "layouts/order_form.h"
+
+#include "layouts/form_windows.h"
+
+namespace lurm::layout {
+
+namespace {
+
+constexpr int placesPerColumn = 10;
+constexpr int columnWidth = 142;
+constexpr int firstLineY = 34;
+constexpr int lineStep = 12;
+constexpr int nameX = 8, nameWidth = 104;
+constexpr int quantityX = 114, quantityWidth = 24;
+
+void addPlace(Window& w, int i) {
+    const int left = columnWidth * ((i - 1) / placesPerColumn);
+    const int y = firstLineY + lineStep * ((i - 1) % placesPerColumn);
+    const int name = orderFormNameControl(i);
+    w.controls.push_back(display(name, QRect(left + nameX, y, nameWidth, 10),
+                                 QStringLiteral("@s25"), QStringLiteral("izd[%1]").arg(i), 0));
+    w.controls.push_back(entry(name + 1, QRect(left + quantityX, y, quantityWidth, 10),
+                               QStringLiteral("@n4b"), QStringLiteral("NEZ:SHTUK[%1]").arg(i),
+                               name));
+}
+
+} // namespace
+
+int orderFormNameControl(int place) {
+    return 10 + 2 * (place - 1);
+}
+
+Window lurm039() {
+    Window w = formWindow(QStringLiteral("LURM039"), QStringLiteral("Update the prais File"),
+                          QSize(434, 186), QStringLiteral("NewZajUp"), QRect(3, 3, 428, 160));
+    w.controls.push_back(prompt(3, QStringLiteral("Дата:"), QRect(8, 11, 26, 10)));
+    w.controls.push_back(
+        display(4, QRect(36, 11, 48, 10), QStringLiteral("@d6."), QStringLiteral("data"), 3));
+    w.controls.push_back(prompt(5, QStringLiteral("Магазин:"), QRect(100, 11, 38, 10)));
+    w.controls.push_back(
+        entry(6, QRect(140, 10, 92, 11), QStringLiteral("@s20"), QStringLiteral("mag"), 5));
+    for (int i = 1; i <= 30; ++i)
+        addPlace(w, i);
+    addFormButtons(w, orderFormNameControl(30) + 2);
+    return w;
+}
+
+} // namespace lurm::layout

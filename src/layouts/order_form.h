@@ -1,0 +1,13 @@
+#pragma once
+// Control numbers of the order form LURM039 that its screen refers to.
+
+namespace lurm::layout {
+
+inline constexpr int orderFormShop = 6;
+// The display of the product name at place 1..30; its quantity entry is the next number.
+int orderFormNameControl(int place);
+inline int orderFormQuantityControl(int place) {
+    return orderFormNameControl(place) + 1;
+}
+
+} // namespace lurm::layout

@@ -1,0 +1,15 @@
+#pragma once
+// Control numbers of the processing list LURM021 that its screen refers to.
+
+namespace lurm::layout {
+
+inline constexpr int processingCount = 15; // the number of lines after "ВСЕГО :"
+// The six document buttons, in their order on the window.
+inline constexpr int processingDeliveryNote = 6;
+inline constexpr int processingDeliveryNotes = 7;
+inline constexpr int processingInvoice = 8;
+inline constexpr int processingInvoices = 9;
+inline constexpr int processingRawMaterials = 10;
+inline constexpr int processingRawMaterialsMore = 11;
+
+} // namespace lurm::layout

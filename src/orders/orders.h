@@ -1,0 +1,45 @@
+#pragma once
+// The bakery's orders, shared by every screen that writes or totals them: an order
+// (NEZAJ, one per shop and day) holds the quantities of the 30 product places, and
+// stands for one order line (PRAIS) per place with a quantity. The order form, the day
+// sheet and the repeat orders all write orders through this code, so that orders and
+// lines always agree; the processing, period and totals screens total lines with it.
+
+#include "data/globals.h"
+#include "data/record.h"
+#include "data/store.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace lurm::orders {
+
+// The lines an order stands for: one per place whose quantity is not zero, for the
+// product at that place of `places`, with the order's date, shop and region. A place
+// without a product gives no line.
+std::vector<Record> linesOf(const Record& order, const Parameters& places);
+
+// Inside a transaction over NEZAJ and PRAIS: removes the lines of the order as it was
+// read (`before`, its shop and date; nothing for a new order) and adds the lines of the
+// order as saved. Returns 0 or the store's error code.
+int replaceLines(const Record& saved, const Record& before, const Parameters& places);
+
+// Looks for the order of `shop` (exactly, trailing blanks aside) on `date` other than
+// the record at position `except`. Returns 1 and the order in `into` when there is one,
+// 0 when there is none, or a negative store error code.
+int findOrder(const QString& shop, std::int64_t date, Record& into, std::int64_t except = 0);
+
+// The totals of a set of order lines: the quantity ordered of the product at each place
+// (a line adds to every place whose product name it carries exactly, trailing blanks
+// aside; a line of a product at no place adds to none) and the number of lines.
+struct PlaceTotals {
+    std::array<Decimal, placeCount + 1> quantity{}; // [1..30]
+    std::int64_t lines = 0;
+};
+
+// Totals the PRAIS lines that `filter` selects. Returns 0 or the store's error code of
+// a read that failed (the totals are then not to be used).
+int totalLines(const SqlFilter& filter, const Parameters& places, PlaceTotals& out);
+
+} // namespace lurm::orders

@@ -1,0 +1,417 @@
+// The daily orders list and the order form, and the processing of the day, over real
+// table files: typed from the keyboard as a clerk does, checked in the tables.
+
+#include "../data/sqlite_file.h"
+#include "data/dates.h"
+#include "data/globals.h"
+#include "data/places.h"
+#include "engine/list_engine.h"
+#include "layouts/order_form.h"
+#include "layouts/processing_list.h"
+#include "screen_fixtures.h"
+#include "screens/daily_orders.h"
+#include "screens/processing.h"
+#include "shell/access_code.h"
+
+#include <QDate>
+
+using namespace lurm;
+using namespace lurm::test;
+
+namespace {
+
+constexpr int passwordEntry = 2, dateEntry = 4, enterButton = 7; // LURM025
+constexpr int oneDateEntry = 2, oneDateEnter = 5;                // LURM041
+constexpr int insertButton = 3, deleteButton = 5;                // LURM038
+const int okButton = layout::orderFormQuantityControl(30) + 1;
+const int cancelButton = okButton + 1;
+
+const QDate day(2026, 12, 18);
+
+QString dayText(const QDate& d) {
+    return d.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+struct OrdersTest : ::testing::Test {
+    WorkDir dir;
+    Frame frame;
+
+    OrdersTest() {
+        resetLastChoices();
+        const char* products[] = {"Батон нарезной", "Хлеб Дарницкий", "Бублик",
+                                  "Плюшка",         "Сушки",          "Рогалик"};
+        for (int i = 0; i < 6; ++i)
+            seed(Table::Lurm, [&](Record& r) {
+                r.setNumber(LUR::N, i + 1);
+                r.setText(LUR::LURM, qs(products[i]));
+            });
+        for (int i = 7; i <= 30; ++i) // places 7..30
+            seed(Table::Lurm, [&](Record& r) {
+                r.setNumber(LUR::N, i);
+                r.setText(LUR::LURM, QStringLiteral("Изделие %1").arg(i));
+            });
+        seedShop("Весна", "Центр", 1);
+        seedShop("Заря", "Север", 0);
+    }
+
+    void seedShop(const char* name, const char* region, int packed) {
+        seed(Table::Magazin, [&](Record& r) {
+            r.setText(MAG::MAGAZIN, qs(name));
+            r.setText(MAG::REGION, qs(region));
+            r.setNumber(MAG::UPAKOVKA, packed);
+        });
+    }
+
+    // Starts the orders list through its dialog, as the menu does.
+    LayoutWindow* openOrders(const QString& password, const QDate& date = day) {
+        startScreen(dailyOrdersScreen);
+        LayoutWindow* dialog = waitForWindow(QStringLiteral("LURM025"));
+        if (!dialog)
+            return nullptr;
+        typeInto(dialog, passwordEntry, password);
+        typeInto(dialog, dateEntry, dayText(date));
+        click(dialog, enterButton);
+        waitForClosed(QStringLiteral("LURM025"));
+        return waitForWindow(QStringLiteral("LURM038"));
+    }
+
+    // Picks `shop` in the shop pick list that the form's shop field opens.
+    void pickShop(const QString& shop) {
+        LayoutWindow* pick = waitForWindow(QStringLiteral("LURM032"));
+        ASSERT_NE(pick, nullptr);
+        typeKeys(pick->control(1), shop.left(1));
+        settle();
+        QTest::keyClick(pick->control(1), Qt::Key_Return);
+        ASSERT_TRUE(waitForClosed(QStringLiteral("LURM032")));
+    }
+
+    // Opens the form for a new order from the list and picks the shop.
+    LayoutWindow* newOrder(LayoutWindow* list, const QString& shop) {
+        click(list, insertButton);
+        waitForWindow(QStringLiteral("LURM039"));
+        if (!shop.isEmpty())
+            pickShop(shop);
+        return waitForWindow(QStringLiteral("LURM039"));
+    }
+
+    // Types quantities into the form's places, from the keyboard only.
+    void typeQuantities(LayoutWindow* form, std::map<int, int> quantities) {
+        for (const auto& [place, quantity] : quantities)
+            typeInto(form, layout::orderFormQuantityControl(place), QString::number(quantity));
+    }
+
+    void confirm(LayoutWindow* form) {
+        click(form, okButton);
+        waitForClosed(QStringLiteral("LURM039"));
+    }
+
+    // The order lines as "shop|region|date|product|quantity".
+    QStringList lines() {
+        QStringList out;
+        for (const Record& r : records(Table::Prais, PRA::MAG_KEY))
+            out << QStringLiteral("%1|%2|%3|%4|%5")
+                       .arg(r.text(PRA::MAGAZIN), r.text(PRA::REGION),
+                            dayText(QDate::fromJulianDay(r.number(PRA::DATA))), r.text(PRA::LURM),
+                            r.decimal(PRA::SHTUK).toString());
+        return out;
+    }
+};
+
+QString line(const char* shop, const char* region, const char* product, int quantity,
+             const QDate& date = day) {
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(qs(shop), qs(region), dayText(date), qs(product))
+        .arg(quantity);
+}
+
+} // namespace
+
+TEST_F(OrdersTest, TheAccessCodeOpensTheListAndNothingElseDoes) {
+    const struct {
+        const char* typed;
+        bool opens;
+    } cases[] = {{"4759", true}, {"4759   ", true}, {" 4759", false}, {"", false}, {"4758", false}};
+    for (const auto& c : cases) {
+        startScreen(dailyOrdersScreen);
+        LayoutWindow* dialog = waitForWindow(QStringLiteral("LURM025"));
+        ASSERT_NE(dialog, nullptr);
+        typeInto(dialog, passwordEntry, qs(c.typed));
+        click(dialog, enterButton);
+        waitForClosed(QStringLiteral("LURM025"));
+        settle();
+        EXPECT_EQ(openWindow(QStringLiteral("LURM038")) != nullptr, c.opens) << c.typed;
+        if (LayoutWindow* list = openWindow(QStringLiteral("LURM038"))) {
+            click(list, lastControl(list));
+            waitForClosed(QStringLiteral("LURM038"));
+        }
+    }
+}
+
+// A clerk keys a whole order in without the mouse: the shop from its pick list, then the
+// quantities with Enter from one to the next, and Enter in the last one confirms.
+TEST_F(OrdersTest, AnOrderTypedFromTheKeyboardWritesOneLinePerQuantity) {
+    LayoutWindow* list = openOrders(QStringLiteral("4759"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(outerWindow(list)->windowTitle().contains(dayText(day)));
+    LayoutWindow* form = newOrder(list, qs("Весна"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(shown(form, layout::orderFormShop), qs("Весна"));
+    QWidget* quantity = form->control(layout::orderFormQuantityControl(1));
+    quantity->setFocus(Qt::TabFocusReason);
+    settle();
+    for (int place = 1; place <= 30; ++place) {
+        ASSERT_EQ(focused(), form->control(layout::orderFormQuantityControl(place))) << place;
+        const QString typed = place == 2    ? QStringLiteral("12")
+                              : place == 5  ? QStringLiteral("7")
+                              : place == 25 ? QStringLiteral("3")
+                                            : QString();
+        typeKeys(focused(), typed);
+        QTest::keyClick(focused(), Qt::Key_Return);
+        settle();
+    }
+    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM039")));
+    EXPECT_EQ(lines(), (QStringList{line("Весна", "Центр", "Хлеб Дарницкий", 12),
+                                    line("Весна", "Центр", "Сушки", 7),
+                                    line("Весна", "Центр", "Изделие 25", 3)}));
+    const std::vector<Record> orders = records(Table::Nezaj);
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].number(NEZ::UPAKOVKA), 1);
+    EXPECT_EQ(orders[0].decimal(NEZ::SHTUK, 25).toString(), QStringLiteral("3"));
+    // The list shows places up to 21 only.
+    EXPECT_EQ(listRows(list, 1), QStringList{qs("Весна")});
+    EXPECT_EQ(listRows(list, 3), QStringList{QStringLiteral("12")});
+    auto* view = list->control<QTableView>(1);
+    EXPECT_EQ(view->model()->columnCount(), 23);
+    EXPECT_EQ(view->model()->headerData(22, Qt::Horizontal).toString(), qs("Х21"));
+}
+
+TEST_F(OrdersTest, ZeroQuantitiesSaveTheOrderAloneAndCancelWritesNothing) {
+    LayoutWindow* list = openOrders(QStringLiteral("4759"));
+    ASSERT_NE(list, nullptr);
+    LayoutWindow* form = newOrder(list, qs("Весна"));
+    typeQuantities(form, {{3, 4}});
+    click(form, cancelButton);
+    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM039")));
+    EXPECT_TRUE(records(Table::Nezaj).empty());
+    EXPECT_TRUE(lines().isEmpty());
+
+    form = newOrder(list, qs("Весна"));
+    confirm(form);
+    EXPECT_EQ(records(Table::Nezaj).size(), 1u);
+    EXPECT_TRUE(lines().isEmpty());
+}
+
+// A change replaces the order's lines; a delete takes exactly its lines with it.
+TEST_F(OrdersTest, AChangeReplacesTheLinesAndADeleteRemovesThem) {
+    LayoutWindow* list = openOrders(QStringLiteral("4759"));
+    ASSERT_NE(list, nullptr);
+    confirm([&] {
+        LayoutWindow* form = newOrder(list, qs("Весна"));
+        typeQuantities(form, {{2, 10}, {5, 20}});
+        return form;
+    }());
+    confirm([&] {
+        LayoutWindow* form = newOrder(list, qs("Заря"));
+        typeQuantities(form, {{1, 1}});
+        return form;
+    }());
+    ASSERT_EQ(lines().size(), 3);
+
+    // Change Весна (the first row) by double click: places 2 and 5 become 3 and 5.
+    auto* view = list->control<QTableView>(1);
+    view->setCurrentIndex(view->model()->index(0, 1));
+    settle();
+    // A double-click is a click followed by the double-click event of the second one.
+    const QPoint first = view->visualRect(view->model()->index(0, 1)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, first);
+    LayoutWindow* form = waitForWindow(QStringLiteral("LURM039"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(shown(form, layout::orderFormShop), qs("Весна"));
+    typeInto(form, layout::orderFormQuantityControl(2), QString());
+    typeQuantities(form, {{3, 8}, {5, 21}});
+    confirm(form);
+    EXPECT_EQ(lines(),
+              (QStringList{line("Весна", "Центр", "Бублик", 8), line("Весна", "Центр", "Сушки", 21),
+                           line("Заря", "Север", "Батон нарезной", 1)}));
+
+    view->setCurrentIndex(view->model()->index(0, 1));
+    settle();
+    click(list, deleteButton);
+    EXPECT_TRUE(eventually([&] { return records(Table::Nezaj).size() == 1; }));
+
+    EXPECT_EQ(lines(), QStringList{line("Заря", "Север", "Батон нарезной", 1)});
+}
+
+TEST_F(OrdersTest, AFailedLineSavesNeitherOrderNorLinesAndWarns) {
+    withTable(Table::Prais, [] {}); // creates the file
+    {
+        SqliteFile file(dir.file(Store::instance().fileName(Table::Prais)));
+        ASSERT_EQ(
+            file.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" WHEN "
+                                     "new.shtuk = 7 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                          .arg(file.objects("table").first())),
+            SQLITE_OK)
+            << qPrintable(file.lastError());
+    }
+    LayoutWindow* list = openOrders(QStringLiteral("4759"));
+    ASSERT_NE(list, nullptr);
+    LayoutWindow* form = newOrder(list, qs("Весна"));
+    typeQuantities(form, {{1, 5}, {2, 7}});
+    scriptAnswer(Button::Ok);
+    click(form, okButton);
+    ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
+    settle();
+    EXPECT_NE(openWindow(QStringLiteral("LURM039")), nullptr); // kept open with the typing
+    EXPECT_EQ(shown(form, layout::orderFormQuantityControl(2)), QStringLiteral("7"));
+    EXPECT_TRUE(records(Table::Nezaj).empty());
+    EXPECT_TRUE(lines().isEmpty());
+}
+
+TEST_F(OrdersTest, ASecondOrderOfAShopAndDayAndAnOrderWithoutShopAreRefused) {
+    LayoutWindow* list = openOrders(QStringLiteral("4759"));
+    ASSERT_NE(list, nullptr);
+    confirm(newOrder(list, qs("Весна")));
+
+    LayoutWindow* form = newOrder(list, qs("Весна"));
+    scriptAnswer(Button::Ok);
+    click(form, okButton);
+    ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
+    EXPECT_TRUE(shownBoxes().back().text.contains(qs("Весна")));
+    EXPECT_TRUE(shownBoxes().back().text.contains(dayText(day).left(6)));
+    EXPECT_EQ(records(Table::Nezaj).size(), 1u);
+    // The refusal puts the focus on the shop.
+    EXPECT_TRUE(eventually([&] { return focused() == form->control(layout::orderFormShop); }));
+    click(form, cancelButton);
+    waitForClosed(QStringLiteral("LURM039"));
+
+    // Cancelling the shop pick list leaves the new order without a shop: refused.
+    click(list, insertButton);
+    LayoutWindow* pick = waitForWindow(QStringLiteral("LURM032"));
+    ASSERT_NE(pick, nullptr);
+    click(pick, lastControl(pick));
+    waitForClosed(QStringLiteral("LURM032"));
+    form = waitForWindow(QStringLiteral("LURM039"));
+    EXPECT_EQ(shown(form, layout::orderFormShop), QString());
+    clearShownBoxes();
+    scriptAnswer(Button::Ok);
+    click(form, okButton);
+    ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
+    EXPECT_EQ(records(Table::Nezaj).size(), 1u);
+}
+
+// Each orders window keeps its own day, whatever another window chooses meanwhile.
+TEST_F(OrdersTest, AnOpenListKeepsItsDayWhenAnotherWindowChoosesAnother) {
+    LayoutWindow* list = openOrders(QStringLiteral("4759"));
+    ASSERT_NE(list, nullptr);
+    confirm(newOrder(list, qs("Весна")));
+
+    startScreen(processingScreen);
+    LayoutWindow* dialog = waitForWindow(QStringLiteral("LURM041"));
+    typeInto(dialog, oneDateEntry, dayText(day.addDays(1)));
+    click(dialog, oneDateEnter);
+    LayoutWindow* processing = waitForWindow(QStringLiteral("LURM021"));
+    ASSERT_NE(processing, nullptr);
+    EXPECT_EQ(lastChoices().data, day.addDays(1).toJulianDay());
+
+    mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(outerWindow(list)));
+    settle();
+    EXPECT_EQ(listRows(list, 1), QStringList{qs("Весна")});
+    confirm(newOrder(list, qs("Заря")));
+    for (const Record& r : records(Table::Nezaj))
+        EXPECT_EQ(r.number(NEZ::DATA), day.toJulianDay()) << qPrintable(r.text(NEZ::MAGAZIN));
+}
+
+// ---- processing of the day ---------------------------------------------------------
+
+struct ProcessingTest : OrdersTest {
+    void seedLine(const char* shop, const char* product, int quantity, const QDate& date = day) {
+        seed(Table::Prais, [&](Record& r) {
+            r.setNumber(PRA::DATA, date.toJulianDay());
+            r.setText(PRA::MAGAZIN, qs(shop));
+            r.setText(PRA::LURM, qs(product));
+            r.setDecimal(PRA::SHTUK, Decimal::fromUnits(quantity, 0));
+        });
+    }
+
+    LayoutWindow* openProcessing(const QDate& date) {
+        startScreen(processingScreen);
+        LayoutWindow* dialog = waitForWindow(QStringLiteral("LURM041"));
+        if (!dialog)
+            return nullptr;
+        typeInto(dialog, oneDateEntry, dayText(date));
+        click(dialog, oneDateEnter);
+        return waitForWindow(QStringLiteral("LURM021"));
+    }
+};
+
+TEST_F(ProcessingTest, TheCountIsOfLinesAndTheTotalsAreByPlace) {
+    seedLine("Весна", "Бублик", 10);
+    seedLine("Заря", "Бублик", 15);
+    seedLine("Заря", "Пряник старый", 4); // a product at no place
+    seedLine("Заря", "Бублик", 99, day.addDays(1));
+    LayoutWindow* list = openProcessing(day);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(listRows(list, 0), (QStringList{qs("Весна"), qs("Заря"), qs("Заря")}));
+    EXPECT_EQ(shown(list, layout::processingCount).trimmed(), QStringLiteral("3"));
+    EXPECT_TRUE(outerWindow(list)->windowTitle().contains(dayText(day)));
+}
+
+TEST_F(ProcessingTest, ADayWithoutLinesShowsNothingAndCountsZero) {
+    seedLine("Весна", "Бублик", 10);
+    LayoutWindow* list = openProcessing(day.addDays(-1));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(listRows(list).isEmpty());
+    EXPECT_EQ(shown(list, layout::processingCount).trimmed(), QString());
+}
+
+// A document takes the window's day and totals as they are when its button is pressed.
+TEST_F(ProcessingTest, ADocumentGetsTheWindowsDayAndTotalsByPlace) {
+    seedLine("Весна", "Бублик", 10);
+    seedLine("Заря", "Бублик", 15);
+    seedLine("Заря", "Рогалик", 2);
+    Parameters window;
+    window.data = day.toJulianDay();
+    QCoro::waitFor(loadProductPlaces(window));
+    std::optional<Parameters> printed;
+    const DayDocument record = [&](Parameters snapshot) -> QCoro::Task<void> {
+        printed = snapshot;
+        co_return;
+    };
+    std::optional<QCoro::Task<std::optional<Record>>> running;
+    running.emplace(runList(processingList(window, {{layout::processingDeliveryNote, record}})));
+    LayoutWindow* list = waitForWindow(QStringLiteral("LURM021"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(shown(list, layout::processingCount).trimmed(), QStringLiteral("3"));
+    lastChoices().data = day.addDays(5).toJulianDay(); // another window's choice
+    click(list, layout::processingDeliveryNote);
+    ASSERT_TRUE(eventually([&] { return printed.has_value(); }));
+    EXPECT_EQ(printed->data, day.toJulianDay());
+    EXPECT_EQ(printed->kol[3].toString(), QStringLiteral("25"));
+    EXPECT_EQ(printed->kol[6].toString(), QStringLiteral("2"));
+    EXPECT_EQ(printed->kol[1].toString(), QStringLiteral("0"));
+
+    // A product renamed after its lines were written no longer adds to its place.
+    withTable(Table::Lurm, [] {
+        Record product(Table::Lurm);
+        product.setText(LUR::LURM, qs("Бублик"));
+        ASSERT_EQ(Store::instance().get(product, LUR::LUR_KEY), 0);
+        product.setText(LUR::LURM, qs("Бублик маковый"));
+        ASSERT_EQ(Store::instance().put(product), 0);
+    });
+    click(list, lastControl(list));
+    waitForClosed(QStringLiteral("LURM021"));
+    Parameters renamed;
+    renamed.data = day.toJulianDay();
+    QCoro::waitFor(loadProductPlaces(renamed));
+    printed.reset();
+    running.emplace(runList(processingList(renamed, {{layout::processingDeliveryNote, record}})));
+    list = waitForWindow(QStringLiteral("LURM021"));
+    ASSERT_NE(list, nullptr);
+    click(list, layout::processingDeliveryNote);
+    ASSERT_TRUE(eventually([&] { return printed.has_value(); }));
+    EXPECT_EQ(printed->kol[3].toString(), QStringLiteral("0"));
+    EXPECT_EQ(printed->kol[6].toString(), QStringLiteral("2"));
+    click(list, lastControl(list));
+    waitForClosed(QStringLiteral("LURM021"));
+}
