@@ -105,6 +105,13 @@ public:
     int get(Record& rec, int key);
     // Number of records in the table (0 after reporting an error).
     std::int64_t records(Table t);
+    // Number of records that `filter` selects (-1 after reporting an error).
+    std::int64_t count(Table t, const SqlFilter& filter);
+    // Removes at most `limit` of the records that `filter` selects, the first in stored
+    // order, without reading them; `removed` gets how many went. Inside a transaction
+    // they go with it; the caller takes a slice at a time, so that a long removal can
+    // show its progress between slices. 0 or the error code.
+    int removeSome(Table t, const SqlFilter& filter, int limit, std::int64_t& removed);
     // Hint that a long sequential scan follows: views read ahead in larger batches.
     void setQuickScan(Table t, bool on);
 

@@ -32,6 +32,8 @@ enum class StepMethod {
     Strings, // string steps between the first and the last key
     Numbers, // number steps between the first and the last key
     Names,   // the fixed table of name beginnings
+    Ends,    // no steps: the thumb shows 0 on the first page, 100 on the last and 50
+             // between, and moves the list only to the top or the bottom
 };
 
 // The record form a list calls to insert (1), change (2) or delete (3) a record. `rec`,
@@ -67,6 +69,11 @@ struct ListDescription {
     // Extra buttons (by control number) that start something else; the list takes the
     // highlighted record first and does not wait.
     std::map<int, std::function<void()>> extraButtons;
+    // The list control of the window that shows this list (1 for the window's own list).
+    int listControl = 1;
+    // Further lists in the same window (another list control each), run alongside this
+    // one by engines of their own; the window's buttons belong to this list.
+    std::vector<ListDescription> companions;
 };
 
 } // namespace lurm

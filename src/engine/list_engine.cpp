@@ -104,9 +104,9 @@ int ListEngine::closeNumber() const {
 }
 
 void ListEngine::setUpControls() {
-    m_list = m_window->control<QTableView>(1);
+    m_list = m_window->control<QTableView>(m_d.listControl);
     Q_ASSERT(m_list);
-    const QString format = m_window->description().control(1)->format;
+    const QString format = m_window->description().control(m_d.listControl)->format;
     m_model = new PageModel(*m_pager, parseListFormat(format), m_d.columns, this);
     m_list->setModel(m_model);
     m_list->setStatusTip(QStringLiteral("Browsing Records"));
@@ -166,7 +166,14 @@ void ListEngine::setUpControls() {
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { onCurrentRowChanged(current.row()); });
 
-    // Buttons.
+    m_window->installEventFilter(this);
+    if (QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(outerWindow(m_window)))
+        sub->installEventFilter(this);
+    if (m_d.listControl == 1)
+        setUpButtons();
+}
+
+void ListEngine::setUpButtons() {
     for (Button b :
          {Button::Select, Button::Insert, Button::Change, Button::Delete, Button::Close}) {
         if (!m_d.updateButtons && b != Button::Select && b != Button::Close)
@@ -184,10 +191,6 @@ void ListEngine::setUpControls() {
         select->setEnabled(selectMode());
         m_window->setDefaultButton(selectMode() ? 2 : 0);
     }
-
-    m_window->installEventFilter(this);
-    if (QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(outerWindow(m_window)))
-        sub->installEventFilter(this);
 }
 
 void ListEngine::start() {
@@ -525,6 +528,15 @@ void ListEngine::updateThumb() {
         m_thumb = 0;
         return;
     }
+    if (m_d.steps == StepMethod::Ends) {
+        Record first(m_d.table), last(m_d.table);
+        if (m_pager->firstAndLast(first, last) != Err::None)
+            return;
+        m_thumb = m_pager->rows().front().record.rowId() == first.rowId() ? 0
+                  : m_pager->rows().back().record.rowId() == last.rowId() ? 100
+                                                                          : 50;
+        return;
+    }
     const Record& rec = row->record;
     const int field = rec.def().keys[m_d.key].components.front();
     if (rec.def().fields[field].type == FieldType::String)
@@ -583,8 +595,8 @@ void ListEngine::putStepValue(Record& keyValues, int entry) const {
 }
 
 void ListEngine::rebuildSteps() {
-    if (m_d.steps == StepMethod::Names)
-        return; // the fixed table is never rebuilt
+    if (m_d.steps == StepMethod::Names || m_d.steps == StepMethod::Ends)
+        return; // the fixed table is never rebuilt; the ends need none
     Record first(m_d.table), last(m_d.table);
     const int rc = m_pager->firstAndLast(first, last);
     if (rc == Err::NoRecord)
@@ -735,12 +747,17 @@ QCoro::Task<std::optional<Record>> runList(ListDescription d, int request, QWidg
         disabled.emplace(caller);
     std::vector<Table> used{d.table};
     used.insert(used.end(), d.extraTables.begin(), d.extraTables.end());
+    for (const ListDescription& companion : d.companions)
+        used.push_back(companion.table);
     TableUse tables(used);
     co_await tables.open();
     QPointer<LayoutWindow> window = buildWindow(d.module);
     if (!window)
         co_return std::nullopt;
     ListEngine engine(d, request, window);
+    std::vector<std::unique_ptr<ListEngine>> companions;
+    for (const ListDescription& companion : d.companions)
+        companions.push_back(std::make_unique<ListEngine>(companion, Request::None, window));
     if (d.onOpen)
         d.onOpen(*window);
     openLayoutWindow(window);
@@ -748,6 +765,10 @@ QCoro::Task<std::optional<Record>> runList(ListDescription d, int request, QWidg
     if (window)
         saveLayoutWindowPosition(window);
     co_await engine.finished(); // a form the list called may still be closing
+    for (const auto& companion : companions) {
+        QCoro::Task<void> ending = companion->finished();
+        co_await ending;
+    }
     tables.release();
     if (engine.response() != Response::Completed)
         co_return std::nullopt;

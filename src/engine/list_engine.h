@@ -87,6 +87,8 @@ private:
     int closeNumber() const;
 
     void setUpControls();
+    // The window's buttons, which belong to its first list.
+    void setUpButtons();
     void placeScrollBar();
     int readVisibleRows() const;
 

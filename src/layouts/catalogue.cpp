@@ -31,6 +31,7 @@
     X(lurm038) \
     X(lurm039) \
     X(lurm021) \
+    X(lurm049) \
     X(lurm025) \
     X(lurm026) \
     X(lurm041) \

@@ -10,6 +10,7 @@
 #include "screens/recipe_composition.h"
 #include "screens/recipes.h"
 #include "screens/regions.h"
+#include "screens/removal.h"
 #include "screens/settings_form.h"
 #include "screens/shops.h"
 #include "shell/screen_registry.h"
@@ -25,6 +26,7 @@ void registerMenuScreens() {
     registerScreen(-10, recipeCompositionScreen);
     registerScreen(-12, dailyOrdersScreen);
     registerScreen(-13, processingScreen);
+    registerScreen(-18, removalScreen);
     registerScreen(-23, [] { return settingsForm(); });
 }
 

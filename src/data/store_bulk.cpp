@@ -1,0 +1,78 @@
+// Counting and removing many records at once: the records a filter selects, counted
+// or removed by SQL over the whole selection rather than record by record, so that a
+// removal of a year's order lines costs what SQLite's own DELETE of those rows costs.
+
+#include "data/store_internal.h"
+
+namespace lurm {
+
+using namespace storage;
+
+namespace {
+
+QString whereClause(const SqlFilter& filter) {
+    return filter.condition.trimmed().isEmpty()
+               ? QString()
+               : QStringLiteral(" WHERE (") + filter.condition + QLatin1Char(')');
+}
+
+int notOpen(Table t) {
+    return report(Err::NotOpen,
+                  QStringLiteral("File Not Open: ") + QString::fromLatin1(tableDef(t).label));
+}
+
+void bindArguments(Statement& s, const SqlFilter& filter) {
+    for (std::size_t i = 0; i < filter.arguments.size(); ++i)
+        s.bind(int(i) + 1, filter.arguments[i]());
+}
+
+} // namespace
+
+std::int64_t Store::count(Table t, const SqlFilter& filter) {
+    if (!isOpen(t)) {
+        notOpen(t);
+        return -1;
+    }
+    Statement s;
+    int rc = s.prepare(
+        d->db,
+        QStringLiteral("SELECT count(*) FROM %1%2").arg(qualifiedName(t), whereClause(filter)));
+    if (rc != SQLITE_OK) {
+        reportSqlite(d->db, rc);
+        return -1;
+    }
+    bindArguments(s, filter);
+    rc = s.step();
+    if (rc != SQLITE_ROW) {
+        reportSqlite(d->db, rc);
+        return -1;
+    }
+    const std::int64_t n = s.integer(0);
+    reportOk();
+    return n;
+}
+
+int Store::removeSome(Table t, const SqlFilter& filter, int limit, std::int64_t& removed) {
+    removed = 0;
+    if (!isOpen(t))
+        return notOpen(t);
+    Statement s;
+    // The rows are chosen by position, in stored order, a slice at a time.
+    int rc = s.prepare(d->db, QStringLiteral("DELETE FROM %1 WHERE id IN (SELECT id FROM %1%2 "
+                                             "ORDER BY id LIMIT ?%3)")
+                                  .arg(qualifiedName(t), whereClause(filter))
+                                  .arg(filter.arguments.size() + 1));
+    if (rc != SQLITE_OK)
+        return reportSqlite(d->db, rc);
+    bindArguments(s, filter);
+    s.bind(int(filter.arguments.size()) + 1, std::int64_t(limit));
+    rc = s.step();
+    if (rc != SQLITE_DONE)
+        return reportSqlite(d->db, rc);
+    removed = sqlite3_changes64(d->db);
+    TableState& state = d->state(t);
+    ++state.changes; // views drop what they read ahead
+    return reportOk();
+}
+
+} // namespace lurm

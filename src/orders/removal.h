@@ -1,0 +1,51 @@
+#pragma once
+// The removal of old data: every order and every order line dated on or before a day,
+// all in one transaction, so that a failure or a crash part-way removes nothing and
+// never leaves an order without its lines or lines without their order. The removal
+// goes a slice at a time, so that the window that runs it can show its progress and
+// stay responsive between slices.
+
+#include "data/filter.h"
+
+#include <cstdint>
+
+namespace lurm::orders {
+
+struct RemovalCount {
+    std::int64_t orders = 0;
+    std::int64_t lines = 0;
+};
+
+class Removal {
+public:
+    // Everything dated on or before `lastDay`. NEZAJ and PRAIS must be open.
+    explicit Removal(std::int64_t lastDay);
+    Removal(const Removal&) = delete;
+    Removal& operator=(const Removal&) = delete;
+
+    std::int64_t lastDay() const { return m_lastDay; }
+
+    // What the removal takes: 0 or the store's error code.
+    int count(RemovalCount& out);
+
+    // Begins the transaction: 0, or the error code (nothing has been removed).
+    int begin();
+    // Removes up to `slice` more records; done() tells when nothing is left. On an error
+    // the caller rolls back.
+    int step(int slice);
+    bool done() const { return m_done; }
+    const RemovalCount& removed() const { return m_removed; }
+    // Commits: 0 or the error code (the store has rolled back; nothing was removed).
+    int commit();
+    void rollback();
+
+private:
+    std::int64_t m_lastDay;
+    FilterVariables m_variables;
+    SqlFilter m_orders;
+    SqlFilter m_lines;
+    RemovalCount m_removed;
+    bool m_done = false;
+};
+
+} // namespace lurm::orders

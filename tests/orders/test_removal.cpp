@@ -1,0 +1,195 @@
+// The removal of old data over real table files: what it takes and keeps, all or
+// nothing on a failure, and whole after the removing process is killed at any moment.
+
+#include "../data/child_process.h"
+#include "../data/fake_presenter.h"
+#include "../data/sqlite_file.h"
+#include "data/open.h"
+#include "data/store.h"
+#include "orders/removal.h"
+#include "work_dir.h"
+
+#include <QThread>
+#include <gtest/gtest.h>
+#include <map>
+#include <qcoro/qcorotask.h>
+
+using namespace lurm;
+using namespace lurm::test;
+
+namespace {
+
+constexpr std::int64_t firstDay = 2461000;
+
+Store& store() {
+    return Store::instance();
+}
+
+// `shops` shops ordering `perOrder` products on each of `days` days, from firstDay on.
+void seedOrders(int shops, int days, int perOrder) {
+    TableUse tables({Table::Nezaj, Table::Prais});
+    QCoro::waitFor(tables.open());
+    ASSERT_EQ(store().begin({Table::Nezaj, Table::Prais}, 10000), 0);
+    for (int day = 0; day < days; ++day)
+        for (int shop = 0; shop < shops; ++shop) {
+            const QString name = QStringLiteral("Магазин %1").arg(shop, 3, 10, QLatin1Char('0'));
+            Record order(Table::Nezaj);
+            order.setNumber(NEZ::DATA, firstDay + day);
+            order.setText(NEZ::MAGAZIN, name);
+            ASSERT_EQ(store().add(order), 0);
+            for (int p = 0; p < perOrder; ++p) {
+                Record line(Table::Prais);
+                line.setNumber(PRA::DATA, firstDay + day);
+                line.setText(PRA::MAGAZIN, name);
+                line.setText(PRA::LURM, QStringLiteral("Изделие %1").arg(p));
+                line.setDecimal(PRA::SHTUK, Decimal::fromUnits(p + 1, 0));
+                ASSERT_EQ(store().add(line), 0);
+            }
+        }
+    ASSERT_EQ(store().commit(), 0);
+}
+
+// Orders and lines by day, and whether every order has exactly its lines and no line is
+// without its order.
+struct Contents {
+    std::map<std::int64_t, int> orders, lines;
+    bool whole = true;
+};
+
+Contents contents(int perOrder) {
+    TableUse tables({Table::Nezaj, Table::Prais});
+    QCoro::waitFor(tables.open());
+    Contents c;
+    std::map<std::pair<QString, std::int64_t>, int> linesOf;
+    View lines(Table::Prais, -1);
+    lines.set();
+    Record line(Table::Prais);
+    while (lines.next(line) == Err::None) {
+        ++c.lines[line.number(PRA::DATA)];
+        ++linesOf[{line.text(PRA::MAGAZIN), line.number(PRA::DATA)}];
+    }
+    View orders(Table::Nezaj, -1);
+    orders.set();
+    Record order(Table::Nezaj);
+    int ordersSeen = 0;
+    while (orders.next(order) == Err::None) {
+        ++ordersSeen;
+        ++c.orders[order.number(NEZ::DATA)];
+        if (linesOf[{order.text(NEZ::MAGAZIN), order.number(NEZ::DATA)}] != perOrder)
+            c.whole = false;
+    }
+    if (int(linesOf.size()) != ordersSeen)
+        c.whole = false; // lines whose order is gone
+    return c;
+}
+
+// Runs a whole removal up to `lastDay`: 0 or the error code (nothing removed then).
+int removeUpTo(std::int64_t lastDay, orders::RemovalCount* removed = nullptr) {
+    TableUse tables({Table::Nezaj, Table::Prais});
+    QCoro::waitFor(tables.open());
+    orders::Removal removal(lastDay);
+    int code = removal.begin();
+    while (code == 0 && !removal.done())
+        code = removal.step(1000);
+    if (code == 0)
+        code = removal.commit();
+    if (code != 0)
+        removal.rollback();
+    if (removed)
+        *removed = removal.removed();
+    return code;
+}
+
+} // namespace
+
+TEST(Removal, TakesEverythingUpToTheDayAndKeepsTheDayAfter) {
+    WorkDir dir;
+    seedOrders(3, 4, 5); // days 0..3
+    {
+        TableUse tables({Table::Nezaj, Table::Prais});
+        QCoro::waitFor(tables.open());
+        orders::Removal removal(firstDay + 1);
+        orders::RemovalCount count;
+        ASSERT_EQ(removal.count(count), 0);
+        EXPECT_EQ(count.orders, 6);
+        EXPECT_EQ(count.lines, 30);
+    }
+    orders::RemovalCount removed;
+    ASSERT_EQ(removeUpTo(firstDay + 1, &removed), 0);
+    EXPECT_EQ(removed.orders, 6);
+    EXPECT_EQ(removed.lines, 30);
+    const Contents after = contents(5);
+    EXPECT_TRUE(after.whole);
+    EXPECT_EQ(after.orders, (std::map<std::int64_t, int>{{firstDay + 2, 3}, {firstDay + 3, 3}}));
+    EXPECT_EQ(after.lines.at(firstDay + 2), 15);
+
+    // A day before the oldest order takes nothing.
+    ASSERT_EQ(removeUpTo(firstDay - 1, &removed), 0);
+    EXPECT_EQ(removed.orders + removed.lines, 0);
+    EXPECT_EQ(contents(5).orders.size(), 2u);
+}
+
+// One line that cannot be deleted undoes the whole removal: every order keeps its lines.
+TEST(Removal, AFailureUndoesTheWholeRemoval) {
+    WorkDir dir;
+    seedOrders(3, 3, 4);
+    {
+        SqliteFile file(dir.file(store().fileName(Table::Prais)));
+        ASSERT_EQ(file.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON \"%1\" WHEN "
+                                           "old.shtuk = 3 AND old.data = %2 BEGIN "
+                                           "SELECT RAISE(ABORT, 'refused'); END")
+                                .arg(file.objects("table").first())
+                                .arg(firstDay + 1)),
+                  SQLITE_OK)
+            << qPrintable(file.lastError());
+    }
+    const Contents before = contents(4);
+    EXPECT_NE(removeUpTo(firstDay + 1), 0);
+    const Contents after = contents(4);
+    EXPECT_TRUE(after.whole);
+    EXPECT_EQ(after.orders, before.orders);
+    EXPECT_EQ(after.lines, before.lines);
+}
+
+// The removing process killed at many moments of a removal of 100,000 lines: after
+// every kill the orders and their lines agree, and a removal that ends takes them all.
+TEST(Removal, AKilledRemovalLeavesOrdersAndLinesAgreeing) {
+    constexpr int shops = 100, days = 34, perOrder = 30;
+    constexpr std::int64_t lastDay = firstDay + 19;
+    if (childRole() == QLatin1String("remover")) {
+        FakePresenter presenter;
+        enterChild(presenter);
+        say("STARTED");
+        ASSERT_EQ(removeUpTo(lastDay), 0);
+        say("DONE");
+        return;
+    }
+    WorkDir dir;
+    seedOrders(shops, days, perOrder);
+    int killedBeforeTheEnd = 0;
+    bool done = false;
+    for (int delay = 5; delay <= 5000 && !done; delay = delay * 3 / 2 + 5) {
+        SCOPED_TRACE(delay);
+        ChildProcess remover({QStringLiteral("remover"), dir.path()});
+        QThread::msleep(delay);
+        remover.kill();
+        const ChildResult r = remover.finish();
+        done = r.output.contains(QStringLiteral("DONE"));
+        killedBeforeTheEnd += done ? 0 : 1;
+        const Contents c = contents(perOrder);
+        EXPECT_TRUE(c.whole);
+        const bool untouched = c.orders.size() == std::size_t(days);
+        const bool removed = c.orders.size() == std::size_t(days - 20);
+        EXPECT_TRUE(untouched || removed) << c.orders.size() << " days of orders left";
+        if (removed)
+            done = true;
+    }
+    EXPECT_GT(killedBeforeTheEnd, 3);
+    if (!done) {
+        ASSERT_EQ(removeUpTo(lastDay), 0);
+    }
+    const Contents c = contents(perOrder);
+    EXPECT_TRUE(c.whole);
+    EXPECT_EQ(c.orders.size(), std::size_t(days - 20));
+    EXPECT_EQ(c.orders.begin()->first, lastDay + 1);
+}
