@@ -352,7 +352,11 @@ void drawPage(QPainter& painter, const Page& page, QPointF topLeft, double pixel
 bool printPages(QPagedPaintDevice& device, const PageList& pages, QPageSize::PageSizeId paper,
                 QPageLayout::Orientation orientation) {
     const QPageLayout before = device.pageLayout();
-    device.setPageLayout(QPageLayout(QPageSize(paper), orientation, QMarginsF(0, 0, 0, 0)));
+    // Each on its own: a printer refuses a whole layout with margins below its minimum,
+    // its paper and orientation too.
+    device.setPageSize(QPageSize(paper));
+    device.setPageOrientation(orientation);
+    device.setPageMargins(device.pageLayout().minimumMargins(), QPageLayout::Point);
     QPainter painter;
     if (!painter.begin(&device)) {
         device.setPageLayout(before);
