@@ -191,7 +191,7 @@ bool setUpPage(QPagedPaintDevice& device, const reports::Report& report) {
     // paper and orientation too: set each on its own, the margins as small as allowed.
     device.setPageSize(QPageSize(page.paper));
     device.setPageOrientation(page.orientation);
-    device.setPageMargins(device.pageLayout().minimumMargins(), QPageLayout::Point);
+    device.setPageMargins(device.pageLayout().minimumMargins(), device.pageLayout().units());
     const QPageLayout taken = device.pageLayout();
     return taken.pageSize().isEquivalentTo(QPageSize(page.paper)) &&
            taken.orientation() == page.orientation;

@@ -28,7 +28,9 @@
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <optional>
 
 using namespace lurm;
 using namespace lurm::reports;

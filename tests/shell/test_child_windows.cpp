@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace lurm;
 

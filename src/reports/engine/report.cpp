@@ -356,7 +356,7 @@ bool printPages(QPagedPaintDevice& device, const PageList& pages, QPageSize::Pag
     // its paper and orientation too.
     device.setPageSize(QPageSize(paper));
     device.setPageOrientation(orientation);
-    device.setPageMargins(device.pageLayout().minimumMargins(), QPageLayout::Point);
+    device.setPageMargins(device.pageLayout().minimumMargins(), device.pageLayout().units());
     QPainter painter;
     if (!painter.begin(&device)) {
         device.setPageLayout(before);
