@@ -10,6 +10,8 @@ build="$root/build"
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qcoro-qt6-dev libsqlite3-dev
           libgtest-dev fonts-liberation2 poppler-utils util-linux
           xvfb xauth libgl-dev sqlite3)
+# The printing tests start a CUPS scheduler of their own with a PDF and a generic queue.
+if [ "${1:-}" = test ]; then packages+=(cups printer-driver-cups-pdf); fi
 
 install_missing() {
     local missing=()

@@ -8,17 +8,26 @@
 // in a plain loop, and the run's time is compared with it. The page pictures of the
 // whole document stay in memory while the preview is open: their peak is measured too.
 //
+// The floor of the PDF is the same pages drawn once, directly with QPainter into
+// QPdfWriter, from the rows read through the plain SQLite C API (pdf_floor.cpp). The
+// document's way to a PDF (the run to its last page, then the file written as Save as
+// PDF and printing write it) is compared with that floor.
+//
 // Prints the times and rates, then one line per goal:
 //   GOAL reports.run.timer_share <share of the run not spent reading and drawing> <= 0.10
 //   GOAL reports.memory.1000_pages_mb <peak resident MB> <= 300
+//   GOAL reports.pdf.price_list.29k <(run + PDF) / floor> <= 1.5
+//   GOAL reports.pdf.first_page/scan <first page shown / plain loop> <= 1.5
 
 #include "data/open.h"
 #include "data/record.h"
 #include "data/store.h"
 #include "generate.h"
+#include "pdf_floor.h"
 #include "reports/preview_dialogs.h"
 #include "reports/price_list.h"
 #include "reports/print_preview.h"
+#include "reports/printing.h"
 #include "reports/report_run.h"
 #include "shell/settings.h"
 
@@ -145,8 +154,7 @@ RunTimes fullRun(const QString& pdf) {
     job.print = [&](const reports::Report& report) -> QCoro::Task<bool> {
         QElapsedTimer writing;
         writing.start();
-        const auto& page = report.layout().page;
-        const bool ok = reports::writePdf(pdf, report.pages(), page.paper, page.orientation);
+        const bool ok = writeReportPdf(pdf, report);
         times.pdf = seconds(writing);
         co_return ok;
     };
@@ -169,14 +177,24 @@ int main(int argc, char** argv) {
     const QString pdf = QDir(temporary.path()).filePath(QStringLiteral("price_list.pdf"));
 
     const double baseMb = memoryMb("VmRSS:");
-    std::vector<double> plain, scanned, shown, written, resident;
+    const QString database = QDir(dir).filePath(Store::instance().fileName(Table::Lurm));
+    const QString floorPdf = QDir(temporary.path()).filePath(QStringLiteral("floor.pdf"));
+    std::vector<double> plain, scanned, shown, written, resident, floor, toPdf;
     int pages = 0;
     for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer direct;
+        direct.start();
+        const int floorPages = drawPriceListDirectly(database, floorPdf);
+        floor.push_back(seconds(direct));
+        if (floorPages != 1000)
+            std::fprintf(stderr, "bench_reports: the floor drew %d pages instead of 1000\n",
+                         floorPages);
         plain.push_back(plainLoop());
         const RunTimes run = fullRun(pdf);
         scanned.push_back(run.scanned);
         shown.push_back(run.shown);
         written.push_back(run.pdf);
+        toPdf.push_back(run.scanned + run.pdf);
         resident.push_back(run.residentMb);
         pages = run.pages;
     }
@@ -193,7 +211,12 @@ int main(int argc, char** argv) {
     std::printf("writing the PDF            %7.3f s  (%.0f pages/s)\n", pdfTime, pages / pdfTime);
     std::printf("memory: at start %.0f MB, with the document %.0f MB, peak %.0f MB\n", baseMb,
                 median(resident), peakMb);
+    std::printf("run and PDF                %7.3f s\n", median(toPdf));
+    std::printf("floor: drawn directly      %7.3f s  (%.0f pages/s)\n", median(floor),
+                pages / median(floor));
     std::printf("GOAL reports.run.timer_share %.3f <= 0.10\n", timerShare);
     std::printf("GOAL reports.memory.1000_pages_mb %.0f <= 300\n", peakMb);
+    std::printf("GOAL reports.pdf.price_list.29k %.2f <= 1.5\n", median(toPdf) / median(floor));
+    std::printf("GOAL reports.pdf.first_page/scan %.2f <= 1.5\n", median(shown) / loop);
     return 0;
 }

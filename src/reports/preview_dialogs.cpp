@@ -17,7 +17,7 @@ PageView::PageView(QSizeF paperMm, QWidget* parent) : QWidget(parent), m_paperMm
     setCursor(Qt::PointingHandCursor);
 }
 
-void PageView::setPage(const QPicture* page, int number) {
+void PageView::setPage(const reports::Page* page, int number) {
     m_page = page;
     m_number = number;
     setAccessibleName(number > 0 ? QStringLiteral("Page %1").arg(number) : QString());

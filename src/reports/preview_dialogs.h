@@ -3,7 +3,8 @@
 // the number fields of the tool bar and the dialogs, the jump dialog ("Jump to a Report
 // Page") and the display dialog ("Change the Report Display").
 
-#include <QPicture>
+#include "reports/engine/page.h"
+
 #include <QSpinBox>
 #include <QWidget>
 #include <functional>
@@ -18,7 +19,7 @@ class PageView : public QWidget {
 public:
     PageView(QSizeF paperMm, QWidget* parent = nullptr);
 
-    void setPage(const QPicture* page, int number);
+    void setPage(const reports::Page* page, int number);
     int pageNumber() const { return m_number; } // from 1; 0 when none
     std::function<void()> onClicked;
 
@@ -28,7 +29,7 @@ protected:
 
 private:
     QSizeF m_paperMm;
-    const QPicture* m_page = nullptr;
+    const reports::Page* m_page = nullptr;
     int m_number = 0;
 };
 

@@ -80,6 +80,7 @@ ReportLayout priceListLayout(const SupplierRequisites& supplier) {
     ReportLayout layout;
     layout.module = QStringLiteral("LURM007");
     layout.name = QStringLiteral("P1$REPORT");
+    layout.title = QStringLiteral("Прайс-лист");
     layout.page.orientation = QPageLayout::Portrait;
     layout.page.left = 11; // the 188 mm of the layout in the middle of the A4 sheet
     const int count = layout.addTotal(TotalDef::count());

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -142,6 +143,7 @@ PreviewWindow::PreviewWindow(const reports::Report& report, QWidget* parent)
     m_scroll->setWidget(m_thumbnailArea);
     setCentralWidget(m_scroll);
     m_scroll->viewport()->installEventFilter(this);
+    m_scroll->installEventFilter(this); // for Page Down and Page Up
 
     buildMenus();
     buildToolBar();
@@ -213,7 +215,7 @@ void PreviewWindow::buildMenus() {
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(a);
     }
-    connect(m_printAction, &QAction::triggered, this, [this] { finish(true); });
+    connect(m_printAction, &QAction::triggered, this, [this] { print(); });
     connect(m_exitAction, &QAction::triggered, this, [this] { finish(false); });
     connect(m_savePdfAction, &QAction::triggered, this, [this] { savePdf(); });
     connect(m_nextAction, &QAction::triggered, this, &PreviewWindow::next);
@@ -247,7 +249,7 @@ void PreviewWindow::buildToolBar() {
     const layout::Control printButton = described(PrintButton);
     QAction* print = bar->addAction(printIcon(), printButton.text);
     print->setStatusTip(printButton.tip);
-    connect(print, &QAction::triggered, this, [this] { finish(true); });
+    connect(print, &QAction::triggered, this, [this] { this->print(); });
     const layout::Control exitButton = described(ExitButton);
     QAction* exit = bar->addAction(exitIcon(), exitButton.text);
     exit->setStatusTip(exitButton.tip);
@@ -518,7 +520,36 @@ void PreviewWindow::zoomedClicked() {
     setZoom(Zoom::None);
 }
 
+// Page Down and Page Up page through the document whatever control has the focus, and
+// do nothing at either end: they are never left to a field or the page area, which
+// would take them as their own (a field jumping to page 1 or 11).
+bool PreviewWindow::pagingKey(QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    if (key->key() == Qt::Key_PageDown) {
+        if (m_nextAction->isEnabled())
+            next();
+        return true;
+    }
+    if (key->key() == Qt::Key_PageUp) {
+        if (m_previousAction->isEnabled())
+            previous();
+        return true;
+    }
+    return false;
+}
+
+void PreviewWindow::keyPressEvent(QKeyEvent* event) {
+    if (!pagingKey(event))
+        QMainWindow::keyPressEvent(event);
+}
+
 bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (pagingKey(event))
+        return true;
     if (event->type() == QEvent::FocusIn)
         if (auto* field = qobject_cast<QSpinBox*>(watched); field && !field->statusTip().isEmpty())
             statusBar()->showMessage(field->statusTip());
@@ -563,22 +594,31 @@ QCoro::Task<void> PreviewWindow::changeDisplay() {
 
 QCoro::Task<void> PreviewWindow::savePdf() {
     QPointer<PreviewWindow> self(this);
-    // The pages are shared, so they stay valid whatever happens to the preview meanwhile.
-    const reports::PageList pages = m_report.pages();
-    const auto paper = m_report.layout().page.paper;
-    const auto orientation = m_report.layout().page.orientation;
     QString fileName;
     {
         CallerDisabled disabled(this);
-        fileName = co_await askPdfFileName(this, QStringLiteral("report.pdf"));
+        fileName = co_await askPdfFileName(this, pdfFileName(m_report));
     }
-    if (fileName.isEmpty())
+    // The report lives as long as its preview.
+    if (!self || fileName.isEmpty())
         co_return;
-    const bool written = reports::writePdf(fileName, pages, paper, orientation);
-    if (self)
-        statusBar()->showMessage(written ? QStringLiteral("Saved as ") + fileName
-                                         : QStringLiteral("Could not write ") + fileName,
-                                 5000);
+    const bool written = writeReportPdf(fileName, m_report);
+    statusBar()->showMessage(written ? QStringLiteral("Saved as ") + fileName
+                                     : QStringLiteral("Could not write ") + fileName,
+                             5000);
+}
+
+// Print closes the preview only when the printer can take the document: otherwise the
+// user is told why, and may choose another printer or save a PDF from the preview.
+QCoro::Task<void> PreviewWindow::print() {
+    QPointer<PreviewWindow> self(this);
+    const PrintCheck check = checkPrinter(m_report);
+    if (check.outcome != PrintCheck::Outcome::Ready) {
+        CallerDisabled disabled(this);
+        co_await tellAboutPrinting(check.message);
+    }
+    if (self && check.outcome != PrintCheck::Outcome::Refused)
+        finish(true);
 }
 
 QCoro::Task<bool> printPreview(const reports::Report& report) {

@@ -89,8 +89,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    bool pagingKey(QEvent* event);
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
@@ -109,6 +111,7 @@ private:
     QCoro::Task<void> jump();
     QCoro::Task<void> changeDisplay();
     QCoro::Task<void> savePdf();
+    QCoro::Task<void> print();
     void finish(bool print);
 
     const reports::Report& m_report;

@@ -1,11 +1,15 @@
 #include "reports/printing.h"
 
+#include "data/warnings.h"
 #include "shell/printer.h"
 #include "shell/windows.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QLibrary>
 #include <QMdiArea>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -20,60 +24,287 @@ std::deque<QString>& scriptedNames() {
     return names;
 }
 
+// The few answers of the system's CUPS library that Qt's printing does not pass on:
+// whether a queue accepts jobs, and what the scheduler answered to the last request of
+// this thread (Qt submits a job and drops that answer). The library is loaded at run
+// time, so the application builds without its headers and runs where it is missing;
+// these declarations are its stable public C interface.
+class Cups {
+public:
+    static Cups& instance() {
+        static Cups cups;
+        return cups;
+    }
+
+    bool loaded() const { return m_getNamedDest && m_getOption && m_freeDests; }
+
+    // A queue option as the scheduler reports it ("printer-is-accepting-jobs"), or
+    // empty when the queue or the scheduler cannot be reached.
+    QString option(const QString& queue, const char* name) const {
+        if (!loaded())
+            return {};
+        Dest* dest = m_getNamedDest(nullptr, queue.toUtf8().constData(), nullptr);
+        if (!dest)
+            return {};
+        const QString value = QString::fromUtf8(m_getOption(name, dest->numOptions, dest->options));
+        m_freeDests(1, dest);
+        return value;
+    }
+
+    // The status of the last request to the scheduler; 0 when unknown.
+    int lastError() const { return m_lastError ? m_lastError() : 0; }
+    QString lastErrorText() const {
+        return m_lastErrorString ? QString::fromUtf8(m_lastErrorString()) : QString();
+    }
+
+private:
+    struct Option {
+        char* name;
+        char* value;
+    };
+    struct Dest {
+        char* name;
+        char* instance;
+        int isDefault;
+        int numOptions;
+        Option* options;
+    };
+
+    Cups() : m_library(QStringLiteral("cups"), 2) {
+        if (!m_library.load())
+            return;
+        m_getNamedDest = reinterpret_cast<Dest* (*)(void*, const char*, const char*)>(
+            m_library.resolve("cupsGetNamedDest"));
+        m_getOption = reinterpret_cast<const char* (*)(const char*, int, Option*)>(
+            m_library.resolve("cupsGetOption"));
+        m_freeDests = reinterpret_cast<void (*)(int, Dest*)>(m_library.resolve("cupsFreeDests"));
+        m_lastError = reinterpret_cast<int (*)()>(m_library.resolve("cupsLastError"));
+        m_lastErrorString =
+            reinterpret_cast<const char* (*)()>(m_library.resolve("cupsLastErrorString"));
+    }
+
+    QLibrary m_library;
+    Dest* (*m_getNamedDest)(void*, const char*, const char*) = nullptr;
+    const char* (*m_getOption)(const char*, int, Option*) = nullptr;
+    void (*m_freeDests)(int, Dest*) = nullptr;
+    int (*m_lastError)() = nullptr;
+    const char* (*m_lastErrorString)() = nullptr;
+};
+
+// Statuses of a scheduler request from this value on are errors.
+constexpr int cupsFirstError = 0x0400;
+
+bool toFile(const QPrinter& printer) {
+    return printer.outputFormat() == QPrinter::PdfFormat;
+}
+
+QString orientationName(QPageLayout::Orientation orientation) {
+    return orientation == QPageLayout::Landscape ? QStringLiteral("landscape")
+                                                 : QStringLiteral("portrait");
+}
+
+QString paperName(const reports::Report& report) {
+    return QPageSize(report.layout().page.paper).name();
+}
+
+// Whether the printer named `name` has the paper: among its sizes, or as a size of its
+// own where it takes any. Qt would otherwise send a size the printer does not have.
+bool hasPaper(const QString& name, QPageSize::PageSizeId paper) {
+    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+    if (info.isNull() || info.supportsCustomPageSizes())
+        return true;
+    const QPageSize wanted(paper);
+    for (const QPageSize& size : info.supportedPageSizes())
+        if (size.isEquivalentTo(wanted))
+            return true;
+    return false;
+}
+
+// Why the printer named `name` cannot take a job now; empty when it can.
+QString unavailableReason(const QString& name) {
+    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+    if (info.isNull())
+        return QStringLiteral("it cannot be reached");
+    if (info.state() == QPrinter::Error || info.state() == QPrinter::Aborted)
+        return QStringLiteral("it is stopped");
+    if (Cups::instance().option(name, "printer-is-accepting-jobs") == QLatin1String("false"))
+        return QStringLiteral("it does not accept jobs");
+    return {};
+}
+
+QString unavailableMessage(const QString& name, const QString& reason) {
+    return QStringLiteral("The printer \"%1\" is not available: %2. Choose another printer "
+                          "or save the report as PDF.")
+        .arg(name, reason);
+}
+
+QString paperRefusedMessage(const QString& name, const reports::Report& report) {
+    return QStringLiteral("The printer \"%1\" cannot print on %2 paper in %3 orientation. "
+                          "Choose another printer or save the report as PDF.")
+        .arg(name, paperName(report), orientationName(report.layout().page.orientation));
+}
+
+const QString noPrinterMessage =
+    QStringLiteral("There is no printer on this system: the report can be saved as PDF.");
+
 } // namespace
 
 void scriptPdfFileName(const QString& fileName) {
     scriptedNames().push_back(fileName);
 }
 
-bool canPrint(const QPrinter& printer) {
-    if (printer.outputFormat() == QPrinter::PdfFormat)
-        return !printer.outputFileName().isEmpty();
-    return !printer.printerName().isEmpty() || !QPrinterInfo::availablePrinterNames().isEmpty();
+QCoro::Task<void> tellAboutPrinting(QString message) {
+    WarningBox box;
+    box.caption = QStringLiteral("Print");
+    box.text = std::move(message);
+    co_await warningPresenter().show(std::move(box));
 }
 
-bool printOn(QPrinter& printer, const reports::Report& report) {
+PrintCheck checkPrinter(const reports::Report& report) {
+    QPrinter& printer = processPrinter();
+    if (toFile(printer)) {
+        if (!printer.outputFileName().isEmpty())
+            return {};
+        return {PrintCheck::Outcome::ToPdf, noPrinterMessage};
+    }
+    if (QPrinterInfo::availablePrinterNames().isEmpty() && printer.printerName().isEmpty())
+        return {PrintCheck::Outcome::ToPdf, noPrinterMessage};
+    const QString name = printer.printerName();
+    if (name.isEmpty())
+        return {PrintCheck::Outcome::Refused,
+                QStringLiteral("No printer is chosen. Choose one with \"Установка принтера\" "
+                               "or save the report as PDF.")};
+    if (const QString reason = unavailableReason(name); !reason.isEmpty())
+        return {PrintCheck::Outcome::Refused, unavailableMessage(name, reason)};
+    // The printer keeps the paper it is set to until printing, so the check is done on
+    // a printer of its own.
+    QPrinter probe(QPrinter::HighResolution);
+    probe.setPrinterName(name);
+    if (!hasPaper(name, report.layout().page.paper) || !setUpPage(probe, report))
+        return {PrintCheck::Outcome::Refused, paperRefusedMessage(name, report)};
+    return {};
+}
+
+bool setUpPage(QPagedPaintDevice& device, const reports::Report& report) {
     const auto& page = report.layout().page;
-    printer.setDocName(report.layout().module);
-    return reports::printPages(printer, report.pages(), page.paper, page.orientation);
+    // A whole layout with margins below the printer's minimum is refused as a whole,
+    // paper and orientation too: set each on its own, the margins as small as allowed.
+    device.setPageSize(QPageSize(page.paper));
+    device.setPageOrientation(page.orientation);
+    device.setPageMargins(device.pageLayout().minimumMargins(), device.pageLayout().units());
+    const QPageLayout taken = device.pageLayout();
+    return taken.pageSize().isEquivalentTo(QPageSize(page.paper)) &&
+           taken.orientation() == page.orientation;
 }
 
-QCoro::Task<QString> askPdfFileName(QWidget* parent, QString suggestion) {
+bool drawPages(QPagedPaintDevice& device, const reports::PageList& pages) {
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    // The painter's origin is the corner of the printable area; the pages are drawn
+    // from the corner of the paper, so every position stays where it is on the sheet.
+    const double resolution = device.logicalDpiX();
+    const QRect paint = device.pageLayout().paintRectPixels(int(resolution));
+    const QPointF origin(-paint.left(), -paint.top());
+    const double pixelsPerMm = resolution / 25.4;
+    bool ok = true;
+    for (std::size_t i = 0; i < pages.size() && ok; ++i) {
+        if (i > 0)
+            ok = device.newPage();
+        if (ok)
+            reports::drawPage(painter, pages[i], origin, pixelsPerMm);
+    }
+    return painter.end() && ok;
+}
+
+QString printOn(QPrinter& printer, const reports::Report& report) {
+    const QString name = toFile(printer) ? QDir::toNativeSeparators(printer.outputFileName())
+                                         : printer.printerName();
+    if ((!toFile(printer) && !hasPaper(name, report.layout().page.paper)) ||
+        !setUpPage(printer, report))
+        return toFile(printer)
+                   ? QStringLiteral("The PDF file cannot take %1 paper.").arg(paperName(report))
+                   : paperRefusedMessage(name, report);
+    printer.setDocName(report.layout().title.isEmpty() ? report.layout().module
+                                                       : report.layout().title);
+    if (!drawPages(printer, report.pages()))
+        return QStringLiteral("Printing on \"%1\" failed: it could not be opened.").arg(name);
+    // Qt hands the finished job to the print system without telling whether it was
+    // taken; the answer is still the last one of this thread.
+    if (!toFile(printer) && Cups::instance().lastError() >= cupsFirstError)
+        return QStringLiteral("Printing on \"%1\" failed: %2.")
+            .arg(name, Cups::instance().lastErrorText());
+    return {};
+}
+
+bool writeReportPdf(const QString& fileName, const reports::Report& report) {
+    QPdfWriter writer(fileName);
+    writer.setCreator(QStringLiteral("lurm"));
+    writer.setTitle(report.layout().title);
+    return setUpPage(writer, report) && drawPages(writer, report.pages());
+}
+
+QString pdfFileName(const reports::Report& report) {
+    QString name =
+        report.layout().title.isEmpty() ? report.layout().module.toLower() : report.layout().title;
+    // A title may hold what a file name cannot ("Накладная № 12 от 01/02/26").
+    for (QChar& c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':'))
+            c = QLatin1Char('-');
+    return name + QStringLiteral(".pdf");
+}
+
+QString proposedPdfPath(const QString& fileName) {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(fileName);
+}
+
+QCoro::Task<QString> askPdfFileName(QWidget* parent, QString fileName) {
     if (!scriptedNames().empty()) {
         QString answer = scriptedNames().front();
         scriptedNames().pop_front();
         co_return answer;
     }
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QPointer<QFileDialog> dialog =
-        new QFileDialog(parent, QStringLiteral("Save the Report as PDF"),
-                        QDir(folder).filePath(suggestion), QStringLiteral("PDF files (*.pdf)"));
+        new QFileDialog(parent, QStringLiteral("Save the Report as PDF"), proposedPdfPath(fileName),
+                        QStringLiteral("PDF files (*.pdf)"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setDefaultSuffix(QStringLiteral("pdf"));
     dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     dialog->open();
     const int result = co_await untilFinished(dialog);
-    QString fileName;
+    QString chosen;
     if (dialog) {
         if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
-            fileName = dialog->selectedFiles().front();
+            chosen = dialog->selectedFiles().front();
         dialog->deleteLater();
     }
-    co_return fileName;
+    co_return chosen;
 }
 
 QCoro::Task<bool> printReport(const reports::Report& report) {
-    QPrinter& printer = processPrinter();
-    if (canPrint(printer))
-        co_return printOn(printer, report);
+    const PrintCheck check = checkPrinter(report);
+    if (check.outcome == PrintCheck::Outcome::Refused) {
+        co_await tellAboutPrinting(check.message);
+        co_return false;
+    }
+    if (check.outcome == PrintCheck::Outcome::Ready) {
+        const QString failure = printOn(processPrinter(), report);
+        if (!failure.isEmpty())
+            co_await tellAboutPrinting(failure);
+        co_return failure.isEmpty();
+    }
 
     // No printer on this system: the pages go into a PDF file of the user's choice.
-    const QString suggestion = report.layout().module.toLower() + QStringLiteral(".pdf");
-    const QString fileName = co_await askPdfFileName(mdiArea(), suggestion);
+    const QString fileName = co_await askPdfFileName(mdiArea(), pdfFileName(report));
     if (fileName.isEmpty())
         co_return false;
-    const auto& page = report.layout().page;
-    co_return reports::writePdf(fileName, report.pages(), page.paper, page.orientation);
+    if (writeReportPdf(fileName, report))
+        co_return true;
+    co_await tellAboutPrinting(QStringLiteral("Could not write %1.").arg(fileName));
+    co_return false;
 }
 
 } // namespace lurm

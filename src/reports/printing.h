@@ -3,29 +3,70 @@
 // принтера", or, where the system has no printer, into a PDF file the user names. The
 // file dialog is opened non-blocking and awaited; tests answer it in advance with
 // scriptPdfFileName().
+//
+// A print never fails silently: the printer is checked before the preview closes
+// (checkPrinter), and whatever the print engine or the print system reports afterwards
+// is said in a message.
 
 #include "reports/engine/report.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+class QPagedPaintDevice;
 class QPrinter;
 class QWidget;
 
 namespace lurm {
 
-// Prints every page of `report`. True when the pages reached the printer or the file.
+// Whether the process printer can take `report` now, as Print in the preview asks
+// before it closes the preview.
+struct PrintCheck {
+    enum class Outcome {
+        Ready,   // the printer (or the PDF file chosen in the printer setup) takes it
+        ToPdf,   // the system has no printer: the pages go into a PDF file instead
+        Refused, // the chosen printer cannot take it now; `message` says why
+    };
+    Outcome outcome = Outcome::Ready;
+    QString message; // one line for the user; empty when Ready
+};
+PrintCheck checkPrinter(const reports::Report& report);
+
+// Shows `message` as a box captioned "Print" and completes when it is closed.
+QCoro::Task<void> tellAboutPrinting(QString message);
+
+// Prints every page of `report`: on the process printer, or into a PDF file the user
+// names when the system has no printer. True when the pages reached the printer or the
+// file; a failure is said in a message first.
 QCoro::Task<bool> printReport(const reports::Report& report);
 
-// Prints every page on `printer`: a printer of the system, or a PDF printer with its
-// output file set. False when the printer cannot be painted on.
-bool printOn(QPrinter& printer, const reports::Report& report);
+// Prints every page on `printer` (a printer of the system, or a PDF printer with its
+// output file set) on A4 in the document's orientation. Empty when the job went out;
+// else what went wrong, for the user.
+QString printOn(QPrinter& printer, const reports::Report& report);
 
-// True when `printer` has somewhere to print to: a printer of the system, or a file.
-bool canPrint(const QPrinter& printer);
+// Sets `device` to the paper and orientation of `report` with the smallest margins the
+// device allows, each on its own so that a printer with hardware margins keeps the paper.
+// False when the device did not take the paper or the orientation.
+bool setUpPage(QPagedPaintDevice& device, const reports::Report& report);
 
-// Asks where to write a PDF file, suggesting `suggestion`; empty when cancelled.
-QCoro::Task<QString> askPdfFileName(QWidget* parent, QString suggestion);
+// Draws every page on `device`, already set up, with the pages' positions measured from
+// the corner of the sheet whatever the margins. False when the device cannot be painted
+// on or a new page could not be started.
+bool drawPages(QPagedPaintDevice& device, const reports::PageList& pages);
+
+// Writes the pages of `report` to a PDF file. False when the file cannot be written.
+bool writeReportPdf(const QString& fileName, const reports::Report& report);
+
+// The document's own file name, as a PDF of it is proposed ("Прайс-лист.pdf").
+QString pdfFileName(const reports::Report& report);
+// Where a PDF of that name is proposed: the user's documents folder, or the home folder
+// when there is none.
+QString proposedPdfPath(const QString& fileName);
+
+// Asks where to write a PDF file, proposing `fileName` in the folder proposedPdfPath()
+// gives; empty when cancelled.
+QCoro::Task<QString> askPdfFileName(QWidget* parent, QString fileName);
 
 // Test hook: the next PDF file dialog is answered with `fileName` (empty: cancelled)
 // without being shown. Answers are taken in the order given.

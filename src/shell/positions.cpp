@@ -16,6 +16,7 @@ namespace {
 const QString fileName = QStringLiteral("lurm.INI");
 const char* const trackedProperty = "lurmNormalPlaceTracked";
 const char* const normalProperty = "lurmNormalPlace";
+const char* const normalExtraProperty = "lurmNormalExtra";
 
 // The window as the user sees it: the MDI child around the content, or the top-level
 // window. `extra` is what the frame adds to the content's size.
@@ -38,14 +39,19 @@ QSize hostExtra(const QWidget* host, const QWidget* content) {
     return QSize(0, 0);
 }
 
+// What an MDI child's frame adds to its content's size as it is drawn now.
+QSize marginsOf(const QMdiSubWindow* child) {
+    const QMargins m = child->contentsMargins();
+    return QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
 Frame frameOf(QWidget* window) {
     Frame f;
     f.content = window;
     f.child = qobject_cast<QMdiSubWindow*>(window->parentWidget());
     if (f.child) {
         f.outer = f.child;
-        const QMargins m = f.child->contentsMargins();
-        f.extra = QSize(m.left() + m.right(), m.top() + m.bottom());
+        f.extra = marginsOf(f.child);
     } else {
         f.outer = window->window();
         if (f.outer != window)
@@ -64,9 +70,13 @@ public:
         child->installEventFilter(this);
     }
 
+    // The frame's margins are noted with the geometry: a child maximised in a frame with
+    // a menu bar draws no frame of its own, and its margins then read 0.
     static void noteIfNormal(QMdiSubWindow* child) {
-        if (!(child->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
-            child->setProperty(normalProperty, child->geometry());
+        if (child->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
+            return;
+        child->setProperty(normalProperty, child->geometry());
+        child->setProperty(normalExtraProperty, marginsOf(child));
     }
 
 protected:
@@ -107,6 +117,18 @@ QRect normalPlace(const Frame& f) {
     if (hidden)
         f.child->hide();
     return place;
+}
+
+// What the frame adds to the content's size in the normal state.
+QSize normalExtra(const Frame& f) {
+    if (!f.child)
+        return f.extra;
+    if (f.child->isMaximized()) {
+        const QSize noted = f.child->property(normalExtraProperty).toSize();
+        if (noted.isValid())
+            return noted;
+    }
+    return marginsOf(f.child);
 }
 
 void setMaximized(const Frame& f, bool maximized) {
@@ -220,7 +242,7 @@ void savePosition(QWidget* window, const QString& section) {
         return;
     const bool maximized = f.outer->isMaximized();
     const QRect normal = normalPlace(f);
-    const QSize content = (normal.size() - f.extra).expandedTo(QSize(0, 0));
+    const QSize content = (normal.size() - normalExtra(f)).expandedTo(QSize(0, 0));
     const QSizeF unit = dialogUnit(window);
 
     QSettings settings(positionsFilePath(), QSettings::IniFormat);

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 #include <coroutine>
 #include <exception>
 #include <map>
@@ -218,6 +219,21 @@ void moveToDesignedPosition(QWidget* window, const QWidget* content) {
         window->move(at.toPoint());
 }
 
+// A child opens with its top-left corner inside the visible work area of the frame, and
+// wholly inside it where it fits: a window placed partly outside would hide its menu or
+// its caption. One larger than the area opens at the area's top-left corner.
+void keepInsideWorkArea(QMdiSubWindow* child, const QMdiArea* area) {
+    const QSize room = area->viewport()->size();
+    if (room.isEmpty())
+        return;
+    if (child->width() > room.width() || child->height() > room.height()) {
+        child->move(0, 0);
+        return;
+    }
+    child->move(std::clamp(child->x(), 0, room.width() - child->width()),
+                std::clamp(child->y(), 0, room.height() - child->height()));
+}
+
 } // namespace
 
 QMdiArea* mdiArea() {
@@ -239,6 +255,7 @@ QMdiSubWindow* openChild(QWidget* content) {
         child->resize(child->sizeHint());
         moveToDesignedPosition(child, content);
         child->show();
+        keepInsideWorkArea(child, area);
         return child;
     }
     auto* host = new TopLevelHost(content);

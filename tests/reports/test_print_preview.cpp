@@ -11,7 +11,10 @@
 #include "work_dir.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -220,6 +223,43 @@ TEST(PrintPreview, ZoomedPagingStopsAtBothEnds) {
     });
 }
 
+// Page Down and Page Up page the document, or do nothing at either end, whichever
+// control has the focus: a field or the page area never takes them as its own.
+TEST(PrintPreview, PageKeysPageWhateverHasTheFocusAndDoNothingAtEitherEnd) {
+    auto report = reportOf(11);
+    preview(*report, [](PreviewWindow* p) {
+        const std::vector<std::pair<const char*, std::function<QWidget*()>>> controls = {
+            {"page field", [p] { return p->pageField(); }},
+            {"across field", [p] { return p->acrossField(); }},
+            {"down field", [p] { return p->downField(); }},
+            {"zoom button", [p] { return p->zoomButton(); }},
+            {"page area", [p] { return p->centralWidget(); }},
+        };
+        auto press = [](QWidget* focused, Qt::Key key) {
+            focused->setFocus();
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : focused,
+                            key);
+        };
+        for (const Zoom zoom : {Zoom::Percent100, Zoom::None}) {
+            for (const auto& [name, control] : controls) {
+                SCOPED_TRACE(name);
+                p->setZoom(zoom);
+                p->showPage(11);
+                press(control(), Qt::Key_PageDown);
+                EXPECT_EQ(p->currentPage(), 11);
+                press(control(), Qt::Key_PageUp);
+                EXPECT_EQ(p->currentPage(), 10);
+                press(control(), Qt::Key_PageDown);
+                EXPECT_EQ(p->currentPage(), 11);
+                p->showPage(1);
+                press(control(), Qt::Key_PageUp);
+                EXPECT_EQ(p->currentPage(), 1);
+                EXPECT_EQ(p->zoom(), zoom);
+            }
+        }
+    });
+}
+
 TEST(PrintPreview, TypedValuesAreClampedToTheirLimits) {
     auto report = reportOf(7);
     preview(*report, [](PreviewWindow* p) {
@@ -380,6 +420,37 @@ TEST(PrintPreview, SaveAsPdfWritesEveryPageAndKeepsThePreviewOpen) {
         EXPECT_EQ(pdfPageCount(file), 4);
         EXPECT_NE(findWindow<PreviewWindow>(), nullptr);
     });
+}
+
+// Save as PDF proposes the document's own name in the user's documents folder, or in
+// the home folder when there is none.
+TEST(PrintPreview, SaveAsPdfProposesTheDocumentsNameInTheDocumentsFolderOrHome) {
+    auto report = reportOf(2);
+    ReportLayout titled = report->layout();
+    titled.title = QStringLiteral("Прайс-лист");
+    Report priceList(titled);
+    priceList.printDetail();
+    priceList.finish();
+    const QString documents = QDir::home().filePath(QStringLiteral("Documents"));
+    for (const bool withDocuments : {false, true}) {
+        SCOPED_TRACE(withDocuments ? "with Documents" : "without Documents");
+        if (withDocuments)
+            QDir().mkpath(documents);
+        else
+            QDir(documents).removeRecursively();
+        const QString folder = withDocuments ? documents : QDir::homePath();
+        preview(priceList, [&](PreviewWindow* p) {
+            p->savePdfAction()->trigger();
+            QFileDialog* dialog = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = findWindow<QFileDialog>()); }));
+            EXPECT_EQ(QDir::cleanPath(dialog->directory().absolutePath()), QDir::cleanPath(folder));
+            ASSERT_FALSE(dialog->selectedFiles().isEmpty());
+            EXPECT_EQ(QFileInfo(dialog->selectedFiles().front()).fileName(),
+                      QStringLiteral("Прайс-лист.pdf"));
+            dialog->reject();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return p->window()->isEnabled(); }));
+        });
+    }
 }
 
 TEST(PrintPreview, RunsAsAChildWindowOfTheFrame) {

@@ -89,8 +89,8 @@ QString formatValue(const Picture& picture, const Value& value) {
 
 // The painter on the page being printed, with what it needs to draw texts.
 struct Report::Painting {
-    QPicture picture;
-    QPainter painter;
+    Page picture;
+    PageRecorder painter;
     QHash<QString, Picture> pictures;
     struct FontEntry {
         QFont font;
@@ -278,13 +278,13 @@ void Report::endPage() {
     m_painting->painter.end();
     const QSizeF paper = paperMm();
     m_painting->picture.setBoundingRect(QRect(0, 0, units(paper.width()), units(paper.height())));
-    m_pages.push_back(m_painting->picture);
+    m_pages.push_back(std::move(m_painting->picture));
     m_painting.reset();
 }
 
 void Report::drawBand(const Band& band, double topMm) {
     Painting& p = *m_painting;
-    QPainter& painter = p.painter;
+    auto& painter = p.painter;
     const double left = m_layout.page.left;
 
     for (const LineItem& line : band.lines) {
@@ -341,23 +341,22 @@ void Report::drawBand(const Band& band, double topMm) {
     }
 }
 
-void drawPage(QPainter& painter, const QPicture& page, QPointF topLeft, double pixelsPerMm) {
+void drawPage(QPainter& painter, const Page& page, QPointF topLeft, double pixelsPerMm) {
     painter.save();
     painter.translate(topLeft);
-    // A picture is played scaled by its device's resolution against the one it was
-    // recorded at; undo that so the page keeps exactly the scale asked for.
-    const QPaintDevice* device = painter.device();
-    const double sx = pixelsPerMm / unitsPerMm * page.logicalDpiX() / device->logicalDpiX();
-    const double sy = pixelsPerMm / unitsPerMm * page.logicalDpiY() / device->logicalDpiY();
-    painter.scale(sx, sy);
-    painter.drawPicture(0, 0, page);
+    painter.scale(pixelsPerMm / unitsPerMm, pixelsPerMm / unitsPerMm);
+    page.play(painter);
     painter.restore();
 }
 
 bool printPages(QPagedPaintDevice& device, const PageList& pages, QPageSize::PageSizeId paper,
                 QPageLayout::Orientation orientation) {
     const QPageLayout before = device.pageLayout();
-    device.setPageLayout(QPageLayout(QPageSize(paper), orientation, QMarginsF(0, 0, 0, 0)));
+    // Each on its own: a printer refuses a whole layout with margins below its minimum,
+    // its paper and orientation too.
+    device.setPageSize(QPageSize(paper));
+    device.setPageOrientation(orientation);
+    device.setPageMargins(device.pageLayout().minimumMargins(), device.pageLayout().units());
     QPainter painter;
     if (!painter.begin(&device)) {
         device.setPageLayout(before);

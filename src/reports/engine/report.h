@@ -5,13 +5,13 @@
 // page footer of every page, the group headers and footers where break values change,
 // keeps the totals, and starts a new page when the body of the page is full.
 //
-// A page is a vector QPicture in hundredths of a millimetre, its origin at the top left
+// A page is a recorded Page in hundredths of a millimetre, its origin at the top left
 // corner of the paper; drawPage() and printPages() play it at any resolution.
 
+#include "reports/engine/page.h"
 #include "reports/engine/report_layout.h"
 
 #include <QFont>
-#include <QPicture>
 #include <QPointF>
 #include <QSizeF>
 #include <memory>
@@ -24,7 +24,7 @@ namespace lurm::reports {
 
 inline constexpr int unitsPerMm = 100;
 
-using PageList = std::vector<QPicture>;
+using PageList = std::vector<Page>;
 
 class Report {
 public:
@@ -89,7 +89,7 @@ QFont documentFont(const QString& family, double points, bool bold);
 
 // Draws `page` with its top left corner at `topLeft` (device pixels), scaled so that
 // one millimetre of the paper takes `pixelsPerMm` pixels of the painter's device.
-void drawPage(QPainter& painter, const QPicture& page, QPointF topLeft, double pixelsPerMm);
+void drawPage(QPainter& painter, const Page& page, QPointF topLeft, double pixelsPerMm);
 
 // Prints every page on `device` (a printer or a PDF writer) on paper of the report's
 // size and orientation. False when the device cannot be painted on.

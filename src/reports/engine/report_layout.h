@@ -154,6 +154,9 @@ struct PageSetup {
 struct ReportLayout {
     QString module; // e.g. "LURM007"
     QString name;   // e.g. "P1$REPORT"
+    // The document's name as the clerk knows it ("Прайс-лист", "Накладная № 12 от
+    // 01.02.26"): the title of its print job and the name its PDF is proposed under.
+    QString title;
     PageSetup page;
     QString fontFamily = QStringLiteral("Arial Cyr");
     double fontPoints = 10;

@@ -1,0 +1,475 @@
+// Printing through a real CUPS scheduler that each test starts in a folder of its own,
+// with the kinds of queue a bakery meets: a virtual PDF printer without hardware margins,
+// a generic office printer with 12 pt hardware margins and Letter as its default paper,
+// and one that has no A4 at all. What the scheduler spooled is read back: the job's
+// title and queue from its control file, its pages through pdfinfo.
+//
+// Needs Debian's cups and printer-driver-cups-pdf; without them the tests are skipped.
+
+#include "data/warnings.h"
+#include "pdf_words.h"
+#include "report_fixtures.h"
+#include "reports/price_list.h"
+#include "reports/print_preview.h"
+#include "reports/printing.h"
+#include "shell/message_boxes.h"
+#include "shell/printer.h"
+#include "work_dir.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <optional>
+
+using namespace lurm;
+using namespace lurm::reports;
+using namespace lurm::test;
+
+namespace {
+
+const QString cupsPdfPpd = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd");
+const QString sampleDrivers = QStringLiteral("/usr/share/cups/drv/sample.drv");
+
+QString systemTool(const QString& name) {
+    return QStandardPaths::findExecutable(
+        name, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin"), QStringLiteral("/sbin")});
+}
+
+// What is missing for a scheduler of our own, by package; empty when all is there.
+QString missingPackages() {
+    QStringList missing;
+    if (systemTool(QStringLiteral("cupsd")).isEmpty() ||
+        systemTool(QStringLiteral("lpadmin")).isEmpty() || !QFile::exists(sampleDrivers))
+        missing << QStringLiteral("cups");
+    if (!QFile::exists(cupsPdfPpd))
+        missing << QStringLiteral("printer-driver-cups-pdf");
+    if (systemTool(QStringLiteral("pdfinfo")).isEmpty())
+        missing << QStringLiteral("poppler-utils");
+    return missing.join(QStringLiteral(", "));
+}
+
+// The socket every scheduler of this process listens on. The CUPS library reads its
+// server once per process, so the path is fixed before the first printer is made.
+QString schedulerSocket() {
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/lurm-cups-XXXXXX"));
+    static const QString socket = dir.filePath(QStringLiteral("cups.sock"));
+    return socket;
+}
+
+// One job as the scheduler spooled it.
+struct SpooledJob {
+    QString queue;
+    QString title;
+    QString document; // the file sent to the queue
+};
+
+// The attributes of a control file (IPP encoded): the first value of each name.
+std::map<QByteArray, QByteArray> ippAttributes(const QByteArray& data) {
+    std::map<QByteArray, QByteArray> values;
+    int at = 8; // version, operation, request id
+    QByteArray name;
+    auto word = [&](int i) { return (uchar(data[i]) << 8) | uchar(data[i + 1]); };
+    while (at < data.size()) {
+        const uchar tag = uchar(data[at++]);
+        if (tag == 0x03)
+            break;
+        if (tag < 0x10)
+            continue; // the start of a group
+        if (at + 2 > data.size())
+            break;
+        const int nameLength = word(at);
+        at += 2;
+        if (nameLength > 0)
+            name = data.mid(at, nameLength);
+        at += nameLength;
+        if (at + 2 > data.size())
+            break;
+        const int valueLength = word(at);
+        at += 2;
+        if (nameLength > 0)
+            values.emplace(name, data.mid(at, valueLength));
+        at += valueLength;
+    }
+    return values;
+}
+
+class Scheduler {
+public:
+    Scheduler() : m_root(QDir::tempPath() + QStringLiteral("/lurm-cupsd-XXXXXX")) {}
+    ~Scheduler() { stop(); }
+
+    QString spool() const { return m_root.filePath(QStringLiteral("spool")); }
+
+    bool start() {
+        for (const char* dir : {"spool", "cache", "state", "log", "ppd"})
+            QDir(m_root.path()).mkpath(QString::fromLatin1(dir));
+        QFile::remove(schedulerSocket());
+        // Everyone may do everything: the test defines its queues without a password.
+        write(QStringLiteral("cupsd.conf"),
+              QStringLiteral("Listen %1\nLogLevel warn\nErrorPolicy abort-job\n"
+                             "PreserveJobFiles Yes\nPreserveJobHistory Yes\nBrowsing No\n"
+                             "DefaultAuthType None\nWebInterface No\n"
+                             "<Location />\nOrder deny,allow\n</Location>\n"
+                             "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n"
+                             "</Policy>\n")
+                  .arg(schedulerSocket()));
+        // The queues print nowhere: what counts is what reaches them.
+        write(QStringLiteral("cups-files.conf"),
+              QStringLiteral("ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\n"
+                             "StateDir %1/state\nTempDir %1/spool\nErrorLog %1/log/error_log\n"
+                             "AccessLog %1/log/access_log\nPageLog %1/log/page_log\n"
+                             "FileDevice Yes\n")
+                  .arg(m_root.path()));
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(systemTool(QStringLiteral("cupsd")),
+                        {QStringLiteral("-f"), QStringLiteral("-c"),
+                         m_root.filePath(QStringLiteral("cupsd.conf")), QStringLiteral("-s"),
+                         m_root.filePath(QStringLiteral("cups-files.conf"))});
+        if (!m_process.waitForStarted(10000))
+            return false;
+        return QTest::qWaitFor([] { return QFileInfo::exists(schedulerSocket()); }, 10000);
+    }
+
+    void stop() {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+
+    // Runs a CUPS administration command against this scheduler.
+    bool admin(const QString& tool, const QStringList& arguments) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(systemTool(tool), arguments);
+        const bool ok = process.waitForFinished(30000) && process.exitCode() == 0;
+        if (!ok)
+            ADD_FAILURE() << tool.toStdString() << ": " << process.readAll().toStdString();
+        return ok;
+    }
+
+    bool addQueue(const QString& name, const QStringList& driver) {
+        return admin(QStringLiteral("lpadmin"),
+                     QStringList{QStringLiteral("-p"), name, QStringLiteral("-E"),
+                                 QStringLiteral("-v"), QStringLiteral("file:///dev/null")} +
+                         driver);
+    }
+
+    // The queues of the tests. "generic" is the sample driver's generic printer (12 pt
+    // hardware margins, Letter first); "letter" is that printer without A4.
+    bool addQueues() {
+        if (!addQueue(QStringLiteral("pdf"), {QStringLiteral("-P"), cupsPdfPpd}) ||
+            !addQueue(QStringLiteral("generic"),
+                      {QStringLiteral("-m"), QStringLiteral("drv:///sample.drv/generic.ppd")}))
+            return false;
+        QFile generic(m_root.filePath(QStringLiteral("ppd/generic.ppd")));
+        if (!generic.open(QIODevice::ReadOnly))
+            return false;
+        QByteArray withoutA4;
+        for (const QByteArray& line : generic.readAll().split('\n'))
+            if (!line.contains("A4"))
+                withoutA4 += line + '\n';
+        write(QStringLiteral("letter.ppd"), QString::fromUtf8(withoutA4));
+        return addQueue(QStringLiteral("letter"),
+                        {QStringLiteral("-P"), m_root.filePath(QStringLiteral("letter.ppd"))});
+    }
+
+    // The jobs spooled so far, waiting up to a few seconds for `expected` of them: the
+    // scheduler writes a job's control file a moment after taking it.
+    std::vector<SpooledJob> jobs(std::size_t expected = 0) const {
+        std::vector<SpooledJob> result;
+        (void)QTest::qWaitFor([&] { return (result = spooledJobs()).size() >= expected; },
+                              expected > 0 ? 10000 : 200);
+        return result;
+    }
+
+private:
+    std::vector<SpooledJob> spooledJobs() const {
+        std::vector<SpooledJob> result;
+        const QDir dir(spool());
+        for (const QString& control :
+             dir.entryList({QStringLiteral("c*")}, QDir::Files, QDir::Name)) {
+            static const QRegularExpression finished(QStringLiteral(R"(^c\d+$)"));
+            if (!finished.match(control).hasMatch())
+                continue; // a control file being written
+            QFile file(dir.filePath(control));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const auto attributes = ippAttributes(file.readAll());
+            SpooledJob job;
+            auto value = [&](const char* name) {
+                auto it = attributes.find(name);
+                return it == attributes.end() ? QString() : QString::fromUtf8(it->second);
+            };
+            job.queue = value("job-printer-uri").section(QLatin1Char('/'), -1);
+            job.title = value("job-name");
+            job.document =
+                dir.filePath(QStringLiteral("d") + control.mid(1) + QStringLiteral("-001"));
+            result.push_back(job);
+        }
+        return result;
+    }
+
+    void write(const QString& name, const QString& text) {
+        QFile file(m_root.filePath(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text.toUtf8());
+    }
+
+    QTemporaryDir m_root;
+    QProcess m_process;
+};
+
+// The size of every page of a PDF in points, rounded, as pdfinfo reads it.
+std::vector<QSize> pageSizes(const QString& pdf) {
+    const QString info = QString::fromUtf8(
+        runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                            QStringLiteral("-l"), QStringLiteral("100000"), pdf}));
+    std::vector<QSize> sizes;
+    static const QRegularExpression line(
+        QStringLiteral(R"(^Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts)"),
+        QRegularExpression::MultilineOption);
+    static const QRegularExpression rotation(QStringLiteral(R"(^Page\s+\d+ rot:\s+(\d+))"),
+                                             QRegularExpression::MultilineOption);
+    auto rotations = rotation.globalMatch(info);
+    for (auto m = line.globalMatch(info); m.hasNext();) {
+        const auto match = m.next();
+        QSize size(qRound(match.captured(1).toDouble()), qRound(match.captured(2).toDouble()));
+        if (rotations.hasNext() && rotations.next().captured(1).toInt() % 180 == 90)
+            size.transpose();
+        sizes.push_back(size);
+    }
+    return sizes;
+}
+
+const QSize a4Portrait(595, 842);
+const QSize a4Landscape(842, 595);
+
+// A landscape document of `pages` pages, one detail each, with the title of a delivery
+// note and a line of text along the far right edge of the sheet.
+std::unique_ptr<Report> landscapeDocument(int pages) {
+    ReportLayout layout;
+    layout.module = QStringLiteral("LURM010");
+    layout.title = QStringLiteral("Накладная № 17 от 18.12.26");
+    layout.page.orientation = QPageLayout::Landscape;
+    layout.detail.height = 150;
+    layout.detail.texts = {label(10, 10, QStringLiteral("Накладная")).size(20),
+                           label(250, 10, QStringLiteral("Итого")).size(20)};
+    auto report = std::make_unique<Report>(layout);
+    for (int i = 0; i < pages; ++i)
+        report->printDetail();
+    report->finish();
+    return report;
+}
+
+PreviewWindow* openPreview() {
+    PreviewWindow* found = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (!top->isVisible())
+                    continue;
+                if (auto* own = qobject_cast<PreviewWindow*>(top))
+                    found = own;
+                else if (auto* p = top->findChild<PreviewWindow*>(); p && p->isVisible())
+                    found = p;
+            }
+            return found != nullptr;
+        },
+        10000));
+    return found;
+}
+
+// Clicks the preview's Print button, as the clerk does.
+void clickPrint(PreviewWindow* preview) {
+    QToolBar* bar = preview->findChild<QToolBar*>();
+    QTest::mouseClick(bar->widgetForAction(bar->actions().at(0)), Qt::LeftButton);
+}
+
+class Printing : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { qputenv("CUPS_SERVER", schedulerSocket().toLocal8Bit()); }
+
+    void SetUp() override {
+        if (const QString missing = missingPackages(); !missing.isEmpty())
+            GTEST_SKIP() << "printing on a CUPS scheduler of the test's own needs the Debian "
+                            "packages "
+                         << missing.toStdString() << " (tools/dev.sh test installs them)";
+        ASSERT_TRUE(m_scheduler.start()) << "cupsd did not start";
+        ASSERT_TRUE(m_scheduler.addQueues());
+        installMessageBoxPresenter();
+        clearShownBoxes();
+    }
+
+    void TearDown() override { m_scheduler.stop(); }
+
+    // Chooses `queue` as "Установка принтера" leaves it: the printer's own default paper.
+    static void choosePrinter(const QString& queue) {
+        QPrinter& printer = processPrinter();
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setPrinterName(queue);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        printer.setPageOrientation(QPageLayout::Portrait);
+    }
+
+    Scheduler m_scheduler;
+};
+
+class OnEveryQueue : public Printing, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OnEveryQueue, PriceListComesOutOnA4PortraitWithEveryPageUnderItsTitle) {
+    WorkDir dir;
+    std::vector<Product> products;
+    for (int i = 0; i < 70; ++i)
+        products.push_back({QStringLiteral("Батон %1").arg(i, 3, 10, QLatin1Char('0')), "0.40",
+                            "5.10", QStringLiteral("в/с"), QStringLiteral("ГОСТ 27844-88")});
+    storeProducts(products);
+    choosePrinter(QString::fromLatin1(GetParam()));
+
+    int pages = 0;
+    ReportJob job = priceListJob();
+    job.preview = [&pages](const Report& report) -> QCoro::Task<bool> {
+        pages = report.pageCount();
+        co_return co_await printPreview(report);
+    };
+    QCoro::Task<int> run = runPriceList(std::move(job));
+    clickPrint(openPreview());
+    EXPECT_EQ(QCoro::waitFor(std::move(run)), RunResult::Printed);
+    EXPECT_TRUE(shownBoxes().empty());
+
+    const std::vector<SpooledJob> jobs = m_scheduler.jobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].queue, QString::fromLatin1(GetParam()));
+    EXPECT_EQ(jobs[0].title, QStringLiteral("Прайс-лист"));
+    ASSERT_EQ(pages, 3);
+    EXPECT_EQ(pageSizes(jobs[0].document), std::vector<QSize>(3, a4Portrait))
+        << jobs[0].document.toStdString() << " " << QFileInfo(jobs[0].document).size();
+}
+
+TEST_P(OnEveryQueue, LandscapeDocumentComesOutOnA4LandscapeWithItsRightEdge) {
+    choosePrinter(QString::fromLatin1(GetParam()));
+    auto report = landscapeDocument(2);
+    QCoro::Task<bool> shown = printPreview(*report);
+    clickPrint(openPreview());
+    ASSERT_TRUE(QCoro::waitFor(std::move(shown)));
+    EXPECT_TRUE(QCoro::waitFor(printReport(*report)));
+
+    const std::vector<SpooledJob> jobs = m_scheduler.jobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, QStringLiteral("Накладная № 17 от 18.12.26"));
+    EXPECT_EQ(pageSizes(jobs[0].document), std::vector<QSize>(2, a4Landscape));
+    // The text 260 mm from the sheet's left edge is on the sheet, where the layout puts it.
+    bool found = false;
+    for (const PdfWord& w : pdfWords(jobs[0].document))
+        if (w.text == QStringLiteral("Итого")) {
+            found = true;
+            EXPECT_NEAR(w.xMin, 260, 1.5);
+            EXPECT_LT(w.xMax, 297);
+        }
+    EXPECT_TRUE(found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Queues, OnEveryQueue, ::testing::Values("pdf", "generic"));
+
+// The ways a chosen printer cannot take the document now: each is said with the
+// printer's name before anything is sent, and the preview stays open for another choice.
+struct RefusalCase {
+    const char* name;
+    const char* queue;
+    std::function<void(Scheduler&)> breakIt;
+    const char* said;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Refusal : public Printing, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(Refusal, IsSaidWithThePrinterNameAndThePreviewStaysOpen) {
+    const RefusalCase& c = GetParam();
+    choosePrinter(QString::fromLatin1(c.queue));
+    c.breakIt(m_scheduler);
+    auto report = landscapeDocument(2);
+    QCoro::Task<bool> shown = printPreview(*report);
+    PreviewWindow* preview = openPreview();
+    scriptAnswer(Button::Ok);
+    clickPrint(preview);
+
+    ASSERT_TRUE(QTest::qWaitFor([] { return !shownBoxes().empty(); }, 10000));
+    EXPECT_EQ(shownBoxes().size(), 1u);
+    EXPECT_TRUE(shownBoxes().front().text.contains(QStringLiteral("\"%1\"").arg(c.queue)))
+        << shownBoxes().front().text.toStdString();
+    EXPECT_TRUE(shownBoxes().front().text.contains(QString::fromUtf8(c.said)))
+        << shownBoxes().front().text.toStdString();
+    QTest::qWait(50);
+    ASSERT_EQ(openPreview(), preview);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_TRUE(preview->window()->isEnabled());
+    preview->exitAction()->trigger();
+    EXPECT_FALSE(QCoro::waitFor(std::move(shown)));
+    EXPECT_TRUE(m_scheduler.jobs().empty());
+}
+
+const RefusalCase refusalCases[] = {
+    {"SchedulerStopped", "generic", [](Scheduler& s) { s.stop(); }, "not available"},
+    {"QueueStopped", "generic",
+     [](Scheduler& s) { s.admin(QStringLiteral("cupsdisable"), {QStringLiteral("generic")}); },
+     "stopped"},
+    {"QueueRejectsJobs", "pdf",
+     [](Scheduler& s) { s.admin(QStringLiteral("cupsreject"), {QStringLiteral("pdf")}); },
+     "does not accept jobs"},
+    {"NoA4", "letter", [](Scheduler&) {}, "cannot print on A4 paper in landscape orientation"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Refusal, ::testing::ValuesIn(refusalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A job the queue refuses after the preview has closed is said, never lost silently.
+TEST_F(Printing, AJobTheSchedulerRefusesIsSaid) {
+    choosePrinter(QStringLiteral("pdf"));
+    auto report = landscapeDocument(1);
+    // Accepted by the check, refused by the scheduler when the job comes.
+    const PrintCheck check = checkPrinter(*report);
+    ASSERT_EQ(check.outcome, PrintCheck::Outcome::Ready) << check.message.toStdString();
+    m_scheduler.admin(QStringLiteral("cupsreject"), {QStringLiteral("pdf")});
+    EXPECT_FALSE(printOn(processPrinter(), *report).isEmpty());
+    EXPECT_TRUE(m_scheduler.jobs().empty());
+}
+
+TEST_F(Printing, WithoutAnyPrinterPrintSaysSoInOneLineThenOffersAPdf) {
+    for (const char* queue : {"pdf", "generic", "letter"})
+        m_scheduler.admin(QStringLiteral("lpadmin"),
+                          {QStringLiteral("-x"), QString::fromLatin1(queue)});
+    processPrinter().setPrinterName(QString());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("chosen.pdf"));
+    auto report = landscapeDocument(3);
+    QCoro::Task<bool> shown = printPreview(*report);
+    PreviewWindow* preview = openPreview();
+    scriptAnswer(Button::Ok);
+    scriptPdfFileName(file);
+    clickPrint(preview);
+    EXPECT_TRUE(QCoro::waitFor(std::move(shown)));
+    ASSERT_EQ(shownBoxes().size(), 1u);
+    EXPECT_TRUE(shownBoxes().front().text.contains(QStringLiteral("no printer")));
+    EXPECT_FALSE(shownBoxes().front().text.contains(QLatin1Char('\n')));
+
+    EXPECT_TRUE(QCoro::waitFor(printReport(*report)));
+    EXPECT_EQ(pageSizes(file), std::vector<QSize>(3, a4Landscape));
+}
+
+} // namespace
