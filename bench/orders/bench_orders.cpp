@@ -1,0 +1,299 @@
+// Orders benchmark, on generated order lines shaped like the bakery's (300 shops, each
+// ordering on every day, one line per shop, day and product), 1,000,000 lines against
+// 1,000 lines:
+//   - an order of 30 lines confirmed, changed and deleted through the order services and
+//     the integrity routines, as the order form does it;
+//   - the processing list opened for one day: its first page and the day's totals;
+//   - the day's totals against the plain SQL aggregate over the same lines;
+//   - the removal of the oldest 300,000 lines with their orders, against the plain SQL
+//     DELETE of the same rows in one transaction (each on a copy of the 1M tables).
+//
+//   bench_orders [DATA_DIR]      DATA_DIR keeps the generated files between runs
+
+#include "data/filter.h"
+#include "data/integrity.h"
+#include "data/open.h"
+#include "data/store.h"
+#include "data/warnings.h"
+#include "engine/text/list_pager.h"
+#include "generate.h"
+#include "orders/orders.h"
+#include "orders/removal.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <qcoro/qcorotask.h>
+#include <sqlite3.h>
+#include <vector>
+
+using namespace lurm;
+
+namespace {
+
+constexpr int rounds = 5;
+constexpr int pageRows = 20;
+
+void fail(const char* what) {
+    std::fprintf(stderr, "bench_orders: %s: %s\n", what, qPrintable(describe(currentError())));
+    std::exit(1);
+}
+
+// Every warning is a failure of the benchmark, never a box.
+class NoBoxes : public WarningPresenter {
+public:
+    QCoro::Task<int> show(WarningBox box) override {
+        std::fprintf(stderr, "bench_orders: warning %d: %s\n", box.number, qPrintable(box.text));
+        std::exit(1);
+        co_return Button::Ok;
+    }
+    QCoro::Task<void> halt(QString text) override {
+        std::fprintf(stderr, "bench_orders: halt: %s\n", qPrintable(text));
+        std::exit(1);
+        co_return;
+    }
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double timeMs(const std::function<void()>& f) {
+    QElapsedTimer clock;
+    clock.start();
+    f();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+struct DataSet {
+    QString dir;
+    std::int64_t lines;
+};
+
+std::int64_t ordersFor(std::int64_t lines) {
+    return lines / generate::linesPerOrder;
+}
+
+void prepare(const DataSet& set) {
+    QDir().mkpath(set.dir);
+    Store& store = Store::instance();
+    store.setDirectory(set.dir);
+    if (store.open(Table::Prais) == 0) {
+        const std::int64_t n = store.records(Table::Prais);
+        store.close(Table::Prais);
+        if (n == set.lines)
+            return;
+    }
+    for (Table t : {Table::Prais, Table::Nezaj, Table::Lurm})
+        QFile::remove(QDir(set.dir).filePath(store.fileName(t)));
+    if (generate::fillTable(Table::Prais, set.lines) ||
+        generate::fillTable(Table::Nezaj, ordersFor(set.lines)) ||
+        generate::fillTable(Table::Lurm, generate::productCount))
+        fail("generating");
+}
+
+// The places of the generated products: place i is product i - 1.
+Parameters places(std::int64_t day) {
+    Parameters p;
+    p.data = day;
+    for (int i = 1; i <= placeCount; ++i)
+        p.izd[i] = generate::productName(i - 1);
+    return p;
+}
+
+// One order of 30 lines for a shop on a day past the data: confirmed, changed, deleted.
+struct OrderTimes {
+    double save = 0, change = 0, remove = 0;
+};
+
+OrderTimes orderRound(const Parameters& window, int shop) {
+    OrderTimes t;
+    Record order(Table::Nezaj);
+    order.setNumber(NEZ::DATA, window.data);
+    order.setText(NEZ::MAGAZIN, generate::shopName(shop));
+    order.setText(NEZ::REGION, generate::regionOfShop(shop));
+    for (int i = 1; i <= placeCount; ++i)
+        order.setDecimal(NEZ::SHTUK, Decimal::fromUnits(i, 0), i);
+    Record before(Table::Nezaj);
+    const SaveAlongside lines{.tables = {Table::Prais},
+                              .write = [&](const Record& saved) {
+                                  return orders::replaceLines(saved, before, window);
+                              },
+                              .word = QStringLiteral("prais")};
+    t.save = timeMs([&] {
+        if (addRecord(order, lines) != 0)
+            fail("saving an order");
+    });
+    before = order;
+    for (int i = 1; i <= placeCount; ++i)
+        order.setDecimal(NEZ::SHTUK, Decimal::fromUnits(i + 1, 0), i);
+    t.change = timeMs([&] {
+        if (QCoro::waitFor(updateRecord(order, lines)) != Integrity::Done)
+            fail("changing an order");
+    });
+    t.remove = timeMs([&] {
+        if (QCoro::waitFor(deleteRecord(order)) != Integrity::Done)
+            fail("deleting an order");
+    });
+    return t;
+}
+
+// The processing list's opening for a day: the first page and the day's totals.
+double processingOpen(const Parameters& window) {
+    return timeMs([&] {
+        const CompiledFilter f = compileFilter(QStringLiteral("(PRA:data=data)"), Table::Prais,
+                                               parameterVariables(window));
+        ListPager pager(Table::Prais, PRA::MAG_KEY, f.sql);
+        pager.setVisibleRows(pageRows);
+        if (pager.refreshFromTop() != 0)
+            fail("reading the page");
+        orders::PlaceTotals totals;
+        if (orders::totalLines(f.sql, window, totals) != 0)
+            fail("totalling");
+    });
+}
+
+double dayTotals(const Parameters& window) {
+    return timeMs([&] {
+        const CompiledFilter f = compileFilter(QStringLiteral("(PRA:data=data)"), Table::Prais,
+                                               parameterVariables(window));
+        orders::PlaceTotals totals;
+        if (orders::totalLines(f.sql, window, totals) != 0)
+            fail("totalling");
+    });
+}
+
+// The same totals by plain SQL over the same file, through a connection of its own.
+double sqlDayTotals(const QString& dir, std::int64_t day) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QDir(dir).filePath(QStringLiteral("PRAIS.db")).toUtf8().constData(), &db,
+                    SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT lurm, sum(shtuk), count(*) FROM prais WHERE data = ? GROUP BY lurm",
+                       -1, &st, nullptr);
+    const double ms = timeMs([&] {
+        sqlite3_bind_int64(st, 1, day);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+        }
+        sqlite3_reset(st);
+    });
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return ms;
+}
+
+void copyTables(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    for (const char* name : {"PRAIS.db", "NEZAJ.db", "LURM.db"}) {
+        QFile::remove(QDir(to).filePath(QString::fromLatin1(name)));
+        QFile::copy(QDir(from).filePath(QString::fromLatin1(name)),
+                    QDir(to).filePath(QString::fromLatin1(name)));
+    }
+}
+
+double removalThroughTheApplication(const QString& dir, std::int64_t lastDay) {
+    Store::instance().setDirectory(dir);
+    TableUse tables({Table::Nezaj, Table::Prais});
+    QCoro::waitFor(tables.open());
+    orders::Removal removal(lastDay);
+    const double ms = timeMs([&] {
+        if (removal.begin())
+            fail("beginning the removal");
+        while (!removal.done())
+            if (removal.step(5000))
+                fail("removing");
+        if (removal.commit())
+            fail("committing the removal");
+    });
+    tables.release();
+    return ms;
+}
+
+double removalBySql(const QString& dir, std::int64_t lastDay) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QDir(dir).filePath(QStringLiteral(".plain.db")).toUtf8().constData(), &db,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const QString attach = QStringLiteral("ATTACH '%1' AS p; ATTACH '%2' AS n")
+                               .arg(QDir(dir).filePath(QStringLiteral("PRAIS.db")),
+                                    QDir(dir).filePath(QStringLiteral("NEZAJ.db")));
+    sqlite3_exec(db, attach.toUtf8().constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA p.synchronous=FULL; PRAGMA n.synchronous=FULL", nullptr, nullptr,
+                 nullptr);
+    const QByteArray sql = QStringLiteral("BEGIN; DELETE FROM p.prais WHERE data <= %1; "
+                                          "DELETE FROM n.nezaj WHERE data <= %1; COMMIT")
+                               .arg(lastDay)
+                               .toUtf8();
+    const double ms = timeMs([&] {
+        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(sqlite3_errmsg(db));
+    });
+    sqlite3_close(db);
+    return ms;
+}
+
+void goal(const char* name, double measured, double target) {
+    std::printf("GOAL %s %.2f <= %g\n", name, measured, target);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    NoBoxes presenter;
+    setWarningPresenter(&presenter);
+    QTemporaryDir temp;
+    const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
+    const DataSet small{root + QStringLiteral("/1k"), 1000};
+    const DataSet big{root + QStringLiteral("/1M"), 1000000};
+    prepare(small);
+    prepare(big);
+
+    std::vector<double> save[2], change[2], remove[2], open[2], totals, sql;
+    for (int r = 0; r < rounds; ++r)
+        for (int s = 0; s < 2; ++s) {
+            const DataSet& set = s == 0 ? small : big;
+            Store::instance().setDirectory(set.dir);
+            TableUse tables({Table::Nezaj, Table::Prais});
+            QCoro::waitFor(tables.open());
+            const Parameters past = places(generate::dayNumber(100000 + r));
+            const OrderTimes t = orderRound(past, r * 37 % generate::shopCount);
+            save[s].push_back(t.save);
+            change[s].push_back(t.change);
+            remove[s].push_back(t.remove);
+            // A day inside the data of both sets: the first.
+            const Parameters first = places(generate::dayNumber(0));
+            open[s].push_back(processingOpen(first));
+            if (s == 1) {
+                totals.push_back(dayTotals(first));
+                sql.push_back(sqlDayTotals(set.dir, first.data));
+            }
+            tables.release();
+        }
+    goal("orders.save.1M/1k", median(save[1]) / median(save[0]), 2);
+    goal("orders.change.1M/1k", median(change[1]) / median(change[0]), 2);
+    goal("orders.delete.1M/1k", median(remove[1]) / median(remove[0]), 2);
+    goal("orders.processing_open.1M/1k", median(open[1]) / median(open[0]), 2);
+    goal("orders.day_totals/sql.1M", median(totals) / median(sql), 1.5);
+
+    // The oldest 300,000 lines: the first 100 days of 3,000 lines.
+    const std::int64_t lastDay = generate::dayNumber(300000 / generate::linesPerDay - 1);
+    std::vector<double> app1, plain;
+    for (int r = 0; r < 3; ++r) {
+        const QString a = root + QStringLiteral("/removal-app"), b = root + QStringLiteral("/removal-sql");
+        Store::instance().setDirectory(root);
+        copyTables(big.dir, a);
+        copyTables(big.dir, b);
+        app1.push_back(removalThroughTheApplication(a, lastDay));
+        plain.push_back(removalBySql(b, lastDay));
+    }
+    Store::instance().setDirectory(root);
+    goal("removal.oldest_300k/sql_delete.1M", median(app1) / median(plain), 2);
+    return 0;
+}
