@@ -1,8 +1,8 @@
 // LURM038: the daily orders list. One row per shop's order of the work date: the date,
 // the shop and the quantities of places 1 to 21 headed Х1..Х21. The change button is
 // there but hidden (a double click, Ctrl+Enter or the popup menu still change an order).
-// The designed columns are wider than the designed window, so the window is as wide as
-// its columns.
+// The quantity columns are 20 units wide rather than 15, so that the headings Х10..Х21
+// fit them, and the window is as wide as its columns.
 
 #include "layouts/list_windows.h"
 
@@ -13,7 +13,7 @@ namespace {
 QString ordersFormat() {
     QString format = QStringLiteral("45L(2)|M~Дата~C(0)@d6.@84L(2)|M~Магазин~C(0)@s20@");
     for (int i = 1; i <= 21; ++i)
-        format += QStringLiteral("15R(2)|M~Х%1~C(0)@n3b@").arg(i);
+        format += QStringLiteral("20R(2)|M~Х%1~C(0)@n3b@").arg(i);
     return format;
 }
 
@@ -22,8 +22,8 @@ QString ordersFormat() {
 Window lurm038() {
     Window w = listWindow({.module = QStringLiteral("LURM038"),
                            .caption = QStringLiteral("Ежедневная заявка магазинов"),
-                           .window = {456, 188},
-                           .list = {446, 128},
+                           .window = {566, 188},
+                           .list = {556, 128},
                            .format = ordersFormat(),
                            .section = QStringLiteral("NewZaj"),
                            .selectText = QStringLiteral("&Select")});

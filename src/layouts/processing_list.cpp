@@ -36,7 +36,7 @@ Window lurm021() {
             c.hidden = true;
         if (c.number >= 6 && c.number <= 11) {
             const int k = c.number - 6;
-            c.rect = QRect(17 + (k % 3) * 82, listBottom + 24 + (k / 3) * 18, 78, 14);
+            c.rect = QRect(17 + (k % 3) * 82, listBottom + 30 + (k / 3) * 18, 78, 14);
         }
         if (c.kind == Kind::Button && c.text == QStringLiteral("Закрыть"))
             c.number = closeButton;
