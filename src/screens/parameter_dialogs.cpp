@@ -5,6 +5,7 @@
 #include "data/open.h"
 #include "data/record.h"
 #include "data/warnings.h"
+#include "engine/bound_values.h"
 #include "engine/text/picture.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"
@@ -37,26 +38,6 @@ const DialogSpec documentNumber{"LURM026", 4, 5, true};
 const DialogSpec oneDate{"LURM041", 4, 5, false};
 const DialogSpec period{"LURM045", 6, 7, false};
 
-// The value of the dialog's own parameters that a field is bound to: a text or a date.
-struct Variable {
-    QString* text = nullptr;
-    std::int64_t* day = nullptr;
-};
-
-Variable variableNamed(const QString& name, Parameters& g) {
-    if (name == QLatin1String("parol"))
-        return {&g.parol, nullptr};
-    if (name == QLatin1String("nomer"))
-        return {&g.nomer, nullptr};
-    if (name == QLatin1String("data"))
-        return {nullptr, &g.data};
-    if (name == QLatin1String("dn"))
-        return {nullptr, &g.dn};
-    if (name == QLatin1String("dk"))
-        return {nullptr, &g.dk};
-    return {};
-}
-
 // The blank number refused: a short message, then the field again.
 void refuseBlankNumber(QLineEdit* edit) {
     QPointer<QLineEdit> field(edit);
@@ -76,14 +57,9 @@ void refuseBlankNumber(QLineEdit* edit) {
 struct BoundEntry {
     QPointer<QLineEdit> edit;
     Picture picture;
-    Variable variable;
+    ParameterRef variable;
 
-    void show() const {
-        if (variable.text)
-            edit->setText(format(picture, *variable.text));
-        else if (variable.day)
-            edit->setText(format(picture, *variable.day));
-    }
+    void show() const { edit->setText(shownText(variable, picture)); }
 
     // Reads the field through its picture into its variable and shows the value as
     // stored. False, leaving variable and field alone, when the picture refuses it.
@@ -108,7 +84,7 @@ public:
         for (const layout::Control& c : window->description().controls) {
             auto* edit = window->control<QLineEdit>(c.number);
             const std::optional<Picture> picture = Picture::parse(c.picture);
-            const Variable variable = variableNamed(c.bind, values);
+            const ParameterRef variable = parameterRef(values, c.bind);
             if (!edit || !picture || (!variable.text && !variable.day))
                 continue;
             if (c.bind == QLatin1String("parol"))
