@@ -50,10 +50,10 @@ struct Scan {
         return int(std::min<std::int64_t>(100, processed * 100 / toProcess));
     }
 
-    // Reads the next record of `view` into the table's buffer and shows the progress:
-    // 0, Err::NoRecord at the end, or the error of a read that failed.
-    int readNext(View& view) {
-        const int code = view.next();
+    // Reads the next record of `view` into `into` and shows the progress: 0,
+    // Err::NoRecord at the end, or the error of a read that failed.
+    int readNext(View& view, Record& into) {
+        const int code = view.next(into);
         if (code == 0) {
             processed += recordBytes > 0 ? recordBytes : 1;
             if (progress)
@@ -109,7 +109,7 @@ QCoro::Task<std::unique_ptr<View>> openView(const ReportJob& job) {
 // Prints the details of the records from the one already read on, `perCycle` records
 // per timer event, until the scan ends or is cancelled. The code of the last read:
 // Err::NoRecord when every record was printed.
-QCoro::Task<int> printDetails(const ReportJob& job, Scan& scan, View& view,
+QCoro::Task<int> printDetails(const ReportJob& job, Scan& scan, View& view, reports::ReportRow& row,
                               reports::Report& document) {
     QTimer timer;
     timer.setInterval(0);
@@ -122,9 +122,9 @@ QCoro::Task<int> printDetails(const ReportJob& job, Scan& scan, View& view,
             co_return Err::None;
         for (int i = 0; i < job.perCycle && code == 0; ++i) {
             if (job.perRecord)
-                job.perRecord();
-            document.printDetail();
-            code = scan.readNext(view);
+                job.perRecord(row);
+            document.printDetail(row);
+            code = scan.readNext(view, row.record);
         }
     }
     co_return code;
@@ -161,10 +161,12 @@ QCoro::Task<int> runReport(ReportJob job) {
 
     std::unique_ptr<View> view = co_await openView(job);
     std::unique_ptr<reports::Report> document;
-    int code = scan.readNext(*view);
+    reports::ReportRow row(job.scanned,
+                           std::make_shared<const reports::ReportInput>(std::move(job.input)));
+    int code = scan.readNext(*view, row.record);
     if (code == 0) {
         document = std::make_unique<reports::Report>(job.layout());
-        code = co_await printDetails(job, scan, *view, *document);
+        code = co_await printDetails(job, scan, *view, row, *document);
     }
     // A read error ends the run like Cancel: a document that lacks records is not
     // offered for printing.

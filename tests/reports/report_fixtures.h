@@ -28,7 +28,7 @@ inline void storeProducts(const std::vector<Product>& products) {
         store.create(Table::Lurm);
         store.open(Table::Lurm);
     }
-    Record& r = buffer(Table::Lurm);
+    Record r(Table::Lurm);
     store.begin({Table::Lurm}, 2000); // one commit for all, not one per product
     int n = 0;
     for (const Product& p : products) {

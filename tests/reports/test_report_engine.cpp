@@ -29,6 +29,16 @@ Value text(const QString& s) {
     return Value(s);
 }
 
+// An order line of `shop` with `amount` as its computed value 0.
+ReportRow line(const QString& shop, Decimal amount = {}) {
+    ReportRow row(Table::Prais);
+    row.record.setText(PRA::MAGAZIN, shop);
+    row.setValue(0, amount);
+    return row;
+}
+
+const ReportRow anyRow(Table::Prais);
+
 } // namespace
 
 TEST(ReportEngine, TextsComeOutAtTheirMillimetres) {
@@ -38,20 +48,20 @@ TEST(ReportEngine, TextsComeOutAtTheirMillimetres) {
     header.top = 5;
     header.height = 40;
     header.texts.push_back(label(20, 10, QStringLiteral("Заголовок")).font(12, true));
-    header.texts.push_back(
-        field(
-            100, 20, [] { return text(QStringLiteral("Справа")); }, QStringLiteral("@s10"))
-            .wide(40)
-            .right());
+    header.texts.push_back(field(
+                               100, 20,
+                               [](const ReportRow&) { return text(QStringLiteral("Справа")); },
+                               QStringLiteral("@s10"))
+                               .wide(40)
+                               .right());
     header.texts.push_back(label(50, 30, QStringLiteral("Середина")).wide(60).centred());
     header.texts.push_back(label(150, 0, QStringLiteral("Вверх")).wide(7).high(35).upwards());
     layout.pageHeader = header;
     layout.detail.height = 5;
-    layout.detail.texts.push_back(field(
-        2, 0, [] { return Value(Decimal::fromUnits(125, 2)); }, QStringLiteral("@n4.2")));
+    layout.detail.texts.push_back(field(2, 0, computedValue(0), QStringLiteral("@n4.2")));
 
     Report report(layout);
-    report.printDetail();
+    report.printDetail(line({}, Decimal::fromUnits(125, 2)));
     report.finish();
     ASSERT_EQ(report.pageCount(), 1);
     QTemporaryDir dir;
@@ -98,7 +108,7 @@ TEST(ReportEngine, LinesAreDrawnWhereTheyAreGiven) {
     layout.pageForm = form;
     layout.detail.height = 5;
     Report report(layout);
-    report.printDetail();
+    report.printDetail(anyRow);
     report.finish();
     ASSERT_EQ(report.pageCount(), 1);
 
@@ -143,7 +153,7 @@ TEST(ReportEngine, FullBodyStartsAPageUnderARepeatedHeader) {
 
     Report report(layout);
     for (int i = 0; i < 20; ++i)
-        report.printDetail();
+        report.printDetail(anyRow);
     report.finish();
     ASSERT_EQ(report.pageCount(), 4);
 
@@ -169,29 +179,26 @@ TEST(ReportEngine, FullBodyStartsAPageUnderARepeatedHeader) {
 }
 
 TEST(ReportEngine, GroupsCloseWithTheirTotalsAndMayStartNewPages) {
-    struct Line {
-        QString shop;
-        Decimal amount;
-    };
-    const std::vector<Line> lines = {{QStringLiteral("Ромашка"), Decimal::fromUnits(150, 2)},
-                                     {QStringLiteral("Ромашка"), Decimal::fromUnits(225, 2)},
-                                     {QStringLiteral("Берёзка"), Decimal::fromUnits(400, 2)}};
-    std::size_t row = 0;
+    const std::vector<ReportRow> lines = {
+        line(QStringLiteral("Ромашка"), Decimal::fromUnits(150, 2)),
+        line(QStringLiteral("Ромашка"), Decimal::fromUnits(225, 2)),
+        line(QStringLiteral("Берёзка"), Decimal::fromUnits(400, 2))};
 
     ReportLayout layout;
     const int count = layout.addTotal(TotalDef::count(0));
-    const int shopSum = layout.addTotal(TotalDef::sum([&] { return lines[row].amount; }, 0));
-    const int grandSum = layout.addTotal(TotalDef::sum([&] { return lines[row].amount; }));
+    const int shopSum =
+        layout.addTotal(TotalDef::sum([](const ReportRow& r) { return r.value(0); }, 0));
+    const int grandSum =
+        layout.addTotal(TotalDef::sum([](const ReportRow& r) { return r.value(0); }));
     Band header;
     header.top = 10;
     header.height = 20;
     header.texts = {label(0, 0, QStringLiteral("Кому:")),
-                    field(
-                        20, 0, [&] { return text(lines[row].shop); }, QStringLiteral("@s20"))};
+                    field(20, 0, recordField(PRA::MAGAZIN), QStringLiteral("@s20"))};
     layout.pageHeader = header;
 
     Group shop;
-    shop.breakValue = [&] { return lines[row].shop; };
+    shop.breakValue = [](const ReportRow& r) { return r.record.text(PRA::MAGAZIN); };
     shop.header.height = 10;
     shop.header.texts = {label(0, 0, QStringLiteral("Наименование"))};
     shop.footer.height = 10;
@@ -201,15 +208,12 @@ TEST(ReportEngine, GroupsCloseWithTheirTotalsAndMayStartNewPages) {
     shop.newPageAfterFooter = true;
     layout.groups.push_back(shop);
     layout.detail.height = 6;
-    layout.detail.texts = {
-        totalField(0, 0, count, QStringLiteral("@s2")),
-        field(
-            10, 0, [&] { return Value(lines[row].amount); }, QStringLiteral("@n4.2"))};
+    layout.detail.texts = {totalField(0, 0, count, QStringLiteral("@s2")),
+                           field(10, 0, computedValue(0), QStringLiteral("@n4.2"))};
 
     Report report(layout);
-    for (row = 0; row < lines.size(); ++row)
-        report.printDetail();
-    row = lines.size() - 1;
+    for (const ReportRow& r : lines)
+        report.printDetail(r);
     report.finish();
     ASSERT_EQ(report.pageCount(), 2) << "no empty page after the last footer";
 
@@ -251,7 +255,7 @@ TEST(ReportEngine, LandscapePagesAreWiderThanHigh) {
     layout.detail.height = 5;
     layout.detail.texts = {label(280, 0, QStringLiteral("Край"))};
     Report report(layout);
-    report.printDetail();
+    report.printDetail(anyRow);
     report.finish();
     EXPECT_NEAR(report.paperMm().width(), 297, 0.5);
     QTemporaryDir dir;

@@ -52,9 +52,7 @@ ReportJob productsJob(int perPage = 40) {
         layout.page.bodyTop = 10;
         layout.page.bodyBottom = 10 + 5.0 * perPage;
         layout.detail.height = 5;
-        layout.detail.texts = {field(
-            0, 0, [] { return Value(buffer(Table::Lurm).text(LUR::LURM)); },
-            QStringLiteral("@s25"))};
+        layout.detail.texts = {field(0, 0, recordField(LUR::LURM), QStringLiteral("@s25"))};
         return layout;
     };
     return job;
@@ -144,7 +142,7 @@ TEST(ReportRun, AReadErrorIsReportedAndNothingIsShown) {
     ReportJob job = productsJob();
     job.preview = recordingPreview(seen);
     // The table goes away under the scan after 30 records.
-    job.perRecord = [&] {
+    job.perRecord = [&](ReportRow&) {
         if (++read == 30)
             Store::instance().close(Table::Lurm);
     };
@@ -198,7 +196,7 @@ TEST(ReportRun, CancelEndsTheRunWithoutPreview) {
     ReportJob job = productsJob();
     job.estimate = Estimate::recordsInTable();
     job.preview = recordingPreview(seen);
-    job.perRecord = [&] { ++printed; };
+    job.perRecord = [&](ReportRow&) { ++printed; };
 
     QCoro::Task<int> run = runReport(std::move(job));
     ProgressWindow* progress = progressWindow();
@@ -281,7 +279,7 @@ TEST(ReportRun, SeveralRunsAtOnceKeepTheirOwnPages) {
     PreviewSeen first, second;
     ReportJob a = productsJob(10);
     a.preview = recordingPreview(first);
-    ReportJob b = productsJob(100);
+    ReportJob b = productsJob(50);
     b.preview = recordingPreview(second);
     QCoro::Task<int> runA = runReport(std::move(a));
     QCoro::Task<int> runB = runReport(std::move(b));
@@ -289,6 +287,6 @@ TEST(ReportRun, SeveralRunsAtOnceKeepTheirOwnPages) {
     QCoro::waitFor(std::move(runA));
     QCoro::waitFor(std::move(runB));
     EXPECT_EQ(first.pages, 30);
-    EXPECT_EQ(second.pages, 3);
+    EXPECT_EQ(second.pages, 6);
     EXPECT_EQ(useCount(Table::Lurm), 0);
 }
