@@ -266,3 +266,161 @@ TEST(ReportEngine, LandscapePagesAreWiderThanHigh) {
     ASSERT_NE(w, nullptr);
     EXPECT_NEAR(w->xMin, 285, 1.0);
 }
+
+namespace {
+
+// A page of `report` drawn at `pxPerMm`, and whether a point of it (mm from the paper's
+// top left corner) is dark.
+struct PageImage {
+    QImage image;
+    double pxPerMm;
+    PageImage(const Report& report, int page, double scale = 10) : pxPerMm(scale) {
+        const QSizeF paper = report.paperMm();
+        image =
+            QImage(int(paper.width() * scale), int(paper.height() * scale), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        drawPage(painter, report.pages()[std::size_t(page)], QPointF(0, 0), scale);
+    }
+    bool dark(double xMm, double yMm) const {
+        return qGray(image.pixel(int(xMm * pxPerMm), int(yMm * pxPerMm))) < 128;
+    }
+};
+
+// The shops' order lines: a page header naming the shop of its row, a group per shop
+// with a 12 mm header, 6 mm details and a 42 mm footer with the shop's name and sum.
+ReportLayout shopNotes(bool newPageAfterFooter) {
+    ReportLayout layout;
+    const int sum =
+        layout.addTotal(TotalDef::sum([](const ReportRow& r) { return r.value(0); }, 0));
+    Band header;
+    header.top = 10;
+    header.height = 20;
+    header.texts = {label(0, 0, QStringLiteral("Кому:")),
+                    field(20, 0, recordField(PRA::MAGAZIN), QStringLiteral("@s20"))};
+    layout.pageHeader = header;
+    layout.page.bodyBottom = 180;
+    Group shop;
+    shop.breakValue = [](const ReportRow& r) { return r.record.text(PRA::MAGAZIN); };
+    shop.header.height = 12;
+    shop.header.texts = {label(0, 0, QStringLiteral("Наименование"))};
+    shop.footer.height = 42;
+    shop.footer.texts = {label(0, 0, QStringLiteral("ИТОГО")),
+                         field(20, 0, recordField(PRA::MAGAZIN), QStringLiteral("@s20")),
+                         totalField(80, 0, sum, QStringLiteral("@n9.2"))};
+    shop.newPageAfterFooter = newPageAfterFooter;
+    layout.groups.push_back(shop);
+    layout.detail.height = 6;
+    layout.detail.texts = {field(10, 0, computedValue(0), QStringLiteral("@n4.2"))};
+    return layout;
+}
+
+} // namespace
+
+// 20 lines of one shop leave no room for its footer: the footer begins page 2, and that
+// page is the closing shop's: its header, the footer's name and its sum.
+TEST(ReportEngine, AFooterThatSpillsOverPrintsWithTheClosingGroup) {
+    for (const bool newPage : {false, true}) {
+        SCOPED_TRACE(newPage);
+        Report report(shopNotes(newPage));
+        for (int i = 0; i < 20; ++i)
+            report.printDetail(line(QStringLiteral("Ромашка"), Decimal::fromUnits(100, 2)));
+        report.printDetail(line(QStringLiteral("Берёзка"), Decimal::fromUnits(700, 2)));
+        report.finish();
+        ASSERT_EQ(report.pageCount(), newPage ? 3 : 2);
+
+        QTemporaryDir dir;
+        const QString pdf = pdfOf(report, dir);
+        const QStringList pages = pdfPagesText(pdf);
+        const auto words = pdfWords(pdf);
+        const QRegularExpression closing(QStringLiteral("Кому:\\s+Ромашка"));
+        EXPECT_TRUE(pages[0].contains(closing));
+        EXPECT_TRUE(pages[1].contains(closing)) << pages[1].toStdString();
+        EXPECT_TRUE(
+            pages[1].contains(QRegularExpression(QStringLiteral("ИТОГО\\s+Ромашка\\s+20.00"))))
+            << pages[1].toStdString();
+        const auto* total = findWord(words, QStringLiteral("ИТОГО"), 2);
+        ASSERT_NE(total, nullptr);
+        EXPECT_NEAR(total->yMin, 30, 1.0) << "at the top of the body of page 2";
+        // The next shop follows under the footer, or on a page of its own.
+        const QString& next = pages[newPage ? 2 : 1];
+        EXPECT_TRUE(next.contains(QRegularExpression(QStringLiteral("ИТОГО\\s+Берёзка\\s+7.00"))));
+        if (newPage) {
+            EXPECT_TRUE(next.contains(QRegularExpression(QStringLiteral("Кому:\\s+Берёзка"))));
+        }
+    }
+}
+
+// A footer placed below the paper's edge, or a body asked to reach below it, still
+// keeps every row on the sheet: the body ends 10 mm above the edge.
+TEST(ReportEngine, EveryRowLandsOnThePaper) {
+    struct Case {
+        const char* what;
+        QPageLayout::Orientation orientation;
+        std::optional<double> footerTop, bodyBottom;
+        double paperHeight;
+    };
+    const Case cases[] = {
+        {"footer below a landscape sheet", QPageLayout::Landscape, 270, {}, 210},
+        {"body asked to reach below the sheet", QPageLayout::Portrait, {}, 400, 297},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportLayout layout;
+        layout.page.orientation = c.orientation;
+        layout.page.bodyBottom = c.bodyBottom;
+        if (c.footerTop)
+            layout.pageFooter = Band{*c.footerTop, 2, {}, {}};
+        const int count = layout.addTotal(TotalDef::count());
+        layout.detail.height = 5;
+        layout.detail.texts = {totalField(0, 0, count, QStringLiteral("@n3"))};
+        Report report(layout);
+        for (int i = 0; i < 100; ++i)
+            report.printDetail(anyRow);
+        report.finish();
+
+        QTemporaryDir dir;
+        const auto words = pdfWords(pdfOf(report, dir));
+        std::vector<int> seen;
+        for (const auto& w : words) {
+            seen.push_back(w.text.toInt());
+            EXPECT_LE(w.yMax, c.paperHeight - 10 + 0.5) << w.text.toStdString();
+        }
+        ASSERT_EQ(seen.size(), 100u);
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ(seen[std::size_t(i)], i + 1);
+    }
+}
+
+// Breaks compare as the keys do: names that differ only in letter case (Latin or
+// Cyrillic) or trailing blanks make one group.
+TEST(ReportEngine, GroupBreaksIgnoreLetterCaseAndTrailingBlanks) {
+    struct Case {
+        std::vector<const char*> shops;
+        int groups;
+    };
+    const Case cases[] = {
+        {{"Ромашка", "РОМАШКА", "ромашка  "}, 1},
+        {{"Ёлочка", "ёлочка"}, 1},
+        {{"Lavka Nord", "LAVKA nord", "lavka NORD "}, 1},
+        {{"Ромашка", "Ромашки", "ромашки"}, 2},
+        {{"Ромашка", " Ромашка"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shops.front());
+        ReportLayout layout;
+        Group shop;
+        shop.breakValue = [](const ReportRow& r) { return r.record.text(PRA::MAGAZIN); };
+        shop.header.height = 6;
+        shop.header.texts = {label(0, 0, QStringLiteral("Магазин"))};
+        layout.groups.push_back(shop);
+        layout.detail.height = 6;
+        Report report(layout);
+        for (const char* name : c.shops)
+            report.printDetail(line(QString::fromUtf8(name)));
+        report.finish();
+        QTemporaryDir dir;
+        EXPECT_EQ(pdfPagesText(pdfOf(report, dir)).join(QString()).count(QStringLiteral("Магазин")),
+                  c.groups);
+    }
+}
