@@ -424,3 +424,114 @@ TEST(ReportEngine, GroupBreaksIgnoreLetterCaseAndTrailingBlanks) {
                   c.groups);
     }
 }
+
+// The grid of a table drawn band by band: column lines over each band's height, boxes,
+// a diagonal across the first cell, and the whole band again 150 mm to the right.
+TEST(ReportEngine, GridsAndCopiesAreDrawnWithEveryBand) {
+    ReportLayout layout;
+    layout.page.orientation = QPageLayout::Landscape;
+    layout.page.left = 5;
+    Band header;
+    header.top = 10;
+    header.height = 20;
+    header.addBox(0, 4, 134, 20);
+    header.lines.push_back(line(0, 4, 40, 20));
+    header.texts = {label(60, 0, QStringLiteral("Накладная"))};
+    header.copyOffsets = {150};
+    layout.pageHeader = header;
+    layout.detail.height = 6;
+    layout.detail.columnLines = {0, 8, 62, 134};
+    layout.detail.lines = {hline(0, 134, 6)};
+    layout.detail.texts = {field(10, 1, recordField(PRA::MAGAZIN), QStringLiteral("@s20"))};
+    layout.detail.copyOffsets = {150};
+    Report report(layout);
+    for (const char* shop : {"Первый", "Второй", "Третий"})
+        report.printDetail(line(QString::fromUtf8(shop)));
+    report.finish();
+    ASSERT_EQ(report.pageCount(), 1);
+
+    const PageImage page(report, 0);
+    for (const double copy : {0.0, 150.0}) {
+        SCOPED_TRACE(copy);
+        const double x0 = 5 + copy;
+        // Column lines through each of the three rows (30..48 mm), and not below them.
+        for (const double column : {0.0, 8.0, 62.0, 134.0}) {
+            for (const double y : {31.0, 39.0, 47.0})
+                EXPECT_TRUE(page.dark(x0 + column, y)) << column << " at " << y;
+            EXPECT_FALSE(page.dark(x0 + column, 50)) << column;
+        }
+        EXPECT_FALSE(page.dark(x0 + 30, 33)) << "no line inside a row";
+        EXPECT_TRUE(page.dark(x0 + 30, 36)) << "the line under the first row";
+        // The box of the header, 14..30 mm, and its diagonal from (0, 14) to (40, 30).
+        EXPECT_TRUE(page.dark(x0 + 100, 14));
+        EXPECT_TRUE(page.dark(x0 + 100, 30));
+        EXPECT_TRUE(page.dark(x0 + 134, 20));
+        EXPECT_TRUE(page.dark(x0 + 20, 22));
+        EXPECT_FALSE(page.dark(x0 + 20, 26));
+        EXPECT_FALSE(page.dark(x0 + 30, 19));
+    }
+    EXPECT_FALSE(page.dark(5 + 142, 40)) << "nothing between the copies";
+
+    QTemporaryDir dir;
+    const auto words = pdfWords(pdfOf(report, dir));
+    for (const char* text : {"Накладная", "Второй"}) {
+        std::vector<double> xs;
+        for (const auto& w : words)
+            if (w.text == QString::fromUtf8(text))
+                xs.push_back(w.xMin);
+        ASSERT_EQ(xs.size(), 2u) << text;
+        EXPECT_NEAR(xs[1] - xs[0], 150, 0.5) << text;
+    }
+}
+
+// A field followed by the page number: the document number of the run's input with the
+// number of each page after it, right justified in its box.
+TEST(ReportEngine, APageNumberFollowsAFieldInTheHeader) {
+    ReportLayout layout;
+    const int page = layout.addTotal(TotalDef::pageNumber());
+    Band header;
+    header.top = 10;
+    header.height = 20;
+    header.texts = {
+        field(
+            40, 4, [](const ReportRow& r) { return Value(r.input().number); },
+            QStringLiteral("@s7"))
+            .followedBy(page, QStringLiteral("@n2"))
+            .wide(30)
+            .right(),
+        field(
+            100, 4, [](const ReportRow& r) { return Value(r.input().number); },
+            QStringLiteral("@s7"))
+            .followedBy(page, QStringLiteral("@n3")),
+    };
+    layout.pageHeader = header;
+    Group shop;
+    shop.breakValue = [](const ReportRow& r) { return r.record.text(PRA::MAGAZIN); };
+    shop.newPageAfterFooter = true;
+    layout.groups.push_back(shop);
+    layout.detail.height = 6;
+    ReportInput input;
+    input.number = QStringLiteral("0042");
+    auto shared = std::make_shared<const ReportInput>(input);
+    Report report(layout);
+    for (const char* shop : {"Первый", "Второй", "Третий"}) {
+        ReportRow row(Table::Prais, shared);
+        row.record.setText(PRA::MAGAZIN, QString::fromUtf8(shop));
+        report.printDetail(row);
+    }
+    report.finish();
+    ASSERT_EQ(report.pageCount(), 3);
+
+    QTemporaryDir dir;
+    const auto words = pdfWords(pdfOf(report, dir));
+    for (int p = 1; p <= 3; ++p) {
+        std::vector<lurm::test::PdfWord> numbers;
+        for (const auto& w : words)
+            if (w.page == p && w.text == QStringLiteral("0042%1").arg(p))
+                numbers.push_back(w);
+        ASSERT_EQ(numbers.size(), 2u) << p;
+        EXPECT_NEAR(numbers[0].xMax, 10 + 70, 1.0) << "right justified in its box";
+        EXPECT_NEAR(numbers[0].yMin, 14, 1.0);
+        EXPECT_NEAR(numbers[1].xMin, 10 + 100, 1.0) << "left justified";
+    }
+}
