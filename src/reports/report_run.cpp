@@ -82,13 +82,27 @@ void setQuickScan(const ReportJob& job, bool on) {
         Store::instance().setQuickScan(t, on);
 }
 
-// The view of the scan with its filter; a filter that cannot be compiled, or a view that
-// cannot be positioned with it, is reported and the scan goes on without the filter.
-QCoro::Task<std::unique_ptr<View>> openView(const ReportJob& job) {
+// The names a document's filter may use, read from the run's input: the work date
+// `data`, the period `dn` to `dk`, the shop `mag` and the region `reg`.
+FilterVariables inputVariables(const std::shared_ptr<const reports::ReportInput>& input) {
+    return {
+        {QStringLiteral("data"), [input] { return QVariant(qlonglong(input->date)); }},
+        {QStringLiteral("dn"), [input] { return QVariant(qlonglong(input->periodStart)); }},
+        {QStringLiteral("dk"), [input] { return QVariant(qlonglong(input->periodEnd)); }},
+        {QStringLiteral("mag"), [input] { return QVariant(input->shop); }},
+        {QStringLiteral("reg"), [input] { return QVariant(input->region); }},
+    };
+}
+
+// The view of the scan with its filter over the run's input; a filter that cannot be
+// compiled, or a view that cannot be positioned with it, is reported and the scan goes
+// on without the filter.
+QCoro::Task<std::unique_ptr<View>>
+openView(const ReportJob& job, const std::shared_ptr<const reports::ReportInput>& input) {
     SqlFilter filter;
     bool filterFailed = false;
     if (!job.filter.trimmed().isEmpty()) {
-        CompiledFilter compiled = compileFilter(job.filter, job.scanned);
+        CompiledFilter compiled = compileFilter(job.filter, job.scanned, inputVariables(input));
         if (compiled.ok())
             filter = std::move(compiled.sql);
         else {
@@ -159,10 +173,10 @@ QCoro::Task<int> runReport(ReportJob job) {
     scan.progress->setWindowTitle(QStringLiteral("Generating Report"));
     setQuickScan(job, true);
 
-    std::unique_ptr<View> view = co_await openView(job);
+    const auto input = std::make_shared<const reports::ReportInput>(std::move(job.input));
+    std::unique_ptr<View> view = co_await openView(job, input);
     std::unique_ptr<reports::Report> document;
-    reports::ReportRow row(job.scanned,
-                           std::make_shared<const reports::ReportInput>(std::move(job.input)));
+    reports::ReportRow row(job.scanned, input);
     int code = scan.readNext(*view, row.record);
     if (code == 0) {
         document = std::make_unique<reports::Report>(job.layout());

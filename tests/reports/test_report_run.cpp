@@ -95,10 +95,11 @@ TEST(ReportRun, FilterMatchingNothingOpensNoPreview) {
     installMessageBoxPresenter();
     registerStandardVariables();
     storeProducts(numberedProducts(10));
-    lastChoices().mag = QStringLiteral("Нет такого");
+    lastChoices().mag = QStringLiteral("Изделие 00003"); // another window's shop: not the run's
     PreviewSeen seen;
     ReportJob job = productsJob();
     job.filter = QStringLiteral("LUR:LURM=mag");
+    job.input.shop = QStringLiteral("Нет такого");
     job.preview = recordingPreview(seen);
 
     ProgressWatch watch;
@@ -112,6 +113,29 @@ TEST(ReportRun, FilterMatchingNothingOpensNoPreview) {
     EXPECT_EQ(progressWindow(), nullptr);
     EXPECT_TRUE(shownBoxes().empty()) << "no message";
     EXPECT_EQ(useCount(Table::Lurm), 0);
+}
+
+// The filter's names read the input the run was started with, whatever other windows
+// choose meanwhile.
+TEST(ReportRun, TheFilterReadsTheRunsInput) {
+    WorkDir dir;
+    registerStandardVariables();
+    storeProducts(numberedProducts(10));
+    lastChoices().mag = QStringLiteral("Изделие 00003");
+    PreviewSeen seen;
+    ReportJob job = productsJob();
+    job.filter = QStringLiteral("LUR:LURM=mag or LUR:LURM=reg");
+    job.input.shop = QStringLiteral("Изделие 00005");
+    job.input.region = QStringLiteral("Изделие 00007");
+    job.preview = recordingPreview(seen, dir.file(QStringLiteral("run.pdf")));
+    QCoro::Task<int> run = runReport(std::move(job));
+    lastChoices().mag = QStringLiteral("Изделие 00001");
+    QCoro::waitFor(std::move(run));
+    ASSERT_EQ(seen.calls, 1);
+    const QString text = pdfLayoutText(seen.pdf);
+    EXPECT_EQ(text.count(QStringLiteral("Изделие")), 2) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Изделие 00005")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Изделие 00007")));
 }
 
 TEST(ReportRun, AFilterThatCannotBeUsedIsReportedAndIgnored) {
