@@ -135,6 +135,7 @@ QCoro::Task<int> printDetails(const ReportJob& job, Scan& scan, View& view, repo
         if (scan.cancelled())
             co_return Err::None;
         for (int i = 0; i < job.perCycle && code == 0; ++i) {
+            row.clearValues();
             if (job.perRecord)
                 job.perRecord(row);
             document.printDetail(row);

@@ -52,7 +52,8 @@ struct ReportJob {
     std::function<reports::ReportLayout()> layout;
     // The document's work for each record before its detail band is printed: look-ups
     // into the row's joined records and computations into its values. The row's record
-    // holds the record just read.
+    // holds the record just read; its values are all zero again, so no row shows figures
+    // computed for the row before it.
     std::function<void(reports::ReportRow&)> perRecord;
 
     // Shows the pages and tells whether the user chose Print. The print preview unless

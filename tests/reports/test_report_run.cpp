@@ -22,6 +22,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -93,6 +94,7 @@ ProgressWindow* progressWindow() {
 TEST(ReportRun, FilterMatchingNothingOpensNoPreview) {
     WorkDir dir;
     installMessageBoxPresenter();
+    clearShownBoxes();
     registerStandardVariables();
     storeProducts(numberedProducts(10));
     lastChoices().mag = QStringLiteral("Изделие 00003"); // another window's shop: not the run's
@@ -141,6 +143,7 @@ TEST(ReportRun, TheFilterReadsTheRunsInput) {
 TEST(ReportRun, AFilterThatCannotBeUsedIsReportedAndIgnored) {
     WorkDir dir;
     installMessageBoxPresenter();
+    clearShownBoxes();
     storeProducts(numberedProducts(3));
     scriptAnswer(Button::Ok);
     PreviewSeen seen;
@@ -159,6 +162,7 @@ TEST(ReportRun, AFilterThatCannotBeUsedIsReportedAndIgnored) {
 TEST(ReportRun, AReadErrorIsReportedAndNothingIsShown) {
     WorkDir dir;
     installMessageBoxPresenter();
+    clearShownBoxes();
     storeProducts(numberedProducts(100));
     scriptAnswer(Button::Ok);
     PreviewSeen seen;
@@ -313,4 +317,28 @@ TEST(ReportRun, SeveralRunsAtOnceKeepTheirOwnPages) {
     EXPECT_EQ(first.pages, 30);
     EXPECT_EQ(second.pages, 6);
     EXPECT_EQ(useCount(Table::Lurm), 0);
+}
+
+// The per-record step sets a value for one product only: the rows after it show none.
+TEST(ReportRun, ARowNeverShowsTheValuesComputedForTheRowBefore) {
+    WorkDir dir;
+    storeProducts(numberedProducts(6));
+    PreviewSeen seen;
+    ReportJob job = productsJob();
+    job.layout = [] {
+        ReportLayout layout;
+        layout.detail.height = 5;
+        layout.detail.texts = {field(0, 0, recordField(LUR::LURM), QStringLiteral("@s25")),
+                               field(60, 0, computedValue(0), QStringLiteral("@n4b"))};
+        return layout;
+    };
+    job.perRecord = [](ReportRow& row) {
+        if (row.record.text(LUR::LURM).endsWith(QLatin1Char('2')))
+            row.setValue(0, Decimal(77));
+    };
+    job.preview = recordingPreview(seen, dir.file(QStringLiteral("run.pdf")));
+    QCoro::waitFor(runReport(std::move(job)));
+    const QString text = pdfLayoutText(seen.pdf);
+    EXPECT_EQ(text.count(QStringLiteral("77")), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Изделие 00002\\s+77"))));
 }
