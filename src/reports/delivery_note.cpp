@@ -143,7 +143,7 @@ Band footer(int amounts, int vat) {
     Band band;
     band.height = 42;
     band.texts = {
-        label(4, 1, QStringLiteral("ИТОГО :")).strong(),
+        label(4, 1, QStringLiteral("ИТОГО :")),
         totalField(116, 1, amounts, totalPicture).wide(17).right(),
         label(4, 10, QStringLiteral("В том числе НДС 10%")),
         totalField(116, 10, vat, totalPicture).wide(17).right(),
