@@ -150,8 +150,8 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
         Store::instance().setDirectory(notesDir);
         reports::ReportInput input;
-        input.date = generate::dayNumber(0);
-        input.number = QStringLiteral("17");
+        input.data = generate::dayNumber(0);
+        input.nomer = QStringLiteral("17");
         const Run notes = timeRun(deliveryNoteJob(NoteScope::AllShops, input, defaultSupplier()));
         Store::instance().setDirectory(priceDir);
         const Run prices = timeRun(priceListJob(dates::today()));

@@ -31,11 +31,11 @@ void addBoth(Band& band, TextItem item, double rightX) {
 }
 
 RowReader inputDate() {
-    return [](const ReportRow& row) { return Value(DayNumber{row.input().date}); };
+    return [](const ReportRow& row) { return Value(DayNumber{row.input().data}); };
 }
 
 RowReader inputNumber() {
-    return [](const ReportRow& row) { return Value(row.input().number); };
+    return [](const ReportRow& row) { return Value(row.input().nomer); };
 }
 
 Band pageHeader(NoteScope scope, const SupplierRequisites& supplier, int page) {
@@ -74,7 +74,7 @@ Band pageHeader(NoteScope scope, const SupplierRequisites& supplier, int page) {
     else
         addBoth(band,
                 field(
-                    67, 20, [](const ReportRow& row) { return Value(row.input().shop); },
+                    67, 20, [](const ReportRow& row) { return Value(row.input().mag); },
                     QStringLiteral("@s20")),
                 213);
     addBoth(band, label(x, 26, QStringLiteral("От кого :         ") + company).font(12, true),

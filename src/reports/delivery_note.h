@@ -29,8 +29,8 @@ inline constexpr int Vat = 1;
 // The layout of the note with the supplier's requisites in its heading.
 reports::ReportLayout deliveryNoteLayout(NoteScope scope, const SupplierRequisites& supplier);
 
-// The run of the note over the order lines of `input.date` (and of `input.shop` for one
-// shop), numbered `input.number`.
+// The run of the note over the order lines of day `input.data` (and of shop `input.mag`
+// for one shop), numbered `input.nomer`.
 ReportJob deliveryNoteJob(NoteScope scope, reports::ReportInput input,
                           const SupplierRequisites& supplier);
 

@@ -1,6 +1,7 @@
 #include "reports/price_list.h"
 
 #include "data/dates.h"
+#include "data/globals.h"
 
 namespace lurm {
 
@@ -25,7 +26,7 @@ Band header(const SupplierRequisites& supplier) {
             .centred(),
         label(81, 50, QStringLiteral("на ")).font(14, true).wide(13).centred(),
         field(
-            98, 51, [](const ReportRow& row) { return Value(DayNumber{row.input().date}); },
+            98, 51, [](const ReportRow& row) { return Value(DayNumber{row.input().data}); },
             QStringLiteral("@d6.")),
         label(22, 65, QStringLiteral("Наименование")).font(12, true),
         label(78, 65, QStringLiteral("Вес")).font(12, true),
@@ -79,7 +80,7 @@ ReportLayout priceListLayout(const SupplierRequisites& supplier) {
 
 ReportJob priceListJob(std::int64_t date) {
     ReportJob job;
-    job.input.date = date;
+    job.input.data = date;
     job.tables = {Table::Lurm};
     job.scanned = Table::Lurm;
     job.key = LUR::LUR_KEY;
@@ -94,6 +95,8 @@ QCoro::Task<int> runPriceList(ReportJob job) {
 }
 
 QCoro::Task<void> startPriceList() {
+    // Today becomes the work date the next date dialog proposes.
+    lastChoices().data = dates::today();
     co_await runPriceList(priceListJob(dates::today()));
 }
 

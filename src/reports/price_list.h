@@ -19,7 +19,8 @@ reports::ReportLayout priceListLayout(const SupplierRequisites& supplier);
 ReportJob priceListJob(std::int64_t date);
 
 // The price list as a screen: the products list starts it with
-// startScreen(startPriceList), and it prints the list of today.
+// startScreen(startPriceList). It prints the list of today, and makes today the last
+// work date chosen, which the next date dialog proposes.
 QCoro::Task<void> startPriceList();
 // Runs a prepared price list (a test or a benchmark replaces its preview); the run's
 // result.

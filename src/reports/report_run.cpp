@@ -82,27 +82,16 @@ void setQuickScan(const ReportJob& job, bool on) {
         Store::instance().setQuickScan(t, on);
 }
 
-// The names a document's filter may use, read from the run's input: the work date
-// `data`, the period `dn` to `dk`, the shop `mag` and the region `reg`.
-FilterVariables inputVariables(const std::shared_ptr<const reports::ReportInput>& input) {
-    return {
-        {QStringLiteral("data"), [input] { return QVariant(qlonglong(input->date)); }},
-        {QStringLiteral("dn"), [input] { return QVariant(qlonglong(input->periodStart)); }},
-        {QStringLiteral("dk"), [input] { return QVariant(qlonglong(input->periodEnd)); }},
-        {QStringLiteral("mag"), [input] { return QVariant(input->shop); }},
-        {QStringLiteral("reg"), [input] { return QVariant(input->region); }},
-    };
-}
-
-// The view of the scan with its filter over the run's input; a filter that cannot be
-// compiled, or a view that cannot be positioned with it, is reported and the scan goes
-// on without the filter.
+// The view of the scan with its filter over the run's input, which outlives the view
+// (the filter reads it at every reload); a filter that cannot be compiled, or a view
+// that cannot be positioned with it, is reported and the scan goes on without it.
 QCoro::Task<std::unique_ptr<View>>
 openView(const ReportJob& job, const std::shared_ptr<const reports::ReportInput>& input) {
     SqlFilter filter;
     bool filterFailed = false;
     if (!job.filter.trimmed().isEmpty()) {
-        CompiledFilter compiled = compileFilter(job.filter, job.scanned, inputVariables(input));
+        CompiledFilter compiled =
+            compileFilter(job.filter, job.scanned, parameterVariables(*input));
         if (compiled.ok())
             filter = std::move(compiled.sql);
         else {

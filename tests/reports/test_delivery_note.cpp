@@ -21,10 +21,11 @@ const std::int64_t day = dates::dayNumber(QDate(2026, 3, 5));
 
 // Runs the note as its window starts it, with the preview writing the pages to a PDF.
 PreviewSeen printNote(const WorkDir& dir, NoteScope scope, const QString& shop = {}) {
-    reports::ReportInput input;
-    input.date = day;
-    input.number = QStringLiteral("0042");
-    input.shop = shop;
+    Parameters window; // the processing window's day, and what its dialogs gave
+    window.data = day;
+    window.nomer = QStringLiteral("0042");
+    window.mag = shop;
+    const reports::ReportInput input{window};
     PreviewSeen seen;
     ReportJob job = deliveryNoteJob(scope, input, defaultSupplier());
     job.preview = recordingPreview(seen, dir.file(QStringLiteral("note.pdf")));

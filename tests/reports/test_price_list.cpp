@@ -143,6 +143,17 @@ TEST(PriceList, PrintsTheDateItWasStartedWith) {
     EXPECT_EQ(useCount(Table::Lurm), 0);
 }
 
+// Started from the products list: today becomes the work date the next date dialog
+// proposes, even when there is nothing to print.
+TEST(PriceList, StartedFromTheProductsListItMakesTodayTheLastWorkDate) {
+    WorkDir dir;
+    storeProducts({});
+    lastChoices().data = dates::today() - 40; // a day chosen in another window
+    QCoro::waitFor(startPriceList());
+    EXPECT_EQ(lastChoices().data, dates::today());
+    EXPECT_EQ(useCount(Table::Lurm), 0);
+}
+
 // The products list writes the row the user highlights while the price list waits for
 // its next slice: the price list still prints each product once, the ones it read.
 TEST(PriceList, PrintsEveryProductOnceWhileTheProductsListIsClicked) {

@@ -494,13 +494,12 @@ TEST(ReportEngine, APageNumberFollowsAFieldInTheHeader) {
     header.height = 20;
     header.texts = {
         field(
-            40, 4, [](const ReportRow& r) { return Value(r.input().number); },
-            QStringLiteral("@s7"))
+            40, 4, [](const ReportRow& r) { return Value(r.input().nomer); }, QStringLiteral("@s7"))
             .followedBy(page, QStringLiteral("@n2"))
             .wide(30)
             .right(),
         field(
-            100, 4, [](const ReportRow& r) { return Value(r.input().number); },
+            100, 4, [](const ReportRow& r) { return Value(r.input().nomer); },
             QStringLiteral("@s7"))
             .followedBy(page, QStringLiteral("@n3")),
     };
@@ -511,7 +510,7 @@ TEST(ReportEngine, APageNumberFollowsAFieldInTheHeader) {
     layout.groups.push_back(shop);
     layout.detail.height = 6;
     ReportInput input;
-    input.number = QStringLiteral("0042");
+    input.nomer = QStringLiteral("0042");
     auto shared = std::make_shared<const ReportInput>(input);
     Report report(layout);
     for (const char* shop : {"Первый", "Второй", "Третий"}) {

@@ -101,7 +101,7 @@ TEST(ReportRun, FilterMatchingNothingOpensNoPreview) {
     PreviewSeen seen;
     ReportJob job = productsJob();
     job.filter = QStringLiteral("LUR:LURM=mag");
-    job.input.shop = QStringLiteral("Нет такого");
+    job.input.mag = QStringLiteral("Нет такого");
     job.preview = recordingPreview(seen);
 
     ProgressWatch watch;
@@ -127,8 +127,8 @@ TEST(ReportRun, TheFilterReadsTheRunsInput) {
     PreviewSeen seen;
     ReportJob job = productsJob();
     job.filter = QStringLiteral("LUR:LURM=mag or LUR:LURM=reg");
-    job.input.shop = QStringLiteral("Изделие 00005");
-    job.input.region = QStringLiteral("Изделие 00007");
+    job.input.mag = QStringLiteral("Изделие 00005");
+    job.input.reg = QStringLiteral("Изделие 00007");
     job.preview = recordingPreview(seen, dir.file(QStringLiteral("run.pdf")));
     QCoro::Task<int> run = runReport(std::move(job));
     lastChoices().mag = QStringLiteral("Изделие 00001");

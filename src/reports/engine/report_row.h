@@ -7,37 +7,21 @@
 // in the document.
 
 #include "data/decimal.h"
+#include "data/globals.h"
 #include "data/record.h"
 #include "data/tables.h"
 
-#include <QString>
-#include <array>
-#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace lurm::reports {
 
-// The parameters of one run, copied from the window that starts the document at the
-// moment it is started: its work date, period, shop, region and document number, and
-// the product and raw-material places with the day's totals by place. A document that
-// needs another parameter adds a member here and has its starting window fill it.
-struct ReportInput {
-    std::int64_t date = 0;        // the work date (day number)
-    std::int64_t periodStart = 0; // the period, for documents over several days
-    std::int64_t periodEnd = 0;
-    QString shop;
-    QString region;
-    QString number; // the document number, STRING(7)
-
-    // Places 1..30 are elements [1..30]; element 0 is unused so that place i is [i].
-    std::array<QString, placeCount + 1> products;     // product names, STRING(25)
-    std::array<QString, placeCount + 1> rawMaterials; // raw-material names, STRING(20)
-    std::array<QString, placeCount + 1> units;        // product units, STRING(3)
-    std::array<Decimal, placeCount + 1> prices;       // product prices
-    std::array<Decimal, placeCount + 1> weights;      // product weights
-    std::array<Decimal, placeCount + 1> totals;       // total quantity of each product place
-};
+// The parameters of one run: a copy of the Parameters of the window that starts the
+// document, taken at the moment it starts it (the work date `data`, the period `dn` to
+// `dk`, the shop `mag`, the region `reg`, the document number `nomer`, the product and
+// raw-material places and the totals by place `kol`). A document that needs a value the
+// windows do not keep adds a member here, and its entry function fills it.
+struct ReportInput : Parameters {};
 
 class ReportRow {
 public:
