@@ -19,6 +19,7 @@
 //   GOAL reports.pdf.price_list.29k <(run + PDF) / floor> <= 1.5
 //   GOAL reports.pdf.first_page/scan <first page shown / plain loop> <= 1.5
 
+#include "data/dates.h"
 #include "data/open.h"
 #include "data/record.h"
 #include "data/store.h"
@@ -96,8 +97,9 @@ double plainLoop() {
     {
         View view(Table::Lurm, LUR::LUR_KEY);
         view.set();
-        while (view.next() == 0)
-            document.printDetail();
+        reports::ReportRow row(Table::Lurm);
+        while (view.next(row.record) == 0)
+            document.printDetail(row);
     }
     document.finish();
     const double elapsed = seconds(clock);
@@ -138,7 +140,7 @@ RunTimes fullRun(const QString& pdf) {
     FirstPaint paint;
     qApp->installEventFilter(&paint);
 
-    ReportJob job = priceListJob();
+    ReportJob job = priceListJob(dates::today());
     job.preview = [&](const reports::Report& report) -> QCoro::Task<bool> {
         times.scanned = seconds(clock);
         times.pages = report.pageCount();

@@ -164,4 +164,8 @@ QString trimmedRight(const QString& text) {
     return text.left(n);
 }
 
+QString foldKey(const QString& text) {
+    return trimmedRight(text).toUpper();
+}
+
 } // namespace lurm

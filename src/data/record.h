@@ -78,5 +78,8 @@ void clearAllBuffers();
 bool fitsWindows1251(const QString& text);
 // Text without trailing blanks.
 QString trimmedRight(const QString& text);
+// The key value of a text, as the keys order and compare texts: one letter case for
+// Latin and Cyrillic, no trailing blanks. Two texts a key holds equal fold alike.
+QString foldKey(const QString& text);
 
 } // namespace lurm

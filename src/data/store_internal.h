@@ -89,8 +89,6 @@ std::vector<Column> expectedColumns(Table t);
 const std::vector<int>& foldedFields(Table t);
 // "id, ver, data, region, ..." : the columns a Record is read from, in that order.
 QString recordColumnList(Table t);
-// The key (index) value of a text: one case for Latin and Cyrillic, no trailing blanks.
-QString foldKey(const QString& text);
 
 // An index: its name and the fields it orders by (text fields by their folded copy),
 // always ending in the row id.

@@ -159,10 +159,6 @@ QString recordColumnList(Table t) {
     return names.join(QStringLiteral(", "));
 }
 
-QString foldKey(const QString& text) {
-    return trimmedRight(text).toUpper();
-}
-
 std::vector<QString> sortColumns(Table t, int key) {
     std::vector<QString> columns;
     if (key >= 0)

@@ -2,20 +2,12 @@
 
 #include "data/dates.h"
 #include "data/globals.h"
-#include "data/record.h"
 
 namespace lurm {
 
 using namespace reports;
 
 namespace {
-
-Value productText(int field) {
-    return Value(buffer(Table::Lurm).text(field));
-}
-Value productNumber(int field) {
-    return Value(buffer(Table::Lurm).decimal(field));
-}
 
 Band header(const SupplierRequisites& supplier) {
     Band band;
@@ -34,7 +26,8 @@ Band header(const SupplierRequisites& supplier) {
             .centred(),
         label(81, 50, QStringLiteral("на ")).font(14, true).wide(13).centred(),
         field(
-            98, 51, [] { return Value(DayNumber{lastChoices().data}); }, QStringLiteral("@d6.")),
+            98, 51, [](const ReportRow& row) { return Value(DayNumber{row.input().data}); },
+            QStringLiteral("@d6.")),
         label(22, 65, QStringLiteral("Наименование")).font(12, true),
         label(78, 65, QStringLiteral("Вес")).font(12, true),
         label(93, 65, QStringLiteral("Цена")).font(12, true),
@@ -51,17 +44,11 @@ Band detail(int count) {
     band.texts = {
         // Five places rather than two, so that the hundredth product is not shown as 10.
         totalField(2, 0, count, QStringLiteral("@s5")).wide(8),
-        field(
-            17, 0, [] { return productText(LUR::LURM); }, QStringLiteral("@s25")),
-        field(
-            79, 0, [] { return productNumber(LUR::VES); }, QStringLiteral("@n4.2b")),
-        field(
-            96, 0, [] { return productNumber(LUR::CENA); }, QStringLiteral("@n4.2b")),
-        field(
-            108, 0, [] { return productText(LUR::SORT); }, QStringLiteral("@s3")),
-        field(
-            121, 0, [] { return productText(LUR::STAND); }, QStringLiteral("@s35"))
-            .wide(66),
+        field(17, 0, recordField(LUR::LURM), QStringLiteral("@s25")),
+        field(79, 0, recordField(LUR::VES), QStringLiteral("@n4.2b")),
+        field(96, 0, recordField(LUR::CENA), QStringLiteral("@n4.2b")),
+        field(108, 0, recordField(LUR::SORT), QStringLiteral("@s3")),
+        field(121, 0, recordField(LUR::STAND), QStringLiteral("@s35")).wide(66),
     };
     return band;
 }
@@ -91,8 +78,9 @@ ReportLayout priceListLayout(const SupplierRequisites& supplier) {
     return layout;
 }
 
-ReportJob priceListJob() {
+ReportJob priceListJob(std::int64_t date) {
     ReportJob job;
+    job.input.data = date;
     job.tables = {Table::Lurm};
     job.scanned = Table::Lurm;
     job.key = LUR::LUR_KEY;
@@ -103,13 +91,13 @@ ReportJob priceListJob() {
 }
 
 QCoro::Task<int> runPriceList(ReportJob job) {
-    // Printing the price list makes today the work date of every window.
-    lastChoices().data = dates::today();
     co_return co_await runReport(std::move(job));
 }
 
 QCoro::Task<void> startPriceList() {
-    co_await runPriceList(priceListJob());
+    // Today becomes the work date the next date dialog proposes.
+    lastChoices().data = dates::today();
+    co_await runPriceList(priceListJob(dates::today()));
 }
 
 } // namespace lurm

@@ -6,6 +6,7 @@
 #include "reports/report_run.h"
 #include "shell/settings.h"
 
+#include <cstdint>
 #include <qcoro/qcorotask.h>
 
 namespace lurm {
@@ -13,13 +14,16 @@ namespace lurm {
 // The layout of the price list, with the supplier's requisites in its heading.
 reports::ReportLayout priceListLayout(const SupplierRequisites& supplier);
 
-// The run of the price list: all products in LUR:LUR_KEY order.
-ReportJob priceListJob();
+// The run of the price list of day `date` (a day number, printed under the title): all
+// products in LUR:LUR_KEY order.
+ReportJob priceListJob(std::int64_t date);
 
-// The price list as a screen: sets the work date to today, then runs the document.
-// The products list starts it with startScreen(startPriceList).
+// The price list as a screen: the products list starts it with
+// startScreen(startPriceList). It prints the list of today, and makes today the last
+// work date chosen, which the next date dialog proposes.
 QCoro::Task<void> startPriceList();
-// The same with a prepared run (a test replaces its preview); the run's result.
+// Runs a prepared price list (a test or a benchmark replaces its preview); the run's
+// result.
 QCoro::Task<int> runPriceList(ReportJob job);
 
 } // namespace lurm

@@ -50,10 +50,10 @@ struct Scan {
         return int(std::min<std::int64_t>(100, processed * 100 / toProcess));
     }
 
-    // Reads the next record of `view` into the table's buffer and shows the progress:
-    // 0, Err::NoRecord at the end, or the error of a read that failed.
-    int readNext(View& view) {
-        const int code = view.next();
+    // Reads the next record of `view` into `into` and shows the progress: 0,
+    // Err::NoRecord at the end, or the error of a read that failed.
+    int readNext(View& view, Record& into) {
+        const int code = view.next(into);
         if (code == 0) {
             processed += recordBytes > 0 ? recordBytes : 1;
             if (progress)
@@ -82,13 +82,16 @@ void setQuickScan(const ReportJob& job, bool on) {
         Store::instance().setQuickScan(t, on);
 }
 
-// The view of the scan with its filter; a filter that cannot be compiled, or a view that
-// cannot be positioned with it, is reported and the scan goes on without the filter.
-QCoro::Task<std::unique_ptr<View>> openView(const ReportJob& job) {
+// The view of the scan with its filter over the run's input, which outlives the view
+// (the filter reads it at every reload); a filter that cannot be compiled, or a view
+// that cannot be positioned with it, is reported and the scan goes on without it.
+QCoro::Task<std::unique_ptr<View>>
+openView(const ReportJob& job, const std::shared_ptr<const reports::ReportInput>& input) {
     SqlFilter filter;
     bool filterFailed = false;
     if (!job.filter.trimmed().isEmpty()) {
-        CompiledFilter compiled = compileFilter(job.filter, job.scanned);
+        CompiledFilter compiled =
+            compileFilter(job.filter, job.scanned, parameterVariables(*input));
         if (compiled.ok())
             filter = std::move(compiled.sql);
         else {
@@ -109,7 +112,7 @@ QCoro::Task<std::unique_ptr<View>> openView(const ReportJob& job) {
 // Prints the details of the records from the one already read on, `perCycle` records
 // per timer event, until the scan ends or is cancelled. The code of the last read:
 // Err::NoRecord when every record was printed.
-QCoro::Task<int> printDetails(const ReportJob& job, Scan& scan, View& view,
+QCoro::Task<int> printDetails(const ReportJob& job, Scan& scan, View& view, reports::ReportRow& row,
                               reports::Report& document) {
     QTimer timer;
     timer.setInterval(0);
@@ -121,10 +124,11 @@ QCoro::Task<int> printDetails(const ReportJob& job, Scan& scan, View& view,
         if (scan.cancelled())
             co_return Err::None;
         for (int i = 0; i < job.perCycle && code == 0; ++i) {
+            row.clearValues();
             if (job.perRecord)
-                job.perRecord();
-            document.printDetail();
-            code = scan.readNext(view);
+                job.perRecord(row);
+            document.printDetail(row);
+            code = scan.readNext(view, row.record);
         }
     }
     co_return code;
@@ -159,12 +163,14 @@ QCoro::Task<int> runReport(ReportJob job) {
     scan.progress->setWindowTitle(QStringLiteral("Generating Report"));
     setQuickScan(job, true);
 
-    std::unique_ptr<View> view = co_await openView(job);
+    const auto input = std::make_shared<const reports::ReportInput>(std::move(job.input));
+    std::unique_ptr<View> view = co_await openView(job, input);
     std::unique_ptr<reports::Report> document;
-    int code = scan.readNext(*view);
+    reports::ReportRow row(job.scanned, input);
+    int code = scan.readNext(*view, row.record);
     if (code == 0) {
         document = std::make_unique<reports::Report>(job.layout());
-        code = co_await printDetails(job, scan, *view, *document);
+        code = co_await printDetails(job, scan, *view, row, *document);
     }
     // A read error ends the run like Cancel: a document that lacks records is not
     // offered for printing.

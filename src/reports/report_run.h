@@ -5,7 +5,10 @@
 // chooses Print. Every document is one ReportJob handed to runReport().
 //
 // Each run is a coroutine with its own state, progress window, report and pages, so
-// several documents and their previews can be open at once.
+// several documents and their previews can be open at once. A run reads every record
+// into a row of its own (a ReportRow) and its bands print from that row and from the
+// input the document was started with, so nothing another window does while the run
+// waits for its next slice changes what it prints.
 
 #include "data/tables.h"
 #include "reports/engine/report.h"
@@ -41,11 +44,17 @@ struct ReportJob {
     Estimate estimate;
     int perCycle = 25; // records handled per timer event
 
+    // The parameters the document was started with, filled by whoever starts it from
+    // its own window's values at that moment; every row of the run shows this copy.
+    reports::ReportInput input;
+
     // The document's layout, built once the first record has been read.
     std::function<reports::ReportLayout()> layout;
-    // The document's work for each record (look-ups, computations) before its detail
-    // band is printed; the record is in the scanned table's buffer.
-    std::function<void()> perRecord;
+    // The document's work for each record before its detail band is printed: look-ups
+    // into the row's joined records and computations into its values. The row's record
+    // holds the record just read; its values are all zero again, so no row shows figures
+    // computed for the row before it.
+    std::function<void(reports::ReportRow&)> perRecord;
 
     // Shows the pages and tells whether the user chose Print. The print preview unless
     // a test replaces it.

@@ -19,6 +19,8 @@ struct Product {
     const char* price = "0";
     QString grade;
     QString standard;
+    const char* netPrice = nullptr; // the price without VAT; the price when none
+    QString unit;
 };
 
 // Creates LURM and stores `products` in it; the table is closed again afterwards.
@@ -28,7 +30,7 @@ inline void storeProducts(const std::vector<Product>& products) {
         store.create(Table::Lurm);
         store.open(Table::Lurm);
     }
-    Record& r = buffer(Table::Lurm);
+    Record r(Table::Lurm);
     store.begin({Table::Lurm}, 2000); // one commit for all, not one per product
     int n = 0;
     for (const Product& p : products) {
@@ -37,13 +39,42 @@ inline void storeProducts(const std::vector<Product>& products) {
         r.setNumber(LUR::N, ++n % 256);
         r.setDecimal(LUR::VES, *Decimal::parse(QString::fromLatin1(p.weight)));
         r.setDecimal(LUR::CENA, *Decimal::parse(QString::fromLatin1(p.price)));
-        r.setDecimal(LUR::CENA1, *Decimal::parse(QString::fromLatin1(p.price)));
+        r.setDecimal(LUR::CENA1,
+                     *Decimal::parse(QString::fromLatin1(p.netPrice ? p.netPrice : p.price)));
+        r.setText(LUR::STYC, p.unit);
         r.setText(LUR::SORT, p.grade);
         r.setText(LUR::STAND, p.standard);
         store.add(r);
     }
     store.commit();
     store.close(Table::Lurm);
+}
+
+struct OrderLine {
+    QString shop;
+    QString product;
+    int pieces = 0;
+    std::int64_t date = 0;
+};
+
+// Creates PRAIS and stores `lines` in it, in this order; the table is closed afterwards.
+inline void storeOrderLines(const std::vector<OrderLine>& lines) {
+    Store& store = Store::instance();
+    store.create(Table::Prais);
+    store.open(Table::Prais);
+    Record r(Table::Prais);
+    store.begin({Table::Prais}, 2000);
+    for (const OrderLine& l : lines) {
+        r.clear();
+        r.setNumber(PRA::DATA, l.date);
+        r.setText(PRA::REGION, QStringLiteral("Центр"));
+        r.setText(PRA::MAGAZIN, l.shop);
+        r.setText(PRA::LURM, l.product);
+        r.setDecimal(PRA::SHTUK, Decimal(l.pieces));
+        store.add(r);
+    }
+    store.commit();
+    store.close(Table::Prais);
 }
 
 // What a replaced preview saw.

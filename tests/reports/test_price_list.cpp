@@ -1,18 +1,24 @@
 // The price list: every product in name order with its weight, price, grade and
 // standard under the bakery's heading, read back from the PDF it prints.
 
+#include "../screens/screen_fixtures.h"
 #include "data/dates.h"
 #include "data/globals.h"
 #include "data/open.h"
+#include "engine/list_engine.h"
 #include "engine/text/picture.h"
 #include "pdf_words.h"
 #include "report_fixtures.h"
 #include "reports/price_list.h"
+#include "reports/progress_window.h"
+#include "screens/products.h"
 #include "shell/settings.h"
 #include "work_dir.h"
 
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace lurm;
 using namespace lurm::test;
@@ -27,7 +33,7 @@ QString todayText() {
 // pages to `pdf`.
 PreviewSeen printToPdf(const QString& pdf) {
     PreviewSeen seen;
-    ReportJob job = priceListJob();
+    ReportJob job = priceListJob(dates::today());
     job.preview = recordingPreview(seen, pdf);
     QCoro::waitFor(runPriceList(std::move(job)));
     return seen;
@@ -113,17 +119,88 @@ TEST(PriceList, ElementsStandWhereTheLayoutPutsThem) {
     EXPECT_NEAR(date->yMin, 5 + 51, 1.0);
 }
 
-TEST(PriceList, SetsTheWorkDateToTodayEvenWithoutProducts) {
+TEST(PriceList, PrintsTheDateItWasStartedWith) {
+    WorkDir dir;
+    storeProducts(someProducts);
+    const std::int64_t day = dates::today() - 40;
+    lastChoices().data = dates::today(); // what another window chose: not this run's date
+    PreviewSeen seen;
+    ReportJob job = priceListJob(day);
+    job.preview = recordingPreview(seen, dir.file(QStringLiteral("price.pdf")));
+    QCoro::waitFor(runPriceList(std::move(job)));
+    const QString text = pdfLayoutText(seen.pdf);
+    EXPECT_TRUE(text.contains(format(*Picture::parse(u"@d6."), day).trimmed()));
+    EXPECT_FALSE(text.contains(todayText()));
+
+    // Without products: no preview.
+    WorkDir empty;
+    storeProducts({});
+    PreviewSeen none;
+    ReportJob nothing = priceListJob(day);
+    nothing.preview = recordingPreview(none);
+    QCoro::waitFor(runPriceList(std::move(nothing)));
+    EXPECT_EQ(none.calls, 0);
+    EXPECT_EQ(useCount(Table::Lurm), 0);
+}
+
+// Started from the products list: today becomes the work date the next date dialog
+// proposes, even when there is nothing to print.
+TEST(PriceList, StartedFromTheProductsListItMakesTodayTheLastWorkDate) {
     WorkDir dir;
     storeProducts({});
     lastChoices().data = dates::today() - 40; // a day chosen in another window
-    PreviewSeen seen;
-    ReportJob job = priceListJob();
-    job.preview = recordingPreview(seen);
-    QCoro::waitFor(runPriceList(std::move(job)));
+    QCoro::waitFor(startPriceList());
     EXPECT_EQ(lastChoices().data, dates::today());
-    EXPECT_EQ(seen.calls, 0) << "no products: no preview";
     EXPECT_EQ(useCount(Table::Lurm), 0);
+}
+
+// The products list writes the row the user highlights while the price list waits for
+// its next slice: the price list still prints each product once, the ones it read.
+TEST(PriceList, PrintsEveryProductOnceWhileTheProductsListIsClicked) {
+    WorkDir dir;
+    Frame frame;
+    std::vector<Product> many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back(
+            {QStringLiteral("Изделие%1").arg(i, 3, 10, QLatin1Char('0')), "0.50", "2.00"});
+    storeProducts(many);
+    auto list = runList(productsList());
+    LayoutWindow* lw = waitForWindow(QStringLiteral("LURM019"));
+    ASSERT_NE(lw, nullptr);
+    auto* table = lw->control<QTableView>(1);
+    ASSERT_TRUE(eventually([&] { return table->model()->rowCount() > 3; }));
+
+    PreviewSeen seen;
+    ReportJob job = priceListJob(dates::today());
+    job.preview = recordingPreview(seen, dir.file(QStringLiteral("price.pdf")));
+    QCoro::Task<int> run = runPriceList(std::move(job));
+    ProgressWindow* progress = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if ((progress = top->findChild<ProgressWindow*>()))
+            break;
+    ASSERT_NE(progress, nullptr);
+    // A click on another row of the list at every step of the bar, right after a read.
+    int clicks = 0;
+    QObject::connect(progress->bar(), &QProgressBar::valueChanged, [&] {
+        const QModelIndex index = table->model()->index(clicks++ % 3, 0);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(index).center());
+    });
+    QCoro::waitFor(std::move(run));
+    EXPECT_GT(clicks, 50);
+    EXPECT_EQ(highlighted(lw, 1),
+              table->model()->index((clicks - 1) % 3, 1).data().toString().trimmed())
+        << "the clicks reached the list";
+
+    const auto words = pdfWords(seen.pdf);
+    std::map<QString, int> printed;
+    for (const PdfWord& w : words)
+        if (w.text.startsWith(QStringLiteral("Изделие")))
+            ++printed[w.text];
+    ASSERT_EQ(printed.size(), many.size());
+    for (const auto& [name, times] : printed)
+        EXPECT_EQ(times, 1) << name.toStdString();
+    click(lw, lastControl(lw));
+    QCoro::waitFor(list);
 }
 
 TEST(PriceList, LongListsContinueUnderARepeatedHeading) {

@@ -45,8 +45,9 @@ std::unique_ptr<Report> reportOf(int pages) {
     layout.detail.texts = {label(10, 10, QStringLiteral("Страница")).size(20),
                            totalField(60, 10, count, QStringLiteral("@n3")).size(20)};
     auto report = std::make_unique<Report>(layout);
+    const ReportRow row(Table::Lurm);
     for (int i = 0; i < pages; ++i)
-        report->printDetail();
+        report->printDetail(row);
     report->finish();
     return report;
 }
@@ -429,7 +430,7 @@ TEST(PrintPreview, SaveAsPdfProposesTheDocumentsNameInTheDocumentsFolderOrHome) 
     ReportLayout titled = report->layout();
     titled.title = QStringLiteral("Прайс-лист");
     Report priceList(titled);
-    priceList.printDetail();
+    priceList.printDetail(ReportRow(Table::Lurm));
     priceList.finish();
     const QString documents = QDir::home().filePath(QStringLiteral("Documents"));
     for (const bool withDocuments : {false, true}) {

@@ -6,6 +6,7 @@
 //
 // Needs Debian's cups and printer-driver-cups-pdf; without them the tests are skipped.
 
+#include "data/dates.h"
 #include "data/warnings.h"
 #include "pdf_words.h"
 #include "report_fixtures.h"
@@ -269,8 +270,9 @@ std::unique_ptr<Report> landscapeDocument(int pages) {
     layout.detail.texts = {label(10, 10, QStringLiteral("Накладная")).size(20),
                            label(250, 10, QStringLiteral("Итого")).size(20)};
     auto report = std::make_unique<Report>(layout);
+    const ReportRow row(Table::Prais);
     for (int i = 0; i < pages; ++i)
-        report->printDetail();
+        report->printDetail(row);
     report->finish();
     return report;
 }
@@ -340,7 +342,7 @@ TEST_P(OnEveryQueue, PriceListComesOutOnA4PortraitWithEveryPageUnderItsTitle) {
     choosePrinter(QString::fromLatin1(GetParam()));
 
     int pages = 0;
-    ReportJob job = priceListJob();
+    ReportJob job = priceListJob(dates::today());
     job.preview = [&pages](const Report& report) -> QCoro::Task<bool> {
         pages = report.pageCount();
         co_return co_await printPreview(report);

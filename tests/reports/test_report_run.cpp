@@ -22,6 +22,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -52,9 +53,7 @@ ReportJob productsJob(int perPage = 40) {
         layout.page.bodyTop = 10;
         layout.page.bodyBottom = 10 + 5.0 * perPage;
         layout.detail.height = 5;
-        layout.detail.texts = {field(
-            0, 0, [] { return Value(buffer(Table::Lurm).text(LUR::LURM)); },
-            QStringLiteral("@s25"))};
+        layout.detail.texts = {field(0, 0, recordField(LUR::LURM), QStringLiteral("@s25"))};
         return layout;
     };
     return job;
@@ -95,12 +94,14 @@ ProgressWindow* progressWindow() {
 TEST(ReportRun, FilterMatchingNothingOpensNoPreview) {
     WorkDir dir;
     installMessageBoxPresenter();
+    clearShownBoxes();
     registerStandardVariables();
     storeProducts(numberedProducts(10));
-    lastChoices().mag = QStringLiteral("Нет такого");
+    lastChoices().mag = QStringLiteral("Изделие 00003"); // another window's shop: not the run's
     PreviewSeen seen;
     ReportJob job = productsJob();
     job.filter = QStringLiteral("LUR:LURM=mag");
+    job.input.mag = QStringLiteral("Нет такого");
     job.preview = recordingPreview(seen);
 
     ProgressWatch watch;
@@ -116,9 +117,33 @@ TEST(ReportRun, FilterMatchingNothingOpensNoPreview) {
     EXPECT_EQ(useCount(Table::Lurm), 0);
 }
 
+// The filter's names read the input the run was started with, whatever other windows
+// choose meanwhile.
+TEST(ReportRun, TheFilterReadsTheRunsInput) {
+    WorkDir dir;
+    registerStandardVariables();
+    storeProducts(numberedProducts(10));
+    lastChoices().mag = QStringLiteral("Изделие 00003");
+    PreviewSeen seen;
+    ReportJob job = productsJob();
+    job.filter = QStringLiteral("LUR:LURM=mag or LUR:LURM=reg");
+    job.input.mag = QStringLiteral("Изделие 00005");
+    job.input.reg = QStringLiteral("Изделие 00007");
+    job.preview = recordingPreview(seen, dir.file(QStringLiteral("run.pdf")));
+    QCoro::Task<int> run = runReport(std::move(job));
+    lastChoices().mag = QStringLiteral("Изделие 00001");
+    QCoro::waitFor(std::move(run));
+    ASSERT_EQ(seen.calls, 1);
+    const QString text = pdfLayoutText(seen.pdf);
+    EXPECT_EQ(text.count(QStringLiteral("Изделие")), 2) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Изделие 00005")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Изделие 00007")));
+}
+
 TEST(ReportRun, AFilterThatCannotBeUsedIsReportedAndIgnored) {
     WorkDir dir;
     installMessageBoxPresenter();
+    clearShownBoxes();
     storeProducts(numberedProducts(3));
     scriptAnswer(Button::Ok);
     PreviewSeen seen;
@@ -137,6 +162,7 @@ TEST(ReportRun, AFilterThatCannotBeUsedIsReportedAndIgnored) {
 TEST(ReportRun, AReadErrorIsReportedAndNothingIsShown) {
     WorkDir dir;
     installMessageBoxPresenter();
+    clearShownBoxes();
     storeProducts(numberedProducts(100));
     scriptAnswer(Button::Ok);
     PreviewSeen seen;
@@ -144,7 +170,7 @@ TEST(ReportRun, AReadErrorIsReportedAndNothingIsShown) {
     ReportJob job = productsJob();
     job.preview = recordingPreview(seen);
     // The table goes away under the scan after 30 records.
-    job.perRecord = [&] {
+    job.perRecord = [&](ReportRow&) {
         if (++read == 30)
             Store::instance().close(Table::Lurm);
     };
@@ -198,7 +224,7 @@ TEST(ReportRun, CancelEndsTheRunWithoutPreview) {
     ReportJob job = productsJob();
     job.estimate = Estimate::recordsInTable();
     job.preview = recordingPreview(seen);
-    job.perRecord = [&] { ++printed; };
+    job.perRecord = [&](ReportRow&) { ++printed; };
 
     QCoro::Task<int> run = runReport(std::move(job));
     ProgressWindow* progress = progressWindow();
@@ -281,7 +307,7 @@ TEST(ReportRun, SeveralRunsAtOnceKeepTheirOwnPages) {
     PreviewSeen first, second;
     ReportJob a = productsJob(10);
     a.preview = recordingPreview(first);
-    ReportJob b = productsJob(100);
+    ReportJob b = productsJob(50);
     b.preview = recordingPreview(second);
     QCoro::Task<int> runA = runReport(std::move(a));
     QCoro::Task<int> runB = runReport(std::move(b));
@@ -289,6 +315,30 @@ TEST(ReportRun, SeveralRunsAtOnceKeepTheirOwnPages) {
     QCoro::waitFor(std::move(runA));
     QCoro::waitFor(std::move(runB));
     EXPECT_EQ(first.pages, 30);
-    EXPECT_EQ(second.pages, 3);
+    EXPECT_EQ(second.pages, 6);
     EXPECT_EQ(useCount(Table::Lurm), 0);
+}
+
+// The per-record step sets a value for one product only: the rows after it show none.
+TEST(ReportRun, ARowNeverShowsTheValuesComputedForTheRowBefore) {
+    WorkDir dir;
+    storeProducts(numberedProducts(6));
+    PreviewSeen seen;
+    ReportJob job = productsJob();
+    job.layout = [] {
+        ReportLayout layout;
+        layout.detail.height = 5;
+        layout.detail.texts = {field(0, 0, recordField(LUR::LURM), QStringLiteral("@s25")),
+                               field(60, 0, computedValue(0), QStringLiteral("@n4b"))};
+        return layout;
+    };
+    job.perRecord = [](ReportRow& row) {
+        if (row.record.text(LUR::LURM).endsWith(QLatin1Char('2')))
+            row.setValue(0, Decimal(77));
+    };
+    job.preview = recordingPreview(seen, dir.file(QStringLiteral("run.pdf")));
+    QCoro::waitFor(runReport(std::move(job)));
+    const QString text = pdfLayoutText(seen.pdf);
+    EXPECT_EQ(text.count(QStringLiteral("77")), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Изделие 00002\\s+77"))));
 }

@@ -20,7 +20,7 @@ TextItem label(double x, double y, QString text) {
     return t;
 }
 
-TextItem field(double x, double y, std::function<Value()> value, QString picture) {
+TextItem field(double x, double y, RowReader value, QString picture) {
     TextItem t;
     t.x = x;
     t.y = y;
@@ -36,6 +36,32 @@ TextItem totalField(double x, double y, int total, QString picture) {
     t.total = total;
     t.picture = std::move(picture);
     return t;
+}
+
+Value fieldValue(const Record& record, int field, int element) {
+    switch (record.def().fields[std::size_t(field)].type) {
+    case FieldType::String:
+        return record.text(field, element);
+    case FieldType::Date:
+        return DayNumber{record.number(field, element)};
+    default:
+        return record.decimal(field, element);
+    }
+}
+
+RowReader recordField(int field, int element) {
+    return
+        [field, element](const ReportRow& row) { return fieldValue(row.record, field, element); };
+}
+
+RowReader joinedField(Table t, int field, int element) {
+    return [t, field, element](const ReportRow& row) {
+        return fieldValue(row.joined(t), field, element);
+    };
+}
+
+RowReader computedValue(int index) {
+    return [index](const ReportRow& row) { return Value(row.value(index)); };
 }
 
 int ReportLayout::addTotal(TotalDef total) {
@@ -139,11 +165,12 @@ double Report::bodyTop() const {
 }
 
 double Report::bodyBottom() const {
+    const double paperBottom = paperMm().height() - m_layout.page.bottomMargin;
     if (m_layout.page.bodyBottom)
-        return *m_layout.page.bodyBottom;
+        return std::min(*m_layout.page.bodyBottom, paperBottom);
     if (m_layout.pageFooter)
-        return m_layout.pageFooter->top;
-    return paperMm().height() - m_layout.page.bottomMargin;
+        return std::min(m_layout.pageFooter->top, paperBottom);
+    return paperBottom;
 }
 
 Decimal Report::total(int number) const {
@@ -154,13 +181,13 @@ Decimal Report::total(int number) const {
     return m_totals[std::size_t(number)];
 }
 
-void Report::printDetail() {
+void Report::printDetail(const ReportRow& row) {
     if (m_finished)
         return;
     std::vector<QString> values(m_layout.groups.size());
     for (std::size_t i = 0; i < values.size(); ++i)
         if (m_layout.groups[i].breakValue)
-            values[i] = m_layout.groups[i].breakValue();
+            values[i] = foldKey(m_layout.groups[i].breakValue(row));
 
     std::size_t changed = 0;
     if (m_started) {
@@ -170,16 +197,18 @@ void Report::printDetail() {
                 changed = i;
                 break;
             }
+        // The closing footers show the group they close: the last row printed.
         if (changed < values.size())
-            closeGroups(changed);
+            closeGroups(changed, *m_last);
     }
-    m_breakValues = values;
-    if (!m_started || changed < values.size())
-        openGroups(changed);
+    m_breakValues = std::move(values);
+    if (!m_started || changed < m_breakValues.size())
+        openGroups(changed, row);
     m_started = true;
 
-    addToTotals();
-    printBodyBand(m_layout.detail);
+    addToTotals(row);
+    printBodyBand(m_layout.detail, row);
+    m_last = row;
 }
 
 void Report::finish() {
@@ -188,10 +217,10 @@ void Report::finish() {
     m_finished = true;
     if (!m_started)
         return;
-    closeGroups(0);
+    closeGroups(0, *m_last);
     m_newPagePending = false;
     if (m_painting)
-        endPage();
+        endPage(*m_last);
 }
 
 void Report::clearPages() {
@@ -203,36 +232,36 @@ void Report::clearPages() {
     m_pages.shrink_to_fit();
 }
 
-void Report::openGroups(std::size_t from) {
+void Report::openGroups(std::size_t from, const ReportRow& row) {
     for (std::size_t i = from; i < m_layout.groups.size(); ++i) {
         const Band& header = m_layout.groups[i].header;
         if (header.height <= 0 && header.isEmpty())
             continue;
         // A header is kept together with the first detail under it.
-        ensureRoom(header.height + m_layout.detail.height);
-        drawBand(header, m_cursor);
+        ensureRoom(header.height + m_layout.detail.height, row);
+        drawBand(header, m_cursor, row);
         m_cursor += header.height;
     }
 }
 
-void Report::closeGroups(std::size_t downTo) {
+void Report::closeGroups(std::size_t downTo, const ReportRow& row) {
     for (std::size_t i = m_layout.groups.size(); i-- > downTo;) {
         const Group& group = m_layout.groups[i];
         if (group.footer.height > 0 || !group.footer.isEmpty())
-            printBodyBand(group.footer);
+            printBodyBand(group.footer, row);
         resetTotals(int(i));
         if (group.newPageAfterFooter)
             m_newPagePending = true;
     }
 }
 
-void Report::addToTotals() {
+void Report::addToTotals(const ReportRow& row) {
     for (std::size_t i = 0; i < m_totals.size(); ++i) {
         const TotalDef& def = m_layout.totals[i];
         if (def.kind == TotalKind::Count)
             m_totals[i] += Decimal(1);
         else if (def.kind == TotalKind::Sum && def.addend)
-            m_totals[i] += def.addend();
+            m_totals[i] += def.addend(row);
     }
 }
 
@@ -242,39 +271,43 @@ void Report::resetTotals(int group) {
             m_totals[i] = Decimal();
 }
 
-void Report::printBodyBand(const Band& band) {
-    ensureRoom(band.height);
-    drawBand(band, m_cursor);
+void Report::printBodyBand(const Band& band, const ReportRow& row) {
+    ensureRoom(band.height, row);
+    drawBand(band, m_cursor, row);
     m_cursor += band.height;
 }
 
-void Report::ensureRoom(double heightMm) {
+// Makes room for a band of `heightMm` in the body, ending the page when it is full;
+// `row` is what the band shows, and what the header of a page it begins shows.
+void Report::ensureRoom(double heightMm, const ReportRow& row) {
+    // The footer of the page that ends shows the last row printed on it.
+    const ReportRow& last = m_last ? *m_last : row;
     if (m_painting && m_newPagePending)
-        endPage();
+        endPage(last);
     m_newPagePending = false;
     // A band taller than the whole body is printed all the same, on a page of its own,
     // rather than starting pages without end.
     if (m_painting && m_cursor + heightMm > bodyBottom() + 1e-9 && m_cursor > bodyTop() + 1e-9)
-        endPage();
+        endPage(last);
     if (!m_painting)
-        startPage();
+        startPage(row);
 }
 
-void Report::startPage() {
+void Report::startPage(const ReportRow& row) {
     m_painting = std::make_unique<Painting>();
     m_painting->painter.begin(&m_painting->picture);
     m_painting->painter.setRenderHint(QPainter::Antialiasing);
     ++m_pageNumber;
     if (m_layout.pageForm)
-        drawBand(*m_layout.pageForm, m_layout.pageForm->top);
+        drawBand(*m_layout.pageForm, m_layout.pageForm->top, row);
     if (m_layout.pageHeader)
-        drawBand(*m_layout.pageHeader, m_layout.pageHeader->top);
+        drawBand(*m_layout.pageHeader, m_layout.pageHeader->top, row);
     m_cursor = bodyTop();
 }
 
-void Report::endPage() {
+void Report::endPage(const ReportRow& row) {
     if (m_layout.pageFooter)
-        drawBand(*m_layout.pageFooter, m_layout.pageFooter->top);
+        drawBand(*m_layout.pageFooter, m_layout.pageFooter->top, row);
     m_painting->painter.end();
     const QSizeF paper = paperMm();
     m_painting->picture.setBoundingRect(QRect(0, 0, units(paper.width()), units(paper.height())));
@@ -282,36 +315,57 @@ void Report::endPage() {
     m_painting.reset();
 }
 
-void Report::drawBand(const Band& band, double topMm) {
+void Report::drawBand(const Band& band, double topMm, const ReportRow& row) {
+    const double left = m_layout.page.left;
+    drawBandAt(band, left, topMm, row);
+    for (double offset : band.copyOffsets)
+        drawBandAt(band, left + offset, topMm, row);
+}
+
+// The text an item shows for `row`, as it is aligned: variable texts keep their
+// picture's leading blanks when left justified; centred and right-justified texts are
+// aligned by what they really show.
+QString Report::shownText(const TextItem& item, const ReportRow& row) {
+    Painting& p = *m_painting;
+    const Picture* picture = item.picture.isEmpty() ? nullptr : &p.pictureFor(item.picture);
+    QString shown;
+    if (item.total >= 0)
+        shown = picture ? format(*picture, total(item.total)) : total(item.total).toString();
+    else if (item.value)
+        shown = picture ? formatValue(*picture, item.value(row)) : QString();
+    else
+        shown = item.text;
+    const bool variable = item.total >= 0 || bool(item.value);
+    if (item.suffixTotal >= 0) {
+        const Decimal suffix = total(item.suffixTotal);
+        const QString after = item.suffixPicture.isEmpty()
+                                  ? suffix.toString()
+                                  : format(p.pictureFor(item.suffixPicture), suffix);
+        shown =
+            (item.align == Align::Left ? trimmedRight(shown) : shown.trimmed()) + after.trimmed();
+    }
+    return variable && item.align != Align::Left ? shown.trimmed() : trimmedRight(shown);
+}
+
+void Report::drawBandAt(const Band& band, double left, double topMm, const ReportRow& row) {
     Painting& p = *m_painting;
     auto& painter = p.painter;
-    const double left = m_layout.page.left;
 
-    for (const LineItem& line : band.lines) {
+    auto drawLine = [&](const LineItem& line) {
         QPen pen(Qt::black, line.thickness * unitsPerMm);
         pen.setCapStyle(Qt::FlatCap);
         painter.setPen(pen);
         painter.drawLine(QLineF((left + line.x1) * unitsPerMm, (topMm + line.y1) * unitsPerMm,
                                 (left + line.x2) * unitsPerMm, (topMm + line.y2) * unitsPerMm));
-    }
+    };
+    for (const LineItem& line : band.lines)
+        drawLine(line);
+    for (double x : band.columnLines)
+        drawLine(vline(x, 0, band.height));
 
     painter.setPen(Qt::black);
     for (const TextItem& item : band.texts) {
-        QString shown;
-        const Picture* picture = nullptr;
-        if (!item.picture.isEmpty())
-            picture = &p.pictureFor(item.picture);
-        if (item.total >= 0)
-            shown = picture ? format(*picture, total(item.total)) : total(item.total).toString();
-        else if (item.value)
-            shown = picture ? formatValue(*picture, item.value()) : QString();
-        else
-            shown = item.text;
-
-        // Variable texts keep their picture's leading blanks when left justified;
-        // centred and right-justified texts are aligned by what they really show.
-        const bool variable = item.total >= 0 || bool(item.value);
-        shown = variable && item.align != Align::Left ? shown.trimmed() : trimmedRight(shown);
+        const QString shown = shownText(item, row);
         if (shown.isEmpty())
             continue;
 
@@ -319,8 +373,9 @@ void Report::drawBand(const Band& band, double topMm) {
         painter.setFont(font.font);
         const double advance = font.metrics.horizontalAdvance(shown);
         double span = (item.turned ? item.height : item.width) * unitsPerMm;
-        if (span <= 0 && picture)
-            span = picture->width * font.metrics.horizontalAdvance(QLatin1Char('0'));
+        if (span <= 0 && !item.picture.isEmpty())
+            span =
+                p.pictureFor(item.picture).width * font.metrics.horizontalAdvance(QLatin1Char('0'));
         double offset = 0;
         if (item.align == Align::Right)
             offset = span - advance;

@@ -1,9 +1,14 @@
 #pragma once
 // The report engine: prints the bands of a ReportLayout into an ordered list of page
-// pictures. A document calls printDetail() once per record (with the record in its
-// buffer) and finish() after the last; the engine prints the page form, page header and
-// page footer of every page, the group headers and footers where break values change,
-// keeps the totals, and starts a new page when the body of the page is full.
+// pictures. A document calls printDetail() once per row and finish() after the last;
+// the engine prints the page form, page header and page footer of every page, the group
+// headers and footers where break values change, keeps the totals, and starts a new
+// page when the body of the page is full.
+//
+// Which row a band shows: a detail and the group headers it opens show the row being
+// printed; the group footers that a break closes, and any page a closing footer
+// begins, show the last row of the closing group; a page footer shows the last row
+// printed on its page. The report keeps its own copy of that last row.
 //
 // A page is a recorded Page in hundredths of a millimetre, its origin at the top left
 // corner of the paper; drawPage() and printPages() play it at any resolution.
@@ -15,6 +20,7 @@
 #include <QPointF>
 #include <QSizeF>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -35,9 +41,10 @@ public:
 
     const ReportLayout& layout() const { return m_layout; }
 
-    // Prints one detail band: closes and opens groups whose break value changed, adds
-    // the detail to the totals, and begins a new page when the detail does not fit.
-    void printDetail();
+    // Prints one detail band for `row`: closes and opens groups whose break value
+    // changed, adds the detail to the totals, and begins a new page when the detail does
+    // not fit.
+    void printDetail(const ReportRow& row);
     // Prints the footers of the open groups and ends the last page. Nothing happens
     // when no detail was printed: the report then has no page.
     void finish();
@@ -57,14 +64,16 @@ public:
 private:
     struct Painting;
 
-    void ensureRoom(double heightMm);
-    void startPage();
-    void endPage();
-    void printBodyBand(const Band& band);
-    void drawBand(const Band& band, double topMm);
-    void openGroups(std::size_t from);
-    void closeGroups(std::size_t downTo);
-    void addToTotals();
+    void ensureRoom(double heightMm, const ReportRow& row);
+    void startPage(const ReportRow& row);
+    void endPage(const ReportRow& row);
+    void printBodyBand(const Band& band, const ReportRow& row);
+    void drawBand(const Band& band, double topMm, const ReportRow& row);
+    void drawBandAt(const Band& band, double leftMm, double topMm, const ReportRow& row);
+    QString shownText(const TextItem& item, const ReportRow& row);
+    void openGroups(std::size_t from, const ReportRow& row);
+    void closeGroups(std::size_t downTo, const ReportRow& row);
+    void addToTotals(const ReportRow& row);
     void resetTotals(int group);
     double bodyTop() const;
     double bodyBottom() const;
@@ -73,7 +82,8 @@ private:
     PageList m_pages;
     std::unique_ptr<Painting> m_painting; // the page being printed, if any
     std::vector<Decimal> m_totals;
-    std::vector<QString> m_breakValues;
+    std::vector<QString> m_breakValues; // folded as the keys fold texts
+    std::optional<ReportRow> m_last;    // the row of the last detail printed
     bool m_started = false;
     bool m_finished = false;
     bool m_newPagePending = false;

@@ -4,10 +4,13 @@
 // position is in millimetres, from the left edge of the layout and the top of the band.
 //
 // A document builds one ReportLayout and hands it to a Report, which renders the pages.
-// Variable texts read their value when their band is printed, so a band shows the
-// record buffers and process-wide variables as they stand at that moment.
+// Variable texts, sums and break values read the ReportRow their band is printed with:
+// a detail shows the row being printed, a group footer the last row of its group, a
+// group header the first row of its group, and a page header or footer the row that
+// begins or ends its page.
 
 #include "data/decimal.h"
+#include "reports/engine/report_row.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -26,6 +29,18 @@ struct DayNumber {
 };
 using Value = std::variant<QString, Decimal, DayNumber>;
 
+// What a variable text shows, read from the row its band is printed with.
+using RowReader = std::function<Value(const ReportRow&)>;
+
+// Field `field` (element `element` of an array) of the scanned record, of the record of
+// table `t` joined to it, or computed value `index`: texts as text, dates as dates,
+// every other number as a number.
+RowReader recordField(int field, int element = 1);
+RowReader joinedField(Table t, int field, int element = 1);
+RowReader computedValue(int index);
+// The value of a field of `record` as a variable text shows it.
+Value fieldValue(const Record& record, int field, int element = 1);
+
 enum class Align { Left, Center, Right };
 
 // What a total counts. A running sum adds its addend at every detail; a count counts
@@ -34,11 +49,11 @@ enum class TotalKind { Sum, Count, PageNumber };
 
 struct TotalDef {
     TotalKind kind = TotalKind::Count;
-    std::function<Decimal()> addend; // Sum only: read when a detail is printed
-    int resetGroup = -1;             // the group whose closing restarts it; -1 = never
+    std::function<Decimal(const ReportRow&)> addend; // Sum only: read at every detail
+    int resetGroup = -1; // the group whose closing restarts it; -1 = never
 
     static TotalDef count(int resetGroup = -1) { return {TotalKind::Count, {}, resetGroup}; }
-    static TotalDef sum(std::function<Decimal()> addend, int resetGroup = -1) {
+    static TotalDef sum(std::function<Decimal(const ReportRow&)> addend, int resetGroup = -1) {
         return {TotalKind::Sum, std::move(addend), resetGroup};
     }
     static TotalDef pageNumber() { return {TotalKind::PageNumber, {}, -1}; }
@@ -50,10 +65,14 @@ struct TextItem {
     // the text is aligned in; 0 means the width of the picture's characters. A turned
     // text runs upwards from the bottom of a box `width` across and `height` high.
     double width = 0, height = 0;
-    QString text;                 // a constant text, shown as it is written
-    std::function<Value()> value; // a variable text, shown through `picture`
-    int total = -1;               // a total of the layout, shown through `picture`
+    QString text;    // a constant text, shown as it is written
+    RowReader value; // a variable text, shown through `picture`
+    int total = -1;  // a total of the layout, shown through `picture`
     QString picture;
+    // A total shown right after the value, without a gap, through its own picture: a
+    // document number followed by the page number ("0042" and page 3 show "00423").
+    int suffixTotal = -1;
+    QString suffixPicture;
     Align align = Align::Left;
     double points = 0; // font size; 0 = the layout's default
     bool bold = false;
@@ -96,12 +115,17 @@ struct TextItem {
         turned = true;
         return std::move(*this);
     }
+    TextItem&& followedBy(int totalNumber, QString totalPicture) && {
+        suffixTotal = totalNumber;
+        suffixPicture = std::move(totalPicture);
+        return std::move(*this);
+    }
 };
 
 // A constant text at (x, y).
 TextItem label(double x, double y, QString text);
 // A field or variable at (x, y) shown through `picture`.
-TextItem field(double x, double y, std::function<Value()> value, QString picture);
+TextItem field(double x, double y, RowReader value, QString picture);
 // Total number `total` of the layout at (x, y) shown through `picture`.
 TextItem totalField(double x, double y, int total, QString picture);
 
@@ -125,15 +149,29 @@ struct Band {
     double height = 0;
     std::vector<TextItem> texts;
     std::vector<LineItem> lines;
+    // Vertical lines at these x positions over the band's whole height: the column
+    // borders of a table, drawn band by band so that the grid grows with its rows.
+    std::vector<double> columnLines;
+    // The band is drawn once more at each of these distances to the right of its place
+    // (a second, identical copy of a document beside the first on a landscape sheet).
+    std::vector<double> copyOffsets;
 
-    bool isEmpty() const { return texts.empty() && lines.empty(); }
+    bool isEmpty() const { return texts.empty() && lines.empty() && columnLines.empty(); }
+    // Adds the four sides of the rectangle from (x1, y1) to (x2, y2).
+    void addBox(double x1, double y1, double x2, double y2) {
+        lines.insert(lines.end(),
+                     {hline(x1, x2, y1), hline(x1, x2, y2), vline(x1, y1, y2), vline(x2, y1, y2)});
+    }
 };
 
 // A group of details that share a break value: its header comes before the first of
 // them, its footer after the last. A change of the break value closes the group (and
-// every group inside it) and opens it anew.
+// every group inside it) and opens it anew. Break values compare the way the keys order
+// texts: without regard to letter case and trailing blanks, so that the records a key
+// brings together stay in one group. A footer with `newPageAfterFooter` ends its page:
+// whatever follows begins on a new one.
 struct Group {
-    std::function<QString()> breakValue;
+    std::function<QString(const ReportRow&)> breakValue;
     Band header;
     Band footer;
     bool newPageAfterFooter = false;
@@ -145,7 +183,9 @@ struct PageSetup {
     double left = 10; // mm from the paper's left edge to x = 0 of the layout
     // The area details and group bands are printed in: from `bodyTop` (default: under
     // the page header) to `bodyBottom` (default: the page footer's top, else
-    // `bottomMargin` above the paper's bottom edge).
+    // `bottomMargin` above the paper's bottom edge). The body never reaches lower than
+    // `bottomMargin` above the paper's edge, wherever the footer or `bodyBottom` lies, so
+    // that no band is printed off the sheet.
     std::optional<double> bodyTop;
     std::optional<double> bodyBottom;
     double bottomMargin = 10;

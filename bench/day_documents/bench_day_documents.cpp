@@ -1,0 +1,179 @@
+// Day documents benchmark: the delivery notes of every shop for a day of 300 shops with
+// 30 order lines each (600 landscape pages of two copies), through the report run from
+// its start to the preview, side by side with the price list of 8,700 products (300
+// pages) through the same run. A note's page holds about twice the texts of a price
+// list's page and each line looks up its product, so a page may take at most twice as
+// long; the pages of the whole day stay in memory while the preview is open.
+//
+//   bench_day_documents [DATA_DIR]
+//
+// Prints the times and rates, then one line per goal:
+//   GOAL day_documents.notes_time_per_page_vs_price_list <ratio> <= 2
+//   GOAL day_documents.memory_mb <peak resident MB> <= 300
+
+#include "data/dates.h"
+#include "data/record.h"
+#include "data/store.h"
+#include "generate.h"
+#include "reports/delivery_note.h"
+#include "reports/price_list.h"
+#include "reports/report_run.h"
+#include "shell/settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace lurm;
+
+namespace {
+
+constexpr int shops = 300;
+constexpr int linesPerShop = 30;
+constexpr int priceListProducts = 8700; // 29 lines a page
+constexpr int rounds = 3;
+
+double memoryMb(const char* key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void fail(const char* what) {
+    std::fprintf(stderr, "bench_day_documents: %s: %s\n", what,
+                 qPrintable(describe(currentError())));
+    std::exit(1);
+}
+
+std::int64_t tableRecords(Table t) {
+    Store& store = Store::instance();
+    if (store.open(t) != 0)
+        return -1;
+    const std::int64_t n = store.records(t);
+    store.close(t);
+    return n;
+}
+
+// The notes' folder: the thirty products and one day on which every shop orders all of
+// them, typed in shop by shop.
+void prepareNotes(const QString& dir) {
+    Store& store = Store::instance();
+    store.setDirectory(dir);
+    if (tableRecords(Table::Lurm) != generate::productCount) {
+        QFile::remove(QDir(dir).filePath(store.fileName(Table::Lurm)));
+        if (generate::fillTable(Table::Lurm, generate::productCount) != 0)
+            fail("generating products");
+    }
+    if (tableRecords(Table::Prais) == shops * linesPerShop)
+        return;
+    QFile::remove(QDir(dir).filePath(store.fileName(Table::Prais)));
+    if (store.create(Table::Prais) != 0 || store.open(Table::Prais) != 0 ||
+        store.begin({Table::Prais}, 2000) != 0)
+        fail("creating order lines");
+    Record line(Table::Prais);
+    for (int s = 0; s < shops; ++s)
+        for (int p = 0; p < linesPerShop; ++p) {
+            line.clear();
+            line.setNumber(PRA::DATA, generate::dayNumber(0));
+            line.setText(PRA::REGION, generate::regionOfShop(s));
+            line.setText(PRA::MAGAZIN, generate::shopName(s));
+            line.setText(PRA::LURM, generate::productName(p));
+            line.setDecimal(PRA::SHTUK, Decimal(1 + (s * 7 + p * 13) % 150));
+            if (store.add(line) != 0)
+                fail("writing order lines");
+        }
+    if (store.commit() != 0)
+        fail("committing order lines");
+    store.close(Table::Prais);
+}
+
+void preparePriceList(const QString& dir) {
+    Store& store = Store::instance();
+    store.setDirectory(dir);
+    if (tableRecords(Table::Lurm) == priceListProducts)
+        return;
+    QFile::remove(QDir(dir).filePath(store.fileName(Table::Lurm)));
+    if (generate::fillTable(Table::Lurm, priceListProducts) != 0)
+        fail("generating products");
+}
+
+struct Run {
+    double seconds = 0; // start of the run to the preview
+    int pages = 0;
+};
+
+// Runs `job` to its preview, which answers Exit at once.
+Run timeRun(ReportJob job) {
+    Run run;
+    QElapsedTimer clock;
+    job.preview = [&](const reports::Report& report) -> QCoro::Task<bool> {
+        run.seconds = clock.nsecsElapsed() / 1e9;
+        run.pages = report.pageCount();
+        co_return false;
+    };
+    clock.start();
+    QCoro::waitFor(runReport(std::move(job)));
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir temporary;
+    const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+    const QString notesDir = QDir(root).filePath(QStringLiteral("notes"));
+    const QString priceDir = QDir(root).filePath(QStringLiteral("price_list"));
+    QDir().mkpath(notesDir);
+    QDir().mkpath(priceDir);
+    prepareNotes(notesDir);
+    preparePriceList(priceDir);
+
+    std::vector<double> notePerPage, pricePerPage;
+    int notePages = 0, pricePages = 0;
+    for (int round = 0; round < rounds; ++round) {
+        Store::instance().setDirectory(notesDir);
+        reports::ReportInput input;
+        input.data = generate::dayNumber(0);
+        input.nomer = QStringLiteral("17");
+        const Run notes = timeRun(deliveryNoteJob(NoteScope::AllShops, input, defaultSupplier()));
+        Store::instance().setDirectory(priceDir);
+        const Run prices = timeRun(priceListJob(dates::today()));
+        if (notes.pages == 0 || prices.pages == 0) {
+            std::fprintf(stderr, "bench_day_documents: a document has no pages\n");
+            return 1;
+        }
+        notePerPage.push_back(notes.seconds / notes.pages);
+        pricePerPage.push_back(prices.seconds / prices.pages);
+        notePages = notes.pages;
+        pricePages = prices.pages;
+    }
+
+    const double note = median(notePerPage);
+    const double price = median(pricePerPage);
+    const double peakMb = memoryMb("VmHWM:");
+    std::printf("delivery notes: %d shops, %d lines each, %d pages, %.0f pages/s\n", shops,
+                linesPerShop, notePages, 1 / note);
+    std::printf("price list: %d products, %d pages, %.0f pages/s\n", priceListProducts, pricePages,
+                1 / price);
+    std::printf("memory: peak %.0f MB\n", peakMb);
+    std::printf("GOAL day_documents.notes_time_per_page_vs_price_list %.2f <= 2\n", note / price);
+    std::printf("GOAL day_documents.memory_mb %.0f <= 300\n", peakMb);
+    return 0;
+}

@@ -1,0 +1,224 @@
+#include "reports/delivery_note.h"
+
+#include "data/record.h"
+#include "data/store.h"
+
+namespace lurm {
+
+using namespace reports;
+
+namespace {
+
+// The right copy's tables stand this far to the right of the left copy's.
+constexpr double copyOffset = 150;
+
+// The column borders of the table of one copy, from the line number to the amount.
+const std::vector<double> columns = {1, 8, 62, 73, 83, 93, 104, 115, 134};
+
+// Amounts and totals are shown wide enough for anything the fields can give: a line of
+// 99,999 pieces at 9.99 and thirty such lines. A smaller number prints in the designed
+// columns all the same, being right justified.
+const QString amountPicture = QStringLiteral("@n10.2b");
+const QString totalPicture = QStringLiteral("@n13.2b");
+
+// Adds `item` at its place in the left copy and again at `rightX` in the right copy
+// (the heading's two copies are not simply shifted: the designed places differ).
+void addBoth(Band& band, TextItem item, double rightX) {
+    TextItem right = item;
+    right.x = rightX;
+    band.texts.push_back(std::move(item));
+    band.texts.push_back(std::move(right));
+}
+
+RowReader inputDate() {
+    return [](const ReportRow& row) { return Value(DayNumber{row.input().data}); };
+}
+
+RowReader inputNumber() {
+    return [](const ReportRow& row) { return Value(row.input().nomer); };
+}
+
+Band pageHeader(NoteScope scope, const SupplierRequisites& supplier, int page) {
+    const bool all = scope == NoteScope::AllShops;
+    Band band;
+    band.top = 10;
+    band.height = 32;
+    const QString company = QStringLiteral("ООО \"КОРУН\"");
+    addBoth(band, label(2, 1, company), 153);
+    // The address and telephone end at the copy's right edge however long they are.
+    addBoth(band, label(89, 0, supplier.postalAddress()).size(8).wide(45).right(), 239);
+    addBoth(band,
+            label(115, 5, QStringLiteral("тел. ") + supplier.phoneFax).size(8).wide(19).right(),
+            265);
+    addBoth(band, label(2, 7, QStringLiteral("\"КОРУН\" значит лучшее !")).strong(), 153);
+    if (all) {
+        addBoth(band, label(45, 13, QStringLiteral("НАКЛАДНАЯ №")).font(14, true), 192);
+        // The number and the page number read as one: "0042" on page 3 is "00423".
+        addBoth(band,
+                field(84, 14, inputNumber(), QStringLiteral("@s7"))
+                    .followedBy(page, QStringLiteral("@n2"))
+                    .wide(20)
+                    .right(),
+                231);
+    } else {
+        addBoth(band, label(50, 13, QStringLiteral("НАКЛАДНАЯ №")).font(14, true), 196);
+        addBoth(band, field(90, 14, inputNumber(), QStringLiteral("@s7")), 236);
+    }
+    addBoth(band, label(107, 13, QStringLiteral("от")).font(12, true), 254);
+    addBoth(band, field(113, 14, inputDate(), QStringLiteral("@d6.")).right(), 260);
+    const double x = all ? 45 : 50;
+    const double rightX = all ? 192 : 196;
+    addBoth(band, label(x, 20, QStringLiteral("Кому :")).font(12, true), rightX);
+    if (all)
+        addBoth(band, field(62, 20, recordField(PRA::MAGAZIN), QStringLiteral("@s20")), 209);
+    else
+        addBoth(band,
+                field(
+                    67, 20, [](const ReportRow& row) { return Value(row.input().mag); },
+                    QStringLiteral("@s20")),
+                213);
+    addBoth(band, label(x, 26, QStringLiteral("От кого :         ") + company).font(12, true),
+            rightX);
+    return band;
+}
+
+// The column titles, centred in their columns, in a box with the column borders.
+Band titles() {
+    Band band;
+    band.height = 12;
+    struct Title {
+        double from, to;
+        const char* first;
+        const char* second;
+    };
+    const Title all[] = {
+        {1, 8, "№", nullptr},       {8, 62, "Наименование изделия", nullptr},
+        {62, 73, "Вес", nullptr},   {73, 83, "Сорт", nullptr},
+        {83, 93, "Ед.", "изм."},    {93, 104, "Колич", nullptr},
+        {104, 115, "Цена", "руб."}, {115, 134, "Сумма", nullptr},
+    };
+    for (const Title& t : all) {
+        const double width = t.to - t.from;
+        if (t.second) {
+            band.texts.push_back(
+                label(t.from, 1.8, QString::fromUtf8(t.first)).wide(width).centred());
+            band.texts.push_back(
+                label(t.from, 6.2, QString::fromUtf8(t.second)).wide(width).centred());
+        } else {
+            band.texts.push_back(
+                label(t.from, 4, QString::fromUtf8(t.first)).wide(width).centred());
+        }
+    }
+    band.lines = {hline(1, 134, 1), hline(1, 134, 12)};
+    for (double x : columns)
+        band.lines.push_back(vline(x, 1, 12));
+    band.copyOffsets = {copyOffset};
+    return band;
+}
+
+Band detail(int count) {
+    Band band;
+    band.height = 6;
+    band.texts = {
+        totalField(1, 1, count, QStringLiteral("@s3")).wide(7).centred(),
+        field(9, 1, recordField(PRA::LURM), QStringLiteral("@s25")),
+        field(62, 1, joinedField(Table::Lurm, LUR::VES), QStringLiteral("@n4.2b")).wide(10).right(),
+        field(73, 1, joinedField(Table::Lurm, LUR::SORT), QStringLiteral("@s3")).wide(10).centred(),
+        field(83, 1, joinedField(Table::Lurm, LUR::STYC), QStringLiteral("@s3")).wide(10).centred(),
+        field(93, 1, recordField(PRA::SHTUK), QStringLiteral("@n6b")).wide(10).right(),
+        field(104, 1, joinedField(Table::Lurm, LUR::CENA), QStringLiteral("@n4.2b"))
+            .wide(10)
+            .right(),
+        field(115, 1, computedValue(NoteValue::Amount), amountPicture).wide(18).right(),
+    };
+    band.columnLines = columns;
+    // Ruled above and below, so that a note continued on a new page has its grid closed
+    // at the top as well.
+    band.lines = {hline(1, 134, 0), hline(1, 134, 6)};
+    band.copyOffsets = {copyOffset};
+    return band;
+}
+
+Band footer(int amounts, int vat) {
+    Band band;
+    band.height = 42;
+    band.texts = {
+        label(4, 1, QStringLiteral("ИТОГО :")),
+        totalField(116, 1, amounts, totalPicture).wide(17).right(),
+        label(4, 10, QStringLiteral("В том числе НДС 10%")),
+        totalField(116, 10, vat, totalPicture).wide(17).right(),
+        label(6, 23, QStringLiteral("ДИРЕКТОР")),
+        label(75, 23, QStringLiteral("ОТПУСТИЛ")),
+        label(6, 32, QStringLiteral("ГЛ.БУХГАЛТЕР")),
+        label(75, 32, QStringLiteral("ПРИНЯЛ")),
+    };
+    band.lines = {hline(27, 62, 27), hline(95, 130, 27), hline(31, 66, 35), hline(95, 130, 35)};
+    band.copyOffsets = {copyOffset};
+    return band;
+}
+
+// Looks up the line's product (a missing product leaves it cleared: blank columns, zero
+// amounts) and computes the amount and its VAT part, each rounded to kopecks.
+void computeLine(ReportRow& row) {
+    Record& product = row.join(Table::Lurm);
+    product.setText(LUR::LURM, row.record.text(PRA::LURM));
+    if (Store::instance().get(product, LUR::LUR_KEY) != 0)
+        product.clear();
+    const Decimal pieces = row.record.decimal(PRA::SHTUK);
+    const Decimal price = product.decimal(LUR::CENA);
+    const Decimal vat = price - product.decimal(LUR::CENA1);
+    row.setValue(NoteValue::Amount, (price * pieces).rounded(2));
+    row.setValue(NoteValue::Vat, (vat * pieces).rounded(2));
+}
+
+} // namespace
+
+ReportLayout deliveryNoteLayout(NoteScope scope, const SupplierRequisites& supplier) {
+    const bool all = scope == NoteScope::AllShops;
+    ReportLayout layout;
+    layout.module = all ? QStringLiteral("LURM042") : QStringLiteral("LURM006");
+    layout.name = QStringLiteral("P1$REPORT");
+    layout.page.orientation = QPageLayout::Landscape;
+    layout.page.left = 5; // the 287 mm of the two copies in the middle of the sheet
+    layout.page.bodyTop = 45;
+    // The notes of the day restart their numbering and sums with every shop.
+    const int reset = all ? 0 : -1;
+    const int page = layout.addTotal(TotalDef::pageNumber());
+    const int count = layout.addTotal(TotalDef::count(reset));
+    const int amounts = layout.addTotal(
+        TotalDef::sum([](const ReportRow& r) { return r.value(NoteValue::Amount); }, reset));
+    const int vat = layout.addTotal(
+        TotalDef::sum([](const ReportRow& r) { return r.value(NoteValue::Vat); }, reset));
+    layout.pageHeader = pageHeader(scope, supplier, page);
+
+    Group shop;
+    shop.breakValue = [](const ReportRow& r) { return r.record.text(PRA::MAGAZIN); };
+    shop.header = titles();
+    shop.footer = footer(amounts, vat);
+    shop.newPageAfterFooter = all;
+    layout.groups.push_back(std::move(shop));
+    layout.detail = detail(count);
+    return layout;
+}
+
+ReportJob deliveryNoteJob(NoteScope scope, ReportInput input, const SupplierRequisites& supplier) {
+    const bool all = scope == NoteScope::AllShops;
+    ReportJob job;
+    job.tables = {Table::Prais, Table::Lurm};
+    job.scanned = Table::Prais;
+    job.key = all ? PRA::MAG_KEY : PRA::LUR_KEY;
+    job.filter =
+        all ? QStringLiteral("PRA:data=data") : QStringLiteral("PRA:magazin=mag and PRA:data=data");
+    job.estimate = Estimate::fixed(500);
+    job.perCycle = 25;
+    job.input = std::move(input);
+    job.layout = [scope, supplier] { return deliveryNoteLayout(scope, supplier); };
+    job.perRecord = computeLine;
+    return job;
+}
+
+QCoro::Task<int> printDeliveryNote(NoteScope scope, ReportInput input) {
+    co_return co_await runReport(deliveryNoteJob(scope, std::move(input), supplier()));
+}
+
+} // namespace lurm
