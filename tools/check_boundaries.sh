@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The boundaries the code keeps, checked on every test run:
+#   - the tables' shared record buffers stay inside the store (src/data): every window,
+#     form, list and document works on records it owns;
+#   - no SQL and no SQLite outside src/data.
+set -u
+src=$(cd "$(dirname "${BASH_SOURCE[0]}")/../src" && pwd)
+cd "$src" || exit 2
+status=0
+if hits=$(grep -rn 'buffer(' --include='*.cpp' --include='*.h' . | grep -v '^\./data/'); then
+    echo "Shared record buffers used outside src/data:"
+    echo "$hits"
+    status=1
+fi
+if hits=$(grep -rln 'sqlite3' --include='*.cpp' --include='*.h' . | grep -v '^\./data/'); then
+    echo "SQLite used outside src/data:"
+    echo "$hits"
+    status=1
+fi
+exit $status
