@@ -31,6 +31,8 @@ class QWidget;
 
 namespace lurm {
 
+class LayoutWindow;
+
 // A field that takes its value from a pick list whenever it receives the focus.
 struct Lookup {
     // Runs the pick list over `caller` (the form's window, disabled meanwhile), opening
@@ -84,6 +86,8 @@ struct FormDescription {
     // Optional steps of particular forms, all given the form's record:
     // when the form opens for an insert or a change, before the window is shown;
     std::function<void(Record& form, int request)> prime;
+    // once the window is built, before it is shown (controls a form does not use);
+    std::function<void(LayoutWindow& window)> onOpen;
     // when OK is pressed, before the validation pass;
     std::function<QCoro::Task<void>(Record& form)> onOk;
     // after the validation pass, right before the record is added or written back;

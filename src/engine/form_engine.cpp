@@ -481,6 +481,8 @@ void FormEngine::attach(LayoutWindow* window) {
     if (QWidget* outer = outerWindow(window); outer && outer != window)
         outer->installEventFilter(this);
     window->installEventFilter(this);
+    if (m_d.onOpen)
+        m_d.onOpen(*window);
 }
 
 void FormEngine::bindControl(const layout::Control& c) {
@@ -970,14 +972,13 @@ int FormEngine::fieldNumbered(int control) const {
 }
 
 void FormEngine::enterMovesOn(int control) {
-    const auto next = m_d.enterMovesOn.upper_bound(control);
-    if (next == m_d.enterMovesOn.end()) {
-        act([this] { return ok(); });
-        return;
-    }
-    // As Tab would: the entry left is accepted on the way.
-    if (QWidget* widget = m_window->control(*next))
-        widget->setFocus(Qt::TabFocusReason);
+    // The next entry that takes input; as Tab would, the entry left is accepted on the way.
+    for (auto next = m_d.enterMovesOn.upper_bound(control); next != m_d.enterMovesOn.end(); ++next)
+        if (QWidget* widget = m_window->control(*next); widget && widget->isEnabled()) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    act([this] { return ok(); });
 }
 
 void FormEngine::completed() {

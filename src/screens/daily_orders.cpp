@@ -80,6 +80,13 @@ FormDescription orderForm(OrderFormValues& form) {
                        .word = QString::fromLatin1(tableDef(Table::Prais).word)};
     for (int i = 1; i <= placeCount; ++i)
         d.enterMovesOn.insert(layout::orderFormQuantityControl(i));
+    // A place without a product takes no quantity.
+    d.onOpen = [at](LayoutWindow& window) {
+        for (int i = 1; i <= placeCount; ++i)
+            if (trimmedRight(at->values.izd[i]).isEmpty())
+                if (QWidget* quantity = window.control(layout::orderFormQuantityControl(i)))
+                    quantity->setEnabled(false);
+    };
     // A change is of quantities, mostly: it starts at the first one, not at the shop.
     d.changeStartsAt = layout::orderFormQuantityControl(1);
     return d;

@@ -415,3 +415,23 @@ TEST_F(ProcessingTest, ADocumentGetsTheWindowsDayAndTotalsByPlace) {
     click(list, lastControl(list));
     waitForClosed(QStringLiteral("LURM021"));
 }
+
+// A place without a product takes no quantity; Enter in the last place that has one
+// confirms the order.
+TEST_F(OrdersTest, PlacesWithoutAProductTakeNoQuantity) {
+    withTable(Table::Lurm, [] {
+        Record product(Table::Lurm);
+        product.setText(LUR::LURM, QStringLiteral("Изделие 30"));
+        ASSERT_EQ(Store::instance().get(product, LUR::LUR_KEY), 0);
+        ASSERT_EQ(Store::instance().remove(product), 0);
+    });
+    LayoutWindow* list = openOrders(QStringLiteral("4759"));
+    ASSERT_NE(list, nullptr);
+    LayoutWindow* form = newOrder(list, qs("Заря"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->control(layout::orderFormQuantityControl(30))->isEnabled());
+    typeInto(form, layout::orderFormQuantityControl(29), QStringLiteral("4"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM039")));
+    EXPECT_EQ(lines(), QStringList{line("Заря", "Север", "Изделие 29", 4)});
+}
