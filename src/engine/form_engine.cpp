@@ -1000,6 +1000,10 @@ const Record& historyRecord(const QString& module, Table table) {
     return history(module, table);
 }
 
+void forgetFormHistories() {
+    histories().clear();
+}
+
 bool isDittoKey(const QKeyEvent* event) {
     if (!(event->modifiers() & Qt::ControlModifier))
         return false;

@@ -45,6 +45,8 @@ QCoro::Task<int> runForm(FormDescription d, int request, Record& rec, QWidget* c
 // The record that the form of `module` saved last in this process (blank before its
 // first save), from which the ditto key recalls values.
 const Record& historyRecord(const QString& module, Table table);
+// Blanks the history records of every form, as at the start of the process.
+void forgetFormHistories();
 
 // True for the ditto key: Ctrl with the key left of 1, whatever the keyboard layout
 // makes of it (` on a Latin layout, Ё on a Russian one).

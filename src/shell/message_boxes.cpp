@@ -144,4 +144,8 @@ void clearShownBoxes() {
     boxes().clear();
 }
 
+void clearScriptedAnswers() {
+    scriptedAnswers().clear();
+}
+
 } // namespace lurm

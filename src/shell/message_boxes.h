@@ -38,5 +38,7 @@ void scriptAnswer(int button);
 // Boxes asked for since the start (or the last clearShownBoxes()), oldest first.
 const std::vector<ShownBox>& shownBoxes();
 void clearShownBoxes();
+// Drops the answers queued with scriptAnswer() that no box has taken.
+void clearScriptedAnswers();
 
 } // namespace lurm

@@ -1,13 +1,67 @@
 // Entry point of every test program: a real QApplication on the offscreen platform
 // (unless another is asked for), with HOME pointed at a temporary folder so that the
 // configuration files a test writes never touch the user's own.
+//
+// A test program may run all its cases in one process, so every case starts from the
+// state a fresh process has: no window positions or settings written, no table open or
+// counted, no warning shown or answer queued, no form history, blank process-wide values.
 
+#include "data/globals.h"
+#include "data/open.h"
+#include "data/store.h"
+#include "engine/form_engine.h"
 #include "shell/app.h"
+#include "shell/message_boxes.h"
+#include "shell/positions.h"
+#include "shell/settings.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+namespace {
+
+// Removes a file, or the folder a test put in its place.
+void removeEntry(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        QDir(path).removeRecursively();
+    else if (info.exists() || info.isSymLink())
+        QFile::remove(path);
+}
+
+class CleanStart : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        using namespace lurm;
+        // A case that made the configuration folder read-only gives it back writable.
+        const QString folder = QFileInfo(positionsFilePath()).absolutePath();
+        if (QFileInfo::exists(folder))
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+        removeEntry(positionsFilePath());
+        removeEntry(settingsFilePath());
+
+        Store& store = Store::instance();
+        if (store.inTransaction())
+            store.rollback();
+        for (Table t : allTables) {
+            while (useCount(t) > 0)
+                releaseCounted(t);
+            if (store.isOpen(t))
+                store.close(t);
+        }
+        clearShownBoxes();
+        clearScriptedAnswers();
+        forgetFormHistories();
+        resetLastChoices();
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -17,6 +71,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CleanStart);
     QApplication app(argc, argv);
     lurm::useApplicationFont(); // windows in tests look as they do in the application
     return RUN_ALL_TESTS();
