@@ -1,8 +1,12 @@
 // Step tables and thumb positions.
 
+#include "data/open.h"
+#include "data/store.h"
 #include "engine/text/steps.h"
+#include "work_dir.h"
 
 #include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
 
 using namespace lurm;
 
@@ -11,11 +15,12 @@ void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
 
-TEST(Steps, AlphabetIsTheUpperCaseLettersOfTheCodePageInCodeOrder) {
-    // Latin A..Z (codes 65..90), the capitals of codes 128..189, then А..Я (192..223).
+TEST(Steps, AlphabetIsTheUpperCaseLettersOfTheCodePageInTheStoresKeyOrder) {
+    // By character code, as keys sort: Latin A..Z, Ё and the capitals U+0402..U+040F,
+    // А..Я, and Ґ (U+0490) last, wherever Windows-1251 puts them.
     EXPECT_EQ(stepAlphabet(), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                             "ЂЃЉЊЌЋЏЎЈҐЁЄЇІЅ"
-                                             "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"));
+                                             "ЁЂЃЄЅІЇЈЉЊЋЌЎЏ"
+                                             "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯҐ"));
     EXPECT_EQ(stepAlphabet().size(), 73);
 }
 
@@ -49,20 +54,21 @@ TEST(Steps, NumberSteps) {
 }
 
 // The worked examples below use the alphabet of 73 letters, so tails are numbers in
-// base 74 (74^2 = 5476, 74^3 = 405224). Places: A..Z 1..26, Ђ..Ѕ 27..41, А 42 ... Я 73
-// (В 44, Е 47, И 50, Н 55, Р 58, С 59, Т 60, Х 63, Ц 64, Э 71, Ю 72).
+// base 74 (74^2 = 5476, 74^3 = 405224). Places: A..Z 1..26, Ё 27, Ђ..Џ 28..40, А 41 ...
+// Я 72 (Б 42, В 43, Г 44, Е 46, И 49, Н 54, Р 57, С 58, У 60, Х 62, Ц 63, Ш 65, Э 70,
+// Ю 71), Ґ 73; digit 0 is a blank.
 
 TEST(Steps, StringStepsOverLatinKeys) {
     // low "APPLE", high "BANANA" (width 20). High is shorter than 20, so it becomes
-    // "BANANA" + 15 x 'Я'. No common prefix. Tails "APPL" and "BANA":
+    // "BANANA" + 15 x 'Ґ'. No common prefix. Tails "APPL" and "BANA":
     //   low  = 1*405224 + 16*5476 + 16*74 + 12 = 494036
     //   high = 2*405224 +  1*5476 + 14*74 +  1 = 816961
     //   increment = (816961 - 494036) / 99 = 322925 / 99 = 3261
-    //   step 1 = 497297 = 1*405224 + 16*5476 + 60*74 + 17 -> A P Т Q
+    //   step 1 = 497297 = 1*405224 + 16*5476 + 60*74 + 17 -> A P У Q
     const StepTable t = stringSteps(QStringLiteral("APPLE"), QStringLiteral("BANANA"), 20);
     ASSERT_EQ(t.size(), 100);
     EXPECT_EQ(t.text(1), QStringLiteral("APPL"));
-    EXPECT_EQ(t.text(2), QStringLiteral("APТQ"));
+    EXPECT_EQ(t.text(2), QStringLiteral("APУQ"));
     EXPECT_EQ(t.text(100), QStringLiteral("BANA"));
     // Entries hold four characters after the prefix, so a longer key lies past the
     // entry of its own tail: "APPLE" after "APPL" (entry 2 reaches it), and "APPL" itself
@@ -70,30 +76,28 @@ TEST(Steps, StringStepsOverLatinKeys) {
     EXPECT_EQ(thumbPosition(t, QStringLiteral("APPL")), 0);
     EXPECT_EQ(thumbPosition(t, QStringLiteral("APPLE")), 2);
     EXPECT_EQ(thumbPosition(t, QStringLiteral("apple")), 2);
-    // Step 98 = 494036 + 98*3261 = 813614 = 2, 0, 42, 58 -> "BAАР": digit 0 is written as
-    // the first letter, and the Cyrillic А sorts after every Latin letter, so entry 99
-    // already reaches "BANANA".
-    EXPECT_EQ(t.text(99), QStringLiteral("BAАР"));
-    EXPECT_EQ(thumbPosition(t, QStringLiteral("BANANA")), 99);
-    EXPECT_EQ(thumbPosition(t, QStringLiteral("BZ")), 101);
+    // Step 98 = 494036 + 98*3261 = 813614 = 2, 0, 42, 58 -> "B БС": digit 0 is a blank,
+    // which sorts before "BA" as in the store. "BANANA" lies past the last entry "BANA".
+    EXPECT_EQ(t.text(99), QStringLiteral("B БС"));
+    EXPECT_EQ(thumbPosition(t, QStringLiteral("BANANA")), 101);
 }
 
 TEST(Steps, StringStepsOverCyrillicKeys) {
     // low "Береза", high "Ясень" (width 20); tails upper-cased "БЕРЕ" and "ЯСЕН":
-    //   low  = 43*405224 + 47*5476 + 58*74 + 47 = 17686343
-    //   high = 73*405224 + 59*5476 + 47*74 + 55 = 29907969
+    //   low  = 42*405224 + 46*5476 + 57*74 + 46 = 17275568
+    //   high = 72*405224 + 58*5476 + 46*74 + 54 = 29497194
     //   increment = 12221626 / 99 = 123450
-    //   step 50 = 17686343 + 50*123450 = 23858843 = 58*405224 + 64*5476 + 72*74 + 59
+    //   step 50 = 17275568 + 50*123450 = 23448068 = 57*405224 + 63*5476 + 71*74 + 58
     //           -> Р Ц Ю С
     const StepTable t = stringSteps(QStringLiteral("Береза"), QStringLiteral("Ясень"), 20);
     EXPECT_EQ(t.text(1), QStringLiteral("БЕРЕ"));
     EXPECT_EQ(t.text(51), QStringLiteral("РЦЮС"));
     EXPECT_EQ(t.text(100), QStringLiteral("ЯСЕН"));
 
-    // "Вишня" -> "ВИШН" = 44*405224 + 50*5476 + 66*74 + 55 = 18108595, between
-    //   step 3 = 18056693 = 44, 41, 31, 27 -> "ВЅЌЂ" (Ѕ sorts before И), and
-    //   step 4 = 18180143 = 44, 63, 71, 45 -> "ВХЭГ": entry 5 is the first to reach it.
-    EXPECT_EQ(t.text(4), QStringLiteral("ВЅЌЂ"));
+    // "Вишня" -> "ВИШН" = 43*405224 + 49*5476 + 65*74 + 54 = 17697820, between
+    //   step 3 = 17645918 = 43, 40, 30, 26 -> "ВЏЄZ" (Џ sorts before И), and
+    //   step 4 = 17769368 = 43, 62, 70, 44 -> "ВХЭГ": entry 5 is the first to reach it.
+    EXPECT_EQ(t.text(4), QStringLiteral("ВЏЄZ"));
     EXPECT_EQ(t.text(5), QStringLiteral("ВХЭГ"));
     EXPECT_EQ(thumbPosition(t, QStringLiteral("Вишня")), 5);
     EXPECT_EQ(thumbPosition(t, QStringLiteral("вишня")), 5); // same classification, any case
@@ -110,15 +114,14 @@ TEST(Steps, StringStepsKeepTheCommonPrefixAndItsCase) {
     for (int i = 1; i <= 100; ++i)
         EXPECT_TRUE(t.text(i).startsWith(QStringLiteral("Хлеб "))) << i;
 
-    // A blank inside a tail counts one more than the last letter: low "AB", high "A C"
-    // (extended to "A C" + 18 x 'Я') share "A"; tails "B" (2, 0, 0, 0 = 810448) and
-    // " CЯЯ" (74, 3, 73, 73 = 29986576 + 16428 + 5402 + 73 = 30008479);
-    // increment 29198031 / 99 = 294929; step 98 = 810448 + 98*294929 = 29713490
-    // = 73*405224 + 24*5476 + 9*74 + 48 -> Я X I Ж.
-    const StepTable b = stringSteps(QStringLiteral("AB"), QStringLiteral("A C"), 20);
-    EXPECT_EQ(b.text(1), QStringLiteral("AB"));
-    EXPECT_EQ(b.text(99), QStringLiteral("AЯXIЖ"));
-    EXPECT_EQ(b.text(100), QStringLiteral("A CЯЯ"));
+    // A blank inside a tail counts 0, below every letter, as the store sorts it: low
+    // "A B", high "AB" (extended to "AB" + 19 x 'Ґ') share "A"; tails " B" (0, 2, 0, 0 =
+    // 10952) and "BҐҐҐ" (2, 73, 73, 73 = 810448 + 399748 + 5402 + 73 = 1215671);
+    // increment 1204719 / 99 = 12168; step 1 = 23120 = 0, 4, 16, 32 -> " DPІ".
+    const StepTable b = stringSteps(QStringLiteral("A B"), QStringLiteral("AB"), 20);
+    EXPECT_EQ(b.text(1), QStringLiteral("A B"));
+    EXPECT_EQ(b.text(2), QStringLiteral("A DPІ"));
+    EXPECT_EQ(b.text(100), QStringLiteral("ABҐҐҐ"));
 
     // Entries never exceed the key's width.
     const StepTable narrow = stringSteps(QStringLiteral("AAAB"), QStringLiteral("AAAZ"), 4);
@@ -147,4 +150,47 @@ TEST(Steps, NameStepTable) {
     EXPECT_EQ(thumbPosition(t, QStringLiteral("hoz")), 43); // after HOT: ING
     EXPECT_EQ(thumbPosition(t, QStringLiteral("YOR")), 100);
     EXPECT_EQ(thumbPosition(t, QStringLiteral("ZEBRA")), 101);
+}
+
+// Every string step table ascends in the order the store reads its keys: the steps,
+// stored as keys of a table and read back in key order, come back in table order.
+TEST(Steps, StringStepsAscendInTheStoresKeyOrder) {
+    struct Case {
+        const char* low;
+        const char* high;
+    };
+    const Case cases[] = {
+        {"Ёлка", "Ґуля"},             // letters outside the Russian alphabet
+        {"Єва", "Їжак"},              // ... sort by their codes
+        {"Ґанок", "Ґудзик"},          // a common prefix of them
+        {"Хлеб Дарницкий", "Хлебцы"}, // a blank in the low tail
+        {"Батон", "Булка"},           // a digit 0 written in the middle of a step
+        {"Аа1", "Аа2"},               // keys that differ in a non-letter only
+        {"APPLE", "ЯБЛОКО"},          // Latin up to Cyrillic
+        {"Сушки 1", "Сушки №2"},      // a sign that sorts after the letters
+    };
+    lurm::test::WorkDir dir;
+    QCoro::waitFor(openCounted(Table::Region));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.low + std::string(" .. ") + c.high);
+        const StepTable t = stringSteps(QString::fromUtf8(c.low), QString::fromUtf8(c.high), 20);
+        Record r(Table::Region);
+        for (View all(Table::Region, REG::REG_KEY); all.next(r) == 0;)
+            ASSERT_EQ(Store::instance().remove(r), 0);
+        QStringList steps;
+        ASSERT_EQ(Store::instance().begin({Table::Region}, 1000), 0);
+        for (int i = 1; i <= t.size(); ++i) {
+            steps << t.text(i);
+            r.clear();
+            r.setText(REG::REGION, t.text(i));
+            ASSERT_EQ(Store::instance().add(r), 0) << qPrintable(t.text(i));
+        }
+        ASSERT_EQ(Store::instance().commit(), 0);
+        QStringList read; // equal keys come back in the order they were added
+        View inOrder(Table::Region, REG::REG_KEY);
+        while (inOrder.next(r) == 0)
+            read << r.text(REG::REGION);
+        EXPECT_EQ(read, steps) << "a step sorts before the one above it";
+    }
+    releaseCounted(Table::Region);
 }

@@ -3,6 +3,7 @@
 #include "data/record.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <array>
 
 namespace lurm {
@@ -18,43 +19,44 @@ constexpr const char16_t* nameStepText =
     u"MACMAQMARMAUMCKMERMILMONMORNATNOLOKEPAGPAUPETPINPORPULRAUREYROBROSRUBSALSCASCHSCR"
     u"SHASIGSKISNASOUSTESTISUNTAYTIRTUCVANWACWASWEIWIEWIMWOLYOR";
 
-// Place 1..N of a character in the alphabet, 0 when it is not in it.
-int placeOf(QChar c) {
-    return int(stepAlphabet().indexOf(c)) + 1;
+// The digit of a character: its place 1..N when it is a letter of the alphabet, else
+// the number of letters that sort before it (0 for a blank, a digit or a sign before A),
+// so that digits never decrease where the store's key order rises.
+int digitOf(QChar c) {
+    const QString& alphabet = stepAlphabet();
+    return int(std::upper_bound(alphabet.begin(), alphabet.end(), c) - alphabet.begin());
 }
 
-// The tail read as a number in base N + 1: a letter counts its place, a blank before
-// the tail's last non-blank character counts N + 1, anything else 0, and every place
-// after the last non-blank character 0.
+// The tail read as a number in base N + 1, most significant character first; places
+// after the tail's last non-blank character count 0, as blanks do.
 std::int64_t tailValue(const QString& tail) {
     const std::int64_t base = stepAlphabet().size() + 1;
-    const qsizetype lastNonBlank = trimmedRight(tail).size() - 1;
     std::int64_t value = 0;
-    for (qsizetype i = 0; i < tailLength; ++i) {
-        std::int64_t digit = 0;
-        if (i <= lastNonBlank)
-            digit = tail[i] == QLatin1Char(' ') ? base : placeOf(tail[i]);
-        value = value * base + digit;
-    }
+    for (qsizetype i = 0; i < tailLength; ++i)
+        value = value * base + (i < tail.size() ? digitOf(tail[i]) : 0);
     return value;
 }
 
 // A number written as four base N + 1 digits, digit k as the alphabet's k-th letter and
-// digit 0 as its first. A leading digit past the alphabet (the blank's N + 1 carried
-// over) is written as its last letter.
+// digit 0 as a blank, which sorts before every letter as it does in the store.
 QString tailText(std::int64_t value) {
     const QString& alphabet = stepAlphabet();
     const std::int64_t base = alphabet.size() + 1;
     std::array<std::int64_t, tailLength> digits{};
-    for (int i = tailLength - 1; i > 0; --i) {
+    for (int i = tailLength - 1; i >= 0; --i) {
         digits[i] = value % base;
         value /= base;
     }
-    digits[0] = std::min<std::int64_t>(value, alphabet.size());
     QString text;
     for (std::int64_t digit : digits)
-        text += alphabet[int(std::max<std::int64_t>(digit, 1)) - 1];
+        text += digit == 0 ? QChar(u' ') : alphabet[int(digit) - 1];
     return text;
+}
+
+// True when key text `a` sorts before `b` in the store's key order: upper-cased, without
+// trailing blanks, character code by character code.
+bool sortsBefore(const QString& a, const QString& b) {
+    return QString::compare(stepUpper(trimmedRight(a)), stepUpper(trimmedRight(b))) < 0;
 }
 
 QString tailAfter(const QString& text, qsizetype prefix) {
@@ -105,6 +107,7 @@ const QString& stepAlphabet() {
             if (c.size() == 1 && c[0].isLetter() && c[0].isUpper())
                 letters += c;
         }
+        std::sort(letters.begin(), letters.end()); // by character code, as the store sorts
         return letters;
     }();
     return alphabet;
@@ -147,6 +150,10 @@ StepTable stringSteps(const QString& low, const QString& high, int width) {
                        : d == stepCount - 1 ? highTail
                                             : tailText(lowValue + increment * d);
         values[d] = trimmedRight((prefix + tail).left(width));
+        // A letter that stands for the characters sorting after it can write a step
+        // just below the low key; the table never goes back.
+        if (d > 0 && sortsBefore(values[d], values[d - 1]))
+            values[d] = values[d - 1];
     }
     return StepTable::ofTexts(std::move(values));
 }

@@ -3,9 +3,11 @@
 // thumb maps onto the keys without counting records. Entry i (1..100) is the key value
 // for thumb position i; the thumb position of a record is found the other way round.
 //
-// Text keys are compared upper-cased, with one classification of letters for both the
-// table and the thumb: the letters that Windows-1251 holds (Latin and Cyrillic) as
-// Unicode classes them. Trailing blanks never count.
+// Text keys are compared as the store orders them: upper-cased, by character code,
+// without trailing blanks; one classification of letters serves both the table and the
+// thumb: the letters that Windows-1251 holds (Latin and Cyrillic) as Unicode classes
+// them. A string step table ascends in that order, so dragging the thumb down never
+// goes back.
 
 #include <QString>
 #include <cstdint>
@@ -36,8 +38,9 @@ private:
 
 inline constexpr int stepCount = 100;
 
-// The characters of Windows-1251 (codes 1..255) that are upper-case letters, in code
-// order: A..Z, the Cyrillic capitals of the code page's upper half, А..Я.
+// The characters of Windows-1251 (codes 1..255) that are upper-case letters, in the
+// order of their character codes, which is the store's key order: A..Z, Ё, the other
+// Cyrillic capitals outside the Russian alphabet (Ђ..Џ), А..Я, and Ґ last.
 const QString& stepAlphabet();
 // `text` upper-cased as the step tables and thumb positions compare it.
 QString stepUpper(const QString& text);
