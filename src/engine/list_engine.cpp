@@ -196,6 +196,18 @@ void ListEngine::setUpButtons() {
 void ListEngine::start() {
     if (m_initialised)
         return;
+    // Switching to this list inside the frame re-reads its page, as activating the whole
+    // application does: another window may have changed the table meanwhile.
+    auto* sub = m_window ? qobject_cast<QMdiSubWindow*>(outerWindow(m_window)) : nullptr;
+    if (QMdiArea* area = sub ? sub->mdiArea() : nullptr)
+        connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* active) {
+            if (active != sub) {
+                m_wasInactive = true;
+            } else if (m_wasInactive && m_initialised && !m_running && !m_closing) {
+                m_wasInactive = false;
+                refreshWindow(true);
+            }
+        });
     refreshWindow(false);
     if (m_list)
         m_list->setFocus();

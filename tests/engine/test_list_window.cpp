@@ -429,6 +429,35 @@ TEST_F(ListWindowTest, TwoListsOnOneTableEachKeepTheirPage) {
     EXPECT_EQ(useCount(Table::Region), 1); // only the test's own use is left
 }
 
+TEST_F(ListWindowTest, SwitchingToAListInTheFrameReadsItsPageAgain) {
+    addNumbered(3);
+    openList();
+    QPointer<QMdiSubWindow> firstSub = sub;
+    QPointer<QTableView> first = list;
+    auto firstTask = std::move(task);
+    task.reset();
+    openList();
+    ASSERT_EQ(area.activeSubWindow(), sub.data());
+    key(Qt::Key_End);
+    key(Qt::Key_Delete); // the second list deletes the last region
+    ASSERT_EQ(shown(), QStringLiteral("R001 R002"));
+
+    // The user clicks the first list: it shows the table as it is now.
+    QTest::mouseClick(first->viewport(), Qt::LeftButton, {},
+                      first->visualRect(first->model()->index(0, 0)).center());
+    settle();
+    ASSERT_EQ(area.activeSubWindow(), firstSub.data());
+    QStringList rows;
+    for (int r = 0; r < first->model()->rowCount(); ++r)
+        rows << first->model()->index(r, 0).data().toString().trimmed();
+    EXPECT_EQ(rows.join(QLatin1Char(' ')), QStringLiteral("R001 R002"));
+
+    closeList();
+    task = std::move(firstTask);
+    sub = firstSub;
+    closeList();
+}
+
 TEST_F(ListWindowTest, ReadErrorWarnsAndClosesTheList) {
     addNumbered(40);
     openList(Request::Select);
