@@ -230,9 +230,10 @@ void ListEngine::placeScrollBar() {
         return;
     const int frame = m_list->frameWidth();
     const int top = frame + m_list->horizontalHeader()->height();
-    const int width = m_bar->sizeHint().width();
+    const int width = m_list->verticalScrollBar()->sizeHint().width();
     m_bar->setGeometry(m_list->width() - frame - width, top, width,
                        std::max(0, m_list->height() - top - frame));
+    m_bar->raise();
 }
 
 bool ListEngine::eventFilter(QObject* watched, QEvent* event) {
@@ -573,7 +574,12 @@ void ListEngine::showPage() {
                 button->setEnabled(rows);
     }
     if (m_bar) {
-        m_bar->setVisible(rows && m_pager->isFull());
+        const bool thumb = rows && m_pager->isFull();
+        // The view's own bar, never shown, keeps the thumb's room beside the rows, so
+        // that no column lies under the thumb.
+        m_list->verticalScrollBar()->hide();
+        m_list->setVerticalScrollBarPolicy(thumb ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        m_bar->setVisible(thumb);
         const QSignalBlocker block(m_bar);
         m_bar->setSliderPosition(std::min(m_thumb, 100));
         placeScrollBar();

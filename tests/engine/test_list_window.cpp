@@ -202,6 +202,13 @@ TEST_F(ListWindowTest, ScrollBarShowsOnlyWhenThePageIsFull) {
         openList();
         EXPECT_EQ(list->model()->rowCount(), n);
         EXPECT_EQ(bar->isVisible(), n == v) << n << " of " << v;
+        if (bar->isVisible()) { // it takes its own room: no column lies under it
+            const QWidget* rows = list->viewport();
+            EXPECT_LE(rows->mapTo(list, QPoint(rows->width(), 0)).x(), bar->x());
+            const int last = list->model()->columnCount() - 1;
+            const int lastRight = list->columnViewportPosition(last) + list->columnWidth(last);
+            EXPECT_LE(rows->mapTo(list, QPoint(lastRight, 0)).x(), bar->x());
+        }
         closeList();
     }
 }
