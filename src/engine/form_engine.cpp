@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolTip>
 #include <QValidator>
@@ -471,13 +472,17 @@ void FormEngine::attach(LayoutWindow* window) {
     if (auto* ok = window->control<QAbstractButton>(okNumber()))
         connect(ok, &QAbstractButton::clicked, this,
                 [this] { act([this] { return this->ok(); }); });
-    if (auto* cancel = window->control<QAbstractButton>(cancelNumber()))
+    if (auto* cancel = window->control<QAbstractButton>(cancelNumber())) {
         connect(cancel, &QAbstractButton::clicked, this, [this] {
             if (busy())
                 return;
             m_response = Response::Cancelled;
             closeWindow();
         });
+        // Esc does what "Отмена" does.
+        new QShortcut(QKeySequence(Qt::Key_Escape), window, cancel, &QAbstractButton::click,
+                      Qt::WidgetWithChildrenShortcut);
+    }
     if (QWidget* outer = outerWindow(window); outer && outer != window)
         outer->installEventFilter(this);
     window->installEventFilter(this);

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTableView>
 #include <QTimer>
 #include <optional>
@@ -191,6 +192,11 @@ void ListEngine::setUpButtons() {
         select->setEnabled(selectMode());
         m_window->setDefaultButton(selectMode() ? 2 : 0);
     }
+
+    // Esc closes the list as "Закрыть" does (a pick list then returns nothing).
+    new QShortcut(
+        QKeySequence(Qt::Key_Escape), m_window, this, [this] { press(Button::Close); },
+        Qt::WidgetWithChildrenShortcut);
 }
 
 void ListEngine::start() {

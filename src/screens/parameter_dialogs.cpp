@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <cstdint>
 #include <utility>
@@ -184,6 +185,10 @@ QCoro::Task<bool> runDialog(const DialogSpec& spec, QWidget* caller, Parameters&
         confirmed = true;
         outerWindow(window)->close();
     });
+    // Esc does what the close box does: the dialog closes and gives nothing.
+    new QShortcut(
+        QKeySequence(Qt::Key_Escape), window, window, [window] { outerWindow(window)->close(); },
+        Qt::WidgetWithChildrenShortcut);
     // Enter in a field activates the hidden OK (the builder gives Enter only to a
     // visible default button).
     for (const auto& [number, widget] : window->controls())

@@ -13,6 +13,7 @@
 #include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace lurm {
 
@@ -160,8 +161,12 @@ QCoro::Task<void> settingsForm(QWidget* caller) {
                          auto task = save(guarded);
                          Q_UNUSED(task); // runs on by itself while its message is shown
                      });
-    QObject::connect(buttonNamed(window, QStringLiteral("Закрыть")), &QPushButton::clicked, window,
+    QPushButton* close = buttonNamed(window, QStringLiteral("Закрыть"));
+    QObject::connect(close, &QPushButton::clicked, window,
                      [window] { outerWindow(window)->close(); });
+    // Esc does what "Закрыть" does.
+    new QShortcut(QKeySequence(Qt::Key_Escape), window, close, &QPushButton::click,
+                  Qt::WidgetWithChildrenShortcut);
     openLayoutWindow(window);
     if (QLineEdit* first = requisiteEntry(window, supplierFields().front())) {
         first->setFocus(Qt::OtherFocusReason);

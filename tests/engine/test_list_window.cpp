@@ -354,7 +354,7 @@ TEST_F(ListWindowTest, SelectModeReturnsTheHighlightedRecord) {
         bool picks;
     };
     for (const Case& c : {Case{"double-click", true}, Case{"Enter", true}, Case{"Close", false},
-                          Case{"close box", false}}) {
+                          Case{"close box", false}, Case{"Esc", false}}) {
         openList(Request::Select);
         key(Qt::Key_Down);
         const QString how = QString::fromLatin1(c.how);
@@ -366,6 +366,9 @@ TEST_F(ListWindowTest, SelectModeReturnsTheHighlightedRecord) {
             settle();
         } else if (how == QStringLiteral("Enter")) {
             key(Qt::Key_Return);
+        } else if (how == QStringLiteral("Esc")) {
+            key(Qt::Key_Escape);
+            EXPECT_TRUE(sub.isNull() || !sub->isVisible()) << "Esc closes the pick list";
         } else if (how == QStringLiteral("Close")) {
             button(int(window->description().controls.back().number))->click();
             settle();

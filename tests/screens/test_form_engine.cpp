@@ -184,6 +184,23 @@ TEST(FormEngine, DittoRecallsTheFieldFromTheRecordTheFormSavedLast) {
     EXPECT_EQ(stored, (QStringList{qs("3 Соль"), qs("7 Мука"), qs("7 Мука")}));
 }
 
+TEST(FormEngine, EscCancelsTheFormAsCancelDoes) {
+    WorkDir dir;
+    Frame frame;
+    seedRegion("Север");
+    Using region(Table::Region);
+    Record rec = takeRecord(Table::Region, REG::REG_KEY, REG::REGION, qs("Север"));
+    auto form = runForm(regionForm(), Request::Change, rec, nullptr);
+    LayoutWindow* w = waitForWindow(QStringLiteral("LURM030"));
+    ASSERT_NE(w, nullptr);
+    typeInto(w, 4, qs("Юг"));
+    QTest::keyClick(entry(w, 4), Qt::Key_Escape);
+    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM030")));
+    EXPECT_EQ(QCoro::waitFor(form), Response::Cancelled);
+    EXPECT_EQ(texts(Table::Region, REG::REGION), QStringList{qs("Север")});
+    EXPECT_TRUE(shownBoxes().empty());
+}
+
 // The other station's part: writes the shop between the list's read and the form's OK.
 void otherStationWritesTheShop() {
     FakePresenter presenter;

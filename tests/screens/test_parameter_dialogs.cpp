@@ -340,6 +340,23 @@ TEST_F(ParameterDialogs, DateAndPasswordShowTheSeedAndInputCountsOnlyByEnterButt
     EXPECT_EQ(lastChoices().data, dayOf(1999, 3, 5));
 }
 
+// Esc does what the close box does: the dialog closes and gives nothing, whatever the
+// fields hold, and the last choice stays.
+TEST_F(ParameterDialogs, EscClosesTheDialogAsItsCloseBoxDoes) {
+    for (const char* end : {"28.02.2001", "31.02.2001"}) {
+        SCOPED_TRACE(end);
+        LayoutWindow* w = open(period());
+        ASSERT_NE(w, nullptr);
+        typeInto(w->control<QLineEdit>(2), QStringLiteral("01.02.2001"));
+        typeInto(w->control<QLineEdit>(4), QString::fromLatin1(end));
+        QTest::keyClick(w->control<QLineEdit>(4), Qt::Key_Escape);
+        settle();
+        ASSERT_TRUE(ended());
+        EXPECT_FALSE(got.period.has_value());
+        EXPECT_NE(lastChoices().dn, dayOf(2001, 2, 1));
+    }
+}
+
 TEST_F(ParameterDialogs, OneDateDialogShowsItsSeedNotTheDateEnteredLast) {
     LayoutWindow* w = open(date());
     ASSERT_NE(w, nullptr);

@@ -158,6 +158,15 @@ TEST_F(SettingsForm, CloseLeavesTheSettingsAsTheyWere) {
     EXPECT_FALSE(QFile::exists(settingsFilePath()));
 }
 
+TEST_F(SettingsForm, EscClosesAsCloseDoes) {
+    typeInto(entry("Supplier:Name"), QStringLiteral("Другое"));
+    QTest::keyClick(entry("Supplier:Name"), Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(ended());
+    EXPECT_EQ(supplier().name, defaultSupplier().name);
+    EXPECT_FALSE(QFile::exists(settingsFilePath()));
+}
+
 TEST_F(SettingsForm, CodeChangeNeedsTheCurrentCodeAndAMatchingRepeat) {
     struct Case {
         const char* current;
