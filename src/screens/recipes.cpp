@@ -67,6 +67,35 @@ Lookup productLookup() {
             }};
 }
 
+// True when a recipe other than `own` (0 for a new one) is kept for `product`. Names
+// that differ only in letter case lie among them in key order and are passed over.
+bool otherRecipeOf(const QString& product, std::int64_t own) {
+    Record first(Table::Recept);
+    first.setText(REC::LURM, product);
+    View recipes(Table::Recept, REC::LUR_KEY);
+    if (recipes.setAt(first) != Err::None)
+        return false;
+    Record recipe(Table::Recept);
+    while (recipes.next(recipe) == Err::None) {
+        if (recipe.text(REC::LURM).toUpper() != product.toUpper())
+            return false;
+        if (recipe.text(REC::LURM) == product && recipe.rowId() != own)
+            return true;
+    }
+    return false;
+}
+
+// One recipe per product: a product that has a recipe is not given a second one, in an
+// insert or by changing another recipe's product; the user changes its recipe instead.
+QString oneRecipePerProduct(Record& recipe) {
+    const QString product = recipe.text(REC::LURM);
+    if (product.isEmpty() || !otherRecipeOf(product, recipe.rowId()))
+        return {};
+    return QStringLiteral("Рецепт изделия \"%1\" уже есть. Измените этот рецепт, а не "
+                          "добавляйте второй.")
+        .arg(product);
+}
+
 // ---- composition lines ------------------------------------------------------------
 
 // The lines of a saved recipe: one per place whose amount per item is not zero, for the
@@ -141,12 +170,13 @@ ListDescription recipesList(Parameters& places) {
 }
 
 FormDescription recipeForm(Parameters& places) {
-    FormDescription d{.module = QStringLiteral("LURM016"),
-                      .table = Table::Recept,
-                      .parameters = &places,
-                      .lookups = {{productControl, productLookup()}},
-                      .accepted = {{yieldControl, computeYield}},
-                      .ditto = std::set<int>{productControl, yieldControl}};
+    FormDescription d{
+        .module = QStringLiteral("LURM016"),
+        .table = Table::Recept,
+        .parameters = &places,
+        .lookups = {{productControl, productLookup()}},
+        .accepted = {{productControl, oneRecipePerProduct}, {yieldControl, computeYield}},
+        .ditto = std::set<int>{productControl, yieldControl}};
     for (int k = 1; k <= placeCount; ++k)
         d.accepted[amountControl(k)] = perItemAmount(k);
     return d;

@@ -402,6 +402,67 @@ TEST(Recipes, ChangingTheProductMovesTheLinesToTheNewName) {
     EXPECT_EQ(storedLines(), (std::vector<Line>{{qs("Батон к чаю"), qs("Мука в/с"), "0.2000"}}));
 }
 
+// One recipe per product: a second recipe of a product is refused, whether added or made
+// by changing another recipe's product, with a message that names the product. The
+// product pick list opens at the recipe's own product.
+TEST(Recipes, AProductThatHasARecipeIsNotGivenASecondOne) {
+    WorkDir dir;
+    Frame frame;
+    seedBakery();
+    RecipesScreen screen;
+    for (int product : {1, 2}) {
+        LayoutWindow* form = screen.insert(product);
+        ASSERT_NE(form, nullptr);
+        enter(form, yieldField, QStringLiteral("100"));
+        enterAmounts(form, {{1, "30"}});
+        save(form);
+    }
+    ASSERT_TRUE(eventually([&] { return screen.rows().size() == 2; }));
+    const std::vector<Line> lines = storedLines();
+    const QString refusal =
+        qs("Рецепт изделия \"Батон нарезной\" уже есть. Измените этот рецепт, а не "
+           "добавляйте второй.");
+
+    LayoutWindow* form = screen.insert(1);
+    ASSERT_NE(form, nullptr);
+    enter(form, yieldField, QStringLiteral("50"));
+    scriptAnswer(Button::Ok);
+    click(form, okButton);
+    ASSERT_TRUE(eventually([&] { return !shownBoxes().empty(); }));
+    EXPECT_EQ(shownBoxes().back().text, refusal);
+    settle();
+    EXPECT_EQ(openWindow(module(formModule)), form) << "the form stays open";
+    EXPECT_EQ(focused(), entry(form, productField));
+    click(form, cancelButton);
+    ASSERT_TRUE(waitForClosed(module(formModule)));
+
+    // The second recipe, "Хлеб Дарницкий", changed to the product of the first.
+    QTest::keyClick(screen.listControl(), Qt::Key_End);
+    settle();
+    ASSERT_EQ(highlighted(screen.list), qs("Хлеб Дарницкий"));
+    QTest::keyClick(screen.listControl(), Qt::Key_Return, Qt::ControlModifier);
+    LayoutWindow* pick = waitForWindow(module(productPickModule));
+    ASSERT_NE(pick, nullptr);
+    EXPECT_EQ(highlighted(pick, 1), qs("Хлеб Дарницкий")) << "opens at the recipe's product";
+    clearShownBoxes();
+    scriptAnswer(Button::Ok);
+    form = screen.pickProduct(1);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(shown(form, productField), qs("Батон нарезной"));
+    click(form, okButton);
+    ASSERT_TRUE(eventually([&] { return !shownBoxes().empty(); }));
+    EXPECT_EQ(shownBoxes().back().text, refusal);
+    click(form, cancelButton);
+    ASSERT_TRUE(waitForClosed(module(formModule)));
+
+    const std::vector<Record> recipes = storedRecipes();
+    ASSERT_EQ(recipes.size(), 2u);
+    EXPECT_EQ(recipes[0].text(REC::LURM), qs("Батон нарезной"));
+    EXPECT_EQ(recipes[0].decimal(REC::VYHOD), Decimal(100));
+    EXPECT_EQ(recipes[1].text(REC::LURM), qs("Хлеб Дарницкий"));
+    EXPECT_EQ(storedLines(), lines);
+}
+
 TEST(Recipes, DeletingARecipeRemovesItsLinesAndKeepsALineOfANameDifferingInCase) {
     WorkDir dir;
     Frame frame;
@@ -623,7 +684,8 @@ TEST(Recipes, DittoRecallsTheProductAndTheYieldOfTheLastSavedRecipe) {
     QTest::keyClick(screen.listControl(), Qt::Key_Insert);
     form = screen.skipPick();
     ASSERT_NE(form, nullptr);
-    for (int field : {productField, yieldField, amountField(1)}) {
+    // The product last: leaving it would refuse a second recipe of that product.
+    for (int field : {yieldField, amountField(1), productField}) {
         entry(form, field)->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(entry(form, field), Qt::Key_QuoteLeft, Qt::ControlModifier);
     }
