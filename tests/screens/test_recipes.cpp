@@ -10,6 +10,7 @@
 #include "screens/recipe_composition.h"
 #include "screens/recipes.h"
 
+#include <QAccessible>
 #include <QMenu>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -486,6 +487,8 @@ TEST(Recipes, DeletingARecipeRemovesItsLinesAndKeepsALineOfANameDifferingInCase)
 }
 
 // Each amount entry is named, for screen readers, by the raw material of its place.
+// Shown values are read by screen readers as the screen shows them, described by the
+// prompt that heads them; entries are named by their prompts.
 TEST(Recipes, AmountEntriesAreNamedByTheirRawMaterials) {
     WorkDir dir;
     Frame frame;
@@ -495,6 +498,22 @@ TEST(Recipes, AmountEntriesAreNamedByTheirRawMaterials) {
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(entry(form, amountField(1))->accessibleName(), qs("Мука в/с"));
     EXPECT_EQ(entry(form, amountField(5))->accessibleName(), qs("Маргарин"));
+    EXPECT_EQ(entry(form, yieldField)->accessibleName(), qs("Выход:"));
+    enter(form, yieldField, QStringLiteral("135"));
+    const struct {
+        int control;
+        const char* value;
+        const char* prompt;
+    } shownValues[] = {{weightShown, "0.50", "Вес :"},
+                       {semiFinishedShown, "0.675", "Полуфабрикат"}};
+    for (const auto& v : shownValues) {
+        SCOPED_TRACE(v.prompt);
+        QAccessibleInterface* shownValue =
+            QAccessible::queryAccessibleInterface(form->control(v.control));
+        ASSERT_NE(shownValue, nullptr);
+        EXPECT_EQ(shownValue->text(QAccessible::Name), QString::fromUtf8(v.value));
+        EXPECT_EQ(shownValue->text(QAccessible::Description), qs(v.prompt));
+    }
     click(form, cancelButton);
     ASSERT_TRUE(waitForClosed(module(formModule)));
 }

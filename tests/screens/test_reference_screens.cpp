@@ -11,6 +11,7 @@
 #include "screens/shops.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <gtest/gtest.h>
 
@@ -199,6 +200,13 @@ TEST(ProductForm, ThePriceWithVatFollowsThePriceAtOnce) {
         typeInto(w, 16, QString::fromUtf8(c.price));
         QTest::keyClick(entry(w, 16), Qt::Key_Tab);
         EXPECT_EQ(shown(w, 18), QString::fromUtf8(c.withVat));
+        // A screen reader reads the shown value, described by its prompt.
+        QAccessibleInterface* shownValue = QAccessible::queryAccessibleInterface(w->control(18));
+        ASSERT_NE(shownValue, nullptr);
+        if (*c.withVat) { // a blank one is left to its prompt
+            EXPECT_EQ(shownValue->text(QAccessible::Name), QString::fromUtf8(c.withVat));
+        }
+        EXPECT_EQ(shownValue->text(QAccessible::Description), qs("Цена с НДС:"));
         EXPECT_EQ(focused(), entry(w, 20));
         click(w, 22);
         ASSERT_EQ(QCoro::waitFor(form), Response::Completed);
