@@ -271,6 +271,50 @@ TEST(FormEngine, AChangeByAnotherStationIsShownAndTheNextOkStoresWhatTheWindowSh
     QCoro::waitFor(list);
 }
 
+// After warning 38 the window shows the other station's version, and OK stores what the
+// window then shows: the user's own value typed again is written, not taken for "no
+// change" against the record as it was first read.
+TEST(FormEngine, AfterAChangeByAnotherStationOkStoresTheValueTypedAgain) {
+    if (childRole() == QLatin1String("renames")) {
+        FakePresenter presenter;
+        enterChild(presenter);
+        QCoro::waitFor(openCounted(Table::Region));
+        Record r(Table::Region);
+        r.setText(REG::REGION, qs("Центр"));
+        ASSERT_EQ(store().get(r, REG::REG_KEY), 0);
+        r.setText(REG::REGION, qs("Север"));
+        ASSERT_EQ(store().put(r), 0) << qPrintable(describe(currentError()));
+        releaseCounted(Table::Region);
+        return;
+    }
+    WorkDir dir;
+    Frame frame;
+    seedRegion("Центр");
+    Using region(Table::Region);
+    Record rec = takeRecord(Table::Region, REG::REG_KEY, REG::REGION, qs("Центр"));
+    auto form = runForm(regionForm(), Request::Change, rec, nullptr);
+    LayoutWindow* w = waitForWindow(QStringLiteral("LURM030"));
+    ASSERT_NE(w, nullptr);
+    typeInto(w, 4, qs("Центральный"));
+
+    const ChildResult renamed =
+        ChildProcess(ChildOptions(QStringLiteral("renames"), dir.path())).finish();
+    ASSERT_TRUE(renamed.exitedNormally && renamed.exitCode == 0) << qPrintable(renamed.output);
+
+    scriptAnswer(Button::Ok); // warning 38
+    click(w, 5);
+    ASSERT_TRUE(eventually([&] { return shownBox(QStringLiteral("Record Was Not Updated")); }));
+    settle();
+    ASSERT_EQ(openWindow(QStringLiteral("LURM030")), w);
+    EXPECT_EQ(shown(w, 4), qs("Север"));
+
+    typeInto(w, 4, qs("Центр"));
+    click(w, 5);
+    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM030")));
+    EXPECT_EQ(QCoro::waitFor(form), Response::Completed);
+    EXPECT_EQ(texts(Table::Region, REG::REGION), QStringList{qs("Центр")});
+}
+
 // Values that the field cannot take are refused where they were typed; nothing is cut.
 TEST(FormEngine, RefusedValuesKeepTheFocusAndAreNeverCutToFit) {
     struct Case {

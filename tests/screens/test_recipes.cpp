@@ -3,6 +3,7 @@
 // what the form works out shown at once, and the composition lines that a save writes
 // (together with the recipe, replacing the product's earlier ones) and a delete removes.
 
+#include "../data/child_process.h"
 #include "../data/sqlite_file.h"
 #include "data/globals.h"
 #include "engine/list_engine.h"
@@ -462,6 +463,65 @@ TEST(Recipes, AProductThatHasARecipeIsNotGivenASecondOne) {
     EXPECT_EQ(recipes[0].decimal(REC::VYHOD), Decimal(100));
     EXPECT_EQ(recipes[1].text(REC::LURM), qs("Хлеб Дарницкий"));
     EXPECT_EQ(storedLines(), lines);
+}
+
+// Another station renames the recipe's product (with its lines) while the form is open:
+// after warning 38 the user types the old name back, and OK stores it, with the lines
+// moved back from the name the other station gave them.
+TEST(Recipes, AfterAChangeByAnotherStationTheProductNameTypedAgainIsStored) {
+    if (childRole() == QLatin1String("renames")) {
+        FakePresenter presenter;
+        enterChild(presenter);
+        withTable(Table::Recept, [] {
+            withTable(Table::Nerecept, [] {
+                Record recipe(Table::Recept);
+                recipe.setText(REC::LURM, qs("Батон нарезной"));
+                ASSERT_EQ(Store::instance().get(recipe, REC::LUR_KEY), 0);
+                recipe.setText(REC::LURM, qs("Батон подмосковный"));
+                ASSERT_EQ(Store::instance().put(recipe), 0);
+                Record line(Table::Nerecept);
+                line.setText(NER::LURM, qs("Батон нарезной"));
+                while (Store::instance().get(line, NER::LUR_KEY) == 0) {
+                    line.setText(NER::LURM, qs("Батон подмосковный"));
+                    ASSERT_EQ(Store::instance().put(line), 0);
+                    line.setText(NER::LURM, qs("Батон нарезной"));
+                }
+            });
+        });
+        return;
+    }
+    WorkDir dir;
+    Frame frame;
+    seedBakery();
+    RecipesScreen screen;
+    LayoutWindow* form = screen.insert(1);
+    ASSERT_NE(form, nullptr);
+    enter(form, yieldField, QStringLiteral("135"));
+    enterAmounts(form, {{1, "54"}, {2, "1.35"}});
+    save(form);
+    ASSERT_TRUE(eventually([&] { return screen.rows().size() == 1; }));
+
+    form = screen.change();
+    ASSERT_NE(form, nullptr);
+    typeInto(form, productField, qs("Батон к чаю"));
+    const ChildResult renamed =
+        ChildProcess(ChildOptions(QStringLiteral("renames"), dir.path())).finish();
+    ASSERT_TRUE(renamed.exitedNormally && renamed.exitCode == 0) << qPrintable(renamed.output);
+
+    scriptAnswer(Button::Ok); // warning 38
+    click(form, okButton);
+    form = screen.skipPick(); // the form goes back to the product, whose pick list opens
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(shownBoxes().back().caption, QStringLiteral("Record Was Not Updated"));
+    EXPECT_EQ(shown(form, productField), qs("Батон подмосковный"));
+    typeInto(form, productField, qs("Батон нарезной"));
+    save(form);
+
+    const std::vector<Record> recipes = storedRecipes();
+    ASSERT_EQ(recipes.size(), 1u);
+    EXPECT_EQ(recipes[0].text(REC::LURM), qs("Батон нарезной"));
+    EXPECT_EQ(storedLines(), (std::vector<Line>{{qs("Батон нарезной"), qs("Мука в/с"), "0.2000"},
+                                                {qs("Батон нарезной"), qs("Соль"), "0.0050"}}));
 }
 
 TEST(Recipes, DeletingARecipeRemovesItsLinesAndKeepsALineOfANameDifferingInCase) {
