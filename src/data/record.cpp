@@ -89,7 +89,12 @@ void Record::setDecimal(int field, Decimal value, int element) {
 
 bool Record::textFits(int field, const QString& value) const {
     const FieldDef& f = def().fields[field];
-    return trimmedRight(value).size() <= f.width && fitsWindows1251(value);
+    // Control characters (a pasted newline, carriage return or tab, NUL) are in the code
+    // page but never in a text: unseen, they would keep it from matching in a filter or
+    // a lookup.
+    const auto control = [](QChar c) { return c.category() == QChar::Other_Control; };
+    return trimmedRight(value).size() <= f.width && fitsWindows1251(value) &&
+           std::none_of(value.begin(), value.end(), control);
 }
 
 bool Record::numberFits(int field, std::int64_t value) const {

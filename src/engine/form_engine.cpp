@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QValidator>
+#include <algorithm>
 #include <coroutine>
 #include <map>
 #include <optional>
@@ -116,11 +117,21 @@ QString rangeMessage(const QString& typed, const QString& low, const QString& hi
         .arg(typed, low, high);
 }
 
+// True when `text` holds a control character (a newline, a tab, NUL): the code page has
+// them, but a text field never keeps them.
+bool hasControlCharacter(const QString& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
 QString textMessage(const QString& text, int width) {
     if (trimmedRight(text).size() > width)
         return QStringLiteral("Поле вмещает не более %1 знаков; введено %2.")
             .arg(width)
             .arg(trimmedRight(text).size());
+    if (hasControlCharacter(text))
+        return QStringLiteral("Текст содержит управляющие знаки (перевод строки, табуляцию): "
+                              "их нельзя сохранить.");
     return QStringLiteral(
         "Текст содержит знаки, которых нет в кодовой странице Windows-1251: их нельзя сохранить.");
 }
@@ -253,7 +264,8 @@ std::variant<Value, QString> Binding::take(const PictureInput& in) const {
 QString Binding::fitMessage(const Value& v) const {
     if (const auto* s = std::get_if<QString>(&v)) {
         const bool fits = m_record ? m_record->textFits(m_field, *s)
-                                   : trimmedRight(*s).size() <= m_width && fitsWindows1251(*s);
+                                   : trimmedRight(*s).size() <= m_width && fitsWindows1251(*s) &&
+                                         !hasControlCharacter(*s);
         return fits ? QString() : textMessage(*s, m_width);
     }
     if (const auto* n = std::get_if<std::int64_t>(&v)) {
@@ -286,7 +298,10 @@ public:
     State validate(QString& input, int& position) const override {
         Q_UNUSED(position);
         if (m_picture.kind == Picture::Kind::Text)
-            return input.size() <= m_picture.width && fitsWindows1251(input) ? Acceptable : Invalid;
+            return input.size() <= m_picture.width && fitsWindows1251(input) &&
+                           !hasControlCharacter(input)
+                       ? Acceptable
+                       : Invalid;
         const QString allowed = m_picture.kind == Picture::Kind::Number
                                     ? QStringLiteral("0123456789 .,-+")
                                     : QStringLiteral("0123456789 ./-");
@@ -299,7 +314,8 @@ public:
     // Why input was refused, as a tip beside the field.
     QString refusal() const {
         if (m_picture.kind == Picture::Kind::Text)
-            return QStringLiteral("Не более %1 знаков, только знаки Windows-1251")
+            return QStringLiteral("Не более %1 знаков, только знаки Windows-1251, без "
+                                  "управляющих знаков")
                 .arg(m_picture.width);
         return m_picture.kind == Picture::Kind::Number ? QStringLiteral("Здесь вводится число")
                                                        : QStringLiteral("Здесь вводится дата");

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <algorithm>
 
 namespace lurm {
 
@@ -54,12 +55,17 @@ void fill(LayoutWindow* window, const SupplierRequisites& s) {
             edit->setEchoMode(QLineEdit::Password);
 }
 
-// The text of `edit` read through its picture; nullopt when the picture refuses it.
+// The text of `edit` read through its picture; nullopt when the picture refuses it or
+// it holds a control character (a pasted newline or tab, NUL), which no requisite keeps.
 std::optional<QString> readEntry(const QLineEdit* edit) {
+    const QString text = edit->text();
+    if (std::any_of(text.begin(), text.end(),
+                    [](QChar c) { return c.category() == QChar::Other_Control; }))
+        return std::nullopt;
     const std::optional<Picture> picture = Picture::parse(edit->property("lurmPicture").toString());
     if (!picture)
-        return trimmedRight(edit->text());
-    const PictureInput in = read(*picture, edit->text());
+        return trimmedRight(text);
+    const PictureInput in = read(*picture, text);
     return in.ok() ? std::optional<QString>(in.text()) : std::nullopt;
 }
 

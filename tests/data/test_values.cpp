@@ -44,6 +44,12 @@ TEST(Record, TextRulesAndClear) {
     EXPECT_TRUE(r.textFits(MAG::MAGAZIN, QStringLiteral("Магазин № 5")));
     EXPECT_FALSE(r.textFits(MAG::MAGAZIN, QString(21, QLatin1Char('x'))));
     EXPECT_FALSE(r.textFits(MAG::MAGAZIN, QStringLiteral("日本")));
+    // Control characters are in the code page but never in a text: invisible, they would
+    // keep a name from ever matching in a filter or a lookup.
+    for (const QString& control :
+         {QStringLiteral("Север\nЮг"), QStringLiteral("Север\r"), QStringLiteral("\tСевер"),
+          QStringLiteral("Се\x7fвер"), QStringLiteral("Север") + QChar(u'\0')})
+        EXPECT_FALSE(r.textFits(MAG::MAGAZIN, control)) << qPrintable(control.toUtf8().toHex());
     r.setNumber(MAG::UPAKOVKA, 1);
     r.clear();
     EXPECT_EQ(r.text(MAG::MAGAZIN), QString());

@@ -383,6 +383,13 @@ TEST(FormEngine, TextLongerThanItsFieldIsRefusedWholeNotCut) {
     entry(w, 6)->end(false);
     QTest::keyClick(entry(w, 6), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(shown(w, 6), qs("Мука пшеничная"));
+    // So is a paste with a control character, which the name could never hold.
+    for (const QString& control : {qs("\nвысш."), qs("\r"), qs("\tвысш."), qs("в\x7f")}) {
+        QApplication::clipboard()->setText(control);
+        entry(w, 6)->end(false);
+        QTest::keyClick(entry(w, 6), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(shown(w, 6), qs("Мука пшеничная")) << qPrintable(control.toUtf8().toHex());
+    }
     // And a twenty-first typed character is refused too.
     typeInto(w, 6, qs("Мука пшеничная высш."));
     QTest::keyClicks(entry(w, 6), QStringLiteral("x"));

@@ -11,6 +11,7 @@
 #include "shell/windows.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -213,15 +214,26 @@ TEST_F(SettingsForm, CodeChangeNeedsTheCurrentCodeAndAMatchingRepeat) {
         EXPECT_TRUE(filesHolding(code).isEmpty()) << code.toStdString();
 }
 
+// A character outside the code page, or a control character pasted in (a newline, a
+// carriage return, a tab, NUL), is refused with the same message.
 TEST_F(SettingsForm, RequisiteOutsideTheCodePageIsRefused) {
-    scriptAnswer(Button::Ok);
-    typeInto(entry("Supplier:Bank"), QStringLiteral("Банк 銀行"));
-    save();
-    ASSERT_EQ(shownBoxes().size(), 1u);
-    EXPECT_EQ(shownBoxes()[0].text, QStringLiteral("Поле \"Банк\" содержит недопустимые символы."));
-    EXPECT_FALSE(ended());
-    EXPECT_EQ(QApplication::focusWidget(), entry("Supplier:Bank"));
-    EXPECT_FALSE(QFile::exists(settingsFilePath()));
+    for (const QString& bank :
+         {QStringLiteral("Банк 銀行"), QStringLiteral("Банк\nГлавный"), QStringLiteral("Банк\r"),
+          QStringLiteral("Банк\tГлавный"), QStringLiteral("Банк") + QChar(u'\0')}) {
+        SCOPED_TRACE(bank.toUtf8().toHex().toStdString());
+        clearShownBoxes();
+        scriptAnswer(Button::Ok);
+        typeInto(entry("Supplier:Bank"), QString());
+        QApplication::clipboard()->setText(bank);
+        QTest::keyClick(entry("Supplier:Bank"), Qt::Key_V, Qt::ControlModifier);
+        save();
+        ASSERT_EQ(shownBoxes().size(), 1u);
+        EXPECT_EQ(shownBoxes()[0].text,
+                  QStringLiteral("Поле \"Банк\" содержит недопустимые символы."));
+        EXPECT_FALSE(ended());
+        EXPECT_EQ(QApplication::focusWidget(), entry("Supplier:Bank"));
+        EXPECT_FALSE(QFile::exists(settingsFilePath()));
+    }
 }
 
 TEST(SettingsFormInFrame, SavedIdentificationShowsInTheFrameCaption) {
