@@ -9,6 +9,7 @@
 #include "shell/window_builder.h"
 #include "shell/windows.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPointer>
@@ -89,33 +90,40 @@ std::optional<Refusal> readRequisites(const LayoutWindow* window, SupplierRequis
     return std::nullopt;
 }
 
-// Changes the access code when any of the code fields holds something. The current
-// code is checked first, so nothing about a new code is said to someone who does not
-// know the present one.
-std::optional<Refusal> changeCodeIfAsked(const LayoutWindow* window) {
-    QLineEdit* current = boundEntry(window, currentCodeBind);
-    QLineEdit* next = boundEntry(window, nextCodeBind);
-    QLineEdit* repeat = boundEntry(window, repeatCodeBind);
-    if (!current || !next || !repeat)
+// The code fields, when any of them holds something: the user asks for a new code.
+struct CodeChange {
+    QLineEdit* current = nullptr;
+    QLineEdit* next = nullptr;
+    QLineEdit* repeat = nullptr;
+};
+
+std::optional<CodeChange> codeChangeAsked(const LayoutWindow* window) {
+    CodeChange c{boundEntry(window, currentCodeBind), boundEntry(window, nextCodeBind),
+                 boundEntry(window, repeatCodeBind)};
+    if (!c.current || !c.next || !c.repeat)
         return std::nullopt;
-    const bool asked = !trimmedRight(current->text()).isEmpty() ||
-                       !trimmedRight(next->text()).isEmpty() ||
-                       !trimmedRight(repeat->text()).isEmpty();
-    if (!asked)
-        return std::nullopt;
-    if (!accessCodeMatches(current->text()))
-        return Refusal{current, QStringLiteral("Неверный текущий код доступа.")};
-    if (!isValidAccessCode(next->text()))
-        return Refusal{next, QStringLiteral("Новый код доступа должен содержать от 1 до %1 "
-                                            "символов.")
-                                 .arg(accessCodeMaxLength)};
-    if (trimmedRight(next->text()) != trimmedRight(repeat->text()))
-        return Refusal{repeat, QStringLiteral("Повтор не совпадает с новым кодом доступа.")};
-    if (!changeAccessCode(current->text(), next->text()))
-        return Refusal{next, QStringLiteral("Не удалось записать новый код доступа.")};
-    for (QLineEdit* edit : {current, next, repeat})
-        edit->clear();
+    const bool asked = !trimmedRight(c.current->text()).isEmpty() ||
+                       !trimmedRight(c.next->text()).isEmpty() ||
+                       !trimmedRight(c.repeat->text()).isEmpty();
+    return asked ? std::optional<CodeChange>(c) : std::nullopt;
+}
+
+// Checks a code change asked for. The current code is checked first, so nothing about a
+// new code is said to someone who does not know the present one.
+std::optional<Refusal> checkCodeChange(const CodeChange& c) {
+    if (!accessCodeMatches(c.current->text()))
+        return Refusal{c.current, QStringLiteral("Неверный текущий код доступа.")};
+    if (!isValidAccessCode(c.next->text()))
+        return Refusal{c.next, QStringLiteral("Новый код доступа должен содержать от 1 до %1 "
+                                              "символов.")
+                                   .arg(accessCodeMaxLength)};
+    if (trimmedRight(c.next->text()) != trimmedRight(c.repeat->text()))
+        return Refusal{c.repeat, QStringLiteral("Повтор не совпадает с новым кодом доступа.")};
     return std::nullopt;
+}
+
+QString settingsFileName() {
+    return QDir::toNativeSeparators(settingsFilePath());
 }
 
 QCoro::Task<void> tellAndSelect(Refusal refusal) {
@@ -138,19 +146,33 @@ void refreshFrameCaption() {
         }
 }
 
-// "Сохранить": reads the requisites, changes the code if asked, then writes the
-// requisites and closes the form. At the first refusal it tells the user, selects the
-// field and writes nothing: every check comes before the first write.
+// "Сохранить": reads the requisites and checks a code change if one is asked for, then
+// writes the requisites, then the new code, and closes the form. At the first refusal it
+// tells the user, selects the field and writes nothing: every check comes before the
+// first write. A write that fails is told too, and the form stays open with what the
+// user typed: the settings file keeps what it had (the old code goes on working).
 QCoro::Task<void> save(QPointer<LayoutWindow> window) {
     SupplierRequisites s = supplier();
+    const std::optional<CodeChange> code = codeChangeAsked(window);
     std::optional<Refusal> refusal = readRequisites(window, s);
-    if (!refusal)
-        refusal = changeCodeIfAsked(window);
+    if (!refusal && code)
+        refusal = checkCodeChange(*code);
+    if (!refusal && !saveSupplier(s))
+        refusal = Refusal{requisiteEntry(window, supplierFields().front()),
+                          QStringLiteral("Не удалось записать настройки в файл %1. Реквизиты "
+                                         "остались прежними.")
+                              .arg(settingsFileName())};
+    if (!refusal && code && !changeAccessCode(code->current->text(), code->next->text()))
+        refusal = Refusal{code->next, QStringLiteral("Не удалось записать новый код доступа в "
+                                                     "файл %1. Действует прежний код.")
+                                          .arg(settingsFileName())};
     if (refusal) {
         co_await tellAndSelect(*refusal);
         co_return;
     }
-    saveSupplier(s);
+    if (code)
+        for (QLineEdit* edit : {code->current, code->next, code->repeat})
+            edit->clear();
     refreshFrameCaption();
     outerWindow(window)->close();
 }

@@ -8,7 +8,9 @@
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QVariant>
 #include <optional>
+#include <utility>
 
 namespace lurm {
 
@@ -104,18 +106,52 @@ QByteArray newSalt() {
     return salt;
 }
 
-bool write(const HashedCode& code) {
+// The code's entries as the settings file holds them (absent ones as null).
+struct StoredEntries {
+    QVariant salt, hash, iterations;
+};
+
+StoredEntries readEntries() {
     QSettings settings(settingsFilePath(), QSettings::IniFormat);
     settings.beginGroup(group);
-    settings.setValue(saltKey, QString::fromLatin1(code.salt.toHex()));
-    settings.setValue(hashKey, QString::fromLatin1(code.hash.toHex()));
-    settings.setValue(iterationsKey, code.iterations);
+    return {settings.value(saltKey), settings.value(hashKey), settings.value(iterationsKey)};
+}
+
+bool writeEntries(const StoredEntries& entries) {
+    QSettings settings(settingsFilePath(), QSettings::IniFormat);
+    settings.beginGroup(group);
+    const std::pair<const QString&, const QVariant&> all[] = {
+        {saltKey, entries.salt}, {hashKey, entries.hash}, {iterationsKey, entries.iterations}};
+    for (const auto& [key, value] : all) {
+        if (value.isNull())
+            settings.remove(key);
+        else
+            settings.setValue(key, value);
+    }
     settings.endGroup();
     settings.sync();
     return settings.status() == QSettings::NoError;
 }
 
+bool write(const HashedCode& code) {
+    const StoredEntries before = readEntries();
+    if (writeEntries({QString::fromLatin1(code.salt.toHex()),
+                      QString::fromLatin1(code.hash.toHex()), code.iterations}))
+        return true;
+    // The process keeps unwritten values for the file: put back what the file holds, so
+    // that the old code goes on working here as it will after a restart.
+    writeEntries(before);
+    return false;
+}
+
 } // namespace
+
+bool storedAccessCodeIsDamaged() {
+    const StoredEntries entries = readEntries();
+    const bool present =
+        !entries.salt.isNull() || !entries.hash.isNull() || !entries.iterations.isNull();
+    return present && !storedCode();
+}
 
 bool accessCodeMatches(const QString& parol) {
     return matches(trimmedRight(parol), currentCode());

@@ -26,4 +26,8 @@ bool isValidAccessCode(const QString& code);
 // code. Returns whether the code was changed and written.
 bool changeAccessCode(const QString& current, const QString& next);
 
+// True when the settings file holds an access code entry that cannot be a hash (the
+// delivered code then applies, which the warning at start says).
+bool storedAccessCodeIsDamaged();
+
 } // namespace lurm

@@ -7,6 +7,7 @@
 #include "shell/positions.h"
 #include "shell/resizer.h"
 #include "shell/screen_registry.h"
+#include "shell/settings.h"
 #include "shell/windows.h"
 
 #include <QApplication>
@@ -57,6 +58,8 @@ QCoro::Task<void> runFrame() {
     frame->show();
     restorePosition(frame.get(), mainSection, true);
     resizer.apply();
+    // A damaged settings file is told once, at start; the frame works on meanwhile.
+    QCoro::Task<void> settingsWarning = warnOfSettingsFileProblem();
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, frame.get(),
                      [f = frame.get()](QSessionManager&) { endSession(f); });
 

@@ -1,10 +1,15 @@
 #include "shell/settings.h"
 
+#include "data/warnings.h"
+#include "shell/access_code.h"
 #include "shell/positions.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStringList>
+#include <QTemporaryDir>
 
 namespace lurm {
 namespace {
@@ -80,11 +85,83 @@ SupplierRequisites supplier() {
     return s;
 }
 
-void saveSupplier(const SupplierRequisites& requisites) {
+namespace {
+
+bool writeSupplier(const SupplierRequisites& requisites) {
     QSettings settings = openSettings();
     settings.beginGroup(group);
     for (const SupplierField& e : fields)
         settings.setValue(QString::fromLatin1(e.key), requisites.*e.member);
+    settings.endGroup();
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+} // namespace
+
+bool saveSupplier(const SupplierRequisites& requisites) {
+    const SupplierRequisites before = supplier();
+    if (writeSupplier(requisites))
+        return true;
+    // The process keeps unwritten values for the file: put back what the file holds, so
+    // that this session does not show requisites that the next one will not have.
+    writeSupplier(before);
+    return false;
+}
+
+QString settingsFileProblem() {
+    const QString path = settingsFilePath();
+    const QFileInfo file(path);
+    if (!file.exists())
+        return {};
+    const QString name = QDir::toNativeSeparators(path);
+    // The file is judged by a copy of its own: the process keeps what it has read of a
+    // file and reports a reading error only to the first reader.
+    QFile original(path);
+    const QTemporaryDir temporary;
+    const QString copy = temporary.filePath(QStringLiteral("settings.ini"));
+    const bool copied =
+        original.open(QIODevice::ReadOnly) && temporary.isValid() && QFile::copy(path, copy);
+    QSettings settings(copy, QSettings::IniFormat);
+    settings.childGroups(); // the file is read (and its errors found) at the first use
+    if (!copied || settings.status() != QSettings::NoError)
+        return QStringLiteral("Файл настроек %1 повреждён или не читается. Пока реквизиты "
+                              "поставщика и код доступа не будут введены заново в окне "
+                              "\"Настройки\", документы печатают реквизиты-образец, а для "
+                              "ежедневных заказов действует код доступа, с которым поставляется "
+                              "программа.")
+            .arg(name);
+    QStringList problems;
+    settings.beginGroup(group);
+    const bool supplierKept = !settings.childKeys().isEmpty();
+    bool supplierWhole = true;
+    for (const SupplierField& e : fields)
+        supplierWhole = supplierWhole && settings.contains(QString::fromLatin1(e.key));
+    settings.endGroup();
+    if (supplierKept && !supplierWhole)
+        problems << QStringLiteral("В нём не хватает реквизитов поставщика: документы печатают "
+                                   "вместо них реквизиты-образец, пока они не будут введены "
+                                   "заново в окне \"Настройки\".");
+    if (storedAccessCodeIsDamaged())
+        problems << QStringLiteral("Код доступа в нём повреждён: для ежедневных заказов "
+                                   "действует код доступа, с которым поставляется программа; "
+                                   "смените его в окне \"Настройки\".");
+    if (problems.isEmpty())
+        return {};
+    return QStringLiteral("Файл настроек %1 повреждён. ").arg(name) +
+           problems.join(QLatin1Char(' '));
+}
+
+QCoro::Task<void> warnOfSettingsFileProblem() {
+    static bool warned = false;
+    const QString problem = warned ? QString() : settingsFileProblem();
+    if (problem.isEmpty())
+        co_return;
+    warned = true;
+    WarningBox box;
+    box.caption = QStringLiteral("Настройки");
+    box.text = problem;
+    co_await warningPresenter().show(box);
 }
 
 QString supplierIdentification() {

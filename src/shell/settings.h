@@ -6,6 +6,7 @@
 // the file does not hold has its default.
 
 #include <QString>
+#include <qcoro/qcorotask.h>
 #include <span>
 
 namespace lurm {
@@ -45,8 +46,18 @@ QString settingsFilePath();
 
 // Reads the requisites from the settings file; missing entries keep their defaults.
 SupplierRequisites supplier();
-// Writes every requisite to the settings file.
-void saveSupplier(const SupplierRequisites& requisites);
+// Writes every requisite to the settings file. False when the file could not be written
+// (a read-only folder, a full disk): the file and what this process reads then keep the
+// requisites as they were.
+bool saveSupplier(const SupplierRequisites& requisites);
+
+// What is wrong with the settings file, as the warning at start says it: empty when the
+// file is sound or missing (nothing entered yet); otherwise a text naming the file and
+// saying what the documents and the access code fall back to (the requisites of a bakery
+// that has not entered its own, the delivered code) until they are entered again.
+QString settingsFileProblem();
+// Shows settingsFileProblem(), if there is one, at most once in the process.
+QCoro::Task<void> warnOfSettingsFileProblem();
 
 // The supplier's identification text for the frame caption.
 QString supplierIdentification();

@@ -1,6 +1,7 @@
 // The settings form: editing the supplier's requisites and changing the access code,
 // driven through its window as the user does.
 
+#include "../data/child_process.h"
 #include "data/warnings.h"
 #include "screens/settings_form.h"
 #include "shell/access_code.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +22,9 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace lurm;
 
@@ -234,6 +238,47 @@ TEST_F(SettingsForm, RequisiteOutsideTheCodePageIsRefused) {
         EXPECT_EQ(QApplication::focusWidget(), entry("Supplier:Bank"));
         EXPECT_FALSE(QFile::exists(settingsFilePath()));
     }
+}
+
+// A user whose configuration folder may not be written: "Сохранить" says that the
+// settings could not be written, with the file's name, and keeps the form open; the
+// session goes on with the requisites and the code the file holds.
+TEST_F(SettingsForm, SettingsThatCannotBeWrittenAreToldAndTheFormStaysOpen) {
+    if (test::childRole().isEmpty()) {
+        test::ChildOptions o(QStringLiteral("read-only folder"), QString());
+        o.unprivileged = true;
+        const test::ChildResult r = test::runChild(o);
+        if (r.output.contains(QStringLiteral("uid 0")) ||
+            !r.output.contains(QStringLiteral("uid ")))
+            GTEST_SKIP() << "could not run as an unprivileged user: " << r.output.toStdString();
+        EXPECT_TRUE(r.exitedNormally && r.exitCode == 0) << r.output.toStdString();
+        return;
+    }
+    std::printf("uid %u\n", unsigned(::geteuid()));
+    SupplierRequisites old = defaultSupplier();
+    old.name = QStringLiteral("ООО \"Старое\"");
+    ASSERT_TRUE(saveSupplier(old));
+    const QString folder = QFileInfo(settingsFilePath()).absolutePath();
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+
+    typeInto(entry("Supplier:Name"), QStringLiteral("ООО \"Новое\""));
+    typeCodes(QStringLiteral("4759"), QStringLiteral("1234"), QStringLiteral("1234"));
+    scriptAnswer(Button::Ok);
+    save();
+    ASSERT_EQ(shownBoxes().size(), 1u);
+    EXPECT_TRUE(shownBoxes()[0].text.contains(QDir::toNativeSeparators(settingsFilePath())))
+        << shownBoxes()[0].text.toStdString();
+    EXPECT_FALSE(ended());
+    EXPECT_EQ(entry("Supplier:Name")->text(), QStringLiteral("ООО \"Новое\""));
+    EXPECT_EQ(supplier().name, old.name);
+    EXPECT_TRUE(accessCodeMatches(QStringLiteral("4759")));
+    EXPECT_FALSE(accessCodeMatches(QStringLiteral("1234")));
+
+    // The code alone fails the same way, and the old one goes on working.
+    EXPECT_FALSE(changeAccessCode(QStringLiteral("4759"), QStringLiteral("1234")));
+    EXPECT_TRUE(accessCodeMatches(QStringLiteral("4759")));
+    EXPECT_FALSE(accessCodeMatches(QStringLiteral("1234")));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST(SettingsFormInFrame, SavedIdentificationShowsInTheFrameCaption) {

@@ -16,7 +16,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -334,6 +336,27 @@ TEST(Frame, TheCloseBoxEndsTheFrameLikeExit) {
     EXPECT_EQ(*log, QStringList({"Районы ended before Main"}));
     EXPECT_EQ(findFrame(), nullptr);
     clearScreens();
+}
+
+// A damaged settings file is told once, when the frame starts, with the file's name.
+TEST(Frame, ADamagedSettingsFileIsToldOnceAtStart) {
+    installMessageBoxPresenter();
+    clearShownBoxes();
+    QDir().mkpath(QFileInfo(settingsFilePath()).absolutePath());
+    QFile file(settingsFilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\x00\xff\x13[[[==\n\x80\x81garbage=\xfe\n", 24));
+    file.close();
+    scriptAnswer(Button::Ok);
+    QTimer::singleShot(0, [] {
+        if (Frame* frame = findFrame())
+            frame->close();
+    });
+    QCoro::waitFor(runFrame());
+    ASSERT_EQ(shownBoxes().size(), 1u);
+    EXPECT_TRUE(shownBoxes()[0].text.contains(QDir::toNativeSeparators(settingsFilePath())))
+        << shownBoxes()[0].text.toStdString();
+    EXPECT_EQ(findFrame(), nullptr);
 }
 
 // The application's own code in a child process: started as a program would be, the
