@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -34,6 +35,14 @@ void removeEntry(const QString& path) {
         QFile::remove(path);
 }
 
+// Removes a settings file, and makes the process forget what it read of it: a file
+// written again at once with the same size would otherwise be taken as unchanged.
+void removeSettingsFile(const QString& path) {
+    removeEntry(path);
+    QSettings(path, QSettings::IniFormat).allKeys();
+    removeEntry(path); // in case changes this process could not write were written now
+}
+
 class CleanStart : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
         using namespace lurm;
@@ -42,8 +51,8 @@ class CleanStart : public ::testing::EmptyTestEventListener {
         if (QFileInfo::exists(folder))
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                               QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
-        removeEntry(positionsFilePath());
-        removeEntry(settingsFilePath());
+        removeSettingsFile(positionsFilePath());
+        removeSettingsFile(settingsFilePath());
 
         Store& store = Store::instance();
         if (store.inTransaction())
