@@ -6,9 +6,7 @@
 // state a fresh process has: no window positions or settings written, no table open or
 // counted, no warning shown or answer queued, no form history, blank process-wide values.
 
-#include "data/globals.h"
-#include "data/open.h"
-#include "data/store.h"
+#include "clean_store.h"
 #include "engine/form_engine.h"
 #include "shell/app.h"
 #include "shell/message_boxes.h"
@@ -54,19 +52,10 @@ class CleanStart : public ::testing::EmptyTestEventListener {
         removeSettingsFile(positionsFilePath());
         removeSettingsFile(settingsFilePath());
 
-        Store& store = Store::instance();
-        if (store.inTransaction())
-            store.rollback();
-        for (Table t : allTables) {
-            while (useCount(t) > 0)
-                releaseCounted(t);
-            if (store.isOpen(t))
-                store.close(t);
-        }
+        lurm::test::cleanStore();
         clearShownBoxes();
         clearScriptedAnswers();
         forgetFormHistories();
-        resetLastChoices();
     }
 };
 

@@ -1,0 +1,24 @@
+#pragma once
+// What every test case of every test program starts from, as far as the store and the
+// parameters go: no transaction, no table open or counted, blank last choices.
+
+#include "data/globals.h"
+#include "data/open.h"
+#include "data/store.h"
+
+namespace lurm::test {
+
+inline void cleanStore() {
+    Store& store = Store::instance();
+    if (store.inTransaction())
+        store.rollback();
+    for (Table t : allTables) {
+        while (useCount(t) > 0)
+            releaseCounted(t);
+        if (store.isOpen(t))
+            store.close(t);
+    }
+    resetLastChoices();
+}
+
+} // namespace lurm::test
