@@ -1,6 +1,6 @@
 // The catalogue of window descriptions.
 //
-// To add a module: write src/layouts/lurmNNN.cpp defining
+// To add a module: write src/layouts/<what_it_shows>.cpp defining
 //     lurm::layout::Window lurm::layout::lurmNNN() { ... }
 // and add the line X(lurmNNN) to LURM_LAYOUT_MODULES below. The list is spelt out here
 // (rather than each file registering itself at start-up) because the descriptions live

@@ -1,7 +1,8 @@
 #pragma once
 // Window layout descriptions: what a window looks like, independently of the code that
 // runs it. Each module ("LURM001" ... "LURM051", "LURM_SF") describes its window in a
-// file of its own (src/layouts/lurm029.cpp, ...) and is listed once in catalogue.cpp;
+// file of its own named for what it shows (src/layouts/regions_list.cpp, ...), the module
+// name inside, and is listed once in catalogue.cpp;
 // the window builder (shell/window_builder.h) turns a description into a Qt window.
 //
 // Geometry is in dialog units (a quarter of the average character width across, an

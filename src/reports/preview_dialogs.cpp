@@ -1,6 +1,6 @@
 #include "reports/preview_dialogs.h"
 
-#include "layouts/lurm_sf.h"
+#include "layouts/print_preview_window.h"
 #include "reports/engine/report.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"

@@ -5,7 +5,7 @@
 //
 // The preview only reads the report's pages; the report owns them.
 
-#include "layouts/lurm_sf.h"
+#include "layouts/print_preview_window.h"
 #include "reports/engine/report.h"
 
 #include <QMainWindow>

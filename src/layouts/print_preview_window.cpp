@@ -1,6 +1,6 @@
 // LURM_SF: the print preview and its jump and display dialogs.
 
-#include "layouts/lurm_sf.h"
+#include "layouts/print_preview_window.h"
 
 namespace lurm::layout {
 
