@@ -585,16 +585,12 @@ int FormEngine::fieldOf(const QObject* widget) const {
     return it == m_widgets.end() ? -1 : it->second;
 }
 
-// The OK and Cancel buttons are the form's last two controls.
 int FormEngine::cancelNumber() const {
-    int last = 0;
-    for (const layout::Control& c : m_window->description().controls)
-        last = std::max(last, c.number);
-    return last;
+    return m_window->description().numberOf(layout::Role::Cancel);
 }
 
 int FormEngine::okNumber() const {
-    return cancelNumber() - 1;
+    return m_window->description().numberOf(layout::Role::Ok);
 }
 
 bool FormEngine::isOkOrCancel(const QWidget* widget) const {

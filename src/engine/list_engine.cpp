@@ -82,26 +82,21 @@ ListEngine::ListEngine(const ListDescription& d, int request, LayoutWindow* wind
 ListEngine::~ListEngine() = default;
 
 int ListEngine::controlNumber(Button b) const {
+    using layout::Role;
+    const layout::Window& w = m_window->description();
     switch (b) {
     case Button::Select:
-        return 2;
+        return w.numberOf(Role::Select);
     case Button::Insert:
-        return 3;
+        return w.numberOf(Role::Insert);
     case Button::Change:
-        return 4;
+        return w.numberOf(Role::Change);
     case Button::Delete:
-        return 5;
+        return w.numberOf(Role::Delete);
     case Button::Close:
-        return closeNumber();
+        return w.numberOf(Role::Close);
     }
     return 0;
-}
-
-int ListEngine::closeNumber() const {
-    int last = 0;
-    for (const auto& c : m_window->description().controls)
-        last = std::max(last, c.number);
-    return last;
 }
 
 void ListEngine::setUpControls() {
@@ -187,10 +182,11 @@ void ListEngine::setUpButtons() {
         if (auto* button = m_window->control<QAbstractButton>(number))
             connect(button, &QAbstractButton::clicked, this, [this, n = number] { pressExtra(n); });
     }
-    if (auto* select = m_window->control<QPushButton>(2)) {
+    const int selectNumber = controlNumber(Button::Select);
+    if (auto* select = m_window->control<QPushButton>(selectNumber)) {
         select->setVisible(selectMode());
         select->setEnabled(selectMode());
-        m_window->setDefaultButton(selectMode() ? 2 : 0);
+        m_window->setDefaultButton(selectMode() ? selectNumber : 0);
     }
 
     // Esc closes the list as "Закрыть" does (a pick list then returns nothing).

@@ -83,8 +83,8 @@ private:
     const ListDescription& m_d;
     Record m_current; // the highlighted record, the list's own copy
     bool selectMode() const { return m_entryRequest == Request::Select; }
+    // The number of the window's button for `b` (0: the window has none).
     int controlNumber(Button b) const;
-    int closeNumber() const;
 
     void setUpControls();
     // The window's buttons, which belong to its first list.

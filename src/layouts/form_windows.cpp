@@ -36,9 +36,12 @@ void addFormButtons(Window& window, int okNumber) {
     const int okX = cancelX - margin - buttonWidth;
     Control ok = button(okNumber, QStringLiteral("Ввод"), QRect(okX, y, buttonWidth, buttonHeight));
     ok.isDefault = true;
+    ok.role = Role::Ok;
     window.controls.push_back(ok);
-    window.controls.push_back(button(okNumber + 1, QStringLiteral("Отмена"),
-                                     QRect(cancelX, y, buttonWidth, buttonHeight)));
+    Control cancel = button(okNumber + 1, QStringLiteral("Отмена"),
+                            QRect(cancelX, y, buttonWidth, buttonHeight));
+    cancel.role = Role::Cancel;
+    window.controls.push_back(cancel);
 }
 
 } // namespace lurm::layout

@@ -33,6 +33,12 @@ enum class Kind {
     Text,        // display-only text showing a bound value through its picture
 };
 
+// What a control is for, as the engines look it up: the list a list engine shows, the
+// buttons that select, insert, change or delete its record, and OK, Cancel and Close.
+// The builders of the common windows set them; each role other than List stands at most
+// once in a window.
+enum class Role { None, List, Select, Insert, Change, Delete, Ok, Cancel, Close };
+
 // A font other than the window's own.
 struct Font {
     QString family;    // empty: the window's family
@@ -57,6 +63,7 @@ struct Control {
     bool disabled = false;
     bool readOnly = false; // an entry that shows but does not take typing
     Font font;
+    Role role = Role::None;
 };
 
 struct MenuItem {
@@ -79,6 +86,14 @@ struct Window {
     QString icon;                  // resource of the window's icon; empty: the application's
     std::vector<Control> controls; // in number order
     std::vector<MenuItem> menu;    // menu bar (the frame only)
+
+    // The number of the control with role `role`, or 0 when the window has none.
+    int numberOf(Role role) const {
+        for (const Control& c : controls)
+            if (c.role == role)
+                return c.number;
+        return 0;
+    }
 
     // The control with `number`, or nullptr.
     const Control* control(int number) const;

@@ -10,9 +10,16 @@ constexpr int margin = 4;
 constexpr int buttonHeight = 14;
 constexpr int gap = 4;
 
-Control hiddenButton(int number, const QString& text, QRect rect) {
+Control hiddenButton(int number, const QString& text, QRect rect, Role role) {
     Control c = button(number, text, rect);
     c.hidden = true;
+    c.role = role;
+    return c;
+}
+
+Control roleButton(int number, const QString& text, QRect rect, Role role) {
+    Control c = button(number, text, rect);
+    c.role = role;
     return c;
 }
 
@@ -38,6 +45,7 @@ Window listWindow(const ListWindowSpec& spec) {
     list.rect = QRect(listX, listY, spec.list.width(), spec.list.height());
     list.format = spec.format;
     list.tip = QStringLiteral("Browsing Records");
+    list.role = Role::List;
     w.controls.push_back(list);
 
     int next = 2;
@@ -46,19 +54,24 @@ Window listWindow(const ListWindowSpec& spec) {
         const int width = (spec.list.width() - 3 * gap) / 4;
         const QString texts[] = {spec.selectText, QStringLiteral("Добавить"),
                                  QStringLiteral("Изменить"), QStringLiteral("Удалить")};
+        const Role roles[] = {Role::Select, Role::Insert, Role::Change, Role::Delete};
         for (int i = 0; i < 4; ++i)
-            w.controls.push_back(button(
-                next++, texts[i], QRect(listX + i * (width + gap), buttonsY, width, buttonHeight)));
+            w.controls.push_back(roleButton(
+                next++, texts[i], QRect(listX + i * (width + gap), buttonsY, width, buttonHeight),
+                roles[i]));
     } else {
         const int width = spec.kind == ListWindowSpec::Kind::Pick ? 106 : 60;
-        w.controls.push_back(
-            button(next++, spec.selectText,
-                   QRect((spec.window.width() - width) / 2, buttonsY, width, buttonHeight)));
-        if (spec.kind == ListWindowSpec::Kind::Pick)
-            for (const QString& text : {QStringLiteral("Добавить"), QStringLiteral("Изменить"),
-                                        QStringLiteral("Удалить")})
+        w.controls.push_back(roleButton(
+            next++, spec.selectText,
+            QRect((spec.window.width() - width) / 2, buttonsY, width, buttonHeight), Role::Select));
+        if (spec.kind == ListWindowSpec::Kind::Pick) {
+            const std::pair<QString, Role> hidden[] = {{QStringLiteral("Добавить"), Role::Insert},
+                                                       {QStringLiteral("Изменить"), Role::Change},
+                                                       {QStringLiteral("Удалить"), Role::Delete}};
+            for (const auto& [text, role] : hidden)
                 w.controls.push_back(
-                    hiddenButton(next++, text, QRect(listX, buttonsY, 40, buttonHeight)));
+                    hiddenButton(next++, text, QRect(listX, buttonsY, 40, buttonHeight), role));
+        }
     }
     // Extra buttons share the Close row, from the left.
     int extraX = margin + 2;
@@ -73,9 +86,9 @@ Window listWindow(const ListWindowSpec& spec) {
     addPanel(w, QRect(margin, margin, spec.window.width() - 2 * margin, sheetBottom - margin),
              sheetNumber, tabNumber);
 
-    w.controls.push_back(
-        button(next, QStringLiteral("Закрыть"),
-               QRect(spec.window.width() - margin - 2 - 45, closeY, 45, buttonHeight)));
+    w.controls.push_back(roleButton(
+        next, QStringLiteral("Закрыть"),
+        QRect(spec.window.width() - margin - 2 - 45, closeY, 45, buttonHeight), Role::Close));
     return w;
 }
 

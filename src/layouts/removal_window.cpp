@@ -17,6 +17,7 @@ Control listControl(int number, QRect rect, const QString& format) {
     c.rect = rect;
     c.format = format;
     c.tip = QStringLiteral("Browsing Records");
+    c.role = Role::List;
     return c;
 }
 
@@ -34,6 +35,7 @@ Window lurm049() {
                     QStringLiteral("80L(2)|M~Магазин~C(0)@s20@48L(2)|M~Дата~C(0)@d6.@")));
     Control hiddenDelete = button(2, QStringLiteral("&Delete"), QRect(8, 182, 40, 14));
     hiddenDelete.hidden = true;
+    hiddenDelete.role = Role::Delete;
     w.controls.push_back(hiddenDelete);
     w.controls.push_back(
         listControl(removalOrders, QRect(196, 18, 150, 142),
@@ -44,7 +46,9 @@ Window lurm049() {
     w.controls.push_back(
         button(removalButton, QStringLiteral("Удалить старые записи !"), QRect(8, 182, 110, 14)));
     addPanel(w, QRect(188, 6, 168, 160), 7, 8);
-    w.controls.push_back(button(9, QStringLiteral("Закрыть"), QRect(315, 182, 45, 14)));
+    Control close = button(9, QStringLiteral("Закрыть"), QRect(315, 182, 45, 14));
+    close.role = Role::Close;
+    w.controls.push_back(close);
     return w;
 }
 

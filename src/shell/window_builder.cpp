@@ -22,6 +22,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <set>
 
 namespace lurm {
 
@@ -215,6 +216,14 @@ void LayoutWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void LayoutWindow::build() {
+#ifndef NDEBUG
+    // Each role but the list stands once: the engines find their buttons by it.
+    std::set<layout::Role> roles;
+    for (const layout::Control& c : m_description.controls)
+        if (c.role != layout::Role::None && c.role != layout::Role::List)
+            Q_ASSERT_X(roles.insert(c.role).second, "LayoutWindow",
+                       "a control role stands twice in one window");
+#endif
     for (const layout::Control& c : m_description.controls) {
         QWidget* widget = create(c);
         if (!widget)
