@@ -101,6 +101,10 @@ struct FormDescription {
     int changeStartsAt = 0;
     // Rows saved together with the record, in its transaction.
     RowsAlongside saveAlongside;
+    // Buttons that work on the record being edited (fill it from an earlier record, say),
+    // by control number: run as every action of the form, one at a time, after which the
+    // form shows the record again. Nothing is written until OK.
+    std::map<int, std::function<QCoro::Task<void>(Record& form)>> buttons;
 };
 
 } // namespace lurm

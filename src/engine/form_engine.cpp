@@ -232,6 +232,18 @@ void FormEngine::attach(LayoutWindow* window) {
         new QShortcut(QKeySequence(Qt::Key_Escape), window, cancel, &QAbstractButton::click,
                       Qt::WidgetWithChildrenShortcut);
     }
+    for (const auto& [number, action] : m_d.buttons) {
+        Q_UNUSED(action);
+        if (auto* button = window->control<QAbstractButton>(number))
+            connect(button, &QAbstractButton::clicked, this, [this, n = number] {
+                act([this, n]() -> QCoro::Task<void> {
+                    QCoro::Task<void> working = m_d.buttons.at(n)(m_record);
+                    co_await working;
+                    if (m_window && !isClosed(m_window))
+                        display(true);
+                });
+            });
+    }
     if (QWidget* outer = outerWindow(window); outer && outer != window)
         outer->installEventFilter(this);
     window->installEventFilter(this);

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -74,6 +75,13 @@ struct ListDescription {
     // Further lists in the same window (another list control each), run alongside this
     // one by engines of their own; the window's buttons belong to this list.
     std::vector<ListDescription> companions;
+    // Extra buttons (by control number) whose action writes the listed table itself
+    // (copying records in, say), given the list's window as the caller: the list waits
+    // for it, taking no other action meanwhile, and then re-reads its page.
+    std::map<int, std::function<QCoro::Task<void>(QWidget* caller)>> extraActions;
+    // Further items of the popup menu, after the standard ones: the item's text and the
+    // extra button (its control number) that choosing it presses.
+    std::vector<std::pair<QString, int>> popupItems;
 };
 
 } // namespace lurm

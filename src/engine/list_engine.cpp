@@ -22,6 +22,7 @@
 #include <QShortcut>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
 #include <optional>
 #include <qcoro/qcorosignal.h>
 
@@ -179,6 +180,11 @@ void ListEngine::setUpButtons() {
     }
     for (const auto& [number, start] : m_d.extraButtons) {
         Q_UNUSED(start);
+        if (auto* button = m_window->control<QAbstractButton>(number))
+            connect(button, &QAbstractButton::clicked, this, [this, n = number] { pressExtra(n); });
+    }
+    for (const auto& [number, action] : m_d.extraActions) {
+        Q_UNUSED(action);
         if (auto* button = m_window->control<QAbstractButton>(number))
             connect(button, &QAbstractButton::clicked, this, [this, n = number] { pressExtra(n); });
     }
@@ -444,14 +450,21 @@ void ListEngine::onCurrentRowChanged(int row) {
 QStringList ListEngine::popupTexts() const {
     const bool rows = !m_pager->isEmpty();
     const bool canSelect = selectMode() && rows;
+    QStringList texts;
     if (!m_d.updateButtons)
-        return {canSelect ? QStringLiteral("&Select") : QStringLiteral("~&Select")};
-    if (!m_d.updateForm)
-        return {canSelect ? QStringLiteral("Выбрать") : QStringLiteral("~Выбрать")};
-    return {QStringLiteral("Добавить"),
-            rows ? QStringLiteral("Изменить") : QStringLiteral("~Изменить"),
-            rows ? QStringLiteral("Удалить") : QStringLiteral("~Удалить"), QStringLiteral("-"),
-            canSelect ? QStringLiteral("Выбрать") : QStringLiteral("~Выбрать")};
+        texts = {canSelect ? QStringLiteral("&Select") : QStringLiteral("~&Select")};
+    else if (!m_d.updateForm)
+        texts = {canSelect ? QStringLiteral("Выбрать") : QStringLiteral("~Выбрать")};
+    else
+        texts = {QStringLiteral("Добавить"),
+                 rows ? QStringLiteral("Изменить") : QStringLiteral("~Изменить"),
+                 rows ? QStringLiteral("Удалить") : QStringLiteral("~Удалить"), QStringLiteral("-"),
+                 canSelect ? QStringLiteral("Выбрать") : QStringLiteral("~Выбрать")};
+    if (!m_d.popupItems.empty())
+        texts << QStringLiteral("-");
+    for (const auto& item : m_d.popupItems)
+        texts << item.first;
+    return texts;
 }
 
 void ListEngine::onPopup(const QPoint& globalPos) {
@@ -471,6 +484,13 @@ void ListEngine::onPopup(const QPoint& globalPos) {
         const QString text = greyed ? entry.mid(1) : entry;
         QAction* action = m_menu->addAction(text);
         action->setEnabled(!greyed);
+        const auto extra = std::find_if(m_d.popupItems.begin(), m_d.popupItems.end(),
+                                        [&](const auto& item) { return item.first == text; });
+        if (extra != m_d.popupItems.end()) {
+            connect(action, &QAction::triggered, this,
+                    [this, n = extra->second] { pressExtra(n); });
+            continue;
+        }
         Button b = Button::Select;
         if (text == QStringLiteral("Добавить"))
             b = Button::Insert;
@@ -693,6 +713,10 @@ void ListEngine::press(Button b) {
 void ListEngine::pressExtra(int number) {
     if (m_running || m_closing)
         return;
+    if (m_d.extraActions.count(number)) {
+        detach(runExtraAction(number));
+        return;
+    }
     takeHighlighted();
     if (auto it = m_d.extraButtons.find(number); it != m_d.extraButtons.end() && it->second)
         it->second();
@@ -738,6 +762,23 @@ QCoro::Task<void> ListEngine::runButton(Button b) {
             m_list->setFocus();
             postNewSelection();
         }
+    }
+    --m_running;
+    Q_EMIT actionEnded();
+}
+
+QCoro::Task<void> ListEngine::runExtraAction(int number) {
+    ++m_running;
+    QPointer<LayoutWindow> window(m_window);
+    takeHighlighted();
+    QCoro::Task<void> action = m_d.extraActions.at(number)(m_window);
+    co_await action;
+    if (window && !m_closing) {
+        // The action wrote the table: show what it wrote, as after an activation.
+        refreshWindow(true);
+        if (m_list)
+            m_list->setFocus();
+        postNewSelection();
     }
     --m_running;
     Q_EMIT actionEnded();

@@ -120,6 +120,7 @@ private:
     void press(Button b);
     void pressExtra(int number);
     QCoro::Task<void> runButton(Button b);
+    QCoro::Task<void> runExtraAction(int number);
     QCoro::Task<void> reportAndClose(int code);
     void closeWindow();
 

@@ -1,10 +1,15 @@
 // LURM038: the daily orders list. One row per shop's order of the work date: the date,
 // the shop and the quantities of places 1 to 21 headed Х1..Х21. The change button is
-// there but hidden (a double click, Ctrl+Enter or the popup menu still change an order).
-// The quantity columns are 20 units wide rather than 15, so that the headings Х10..Х21
-// fit them, and the window is as wide as its columns.
+// there but hidden (a double click, Ctrl+Enter or the popup menu still change an order),
+// and "Заявки как за ..." (copy an earlier day's orders) stands in its place, beside
+// "Добавить". The quantity columns are 20 units wide rather than 15, so that the headings
+// Х10..Х21 fit them, and the window is as wide as its columns.
+
+#include "layouts/daily_orders_list.h"
 
 #include "layouts/list_windows.h"
+
+#include <algorithm>
 
 namespace lurm::layout {
 
@@ -26,10 +31,17 @@ Window lurm038() {
                            .list = {556, 128},
                            .format = ordersFormat(),
                            .section = QStringLiteral("NewZaj"),
-                           .selectText = QStringLiteral("&Select")});
-    for (Control& c : w.controls)
-        if (c.number == 4)
-            c.hidden = true;
+                           .selectText = QStringLiteral("&Select"),
+                           .extraButtons = {QStringLiteral("Заявки как за ...")}});
+    // The copy takes the place of the hidden change button, and its turn on the keyboard.
+    const auto at = [&](int number) {
+        return std::ranges::find(w.controls, number, &Control::number);
+    };
+    at(4)->hidden = true;
+    Control copy = *at(ordersListCopyDay);
+    copy.rect = at(4)->rect;
+    w.controls.erase(at(ordersListCopyDay));
+    w.controls.insert(at(4) + 1, copy);
     return w;
 }
 

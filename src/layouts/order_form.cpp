@@ -1,7 +1,9 @@
 // LURM039: the order form of one shop and day. The date and the shop at the top; below,
 // the thirty product places in three columns of ten (places 1 to 10, 11 to 20, 21 to 30,
 // top to bottom), each the product's name and its quantity. The quantities are numbered
-// in place order, so the keyboard walks them column by column, top to bottom.
+// in place order, so the keyboard walks them column by column, top to bottom. Beside the
+// shop, "Как в прошлый раз" fills the quantities from the shop's previous order: the
+// keyboard reaches it right after the shop.
 
 #include "layouts/order_form.h"
 
@@ -42,8 +44,10 @@ Window lurm039() {
     w.controls.push_back(
         display(4, QRect(36, 11, 48, 10), QStringLiteral("@d6."), QStringLiteral("data"), 3));
     w.controls.push_back(prompt(5, QStringLiteral("Магазин:"), QRect(100, 11, 38, 10)));
+    w.controls.push_back(entry(orderFormShop, QRect(140, 10, 92, 11), QStringLiteral("@s20"),
+                               QStringLiteral("mag"), 5));
     w.controls.push_back(
-        entry(6, QRect(140, 10, 92, 11), QStringLiteral("@s20"), QStringLiteral("mag"), 5));
+        button(orderFormAsLastTime, QStringLiteral("Как в прошлый раз"), QRect(242, 9, 84, 13)));
     for (int i = 1; i <= 30; ++i)
         addPlace(w, i);
     addFormButtons(w, orderFormNameControl(30) + 2);

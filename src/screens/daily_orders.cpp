@@ -1,13 +1,17 @@
 #include "screens/daily_orders.h"
 
 #include "data/dates.h"
+#include "data/open.h"
 #include "data/places.h"
 #include "data/store.h"
+#include "data/warnings.h"
 #include "engine/form_engine.h"
 #include "engine/list_engine.h"
 #include "engine/text/picture.h"
+#include "layouts/daily_orders_list.h"
 #include "layouts/order_form.h"
 #include "orders/orders.h"
+#include "orders/repeat_orders.h"
 #include "screens/parameter_dialogs.h"
 #include "screens/shops.h"
 #include "shell/access_code.h"
@@ -54,6 +58,46 @@ std::optional<FormRefusal> refuseOrder(const Record& order) {
     return std::nullopt;
 }
 
+QString tableWord(Table t) {
+    return QString::fromLatin1(tableDef(t).word);
+}
+
+// "Как в прошлый раз": the quantities of the shop's latest order before the form's day,
+// at the places their products stand at now. The form shows them; OK saves them.
+QCoro::Task<void> fillAsLastTime(const OrderFormValues& form, Record& order) {
+    const QString caption = QStringLiteral("Как в прошлый раз");
+    const QString shop = trimmedRight(form.values.mag);
+    if (shop.isEmpty()) {
+        QCoro::Task<void> told = tell(caption, QStringLiteral("Сначала выберите магазин."));
+        co_await told;
+        co_return;
+    }
+    orders::EarlierOrder earlier;
+    const int found = orders::lastOrderBefore(shop, form.values.data, form.values, earlier);
+    if (found < 0) {
+        QCoro::Task<int> shown = warn(35, tableWord(Table::Nezaj));
+        co_await shown;
+        co_return;
+    }
+    if (found == 0) {
+        QCoro::Task<void> told =
+            tell(caption, QStringLiteral("У магазина %1 нет заявок до %2: количества не изменены.")
+                              .arg(shop, dayText(form.values.data)));
+        co_await told;
+        co_return;
+    }
+    for (int i = 1; i <= placeCount; ++i)
+        order.setDecimal(NEZ::SHTUK, earlier.quantities.quantity[i], i);
+    if (!earlier.quantities.leftOut.isEmpty()) {
+        QCoro::Task<void> told = tell(
+            caption,
+            QStringLiteral("Количества взяты из заявки за %1. Изделий, которых больше "
+                           "нет в списке изделий, в форме нет: %2.")
+                .arg(dayText(earlier.date), earlier.quantities.leftOut.join(QStringLiteral(", "))));
+        co_await told;
+    }
+}
+
 FormDescription orderForm(OrderFormValues& form) {
     OrderFormValues* at = &form;
     FormDescription d{.module = QStringLiteral("LURM039"),
@@ -89,7 +133,83 @@ FormDescription orderForm(OrderFormValues& form) {
     };
     // A change is of quantities, mostly: it starts at the first one, not at the shop.
     d.changeStartsAt = layout::orderFormQuantityControl(1);
+    d.buttons[layout::orderFormAsLastTime] = [at](Record& order) {
+        return fillAsLastTime(*at, order);
+    };
     return d;
+}
+
+// What the confirmation of a copy says: how many orders it copies, which shops keep the
+// orders they have, and what it cannot copy.
+QString copyQuestion(const orders::DayCopy& copy) {
+    QStringList text{QStringLiteral("Заявки за %1 копируются на %2. Будет скопировано заявок: %3.")
+                         .arg(dayText(copy.from), dayText(copy.to))
+                         .arg(copy.orders.size())};
+    if (!copy.alreadyOrdered.isEmpty())
+        text << QStringLiteral("Магазины, у которых уже есть заявка на %1, не затрагиваются: %2.")
+                    .arg(dayText(copy.to))
+                    .arg(copy.alreadyOrdered.size());
+    if (!copy.unknownShops.isEmpty())
+        text << QStringLiteral("Магазинов, которых больше нет в списке магазинов, заявки не "
+                               "копируются: %1.")
+                    .arg(copy.unknownShops.join(QStringLiteral(", ")));
+    if (!copy.leftOut.empty()) {
+        QStringList products;
+        for (const orders::DayCopy::LeftOut& p : copy.leftOut)
+            products << QStringLiteral("%1 (заявок: %2)").arg(p.product).arg(p.orders);
+        text << QStringLiteral("Изделия, которых больше нет в списке изделий, не копируются: %1.")
+                    .arg(products.join(QStringLiteral(", ")));
+    }
+    text << QStringLiteral("Скопировать?");
+    return text.join(QLatin1Char('\n'));
+}
+
+// Why nothing can be copied.
+QString nothingToCopy(const orders::DayCopy& copy) {
+    if (copy.alreadyOrdered.isEmpty() && copy.unknownShops.isEmpty())
+        return QStringLiteral("За %1 заявок нет: копировать нечего.").arg(dayText(copy.from));
+    QString text = QStringLiteral("Копировать нечего: ");
+    if (!copy.alreadyOrdered.isEmpty())
+        text += QStringLiteral("у всех магазинов, заказавших за %1, уже есть заявка на %2")
+                    .arg(dayText(copy.from), dayText(copy.to));
+    if (!copy.unknownShops.isEmpty())
+        text += QStringLiteral("%1магазинов %2 больше нет в списке магазинов")
+                    .arg(copy.alreadyOrdered.isEmpty() ? QString() : QStringLiteral("; "),
+                         copy.unknownShops.join(QStringLiteral(", ")));
+    return text + QLatin1Char('.');
+}
+
+// "Заявки как за ...": the orders of an earlier day, for the shops that have not ordered
+// on the window's day yet, copied in one transaction after the clerk confirmed it.
+QCoro::Task<void> copyEarlierDay(const Parameters& window, QWidget* caller) {
+    // The same weekday a week before is what a shop most often orders again.
+    QCoro::Task<std::optional<std::int64_t>> asking = askDate(caller, window.data - 7);
+    const std::optional<std::int64_t> from = co_await asking;
+    if (!from)
+        co_return;
+    TableUse shops({Table::Magazin});
+    co_await shops.open();
+    orders::DayCopy copy;
+    if (orders::planDayCopy(*from, window.data, window, copy) != Err::None) {
+        QCoro::Task<int> shown = warn(35, tableWord(copy.failedTable));
+        co_await shown;
+        co_return;
+    }
+    const QString caption = QStringLiteral("Заявки как за %1").arg(dayText(*from));
+    if (copy.orders.empty()) {
+        QCoro::Task<void> told = tell(caption, nothingToCopy(copy));
+        co_await told;
+        co_return;
+    }
+    QCoro::Task<int> asked = ask(caption, copyQuestion(copy));
+    if (co_await asked != Button::Yes)
+        co_return;
+    bool couldNotBegin = false;
+    if (orders::writeDayCopy(copy, window, &couldNotBegin) != Err::None) {
+        QCoro::Task<int> shown =
+            couldNotBegin ? warn(34, QStringLiteral("Insert"), tableWord(Table::Nezaj)) : warn(14);
+        co_await shown;
+    }
 }
 
 // The password typed and the day chosen for one orders window.
@@ -127,7 +247,10 @@ ListDescription dailyOrdersList(Parameters& window) {
             [at](LayoutWindow& list) {
                 list.setWindowTitle(
                     QStringLiteral("Ежедневная заявка магазинов на %1").arg(dayText(at->data)));
-            }};
+            },
+        .extraActions = {{layout::ordersListCopyDay,
+                          [at](QWidget* caller) { return copyEarlierDay(*at, caller); }}},
+        .popupItems = {{QStringLiteral("Заявки как за ..."), layout::ordersListCopyDay}}};
 }
 
 QCoro::Task<void> dailyOrdersScreen() {

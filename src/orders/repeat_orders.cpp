@@ -1,0 +1,242 @@
+#include "orders/repeat_orders.h"
+
+#include "data/filter.h"
+#include "data/integrity.h"
+#include "data/store.h"
+#include "orders/orders.h"
+
+#include <QHash>
+#include <QSet>
+#include <map>
+
+namespace lurm::orders {
+
+namespace {
+
+bool sameName(const QString& a, const QString& b) {
+    return trimmedRight(a) == trimmedRight(b);
+}
+
+// The key folds letter case: names that differ only in case sort together, and are
+// other shops.
+bool sameKeyName(const QString& a, const QString& b) {
+    return trimmedRight(a).compare(trimmedRight(b), Qt::CaseInsensitive) == 0;
+}
+
+// A view of `t` in shop order over the records of one day.
+SqlFilter dayFilter(Table t, std::int64_t day) {
+    const QString field =
+        t == Table::Prais ? QStringLiteral("PRA:DATA") : QStringLiteral("NEZ:DATA");
+    const FilterVariables variables{
+        {QStringLiteral("day"), [day] { return QVariant(qlonglong(day)); }}};
+    const CompiledFilter filter = compileFilter(field + QStringLiteral(" = day"), t, variables);
+    Q_ASSERT(filter.ok()); // without it a view would read every day
+    return filter.sql;
+}
+
+// The lines of one day by shop (exactly as named).
+int linesOfDay(std::int64_t day, QHash<QString, std::vector<OrderedProduct>>& out) {
+    View lines(Table::Prais, PRA::MAG_KEY, dayFilter(Table::Prais, day));
+    Record line(Table::Prais);
+    int code = lines.set();
+    while (code == Err::None && (code = lines.next(line)) == Err::None)
+        out[line.text(PRA::MAGAZIN)].push_back({line.text(PRA::LURM), line.decimal(PRA::SHTUK)});
+    return code == Err::NoRecord ? Err::None : code;
+}
+
+// The orders of one day, in shop order.
+int ordersOfDay(std::int64_t day, std::vector<Record>& out) {
+    View orders(Table::Nezaj, NEZ::MAG_KEY, dayFilter(Table::Nezaj, day));
+    Record order(Table::Nezaj);
+    int code = orders.set();
+    while (code == Err::None && (code = orders.next(order)) == Err::None)
+        out.push_back(order);
+    return code == Err::NoRecord ? Err::None : code;
+}
+
+int shopsOrderedOn(std::int64_t day, QSet<QString>& out) {
+    std::vector<Record> orders;
+    const int code = ordersOfDay(day, orders);
+    for (const Record& order : orders)
+        out.insert(order.text(NEZ::MAGAZIN));
+    return code;
+}
+
+// The lines of the order of `shop` on `date`.
+int linesOfOrder(const QString& shop, std::int64_t date, std::vector<OrderedProduct>& out) {
+    Record key(Table::Prais);
+    key.setText(PRA::MAGAZIN, shop);
+    key.setNumber(PRA::DATA, date);
+    View lines(Table::Prais, PRA::MAG_KEY);
+    Record line(Table::Prais);
+    int code = lines.setAt(key);
+    while (code == Err::None && (code = lines.next(line)) == Err::None) {
+        if (!sameKeyName(line.text(PRA::MAGAZIN), shop) || line.number(PRA::DATA) != date)
+            return Err::None;
+        if (sameName(line.text(PRA::MAGAZIN), shop))
+            out.push_back({line.text(PRA::LURM), line.decimal(PRA::SHTUK)});
+    }
+    return code == Err::NoRecord ? Err::None : code;
+}
+
+// Looks a shop up by its exact name in `shops` (a view of MAGAZIN in name order).
+// Returns 1 with the shop in `into`, 0 when there is none, or a negative error code.
+int findShop(View& shops, const QString& name, Record& into) {
+    Record key(Table::Magazin);
+    key.setText(MAG::MAGAZIN, name);
+    int code = shops.setAt(key);
+    while (code == Err::None && (code = shops.next(into)) == Err::None) {
+        if (!sameKeyName(into.text(MAG::MAGAZIN), name))
+            return 0;
+        if (sameName(into.text(MAG::MAGAZIN), name))
+            return 1;
+    }
+    return code == Err::NoRecord ? 0 : -code;
+}
+
+} // namespace
+
+PlacedQuantities placeLines(const std::vector<OrderedProduct>& lines, const Parameters& places) {
+    PlacedQuantities out;
+    QHash<QString, std::vector<int>> placesOf;
+    for (int i = 1; i <= placeCount; ++i)
+        if (const QString name = trimmedRight(places.izd[i]); !name.isEmpty())
+            placesOf[name].push_back(i);
+    QHash<QString, std::size_t> taken; // places of a product filled so far
+    for (const OrderedProduct& line : lines) {
+        const QString name = trimmedRight(line.product);
+        const auto at = placesOf.constFind(name);
+        if (at == placesOf.constEnd()) {
+            if (!out.leftOut.contains(name))
+                out.leftOut << name;
+            continue;
+        }
+        std::size_t& n = taken[name];
+        const int place = n < at->size() ? (*at)[n++] : at->front();
+        out.quantity[place] += line.quantity;
+    }
+    return out;
+}
+
+int lastOrderBefore(const QString& shop, std::int64_t before, const Parameters& places,
+                    EarlierOrder& out) {
+    out = EarlierOrder{};
+    Record key(Table::Nezaj);
+    key.setText(NEZ::MAGAZIN, shop);
+    key.setNumber(NEZ::DATA, before);
+    View orders(Table::Nezaj, NEZ::MAG_KEY);
+    Record order(Table::Nezaj);
+    int code = orders.setAt(key);
+    // Backward from the day: the shop's orders come latest first.
+    while (code == Err::None && (code = orders.previous(order)) == Err::None) {
+        if (!sameKeyName(order.text(NEZ::MAGAZIN), shop))
+            return 0;
+        if (!sameName(order.text(NEZ::MAGAZIN), shop) || order.number(NEZ::DATA) >= before)
+            continue;
+        std::vector<OrderedProduct> lines;
+        if (const int read = linesOfOrder(shop, order.number(NEZ::DATA), lines))
+            return -read;
+        out.date = order.number(NEZ::DATA);
+        out.quantities = placeLines(lines, places);
+        return 1;
+    }
+    return code == Err::NoRecord ? 0 : -code;
+}
+
+int planDayCopy(std::int64_t from, std::int64_t to, const Parameters& places, DayCopy& out) {
+    out = DayCopy{};
+    out.from = from;
+    out.to = to;
+    QHash<QString, std::vector<OrderedProduct>> lines;
+    std::vector<Record> sources;
+    QSet<QString> ordered;
+    out.failedTable = Table::Prais;
+    if (const int code = linesOfDay(from, lines))
+        return code;
+    out.failedTable = Table::Nezaj;
+    if (const int code = ordersOfDay(from, sources))
+        return code;
+    if (const int code = shopsOrderedOn(to, ordered))
+        return code;
+
+    View shops(Table::Magazin, MAG::MAG_KEY);
+    Record shop(Table::Magazin);
+    std::map<QString, std::size_t> leftOutAt; // product -> its entry in out.leftOut
+    for (const Record& source : sources) {
+        const QString name = source.text(NEZ::MAGAZIN);
+        // One order per shop and day: a shop that has one keeps it, and a second order
+        // of the same shop on the earlier day is not copied beside the first.
+        if (ordered.contains(name)) {
+            if (!out.alreadyOrdered.contains(name))
+                out.alreadyOrdered << name;
+            continue;
+        }
+        const int found = findShop(shops, name, shop);
+        if (found < 0) {
+            out.failedTable = Table::Magazin;
+            return -found;
+        }
+        if (found == 0) {
+            out.unknownShops << name;
+            continue;
+        }
+        ordered.insert(name);
+        Record order(Table::Nezaj);
+        order.setNumber(NEZ::DATA, to);
+        order.setText(NEZ::MAGAZIN, name);
+        order.setText(NEZ::REGION, shop.text(MAG::REGION));
+        order.setNumber(NEZ::UPAKOVKA, shop.number(MAG::UPAKOVKA));
+        const PlacedQuantities placed = placeLines(lines.value(name), places);
+        for (int i = 1; i <= placeCount; ++i)
+            order.setDecimal(NEZ::SHTUK, placed.quantity[i], i);
+        for (const QString& product : placed.leftOut) {
+            auto [at, added] = leftOutAt.try_emplace(product, out.leftOut.size());
+            if (added)
+                out.leftOut.push_back({product, 0});
+            ++out.leftOut[at->second].orders;
+        }
+        out.orders.push_back(std::move(order));
+    }
+    return Err::None;
+}
+
+int writeDayCopy(DayCopy& copy, const Parameters& places, bool* couldNotBegin) {
+    Store& store = Store::instance();
+    if (couldNotBegin)
+        *couldNotBegin = false;
+    if (const int code = store.begin({Table::Nezaj, Table::Prais}, transactionWaitMs)) {
+        saveCurrentError();
+        if (couldNotBegin)
+            *couldNotBegin = true;
+        return code;
+    }
+    // Another station may have entered an order meanwhile: that one stays.
+    QSet<QString> ordered;
+    int code = shopsOrderedOn(copy.to, ordered);
+    if (code == Err::None)
+        std::erase_if(copy.orders, [&](const Record& order) {
+            if (!ordered.contains(order.text(NEZ::MAGAZIN)))
+                return false;
+            copy.alreadyOrdered << order.text(NEZ::MAGAZIN);
+            return true;
+        });
+    const Record none(Table::Nezaj);
+    for (Record& order : copy.orders) {
+        if (code == Err::None)
+            code = store.add(order);
+        if (code == Err::None)
+            code = replaceLines(order, none, places);
+    }
+    if (code == Err::None)
+        code = store.commit();
+    if (code != Err::None) {
+        saveCurrentError();
+        if (store.inTransaction())
+            store.rollback();
+        for (Record& order : copy.orders)
+            order.setIdentity(0, 0); // nothing was stored
+    }
+    return code;
+}
+
+} // namespace lurm::orders

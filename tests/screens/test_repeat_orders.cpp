@@ -1,0 +1,383 @@
+// Repeat orders over real table files: a day started from an earlier day's orders in
+// the daily orders list, and an order filled from the shop's previous one in the order
+// form, driven with the mouse and the keyboard as a clerk does, checked in the tables.
+
+#include "../data/sqlite_file.h"
+#include "data/globals.h"
+#include "engine/list_engine.h"
+#include "layouts/daily_orders_list.h"
+#include "layouts/order_form.h"
+#include "screen_fixtures.h"
+#include "screens/daily_orders.h"
+
+#include <QDate>
+#include <QMenu>
+#include <map>
+
+using namespace lurm;
+using namespace lurm::test;
+
+namespace {
+
+constexpr int passwordEntry = 2, dateEntry = 4, enterButton = 7; // LURM025
+constexpr int oneDateEntry = 2, oneDateEnter = 5;                // LURM041
+constexpr int insertButton = 3;                                  // LURM038
+const int okButton = layout::orderFormQuantityControl(30) + 1;
+
+const QDate day(2026, 12, 18); // a Friday
+const QDate weekBefore = day.addDays(-7);
+
+QString dayText(const QDate& d) {
+    return d.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+// One line of an order as it was typed: the place its quantity stood at then, the
+// product standing there then, and the quantity.
+struct Typed {
+    int place;
+    const char* product;
+    int quantity;
+};
+
+struct RepeatTest : ::testing::Test {
+    WorkDir dir;
+    Frame frame;
+
+    // The products as they stand now. Since the earlier days, Бублик has moved from place
+    // 3 to place 4, Плюшка has been renamed "Плюшка сдобная" and Пряник has gone.
+    RepeatTest() {
+        resetLastChoices();
+        const char* products[] = {"Батон нарезной", "Хлеб Дарницкий", "Плюшка сдобная", "Бублик",
+                                  "Сушки"};
+        for (int i = 0; i < 5; ++i)
+            seed(Table::Lurm, [&](Record& r) {
+                r.setNumber(LUR::N, i + 1);
+                r.setText(LUR::LURM, qs(products[i]));
+            });
+        for (int i = 6; i <= 30; ++i)
+            seed(Table::Lurm, [&](Record& r) {
+                r.setNumber(LUR::N, i);
+                r.setText(LUR::LURM, QStringLiteral("Изделие %1").arg(i));
+            });
+        seedShop("Весна", "Центр", 1);
+        seedShop("Заря", "Север", 0);
+        seedShop("Луч", "Юг", 0);
+    }
+
+    void seedShop(const char* name, const char* region, int packed) {
+        seed(Table::Magazin, [&](Record& r) {
+            r.setText(MAG::MAGAZIN, qs(name));
+            r.setText(MAG::REGION, qs(region));
+            r.setNumber(MAG::UPAKOVKA, packed);
+        });
+    }
+
+    // An order with its lines as the order form wrote them on `date`, with the region
+    // and packaging flag the shop had then.
+    void seedOrder(const char* shop, const char* region, const QDate& date,
+                   std::vector<Typed> typed) {
+        seed(Table::Nezaj, [&](Record& order) {
+            order.setNumber(NEZ::DATA, date.toJulianDay());
+            order.setText(NEZ::MAGAZIN, qs(shop));
+            order.setText(NEZ::REGION, qs(region));
+            for (const Typed& t : typed)
+                order.setDecimal(NEZ::SHTUK, Decimal(t.quantity), t.place);
+        });
+        for (const Typed& t : typed)
+            seed(Table::Prais, [&](Record& line) {
+                line.setNumber(PRA::DATA, date.toJulianDay());
+                line.setText(PRA::MAGAZIN, qs(shop));
+                line.setText(PRA::REGION, qs(region));
+                line.setText(PRA::LURM, qs(t.product));
+                line.setDecimal(PRA::SHTUK, Decimal(t.quantity));
+            });
+    }
+
+    // Three shops ordered a week before; Заря has already ordered today.
+    void seedWeekBeforeAndZarya() {
+        seedOrder("Весна", "Старый", weekBefore,
+                  {{1, "Батон нарезной", 5}, {3, "Бублик", 7}, {25, "Изделие 25", 3}});
+        seedOrder("Заря", "Север", weekBefore, {{2, "Хлеб Дарницкий", 4}});
+        seedOrder("Луч", "Юг", weekBefore, {{1, "Батон нарезной", 2}, {4, "Пряник", 6}});
+        seedOrder("Заря", "Север", day, {{5, "Сушки", 9}});
+    }
+
+    LayoutWindow* openOrders(const QDate& date = day) {
+        startScreen(dailyOrdersScreen);
+        LayoutWindow* dialog = waitForWindow(QStringLiteral("LURM025"));
+        if (!dialog)
+            return nullptr;
+        typeInto(dialog, passwordEntry, QStringLiteral("4759"));
+        typeInto(dialog, dateEntry, dayText(date));
+        click(dialog, enterButton);
+        waitForClosed(QStringLiteral("LURM025"));
+        return waitForWindow(QStringLiteral("LURM038"));
+    }
+
+    // The order lines of one day as "shop|region|date|product|quantity", in shop order.
+    QStringList linesOn(const QDate& date) {
+        QStringList out;
+        for (const Record& r : records(Table::Prais, PRA::MAG_KEY))
+            if (r.number(PRA::DATA) == date.toJulianDay())
+                out << QStringLiteral("%1|%2|%3|%4|%5")
+                           .arg(r.text(PRA::MAGAZIN), r.text(PRA::REGION), dayText(date),
+                                r.text(PRA::LURM), r.decimal(PRA::SHTUK).toString());
+        return out;
+    }
+
+    std::vector<Record> ordersOn(const QDate& date) {
+        std::vector<Record> out;
+        for (const Record& r : records(Table::Nezaj, NEZ::MAG_KEY))
+            if (r.number(NEZ::DATA) == date.toJulianDay())
+                out.push_back(r);
+        return out;
+    }
+
+    // The quantities of an order as "place:quantity" for the places that hold one.
+    static QStringList quantities(const Record& order) {
+        QStringList out;
+        for (int i = 1; i <= placeCount; ++i)
+            if (!order.decimal(NEZ::SHTUK, i).isZero())
+                out << QStringLiteral("%1:%2").arg(i).arg(order.decimal(NEZ::SHTUK, i).toString());
+        return out;
+    }
+
+    // The date dialog that "Заявки как за ..." opens.
+    LayoutWindow* copyDateDialog() { return waitForWindow(QStringLiteral("LURM041")); }
+
+    // Chooses "Заявки как за ..." in the list's popup menu.
+    void copyFromPopup(LayoutWindow* list) {
+        auto* view = list->control<QTableView>(1);
+        const QPoint at = view->model()->rowCount()
+                              ? view->visualRect(view->model()->index(0, 1)).center()
+                              : QPoint(10, 10);
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at);
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(eventually([&] {
+            menu = view->findChild<QMenu*>();
+            return menu && menu->isVisible();
+        }));
+        QAction* item = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == qs("Заявки как за ..."))
+                item = a;
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+        menu->close();
+    }
+
+    // Opens the form for a new order and picks `shop` in the shop pick list.
+    LayoutWindow* newOrder(LayoutWindow* list, const QString& shop) {
+        click(list, insertButton);
+        LayoutWindow* pick = waitForWindow(QStringLiteral("LURM032"));
+        if (!pick)
+            return nullptr;
+        typeKeys(pick->control(1), shop.left(1));
+        settle();
+        QTest::keyClick(pick->control(1), Qt::Key_Return);
+        waitForClosed(QStringLiteral("LURM032"));
+        return waitForWindow(QStringLiteral("LURM039"));
+    }
+
+    // The quantities the form shows, as "place:text" for the places that show one.
+    static QStringList shownQuantities(LayoutWindow* form) {
+        QStringList out;
+        for (int i = 1; i <= placeCount; ++i)
+            if (const QString text = shown(form, layout::orderFormQuantityControl(i)).trimmed();
+                !text.isEmpty())
+                out << QStringLiteral("%1:%2").arg(i).arg(text);
+        return out;
+    }
+};
+
+QString line(const char* shop, const char* region, const char* product, int quantity,
+             const QDate& date = day) {
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(qs(shop), qs(region), dayText(date), qs(product))
+        .arg(quantity);
+}
+
+} // namespace
+
+// The copy takes the orders of the shops that have not ordered yet, with the shop's
+// region and packaging as they are now, and each quantity at its product's place now.
+TEST_F(RepeatTest, ADayStartsFromTheOrdersOfTheSameWeekdayBefore) {
+    seedWeekBeforeAndZarya();
+    const QStringList before = linesOn(weekBefore);
+    LayoutWindow* list = openOrders();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(listRows(list, 1), QStringList{qs("Заря")});
+
+    click(list, layout::ordersListCopyDay);
+    LayoutWindow* dialog = copyDateDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(shown(dialog, oneDateEntry), dayText(weekBefore));
+    scriptAnswer(Button::Yes);
+    click(dialog, oneDateEnter);
+    ASSERT_TRUE(eventually([&] { return ordersOn(day).size() == 3; }));
+    settle();
+
+    ASSERT_EQ(shownBoxes().size(), 1u);
+    const ShownBox& asked = shownBoxes().front();
+    EXPECT_EQ(asked.caption, qs("Заявки как за ") + dayText(weekBefore));
+    EXPECT_EQ(asked.buttons, Button::Yes + Button::No);
+    EXPECT_TRUE(asked.text.contains(qs("Будет скопировано заявок: 2."))) << qPrintable(asked.text);
+    EXPECT_TRUE(asked.text.contains(qs("не затрагиваются: 1."))) << qPrintable(asked.text);
+    EXPECT_TRUE(asked.text.contains(qs("не копируются: Пряник (заявок: 1)")))
+        << qPrintable(asked.text);
+
+    EXPECT_EQ(
+        linesOn(day),
+        (QStringList{line("Весна", "Центр", "Батон нарезной", 5),
+                     line("Весна", "Центр", "Бублик", 7), line("Весна", "Центр", "Изделие 25", 3),
+                     line("Заря", "Север", "Сушки", 9), line("Луч", "Юг", "Батон нарезной", 2)}));
+    const std::vector<Record> orders = ordersOn(day);
+    EXPECT_EQ(orders[0].text(NEZ::MAGAZIN), qs("Весна"));
+    EXPECT_EQ(orders[0].text(NEZ::REGION), qs("Центр"));
+    EXPECT_EQ(orders[0].number(NEZ::UPAKOVKA), 1);
+    EXPECT_EQ(quantities(orders[0]), (QStringList{"1:5", "4:7", "25:3"}));
+    EXPECT_EQ(quantities(orders[1]), QStringList{"5:9"}); // Заря's own order, untouched
+    EXPECT_EQ(quantities(orders[2]), QStringList{"1:2"});
+    EXPECT_EQ(linesOn(weekBefore), before);
+    // The list shows the copied orders.
+    EXPECT_TRUE(eventually([&] { return listRows(list, 1).size() == 3; }));
+    EXPECT_EQ(listRows(list, 1), (QStringList{qs("Весна"), qs("Заря"), qs("Луч")}));
+    EXPECT_EQ(listRows(list, 2), (QStringList{"5", "", "2"}));
+
+    // Copying the same day again finds nothing left to copy, and says so.
+    clearShownBoxes();
+    scriptAnswer(Button::Ok);
+    copyFromPopup(list);
+    click(copyDateDialog(), oneDateEnter);
+    ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
+    EXPECT_TRUE(shownBoxes().front().text.startsWith(qs("Копировать нечего")))
+        << qPrintable(shownBoxes().front().text);
+    EXPECT_EQ(ordersOn(day).size(), 3u);
+}
+
+// All or nothing: one refused line keeps every order of the copy out, and the standard
+// warning says why.
+TEST_F(RepeatTest, ARefusedLineCopiesNothingAndWarns) {
+    seedWeekBeforeAndZarya();
+    {
+        SqliteFile file(dir.file(Store::instance().fileName(Table::Prais)));
+        ASSERT_EQ(
+            file.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" WHEN "
+                                     "new.shtuk = 2 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                          .arg(file.objects("table").first())),
+            SQLITE_OK)
+            << qPrintable(file.lastError());
+    }
+    LayoutWindow* list = openOrders();
+    ASSERT_NE(list, nullptr);
+    click(list, layout::ordersListCopyDay);
+    scriptAnswer(Button::Yes);
+    scriptAnswer(Button::Ok);
+    click(copyDateDialog(), oneDateEnter);
+    ASSERT_TRUE(eventually([] { return shownBoxes().size() == 2; }));
+    EXPECT_EQ(shownBoxes().back().caption, QStringLiteral("Record Insert Error"));
+    EXPECT_TRUE(shownBoxes().back().text.contains(QStringLiteral("refused")))
+        << qPrintable(shownBoxes().back().text);
+    settle();
+    EXPECT_EQ(ordersOn(day).size(), 1u);
+    EXPECT_EQ(linesOn(day), QStringList{line("Заря", "Север", "Сушки", 9)});
+    EXPECT_EQ(listRows(list, 1), QStringList{qs("Заря")});
+}
+
+TEST_F(RepeatTest, ClosingTheDateDialogOrAnsweringNoCopiesNothing) {
+    seedWeekBeforeAndZarya();
+    LayoutWindow* list = openOrders();
+    ASSERT_NE(list, nullptr);
+
+    // The date dialog closed without "Ввод".
+    click(list, layout::ordersListCopyDay);
+    LayoutWindow* dialog = copyDateDialog();
+    ASSERT_NE(dialog, nullptr);
+    outerWindow(dialog)->close();
+    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM041")));
+    settle();
+    EXPECT_TRUE(shownBoxes().empty());
+
+    // "Нет" to the question, asked from the popup menu this time.
+    copyFromPopup(list);
+    scriptAnswer(Button::No);
+    click(copyDateDialog(), oneDateEnter);
+    ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
+    settle();
+    EXPECT_TRUE(shownBoxes().front().text.contains(qs("Будет скопировано заявок: 2.")));
+    EXPECT_EQ(ordersOn(day).size(), 1u);
+    EXPECT_EQ(linesOn(day).size(), 1);
+    // The list is free again for the next action.
+    EXPECT_TRUE(eventually([&] { return outerWindow(list)->isEnabled(); }));
+}
+
+// "Как в прошлый раз" takes the shop's latest order before the form's day, places its
+// quantities by product name, names what it could not place, and writes nothing until
+// "Ввод".
+TEST_F(RepeatTest, AsLastTimeFillsTheQuantitiesOfTheShopsLatestEarlierOrder) {
+    seedOrder("Весна", "Центр", day.addDays(-7), {{1, "Батон нарезной", 1}});
+    seedOrder("Весна", "Центр", day.addDays(-3),
+              {{2, "Хлеб Дарницкий", 2}, {3, "Бублик", 3}, {4, "Плюшка", 8}});
+    seedOrder("Весна", "Центр", day.addDays(2), {{1, "Батон нарезной", 9}}); // a later one
+    seedOrder("Заря", "Север", day.addDays(-1), {{1, "Батон нарезной", 5}}); // another shop
+    LayoutWindow* list = openOrders();
+    ASSERT_NE(list, nullptr);
+    LayoutWindow* form = newOrder(list, qs("Весна"));
+    ASSERT_NE(form, nullptr);
+    typeInto(form, layout::orderFormQuantityControl(1), QStringLiteral("6"));
+    // The button comes next after the shop on the keyboard.
+    EXPECT_EQ(form->control(layout::orderFormShop)->nextInFocusChain(),
+              form->control(layout::orderFormAsLastTime));
+    scriptAnswer(Button::Ok);
+    click(form, layout::orderFormAsLastTime);
+    ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
+    settle();
+    EXPECT_EQ(shownQuantities(form), (QStringList{"2:2", "4:3"}));
+    const ShownBox& told = shownBoxes().front();
+    EXPECT_EQ(told.caption, qs("Как в прошлый раз"));
+    EXPECT_TRUE(told.text.contains(dayText(day.addDays(-3)))) << qPrintable(told.text);
+    EXPECT_TRUE(told.text.endsWith(qs(": Плюшка."))) << qPrintable(told.text);
+    EXPECT_TRUE(ordersOn(day).empty());
+    EXPECT_TRUE(linesOn(day).isEmpty());
+
+    // The clerk changes what differs and confirms.
+    typeInto(form, layout::orderFormQuantityControl(5), QStringLiteral("1"));
+    click(form, okButton);
+    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM039")));
+    EXPECT_EQ(linesOn(day), (QStringList{line("Весна", "Центр", "Хлеб Дарницкий", 2),
+                                         line("Весна", "Центр", "Бублик", 3),
+                                         line("Весна", "Центр", "Сушки", 1)}));
+}
+
+TEST_F(RepeatTest, AsLastTimeWithoutAnEarlierOrderOrShopChangesNothing) {
+    seedOrder("Луч", "Юг", day.addDays(1), {{1, "Батон нарезной", 9}}); // only a later one
+    LayoutWindow* list = openOrders();
+    ASSERT_NE(list, nullptr);
+    LayoutWindow* form = newOrder(list, qs("Луч"));
+    ASSERT_NE(form, nullptr);
+    typeInto(form, layout::orderFormQuantityControl(5), QStringLiteral("4"));
+    scriptAnswer(Button::Ok);
+    click(form, layout::orderFormAsLastTime);
+    ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
+    settle();
+    EXPECT_EQ(shownBoxes().front().text,
+              qs("У магазина Луч нет заявок до %1: количества не изменены.").arg(dayText(day)));
+    EXPECT_EQ(shownQuantities(form), QStringList{"5:4"});
+    click(form, lastControl(form));
+    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM039")));
+
+    // Without a shop there is nothing to go by.
+    click(list, insertButton);
+    LayoutWindow* pick = waitForWindow(QStringLiteral("LURM032"));
+    ASSERT_NE(pick, nullptr);
+    click(pick, lastControl(pick));
+    waitForClosed(QStringLiteral("LURM032"));
+    form = waitForWindow(QStringLiteral("LURM039"));
+    clearShownBoxes();
+    scriptAnswer(Button::Ok);
+    click(form, layout::orderFormAsLastTime);
+    ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
+    EXPECT_EQ(shownBoxes().front().text, qs("Сначала выберите магазин."));
+    EXPECT_TRUE(ordersOn(day).empty());
+}
