@@ -142,26 +142,24 @@ FormDescription orderForm(OrderFormValues& form) {
 // What the confirmation of a copy says: how many orders it copies, which shops keep the
 // orders they have, and what it cannot copy.
 QString copyQuestion(const orders::DayCopy& copy) {
-    QStringList text{QStringLiteral("Заявки за %1 копируются на %2. Будет скопировано заявок: %3.")
-                         .arg(dayText(copy.from), dayText(copy.to))
-                         .arg(copy.orders.size())};
+    QStringList facts{QStringLiteral("Будет скопировано заявок: %1.").arg(copy.orders.size())};
     if (!copy.alreadyOrdered.isEmpty())
-        text << QStringLiteral("Магазины, у которых уже есть заявка на %1, не затрагиваются: %2.")
-                    .arg(dayText(copy.to))
-                    .arg(copy.alreadyOrdered.size());
+        facts << QStringLiteral("Магазины с заявкой на %1 не затрагиваются: %2.")
+                     .arg(dayText(copy.to))
+                     .arg(copy.alreadyOrdered.size());
     if (!copy.unknownShops.isEmpty())
-        text << QStringLiteral("Магазинов, которых больше нет в списке магазинов, заявки не "
-                               "копируются: %1.")
-                    .arg(copy.unknownShops.join(QStringLiteral(", ")));
+        facts << QStringLiteral("Не копируются заявки магазинов, которых больше нет в списке "
+                                "магазинов: %1.")
+                     .arg(copy.unknownShops.join(QStringLiteral(", ")));
     if (!copy.leftOut.empty()) {
         QStringList products;
         for (const orders::DayCopy::LeftOut& p : copy.leftOut)
             products << QStringLiteral("%1 (заявок: %2)").arg(p.product).arg(p.orders);
-        text << QStringLiteral("Изделия, которых больше нет в списке изделий, не копируются: %1.")
-                    .arg(products.join(QStringLiteral(", ")));
+        facts << QStringLiteral("Не копируются изделия, которых больше нет в списке изделий: %1.")
+                     .arg(products.join(QStringLiteral(", ")));
     }
-    text << QStringLiteral("Скопировать?");
-    return text.join(QLatin1Char('\n'));
+    return QStringLiteral("Скопировать заявки за %1 на %2?\n\n%3")
+        .arg(dayText(copy.from), dayText(copy.to), facts.join(QLatin1Char('\n')));
 }
 
 // Why nothing can be copied.

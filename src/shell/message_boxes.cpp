@@ -2,6 +2,7 @@
 
 #include "shell/windows.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <deque>
 #include <optional>
+#include <utility>
 
 namespace lurm {
 
@@ -107,6 +109,14 @@ QCoro::Task<int> MessageBoxPresenter::show(WarningBox warning) {
         warning.icon == WarningBox::Icon::Question ? QMessageBox::Question : QMessageBox::Warning;
     QMessageBox* box =
         makeBox(icon, warning.caption, warning.text, warning.buttons, warning.defaultButton);
+    // The application's own messages and questions (not numbered warnings) speak Russian,
+    // their buttons too.
+    if (warning.number == 0)
+        for (const auto& [button, text] :
+             {std::pair{QMessageBox::Yes, "Да"}, std::pair{QMessageBox::No, "Нет"},
+              std::pair{QMessageBox::Cancel, "Отмена"}})
+            if (QAbstractButton* b = box->button(button))
+                b->setText(QString::fromUtf8(text));
     co_return co_await answerOf(box, warning.defaultButton);
 }
 

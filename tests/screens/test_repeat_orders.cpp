@@ -4,14 +4,20 @@
 
 #include "../data/sqlite_file.h"
 #include "data/globals.h"
+#include "demo_bakery.h"
 #include "engine/list_engine.h"
 #include "layouts/daily_orders_list.h"
+#include "layouts/layout.h"
 #include "layouts/order_form.h"
 #include "screen_fixtures.h"
 #include "screens/daily_orders.h"
 
 #include <QDate>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
 #include <map>
 
 using namespace lurm;
@@ -224,7 +230,9 @@ TEST_F(RepeatTest, ADayStartsFromTheOrdersOfTheSameWeekdayBefore) {
     EXPECT_EQ(asked.buttons, Button::Yes + Button::No);
     EXPECT_TRUE(asked.text.contains(qs("Будет скопировано заявок: 2."))) << qPrintable(asked.text);
     EXPECT_TRUE(asked.text.contains(qs("не затрагиваются: 1."))) << qPrintable(asked.text);
-    EXPECT_TRUE(asked.text.contains(qs("не копируются: Пряник (заявок: 1)")))
+    EXPECT_TRUE(asked.text.startsWith(
+        qs("Скопировать заявки за %1 на %2?").arg(dayText(weekBefore), dayText(day))));
+    EXPECT_TRUE(asked.text.contains(qs("в списке изделий: Пряник (заявок: 1).")))
         << qPrintable(asked.text);
 
     EXPECT_EQ(
@@ -380,4 +388,104 @@ TEST_F(RepeatTest, AsLastTimeWithoutAnEarlierOrderOrShopChangesNothing) {
     ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
     EXPECT_EQ(shownBoxes().front().text, qs("Сначала выберите магазин."));
     EXPECT_TRUE(ordersOn(day).empty());
+}
+
+// On the demo bakery, through the real message box rather than a scripted answer: the
+// new buttons show their texts whole, and "Да" in the box copies the week-old orders.
+// With LURM_SCREENSHOT set, the list with the question over it is saved there
+// (docs/repeat_orders.png); for a picture with window captions, run it on a display with
+// a window manager:
+//   xvfb-run -a -s "-screen 0 1280x800x24" sh -c 'openbox & sleep 1;
+//     LURM_SCREENSHOT=docs/repeat_orders.png QT_QPA_PLATFORM=xcb build/tests/test_repeat_orders
+//     --gtest_filter=RepeatDemo.*'
+TEST(RepeatDemo, TheQuestionIsAskedInARealBoxOverTheList) {
+    WorkDir dir;
+    Frame frame;
+    const QString screenshot = qEnvironmentVariable("LURM_SCREENSHOT");
+    if (!screenshot.isEmpty()) {
+        frame.area.setWindowTitle(layout::find(QStringLiteral("LURM001"))->caption);
+        frame.area.setGeometry(40, 40, 840, 580);
+    }
+    resetLastChoices();
+    ASSERT_EQ(generate::writeDemoBakery(dir.path(), day.addDays(-1)), 0);
+    // Today's first order is in; a product has been renamed since last week.
+    withTable(Table::Magazin, [] {
+        const Record shop =
+            takeRecord(Table::Magazin, MAG::MAG_KEY, MAG::MAGAZIN, qs("Кафе Встреча"));
+        seed(Table::Nezaj, [&](Record& order) {
+            order.setNumber(NEZ::DATA, day.toJulianDay());
+            order.setText(NEZ::MAGAZIN, shop.text(MAG::MAGAZIN));
+            order.setText(NEZ::REGION, shop.text(MAG::REGION));
+            order.setDecimal(NEZ::SHTUK, Decimal(20), 1);
+        });
+    });
+    withTable(Table::Lurm, [] {
+        Record product = takeRecord(Table::Lurm, LUR::LUR_KEY, LUR::LURM, qs("Рогалик с маком"));
+        product.setText(LUR::LURM, qs("Рогалик маковый"));
+        ASSERT_EQ(Store::instance().put(product), 0);
+    });
+    const auto fits = [](LayoutWindow* w, int number) {
+        auto* button = w->control<QPushButton>(number);
+        return button && button->fontMetrics().horizontalAdvance(plainText(button->text())) <=
+                             button->width() - 8;
+    };
+
+    startScreen(dailyOrdersScreen);
+    LayoutWindow* dialog = waitForWindow(QStringLiteral("LURM025"));
+    ASSERT_NE(dialog, nullptr);
+    typeInto(dialog, passwordEntry, QStringLiteral("4759"));
+    typeInto(dialog, dateEntry, dayText(day));
+    click(dialog, enterButton);
+    LayoutWindow* list = waitForWindow(QStringLiteral("LURM038"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(fits(list, layout::ordersListCopyDay));
+    EXPECT_TRUE(list->control(layout::ordersListCopyDay)->isVisible());
+    EXPECT_TRUE(list->control(insertButton)->geometry().right() <
+                list->control(layout::ordersListCopyDay)->geometry().left());
+
+    click(list, layout::ordersListCopyDay);
+    click(waitForWindow(QStringLiteral("LURM041")), oneDateEnter);
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return box && box->isVisible();
+    }));
+    EXPECT_TRUE(box->text().contains(qs("Будет скопировано заявок: 39.")))
+        << qPrintable(box->text());
+    EXPECT_EQ(box->button(QMessageBox::No)->text(), qs("Нет"));
+    EXPECT_TRUE(box->text().contains(qs("в списке изделий: Рогалик с маком (")))
+        << qPrintable(box->text());
+    if (!screenshot.isEmpty()) {
+        // The box below the list, so that the list's buttons show too.
+        box->move(frame.area.mapToGlobal(QPoint(200, 385)));
+        QTest::qWait(500); // the window manager puts its frames round the windows
+        QWidget* top = frame.area.window();
+        const QRect shown = top->frameGeometry().united(box->frameGeometry());
+        QPixmap shot =
+            QGuiApplication::platformName() == QLatin1String("offscreen")
+                ? QPixmap()
+                : top->screen()->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height());
+        if (shot.isNull()) { // no screen to grab: the two windows drawn one over the other
+            shot = top->grab();
+            QPainter painter(&shot);
+            painter.drawPixmap(box->geometry().topLeft() - top->geometry().topLeft(), box->grab());
+        }
+        EXPECT_TRUE(shot.save(screenshot));
+    }
+    QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    EXPECT_TRUE(eventually([] {
+        return std::ranges::count(records(Table::Nezaj), day.toJulianDay(),
+                                  [](const Record& r) { return r.number(NEZ::DATA); }) == 40;
+    }));
+
+    // The order form's button shows its text whole too.
+    click(list, insertButton);
+    LayoutWindow* pick = waitForWindow(QStringLiteral("LURM032"));
+    ASSERT_NE(pick, nullptr);
+    click(pick, lastControl(pick));
+    LayoutWindow* form = waitForWindow(QStringLiteral("LURM039"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(fits(form, layout::orderFormAsLastTime));
+    click(form, lastControl(form));
+    waitForClosed(QStringLiteral("LURM039"));
 }
