@@ -105,6 +105,8 @@ PlacedQuantities placeLines(const std::vector<OrderedProduct>& lines, const Para
     QHash<QString, std::size_t> taken; // places of a product filled so far
     for (const OrderedProduct& line : lines) {
         const QString name = trimmedRight(line.product);
+        if (name.isEmpty())
+            continue; // no product: nothing to place, nothing to name
         const auto at = placesOf.constFind(name);
         if (at == placesOf.constEnd()) {
             if (!out.leftOut.contains(name))
