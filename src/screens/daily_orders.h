@@ -1,7 +1,9 @@
 #pragma once
 // The daily orders ("Ежедневная общая заявка"): behind the date and the access code,
 // the orders of the shops for one day, and the order form that records one shop's order
-// with its order lines. Each orders window keeps the date it was opened for.
+// with its order lines. Each orders window keeps the date it was opened for. A day can
+// start from an earlier day's orders ("Заявки как за ...") and an order from the shop's
+// previous one ("Как в прошлый раз").
 
 #include "data/globals.h"
 #include "engine/form_description.h"

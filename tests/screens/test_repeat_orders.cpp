@@ -334,11 +334,12 @@ TEST_F(RepeatTest, AsLastTimeFillsTheQuantitiesOfTheShopsLatestEarlierOrder) {
     LayoutWindow* form = newOrder(list, qs("Весна"));
     ASSERT_NE(form, nullptr);
     typeInto(form, layout::orderFormQuantityControl(1), QStringLiteral("6"));
-    // The button comes next after the shop on the keyboard.
-    EXPECT_EQ(form->control(layout::orderFormShop)->nextInFocusChain(),
-              form->control(layout::orderFormAsLastTime));
+    // From the keyboard: the button comes right after the shop, and Enter presses it.
+    form->control(layout::orderFormShop)->setFocus();
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    ASSERT_EQ(focused(), form->control(layout::orderFormAsLastTime));
     scriptAnswer(Button::Ok);
-    click(form, layout::orderFormAsLastTime);
+    QTest::keyClick(focused(), Qt::Key_Return);
     ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
     settle();
     EXPECT_EQ(shownQuantities(form), (QStringList{"2:2", "4:3"}));
