@@ -405,7 +405,7 @@ TEST(RepeatDemo, TheQuestionIsAskedInARealBoxOverTheList) {
     const QString screenshot = qEnvironmentVariable("LURM_SCREENSHOT");
     if (!screenshot.isEmpty()) {
         frame.area.setWindowTitle(layout::find(QStringLiteral("LURM001"))->caption);
-        frame.area.setGeometry(40, 40, 840, 580);
+        frame.area.setGeometry(20, 40, 1100, 580);
     }
     resetLastChoices();
     ASSERT_EQ(generate::writeDemoBakery(dir.path(), day.addDays(-1)), 0);
@@ -458,7 +458,7 @@ TEST(RepeatDemo, TheQuestionIsAskedInARealBoxOverTheList) {
         << qPrintable(box->text());
     if (!screenshot.isEmpty()) {
         // The box below the list, so that the list's buttons show too.
-        box->move(frame.area.mapToGlobal(QPoint(200, 385)));
+        box->move(frame.area.mapToGlobal(QPoint(320, 385)));
         QTest::qWait(500); // the window manager puts its frames round the windows
         QWidget* top = frame.area.window();
         const QRect shown = top->frameGeometry().united(box->frameGeometry());
