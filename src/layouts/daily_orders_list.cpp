@@ -37,11 +37,12 @@ Window lurm038() {
     const auto at = [&](int number) {
         return std::ranges::find(w.controls, number, &Control::number);
     };
-    at(4)->hidden = true;
+    const int change = w.numberOf(Role::Change);
+    at(change)->hidden = true;
     Control copy = *at(ordersListCopyDay);
-    copy.rect = at(4)->rect;
+    copy.rect = at(change)->rect;
     w.controls.erase(at(ordersListCopyDay));
-    w.controls.insert(at(4) + 1, copy);
+    w.controls.insert(at(change) + 1, copy);
     return w;
 }
 
