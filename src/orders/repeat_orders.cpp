@@ -23,7 +23,7 @@ bool sameKeyName(const QString& a, const QString& b) {
     return trimmedRight(a).compare(trimmedRight(b), Qt::CaseInsensitive) == 0;
 }
 
-// A view of `t` in shop order over the records of one day.
+// The filter of the records of `t` (PRAIS or NEZAJ) of one day.
 SqlFilter dayFilter(Table t, std::int64_t day) {
     const QString field =
         t == Table::Prais ? QStringLiteral("PRA:DATA") : QStringLiteral("NEZ:DATA");
