@@ -27,8 +27,8 @@ QString ordersFormat() {
 Window lurm038() {
     Window w = listWindow({.module = QStringLiteral("LURM038"),
                            .caption = QStringLiteral("Ежедневная заявка магазинов"),
-                           .window = {566, 188},
-                           .list = {556, 128},
+                           .window = {580, 188},
+                           .list = {570, 128},
                            .format = ordersFormat(),
                            .section = QStringLiteral("NewZaj"),
                            .selectText = QStringLiteral("&Select"),
