@@ -24,6 +24,8 @@ namespace {
 // A bulk load of at least this many records in one transaction refreshes the
 // planner's statistics of the table when it commits.
 constexpr std::int64_t bulkLoadRows = 10000;
+// Rows the statistics refresh looks at per index.
+constexpr int analysisRows = 1000;
 // Page cache per open file, an upper bound (KiB): large enough that a bulk load of a
 // million order lines does not spill its index pages to disk again and again.
 constexpr int cacheKiB = 65536;
@@ -206,6 +208,26 @@ int refreshFoldedValues(FileConnection& c, Table t) {
     return 0;
 }
 
+// Creates the internal filter indexes of a file whose keys are sound.
+int addAuxiliaryIndexes(const QString& path, Table t) {
+    FileConnection c;
+    if (int code = c.open(path, "rw", maintenanceWaitMs))
+        return code;
+    QStringList sql{QStringLiteral("BEGIN IMMEDIATE")};
+    for (const IndexDef& index : expectedIndexes(t))
+        if (index.auxiliary)
+            sql << QStringLiteral("DROP INDEX IF EXISTS %1").arg(index.name);
+    for (const SchemaObject& o : keyObjects(t))
+        if (std::ranges::any_of(expectedIndexes(t),
+                                [&](const IndexDef& i) { return i.auxiliary && i.name == o.name; }))
+            sql << o.sql;
+    sql << QStringLiteral("COMMIT");
+    if (int code = c.run(sql.join(QStringLiteral(";\n"))))
+        return code;
+    int keys = checkLayout(c.db(), QStringLiteral("main"), t);
+    return keys;
+}
+
 } // namespace
 
 // --- connection ---------------------------------------------------------------------
@@ -232,6 +254,8 @@ int Store::Impl::connect() {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, defaultWaitMs);
     exec(db, QStringLiteral("PRAGMA synchronous=FULL"));
+    if (countingRows)
+        countRows(db, true);
     return 0;
 }
 
@@ -303,6 +327,21 @@ std::int64_t Store::Impl::storedVersion(Table t, std::int64_t rowId) {
     return version;
 }
 
+void Store::Impl::noteWrite(Table t, WriteNote::Kind kind, const Record* rec, std::int64_t rowId) {
+    TableState& s = state(t);
+    ++s.changes;
+    if (std::ranges::none_of(views, [t](ViewHook* v) { return v->hookTable() == t; })) {
+        s.notes.clear();
+        return;
+    }
+    WriteNote note{kind, s.changes, rowId, Record(t)};
+    if (rec)
+        note.record = *rec;
+    s.notes.push_back(std::move(note));
+    if (s.notes.size() > writeNotesKept)
+        s.notes.pop_front();
+}
+
 void Store::Impl::dropViewStatements(Table t) {
     for (ViewHook* v : views)
         if (v->hookTable() == t)
@@ -349,6 +388,7 @@ int Store::open(Table t) {
         return report(Err::TooManyOpen, QStringLiteral("Too Many Open Files"));
 
     sqlite3_busy_timeout(d->db, openWaitMs);
+    bool onlyAuxiliary = false;
     const int code = [&] {
         Statement attach;
         int rc = attach.prepare(d->db, QStringLiteral("ATTACH ? AS \"%1\"").arg(schemaName(t)));
@@ -367,7 +407,7 @@ int Store::open(Table t) {
         if (sqlite3_db_readonly(d->db, schema.constData()) == 1)
             result = reportFileSystem(writeAccessError(path));
         if (!result)
-            result = checkLayout(d->db, schemaName(t), t);
+            result = checkLayout(d->db, schemaName(t), t, &onlyAuxiliary);
         if (!result) {
             rc = exec(d->db, QStringLiteral("PRAGMA \"%1\".journal_mode=DELETE; PRAGMA "
                                             "\"%1\".synchronous=FULL; PRAGMA \"%1\".cache_size=%2")
@@ -384,6 +424,10 @@ int Store::open(Table t) {
         return result;
     }();
     sqlite3_busy_timeout(d->db, defaultWaitMs);
+    // A file from before the store served a filter by an index of its own lacks only that
+    // index: add it without asking, the keys are sound.
+    if (code == Err::KeysInvalid && onlyAuxiliary && addAuxiliaryIndexes(d->filePath(t), t) == 0)
+        return open(t);
     if (code)
         return code;
     s.open = true;
@@ -528,9 +572,14 @@ int Store::commit() {
         return code;
     }
     d->inTransaction = false;
+    // A bounded analysis: the reads name their indexes, so the statistics only help
+    // SQLite with queries the store does not plan itself, and a full analysis would
+    // cost as much as the table.
     for (Table t : allTables)
         if (d->state(t).addsInTransaction >= bulkLoadRows)
-            exec(d->db, QStringLiteral("ANALYZE %1").arg(qualifiedName(t)));
+            exec(d->db, QStringLiteral("PRAGMA analysis_limit=%1; ANALYZE %2")
+                            .arg(analysisRows)
+                            .arg(qualifiedName(t)));
     return reportOk();
 }
 
@@ -539,8 +588,8 @@ int Store::rollback() {
         return reportTransaction(QStringLiteral("no transaction is active"));
     const int rc = exec(d->db, QStringLiteral("ROLLBACK"));
     d->inTransaction = !sqlite3_get_autocommit(d->db);
-    for (TableState& s : d->tables)
-        ++s.changes; // what views read ahead may be undone
+    for (Table t : allTables)
+        d->noteWrite(t, WriteNote::Kind::Undo, nullptr, 0); // what views read may be undone
     return rc == SQLITE_OK ? reportOk() : reportSqlite(d->db, rc);
 }
 
@@ -566,7 +615,7 @@ int Store::add(Record& rec) {
         return reportSqlite(d->db, rc);
     rec.setIdentity(sqlite3_last_insert_rowid(d->db), 1);
     TableState& state = d->state(t);
-    ++state.changes;
+    d->noteWrite(t, WriteNote::Kind::Add, &rec, rec.rowId());
     ++state.addsInTransaction;
     return reportOk();
 }
@@ -601,7 +650,7 @@ int Store::put(Record& rec) {
     if (rc != SQLITE_DONE)
         return reportSqlite(d->db, rc);
     const bool written = sqlite3_changes(d->db) > 0;
-    ++state.changes;
+    d->noteWrite(t, WriteNote::Kind::Put, &rec, rec.rowId());
     const std::int64_t version = d->storedVersion(t, rec.rowId());
     if (version < 0)
         return currentError().code;
@@ -625,10 +674,11 @@ int Store::remove(Record& rec) {
     s->reset();
     if (rc != SQLITE_DONE)
         return reportSqlite(d->db, rc);
+    const bool removed = sqlite3_changes(d->db) > 0;
     TableState& state = d->state(t);
-    ++state.changes;
+    d->noteWrite(t, WriteNote::Kind::Remove, nullptr, rec.rowId());
     state.watched.erase(rec.rowId());
-    if (sqlite3_changes(d->db) == 0)
+    if (!removed)
         return reportRecordNotFound();
     return reportOk();
 }

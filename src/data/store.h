@@ -11,6 +11,7 @@
 // integers; decimals as integer units of their last decimal (2.50 in DECIMAL(3,2) is 250).
 // Several processes may use the same files at once; SQLite's locks keep them apart.
 
+#include "data/decimal.h"
 #include "data/record.h"
 #include "data/store_error.h"
 #include "data/tables.h"
@@ -34,6 +35,17 @@ struct SqlFilter {
     QString condition;
     std::vector<std::function<QVariant()>> arguments;
 };
+
+// One group of Store::sumBy(): the key text of the group, the sum and the record count.
+struct GroupSum {
+    QString value;
+    Decimal sum;
+    std::int64_t count = 0;
+};
+
+// The key text of a text value, as keys compare it and sumBy() names its groups: one
+// case for Latin and Cyrillic, no trailing blanks.
+QString foldedKeyText(const QString& text);
 
 class Store {
 public:
@@ -115,12 +127,23 @@ public:
     // Hint that a long sequential scan follows: views read ahead in larger batches.
     void setQuickScan(Table t, bool on);
 
+    // Totals by group: for the records of `t` that pass `filter`, one entry per distinct
+    // key text (folded as keys compare it: one case, no trailing blanks) of the text field
+    // `groupField`, in key order, with the sum of the numeric field `sumField` and the
+    // number of records; `records` gets the number of all filtered records. One query,
+    // served by an index when the filter fixes or bounds an indexed field (a date or a
+    // range of dates of the order lines). 0, 91 (not open), 37 (a filter SQLite cannot
+    // use), 58 (the fields are not a text and a number), or the read error.
+    int sumBy(Table t, const SqlFilter& filter, int groupField, int sumField,
+              std::vector<GroupSum>& out, std::int64_t& records);
+
 private:
     Store();
     ~Store();
     struct Impl;
     std::unique_ptr<Impl> d;
     friend class View;
+    friend struct StoreDiagnostics;
 };
 
 // A view: one table in the order of one key, optionally filtered, read one record at
@@ -176,6 +199,7 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
+    friend struct StoreDiagnostics;
 };
 
 } // namespace lurm
