@@ -145,9 +145,9 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-bool schemaIsEmpty(sqlite3* db, int& rc) {
+bool schemaIsEmpty(sqlite3* db, int& rc, const QString& schema = QStringLiteral("main")) {
     Statement s;
-    rc = s.prepare(db, QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+    rc = s.prepare(db, QStringLiteral("SELECT count(*) FROM \"%1\".sqlite_schema").arg(schema));
     if (rc != SQLITE_OK)
         return false;
     rc = s.step();
@@ -241,7 +241,12 @@ int Store::Impl::connect() {
     if (db)
         return 0;
     const QString dir = directory.isEmpty() ? QDir::currentPath() : directory;
-    const QByteArray path = QDir(dir).filePath(QLatin1String(mainFileName)).toUtf8();
+    const QString mainPath = QDir(dir).filePath(QLatin1String(mainFileName));
+    // A directory that may not be written is that, whatever SQLite then reports.
+    if (!QFileInfo::exists(mainPath))
+        if (const int e = createAccessError(mainPath))
+            return reportFileSystem(e);
+    const QByteArray path = mainPath.toUtf8();
     const int rc =
         sqlite3_open_v2(path.constData(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
@@ -379,11 +384,11 @@ int Store::open(Table t) {
         return report(Err::AlreadyOpen, QStringLiteral("File Already Open"));
     if (d->inTransaction)
         return reportTransaction(QStringLiteral("a file cannot be opened inside a transaction"));
-    if (int code = d->connect())
-        return code;
     const QString path = d->filePath(t);
     if (!QFileInfo::exists(path))
         return report(Err::FileNotFound, QStringLiteral("File Not Found"));
+    if (int code = d->connect())
+        return code;
     if (d->attachedCount() >= maxAttached)
         return report(Err::TooManyOpen, QStringLiteral("Too Many Open Files"));
 
@@ -406,6 +411,15 @@ int Store::open(Table t) {
         // SQLite falls back to reading a file it may not write; the store must not.
         if (sqlite3_db_readonly(d->db, schema.constData()) == 1)
             result = reportFileSystem(writeAccessError(path));
+        // A file with no schema yet (left empty by a process that died while creating it,
+        // or being created by another station this moment) is a table still to create.
+        if (!result) {
+            int schemaRc = SQLITE_OK;
+            if (schemaIsEmpty(d->db, schemaRc, schemaName(t)))
+                result = report(Err::FileNotFound, QStringLiteral("File Not Found"));
+            else if (schemaRc != SQLITE_OK)
+                result = reportSqlite(d->db, schemaRc);
+        }
         if (!result)
             result = checkLayout(d->db, schemaName(t), t, &onlyAuxiliary);
         if (!result) {
@@ -454,6 +468,9 @@ bool Store::isOpen(Table t) const {
 
 int Store::create(Table t) {
     const QString path = d->filePath(t);
+    if (!QFileInfo::exists(path))
+        if (const int e = createAccessError(path))
+            return reportFileSystem(e);
     FileConnection c;
     if (int code = c.open(path, "rwc", maintenanceWaitMs))
         return code;

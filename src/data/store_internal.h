@@ -70,6 +70,9 @@ int exec(sqlite3* db, const QString& sql);
 int reportSqlite(sqlite3* db, int rc);
 // Code 90 with the given errno.
 int reportFileSystem(int errnoCode);
+// The errno that explains why `path` cannot be created in its directory (EACCES, EROFS,
+// ...), or 0 when the directory may be written.
+int createAccessError(const QString& path);
 // The errno that explains why `path` cannot be written (EACCES, EROFS, ...).
 int writeAccessError(const QString& path);
 
