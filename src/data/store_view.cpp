@@ -86,6 +86,7 @@ struct View::Impl : ViewHook {
         dropCache();
         lastIndex = -1;
         batch = firstBatch;
+        sortedPages = 0;
     }
     // Folds the key of the record read last, when it is needed for a seek.
     void foldPlace();
@@ -100,6 +101,8 @@ struct View::Impl : ViewHook {
     int loadMatches();
     int countBefore(bool inclusive, int depth, std::int64_t& count);
     int fetchSorted(bool forward, int want);
+    int fetchSortedPage(bool forward, int depth, bool inclusive,
+                        const std::vector<Record::Value>& bounds, int want);
     // Applies this process's writes since the read-ahead was read: false when what was
     // read ahead may no longer hold.
     bool followWrites();
@@ -137,6 +140,7 @@ struct View::Impl : ViewHook {
     bool cacheForward = true;
     std::uint64_t cacheChanges = 0;
     int batch = firstBatch;
+    int sortedPages = 0; // batches read by sorted pages since the view was placed
     std::map<int, Statement> statements;
 
     FilterPlan plan;
@@ -343,8 +347,15 @@ int View::Impl::fetch(bool forward) {
     const bool quick = store().state(table).quickScan;
     const int want = batch;
     batch = std::min(batch * 2, quick ? largestQuickScanBatch : largestBatch);
-    if (plan.sorted)
+    if (plan.sorted) {
+        // A list's first pages: sorted by SQLite, only the rows asked for stepped out.
+        // Reading on (a scan): the positions of all matches once, then record by record.
+        if (!matchesValid && sortedPages < 2) {
+            ++sortedPages;
+            return fetchSortedPage(forward, depth, inclusive, bounds, want);
+        }
         return fetchSorted(forward, want);
+    }
     if (depth <= 1)
         return runLevel(forward, depth, inclusive, bounds, want);
     const bool began = store().beginReading();
@@ -424,6 +435,63 @@ int View::Impl::countBefore(bool inclusive, int depth, std::int64_t& count) {
     count = rc == SQLITE_ROW ? s.integer(0) : 0;
     s.reset();
     return rc == SQLITE_ROW ? 0 : reportSqlite(store().db, rc);
+}
+
+int View::Impl::fetchSortedPage(bool forward, int depth, bool inclusive,
+                                const std::vector<Record::Value>& bounds, int want) {
+    const int id = 6000 + (forward ? 0 : 500) + depth * 2 + (inclusive ? 1 : 0);
+    Statement& s = statements[id];
+    if (!s.isPrepared()) {
+        const int base = int(filter.arguments.size() + plan.implied.size());
+        QStringList conditions;
+        const QString where = whereFilter();
+        if (!where.isEmpty())
+            conditions << where;
+        if (depth > 0) {
+            QStringList left;
+            QStringList right;
+            for (int i = 0; i < depth; ++i) {
+                left << columns[i];
+                right << QStringLiteral("?%1").arg(base + 1 + i);
+            }
+            const QString op = forward ? (inclusive ? QStringLiteral(">=") : QStringLiteral(">"))
+                                       : (inclusive ? QStringLiteral("<=") : QStringLiteral("<"));
+            conditions << QStringLiteral("(%1) %2 (%3)")
+                              .arg(left.join(QStringLiteral(", ")), op,
+                                   right.join(QStringLiteral(", ")));
+        }
+        QStringList order;
+        for (const QString& c : columns)
+            order << c + (forward ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+        // The inner query sorts positions through the driving index alone; only the rows
+        // of the page are then read from the table.
+        const QString sql =
+            QStringLiteral("SELECT %1 FROM %2 WHERE id IN (SELECT id FROM %2%3%4 ORDER BY %5 "
+                           "LIMIT ?%6) ORDER BY %5")
+                .arg(recordColumnList(table), qualifiedName(table), indexedBy(plan),
+                     conditions.isEmpty()
+                         ? QString()
+                         : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
+                     order.join(QStringLiteral(", ")))
+                .arg(base + depth + 1);
+        const int rc = s.prepare(store().db, sql);
+        if (rc != SQLITE_OK) {
+            statements.erase(id);
+            return reportPrepare(store().db, rc, !filter.condition.trimmed().isEmpty());
+        }
+    }
+    int index = bindFilter(s, plan, arguments);
+    for (int i = 0; i < depth; ++i)
+        s.bind(index++, bounds[i]);
+    s.bind(index, std::int64_t(want));
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) {
+        if (cached == rows.size())
+            rows.emplace_back(table);
+        readRecord(s, rows[cached++]);
+    }
+    s.reset();
+    return rc == SQLITE_DONE ? 0 : reportSqlite(store().db, rc);
 }
 
 int View::Impl::fetchSorted(bool forward, int want) {
@@ -600,12 +668,11 @@ int View::Impl::read(bool forward, Record& into) {
     if (!argumentsTaken)
         takeArguments();
     bool stale = cacheForward != forward;
-    if (stale)
+    if (cacheChanges != store().state(table).changes && !followWrites())
+        stale = true; // read again only about what the list shows, from where it stands
+    if (stale) {
         batch = firstBatch;
-    if (cacheChanges != store().state(table).changes && !followWrites()) {
-        // Read again only about what the list shows, from where the view stands.
-        stale = true;
-        batch = firstBatch;
+        sortedPages = 0;
     }
     if (cacheEmpty() || stale) {
         if (int code = fetch(forward)) {

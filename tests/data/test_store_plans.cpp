@@ -63,7 +63,7 @@ void fillLines(int days) {
         for (int s = 0; s < int(shops.size()); ++s)
             for (int p = 0; p < int(products.size()); ++p) {
                 Record r(Table::Prais);
-                const int day = (d * 5) % days;
+                const int day = (d * 5 + 1) % days;
                 const int shop = (s + d) % int(shops.size());
                 r.setNumber(PRA::DATA, day0 + day);
                 r.setText(PRA::MAGAZIN, shops[shop]);
@@ -79,7 +79,7 @@ void fillOrders(int days) {
     for (int d = 0; d < days; ++d)
         for (int s = 0; s < int(shops.size()); ++s) {
             Record r(Table::Nezaj);
-            r.setNumber(NEZ::DATA, day0 + (d * 5) % days);
+            r.setNumber(NEZ::DATA, day0 + (d * 5 + 1) % days);
             r.setText(NEZ::MAGAZIN, shops[(s + d) % int(shops.size())]);
             r.setText(NEZ::REGION, regions[(s + d) % int(shops.size()) % 2]);
             ASSERT_EQ(store().add(r), 0);
@@ -166,7 +166,7 @@ void expectPlan(const Case& c, const View& v) {
 }
 
 void setVariables() {
-    vars() = {day0 + 2, day0 + 1, day0 + 3, shops[1], regions[0]};
+    vars() = {day0 + 2, day0 + 1, day0 + 6, shops[1], regions[0]};
 }
 
 // The key value of a record as the key orders it, with its position last if asked.
@@ -227,8 +227,8 @@ protected:
         registerTestVariables();
         setVariables();
         openTables();
-        fillLines(6);
-        fillOrders(6);
+        fillLines(12);
+        fillOrders(12);
     }
     WorkDir dir;
 };
