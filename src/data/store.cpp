@@ -66,7 +66,8 @@ QString statementSql(Table t, Stmt kind, int key) {
         QStringList sets;
         for (const QString& c : written)
             sets << c + QStringLiteral(" = ?");
-        return QStringLiteral("UPDATE %1 SET %2 WHERE id = ?%3")
+        // The version as it was: the trigger then bumps it by one.
+        return QStringLiteral("UPDATE %1 SET %2 WHERE id = ?%3 RETURNING ver")
             .arg(q, sets.join(QStringLiteral(", ")),
                  kind == Stmt::UpdateWatched ? QStringLiteral(" AND ver = ?") : QString());
     }
@@ -345,6 +346,79 @@ void Store::Impl::noteWrite(Table t, WriteNote::Kind kind, const Record* rec, st
     s.notes.push_back(std::move(note));
     if (s.notes.size() > writeNotesKept)
         s.notes.pop_front();
+}
+
+int Store::Impl::putChanged(Record& rec, bool watched) {
+    const Table t = rec.table();
+    TableState& s = state(t);
+    if (!s.stored)
+        s.stored = std::make_unique<Record>(t);
+    Record& stored = *s.stored;
+    Statement* select = statement(t, Stmt::SelectById);
+    if (!select)
+        return currentError().code;
+    select->bind(1, rec.rowId());
+    int rc = select->step();
+    if (rc == SQLITE_ROW)
+        readRecord(*select, stored);
+    select->reset();
+    if (rc == SQLITE_DONE)
+        return report(Err::RecordNotFound, QStringLiteral("Record Not Found"));
+    if (rc != SQLITE_ROW)
+        return reportSqlite(db, rc);
+    if (watched && stored.version() != rec.version())
+        return report(Err::RecordChanged, QStringLiteral("Record Changed By Another Station"));
+
+    const std::vector<int>& folded = foldedFields(t);
+    std::vector<bool> changed(std::size_t(rec.slotCount()) + folded.size());
+    bool any = false;
+    for (int slot = 0; slot < rec.slotCount(); ++slot)
+        any |= changed[std::size_t(slot)] = rec.slot(slot) != stored.slot(slot);
+    for (std::size_t i = 0; i < folded.size(); ++i)
+        changed[std::size_t(rec.slotCount()) + i] =
+            foldKey(rec.text(folded[i])) != foldKey(stored.text(folded[i]));
+    if (!any)
+        return -1; // nothing differs: the whole record is written, and takes a new version
+
+    Statement& update = s.partialUpdates[changed];
+    if (!update.isPrepared()) {
+        const TableDef& def = tableDef(t);
+        QStringList columns;
+        for (const FieldDef& f : def.fields)
+            for (int e = 1; e <= f.elements; ++e)
+                columns << columnName(f, e);
+        for (int f : folded)
+            columns << foldedColumnName(def.fields[f]);
+        QStringList sets;
+        for (std::size_t i = 0; i < changed.size(); ++i)
+            if (changed[i])
+                sets << columns[int(i)] + QStringLiteral(" = ?");
+        // The version as it was: the trigger then bumps it by one.
+        rc = update.prepare(db, QStringLiteral("UPDATE %1 SET %2 WHERE id = ? RETURNING ver")
+                                    .arg(qualifiedName(t), sets.join(QStringLiteral(", "))));
+        if (rc != SQLITE_OK) {
+            s.partialUpdates.erase(changed);
+            return reportSqlite(db, rc);
+        }
+    }
+    int index = 1;
+    for (int slot = 0; slot < rec.slotCount(); ++slot)
+        if (changed[std::size_t(slot)])
+            update.bind(index++, rec.slot(slot));
+    for (std::size_t i = 0; i < folded.size(); ++i)
+        if (changed[std::size_t(rec.slotCount()) + i])
+            update.bind(index++, foldKey(rec.text(folded[i])));
+    update.bind(index, rec.rowId());
+    rc = update.step();
+    const std::int64_t before = rc == SQLITE_ROW ? update.integer(0) : 0;
+    if (rc == SQLITE_ROW)
+        rc = update.step();
+    update.reset();
+    if (rc != SQLITE_DONE)
+        return reportSqlite(db, rc);
+    noteWrite(t, WriteNote::Kind::Put, &rec, rec.rowId());
+    rec.setIdentity(rec.rowId(), before + 1);
+    return reportOk();
 }
 
 void Store::Impl::dropViewStatements(Table t) {
@@ -655,6 +729,13 @@ int Store::put(Record& rec) {
         return code;
     TableState& state = d->state(t);
     const bool watched = state.watched.contains(rec.rowId());
+    // Inside a transaction the record as stored cannot change between reading and
+    // writing it: write only what differs, so that the keys of unchanged fields and
+    // their pages are left alone.
+    if (d->inTransaction) {
+        if (int code = d->putChanged(rec, watched); code >= 0)
+            return code;
+    }
     Statement* s = d->statement(t, watched ? Stmt::UpdateWatched : Stmt::Update);
     if (!s)
         return currentError().code;
@@ -662,21 +743,25 @@ int Store::put(Record& rec) {
     s->bind(next, rec.rowId());
     if (watched)
         s->bind(next + 1, rec.version());
-    const int rc = s->step();
+    int rc = s->step();
+    const bool written = rc == SQLITE_ROW;
+    const std::int64_t before = written ? s->integer(0) : 0;
+    if (written)
+        rc = s->step();
     s->reset();
     if (rc != SQLITE_DONE)
         return reportSqlite(d->db, rc);
-    const bool written = sqlite3_changes(d->db) > 0;
     d->noteWrite(t, WriteNote::Kind::Put, &rec, rec.rowId());
+    if (written) {
+        rec.setIdentity(rec.rowId(), before + 1);
+        return reportOk();
+    }
     const std::int64_t version = d->storedVersion(t, rec.rowId());
     if (version < 0)
         return currentError().code;
     if (version == 0)
         return reportRecordNotFound();
-    if (!written)
-        return report(Err::RecordChanged, QStringLiteral("Record Changed By Another Station"));
-    rec.setIdentity(rec.rowId(), version);
-    return reportOk();
+    return report(Err::RecordChanged, QStringLiteral("Record Changed By Another Station"));
 }
 
 int Store::remove(Record& rec) {

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <memory>
 #include <set>
 #include <sqlite3.h>
 #include <unordered_map>
@@ -213,6 +215,10 @@ struct TableState {
     std::deque<WriteNote> notes;
     std::int64_t addsInTransaction = 0;
     bool quickScan = false;
+    // Updates of only the columns a write changes, by the set of changed columns (record
+    // slots, then folded copies), and the record as stored that they are told from.
+    std::map<std::vector<bool>, Statement> partialUpdates;
+    std::unique_ptr<Record> stored;
 };
 
 } // namespace lurm::storage
@@ -238,6 +244,9 @@ struct Store::Impl {
     // The table's statement of a kind, prepared on first use; nullptr after reporting.
     storage::Statement* statement(Table t, storage::Stmt kind, int key = 0);
     void dropViewStatements(Table t);
+    // put() inside a transaction: writes only the columns that differ from the record as
+    // stored. The error code, 0, or -1 when nothing differs (the caller writes it all).
+    int putChanged(Record& rec, bool watched);
     // Counts a write of this process and notes it for the table's views.
     void noteWrite(Table t, storage::WriteNote::Kind kind, const Record* rec, std::int64_t rowId);
     std::int64_t storedVersion(Table t, std::int64_t rowId);
