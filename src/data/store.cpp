@@ -113,10 +113,12 @@ public:
             sqlite3_close(m_db);
     }
     int open(const QString& path, const char* mode, int waitMs) {
-        const QByteArray uri = uriOf(path, mode).toUtf8();
-        const int rc =
-            sqlite3_open_v2(uri.constData(), &m_db,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+        const QFileInfo file(path);
+        setVfsDirectory(file.absolutePath());
+        const QByteArray uri = uriOf(virtualPath(file.fileName()), mode).toUtf8();
+        const int rc = sqlite3_open_v2(uri.constData(), &m_db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                                       directoryVfs());
         if (rc != SQLITE_OK)
             return reportSqlite(m_db, rc);
         sqlite3_extended_result_codes(m_db, 1);
@@ -247,10 +249,12 @@ int Store::Impl::connect() {
     if (!QFileInfo::exists(mainPath))
         if (const int e = createAccessError(mainPath))
             return reportFileSystem(e);
-    const QByteArray path = mainPath.toUtf8();
-    const int rc =
-        sqlite3_open_v2(path.constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+    setVfsDirectory(dir);
+    removeLeftSuperJournals(dir);
+    const QByteArray path = virtualPath(QLatin1String(mainFileName)).toUtf8();
+    const int rc = sqlite3_open_v2(path.constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                                   directoryVfs());
     if (rc != SQLITE_OK) {
         const int code = reportSqlite(db, rc);
         sqlite3_close(db);
@@ -472,7 +476,7 @@ int Store::open(Table t) {
         Statement attach;
         int rc = attach.prepare(d->db, QStringLiteral("ATTACH ? AS \"%1\"").arg(schemaName(t)));
         if (rc == SQLITE_OK) {
-            attach.bind(1, uriOf(path, "rw"));
+            attach.bind(1, uriOf(virtualPath(fileName(t)), "rw"));
             rc = attach.step();
         }
         if (rc != SQLITE_DONE) {

@@ -32,6 +32,16 @@ inline constexpr int applicationId = 0x4C55524D;
 // exists so that a commit over two table files is atomic (its super-journal lives beside it).
 inline constexpr const char* mainFileName = ".lurm-main.db";
 
+// The file system layer that names the table directory to SQLite by a fixed root
+// (store_vfs.cpp): its name for sqlite3_open_v2, registered on first use.
+const char* directoryVfs();
+// Points the fixed root at `dir`.
+void setVfsDirectory(const QString& dir);
+// The name SQLite is given for a file of the table directory.
+QString virtualPath(const QString& fileName);
+// Removes the super-journals that crashed commits left behind and no journal needs.
+void removeLeftSuperJournals(const QString& dir);
+
 // One prepared statement, finalized when it goes away.
 class Statement {
 public:
