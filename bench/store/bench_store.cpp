@@ -113,7 +113,7 @@ const char* const periodText =
 
 enum class Read {
     Scan, // every match, as a document or a totals screen reads them
-    Page, // a page and a half, as a list opens and scrolls (the matches differ in number)
+    Page, // one page, as a list opens (the matches differ in number)
 };
 
 struct FilterCase {
@@ -268,49 +268,15 @@ public:
             sqlite3_reset(s);
             return n;
         }
-        const QString order = QLatin1String(c.plainOrder);
-        sqlite3_stmt* first = statement(c.table, select + QStringLiteral(" ORDER BY ") + order +
-                                                     QStringLiteral(" LIMIT 20"));
+        sqlite3_stmt* first =
+            statement(c.table, select + QStringLiteral(" ORDER BY ") + QLatin1String(c.plainOrder) +
+                                   QStringLiteral(" LIMIT 20"));
         bindVariables(first);
-        std::int64_t lastId = 0;
         while (sqlite3_step(first) == SQLITE_ROW) {
-            lastId = readRow(first, m_row);
+            readRow(first, m_row);
             ++n;
         }
         sqlite3_reset(first);
-        sqlite3_stmt* fold =
-            statement(c.table, QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
-                                   .arg(order.section(QLatin1Char(','), 0, -2),
-                                        Store::instance().fileName(c.table).chopped(3).toLower()));
-        sqlite3_bind_int64(fold, 1, lastId);
-        std::vector<QVariant> key;
-        if (sqlite3_step(fold) == SQLITE_ROW)
-            readRow(fold, key);
-        sqlite3_reset(fold);
-        QStringList marks;
-        for (std::size_t i = 0; i <= key.size(); ++i)
-            marks << QStringLiteral(":k%1").arg(i);
-        sqlite3_stmt* next =
-            statement(c.table, select + QStringLiteral(" AND (%1) > (%2) ORDER BY %1 LIMIT 10")
-                                            .arg(order, marks.join(QStringLiteral(", "))));
-        bindVariables(next);
-        for (std::size_t i = 0; i <= key.size(); ++i) {
-            const int at = sqlite3_bind_parameter_index(
-                next, QStringLiteral(":k%1").arg(i).toUtf8().constData());
-            if (i == key.size()) {
-                sqlite3_bind_int64(next, at, lastId);
-            } else if (key[i].typeId() == QMetaType::QString) {
-                const QByteArray v = key[i].toString().toUtf8();
-                sqlite3_bind_text(next, at, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-            } else {
-                sqlite3_bind_int64(next, at, key[i].toLongLong());
-            }
-        }
-        while (sqlite3_step(next) == SQLITE_ROW) {
-            readRow(next, m_row);
-            ++n;
-        }
-        sqlite3_reset(next);
         return n;
     }
 
@@ -334,7 +300,7 @@ std::int64_t storeRead(View& v, Read read) {
     Record r(v.table());
     v.set();
     std::int64_t n = 0;
-    const int limit = read == Read::Scan ? INT32_MAX : pageRows + pageRows / 2;
+    const int limit = read == Read::Scan ? INT32_MAX : pageRows;
     while (n < limit && v.next(r) == 0)
         ++n;
     return n;
