@@ -425,6 +425,23 @@ int Store::Impl::putChanged(Record& rec, bool watched) {
     return reportOk();
 }
 
+int Store::Impl::reportRead(Table t, int rc) {
+    if ((rc & 0xff) != SQLITE_CORRUPT || rc == SQLITE_CORRUPT_INDEX)
+        return reportSqlite(db, rc);
+    // Every record in stored order, each read to its last column, without any index.
+    const std::vector<Column> columns = expectedColumns(t);
+    Statement probe;
+    int probeRc = probe.prepare(db, QStringLiteral("SELECT count(*) FROM %1 NOT INDEXED WHERE %2 "
+                                                   "IS NOT NULL")
+                                        .arg(qualifiedName(t), columns.back().name));
+    if (probeRc == SQLITE_OK)
+        probeRc = probe.step();
+    probe.finalize();
+    if (probeRc != SQLITE_ROW)
+        return reportSqlite(db, rc);
+    return report(Err::KeysInvalid, QStringLiteral("Invalid Key File"));
+}
+
 void Store::Impl::dropViewStatements(Table t) {
     for (ViewHook* v : views)
         if (v->hookTable() == t)
@@ -570,15 +587,30 @@ int Store::create(Table t) {
     return code ? reportFileSystem(EEXIST) : reportOk();
 }
 
-int Store::rebuildKeys(Table t) {
-    if (d->inTransaction)
-        return reportTransaction(QStringLiteral("keys cannot be rebuilt inside a transaction"));
-    const QString path = d->filePath(t);
-    if (!QFileInfo::exists(path))
-        return report(Err::FileNotFound, QStringLiteral("File Not Found"));
+namespace {
+
+// Drops and recreates the keys of the file at `path`.
+int rebuildKeysOnce(const QString& path, Table t, bool damaged) {
+    // A damaged key cannot even be dropped: its pages are read to free them. Its entry
+    // is taken out of the schema instead, and the file is then copied anew from its
+    // records alone, which leaves the damaged pages behind; the keys follow as usual.
+    if (damaged) {
+        FileConnection forget;
+        if (int code = forget.open(path, "rw", maintenanceWaitMs))
+            return code;
+        if (int code = forget.run(
+                QStringLiteral("PRAGMA writable_schema=ON; BEGIN IMMEDIATE; DELETE FROM "
+                               "sqlite_schema WHERE type IN ('index', 'trigger') AND tbl_name = "
+                               "'%1'; COMMIT; PRAGMA writable_schema=OFF")
+                    .arg(tableName(t))))
+            return code;
+    }
     FileConnection c;
     if (int code = c.open(path, "rw", maintenanceWaitMs))
         return code;
+    if (damaged)
+        if (int code = c.run(QStringLiteral("VACUUM")))
+            return code;
     if (int code = c.run(QStringLiteral("BEGIN IMMEDIATE")))
         return code;
     if (int code = checkFields(c.db(), QStringLiteral("main"), t))
@@ -597,6 +629,21 @@ int Store::rebuildKeys(Table t) {
     if (int code = c.run(create.join(QStringLiteral(";\n"))))
         return code;
     return reportOk();
+}
+
+} // namespace
+
+int Store::rebuildKeys(Table t) {
+    if (d->inTransaction)
+        return reportTransaction(QStringLiteral("keys cannot be rebuilt inside a transaction"));
+    const QString path = d->filePath(t);
+    if (!QFileInfo::exists(path))
+        return report(Err::FileNotFound, QStringLiteral("File Not Found"));
+    const int code = rebuildKeysOnce(path, t, false);
+    const bool damaged =
+        code == Err::KeysInvalid ||
+        (code == Err::LayoutMismatch && currentError().text == QLatin1String("Damaged File"));
+    return damaged ? rebuildKeysOnce(path, t, true) : code;
 }
 
 int Store::recover(Table t, int seconds) {
@@ -848,7 +895,7 @@ int Store::get(Record& rec, int key) {
     if (rc == SQLITE_DONE)
         return reportRecordNotFound();
     if (rc != SQLITE_ROW)
-        return reportSqlite(d->db, rc);
+        return d->reportRead(t, rc);
     return reportOk();
 }
 

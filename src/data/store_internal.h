@@ -257,6 +257,10 @@ struct Store::Impl {
     // put() inside a transaction: writes only the columns that differ from the record as
     // stored. The error code, 0, or -1 when nothing differs (the caller writes it all).
     int putChanged(Record& rec, bool watched);
+    // Reports a failed read of `t`. Damage that lies only in the keys (an index page,
+    // while every record can still be read in stored order) is 46, which a key rebuild
+    // mends, not 47.
+    int reportRead(Table t, int rc);
     // Counts a write of this process and notes it for the table's views.
     void noteWrite(Table t, storage::WriteNote::Kind kind, const Record* rec, std::int64_t rowId);
     std::int64_t storedVersion(Table t, std::int64_t rowId);

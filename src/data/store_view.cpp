@@ -271,7 +271,7 @@ int View::Impl::runLevel(bool forward, int level, bool inclusive,
         readRecord(*s, rows[cached++]);
     }
     s->reset();
-    return rc == SQLITE_DONE ? 0 : reportSqlite(store().db, rc);
+    return rc == SQLITE_DONE ? 0 : store().reportRead(table, rc);
 }
 
 void View::Impl::foldPlace() {
@@ -395,7 +395,7 @@ int View::Impl::loadMatches() {
     s->reset();
     if (rc != SQLITE_DONE) {
         matches.clear();
-        return reportSqlite(store().db, rc);
+        return store().reportRead(table, rc);
     }
     matchesValid = true;
     matchesChanges = changes;
@@ -434,7 +434,7 @@ int View::Impl::countBefore(bool inclusive, int depth, std::int64_t& count) {
     const int rc = s.step();
     count = rc == SQLITE_ROW ? s.integer(0) : 0;
     s.reset();
-    return rc == SQLITE_ROW ? 0 : reportSqlite(store().db, rc);
+    return rc == SQLITE_ROW ? 0 : store().reportRead(table, rc);
 }
 
 int View::Impl::fetchSortedPage(bool forward, int depth, bool inclusive,
@@ -491,7 +491,7 @@ int View::Impl::fetchSortedPage(bool forward, int depth, bool inclusive,
         readRecord(s, rows[cached++]);
     }
     s.reset();
-    return rc == SQLITE_DONE ? 0 : reportSqlite(store().db, rc);
+    return rc == SQLITE_DONE ? 0 : store().reportRead(table, rc);
 }
 
 int View::Impl::fetchSorted(bool forward, int want) {
@@ -554,7 +554,7 @@ int View::Impl::fetchSorted(bool forward, int want) {
             }
             byId.reset();
             if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-                return reportSqlite(store().db, rc);
+                return store().reportRead(table, rc);
         }
         return 0;
     }();

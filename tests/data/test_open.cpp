@@ -430,3 +430,59 @@ TEST(GuardedOpen, ATableFileDeletedOrReplacedWhileOpenIsReportedSo) {
         store().close(Table::Region);
     }
 }
+
+TEST(GuardedOpen, DamagedIndexPageFoundByAReadIsRebuiltWhenTheUserAgrees) {
+    WorkDir dir;
+    FakePresenter presenter;
+    QCoro::waitFor(openCounted(Table::Magazin));
+    ASSERT_EQ(store().begin({Table::Magazin}, 1000), 0);
+    for (int i = 0; i < 3000; ++i) {
+        Record r(Table::Magazin);
+        r.setText(MAG::MAGAZIN, QStringLiteral("Магазин № %1").arg(i));
+        r.setText(MAG::REGION, QStringLiteral("Центр"));
+        ASSERT_EQ(store().add(r), 0);
+    }
+    ASSERT_EQ(store().commit(), 0);
+    releaseCounted(Table::Magazin);
+
+    // Random bytes over a page of the shops' key, as a failing disk leaves them.
+    const QString file = dir.file(store().fileName(Table::Magazin));
+    const int page = SqliteFile(file)
+                         .column(QStringLiteral("SELECT max(pageno) FROM dbstat WHERE name = "
+                                                "'mag_mag_key' AND pagetype = 'leaf'"))
+                         .value(0)
+                         .toInt();
+    ASSERT_GT(page, 1);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(qint64(page - 1) * 4096 + 8));
+        QByteArray noise(4000, '\0');
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 7919 + 13) % 251);
+        f.write(noise);
+    }
+
+    QCoro::waitFor(openCounted(Table::Magazin)); // the layout is sound: opens silently
+    EXPECT_TRUE(presenter.boxes.empty());
+    const auto readAll = [] {
+        View v(Table::Magazin, MAG::MAG_KEY);
+        Record r(Table::Magazin);
+        int n = 0;
+        int code;
+        while ((code = v.next(r)) == 0)
+            ++n;
+        return std::pair{code, n};
+    };
+    const auto [code, read] = readAll();
+    ASSERT_EQ(code, Err::KeysInvalid) << "the records are whole: only the key is damaged";
+    Q_UNUSED(read);
+
+    presenter.script({Button::Yes});
+    EXPECT_TRUE(QCoro::waitFor(offerKeyRebuild(Table::Magazin)));
+    ASSERT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_EQ(presenter.boxes[0].number, 2);
+    EXPECT_TRUE(presenter.halts.isEmpty());
+    EXPECT_EQ(readAll(), (std::pair{int(Err::NoRecord), 3000}));
+    releaseCounted(Table::Magazin);
+}
