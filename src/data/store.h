@@ -152,11 +152,16 @@ private:
 //
 // Key order: text components without regard to case (Latin and Cyrillic, Ё and ё
 // included) and trailing blanks, numbers by value; records with equal key values in
-// the order they were added. A view reads ahead in small batches; what it read ahead is
-// dropped whenever this process writes the table, so it never hands out a record this
-// process deleted or changed since. Writes of other processes show from its next batch
-// (or next set/setAt/resetTo/resetAt) on. A view stays valid while its table is written,
-// closed and reopened (it answers 91 while the table is closed).
+// the order they were added. A view reads ahead in small batches (see bench/README.md);
+// it never hands out a record this process deleted or changed since it read it ahead:
+// a deleted record is taken out of what it read ahead, and a write that may belong
+// there makes it read again from where it stands. Writes of other processes show from
+// its next batch (or next set/setAt/resetTo/resetAt) on; a batch that reached the end
+// is the last one in that direction until the view is placed again. A view stays valid
+// while its table is written, closed and reopened (it answers 91 while the table is
+// closed). The reads go through the index that suits the filter and the key; when that
+// index does not give the key order, the matches are sorted (at a cost that grows with
+// the matches, never with the table).
 class View {
 public:
     // `key` < 0 reads the table in stored order (by position).

@@ -87,6 +87,7 @@ struct View::Impl : ViewHook {
         lastIndex = -1;
         batch = firstBatch;
         sortedPages = 0;
+        endSeen = false;
     }
     // Folds the key of the record read last, when it is needed for a seek.
     void foldPlace();
@@ -140,7 +141,9 @@ struct View::Impl : ViewHook {
     bool cacheForward = true;
     std::uint64_t cacheChanges = 0;
     int batch = firstBatch;
-    int sortedPages = 0; // batches read by sorted pages since the view was placed
+    int sortedPages = 0;  // batches read by sorted pages since the view was placed
+    bool endSeen = false; // the last batch reached the end in direction endForward
+    bool endForward = true;
     std::map<int, Statement> statements;
 
     FilterPlan plan;
@@ -639,12 +642,10 @@ bool View::Impl::followWrites() {
         matchesValid = false;
         if (hit != end)
             return false;
-        if (cacheEmpty())
-            continue;
         const int sign = cacheForward ? 1 : -1;
         const std::vector<Record::Value> at = sortValues(note.record);
-        if (sign * compareToRow(at, rows[cached - 1]) > 0)
-            continue; // beyond what was read ahead
+        if (!cacheEmpty() && !endSeen && sign * compareToRow(at, rows[cached - 1]) > 0)
+            continue; // beyond what was read ahead, which does not reach the end
         if (place == Place::OnRecord) {
             foldPlace();
             std::vector<Record::Value> last = placeKey;
@@ -675,10 +676,17 @@ int View::Impl::read(bool forward, Record& into) {
         sortedPages = 0;
     }
     if (cacheEmpty() || stale) {
+        // The last batch held fewer records than it asked for: nothing follows it.
+        if (!stale && endSeen && endForward == forward)
+            return report(Err::NoRecord, QStringLiteral("No More Records"));
+        const int asked = batch;
         if (int code = fetch(forward)) {
             dropCache();
+            endSeen = false;
             return code;
         }
+        endSeen = int(cached) < asked;
+        endForward = forward;
         if (cacheEmpty())
             return report(Err::NoRecord, QStringLiteral("No More Records"));
     }
