@@ -604,7 +604,7 @@ void measureWrites(const DataSet& set, Samples& out) {
             out[n + QStringLiteral(".plain.write.") + QLatin1String(op)].push_back(timed(plainOp));
         }
     };
-    constexpr int ops = 12;
+    constexpr int ops = 20;
     const auto fresh = [&](int lines) { return [&, lines] { order = next(lines); }; };
     const auto savedByStore = [&](int lines) {
         return [&, lines] { order = next(lines), storeSave(order); };
@@ -767,7 +767,7 @@ int main(int argc, char** argv) {
                 for (const FilterCase& c : filterCases())
                     rows[QString::fromLatin1(c.name)] =
                         countListRows(c.table, c.key, compileFilter(c.filter, c.table).sql);
-            if (r < 3 && set == &big) // writes wait for the disk: fewer rounds
+            if (set == &big)
                 measureWrites(*set, samples);
             if (r == 0 && set == &big)
                 cascadeRows = countCascadeRows();
