@@ -473,8 +473,7 @@ void storeChange(Order& o) {
 // The order screen's delete: the order and its lines, found through the key, in one
 // transaction.
 void storeDelete(Order& o) {
-    buffer(Table::Nezaj) = o.head;
-    if (QCoro::waitFor(deleteRecord(Table::Nezaj)) != Integrity::Done)
+    if (QCoro::waitFor(deleteRecord(o.head)) != Integrity::Done)
         fail("deleting an order");
 }
 

@@ -36,16 +36,13 @@ struct SqlFilter {
     std::vector<std::function<QVariant()>> arguments;
 };
 
-// One group of Store::sumBy(): the key text of the group, the sum and the record count.
+// One group of Store::sumBy(): the key text of the group (foldKey() of its texts), the
+// sum and the record count.
 struct GroupSum {
     QString value;
     Decimal sum;
     std::int64_t count = 0;
 };
-
-// The key text of a text value, as keys compare it and sumBy() names its groups: one
-// case for Latin and Cyrillic, no trailing blanks.
-QString foldedKeyText(const QString& text);
 
 class Store {
 public:

@@ -316,10 +316,6 @@ int Store::sumBy(Table t, const SqlFilter& filter, int groupField, int sumField,
     return reportOk();
 }
 
-QString foldedKeyText(const QString& text) {
-    return foldKey(text);
-}
-
 // --- diagnostics ------------------------------------------------------------------------
 
 namespace diagnostics {

@@ -601,7 +601,8 @@ bool View::Impl::followWrites() {
     const TableState& state = store().state(table);
     const std::uint64_t seen = cacheChanges;
     cacheChanges = state.changes;
-    if (state.notes.empty() || state.notes.front().serial > seen + 1)
+    if (state.notes.empty() || state.notes.front().serial > seen + 1 ||
+        state.notes.back().serial != state.changes)
         return false; // writes went by unnoted
     for (const WriteNote& note : state.notes) {
         if (note.serial <= seen)

@@ -664,15 +664,13 @@ void writeOrderInChild(const QString& what) {
     } else if (what == u"delete") {
         std::vector<Record> orders = rows(Table::Nezaj);
         ASSERT_FALSE(orders.empty());
-        buffer(Table::Nezaj) = orders.front();
         crash::remaining = step;
-        ASSERT_EQ(run(deleteRecord(Table::Nezaj)), Integrity::Done);
+        ASSERT_EQ(run(deleteRecord(orders.front())), Integrity::Done);
     } else {
         std::vector<Record> recipes = rows(Table::Recept);
         ASSERT_FALSE(recipes.empty());
-        buffer(Table::Recept) = recipes.front();
         crash::remaining = step;
-        ASSERT_EQ(run(deleteRecord(Table::Recept)), Integrity::Done);
+        ASSERT_EQ(run(deleteRecord(recipes.front())), Integrity::Done);
     }
     crash::remaining = 0;
     say("SURVIVED");

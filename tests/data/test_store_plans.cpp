@@ -174,9 +174,8 @@ std::vector<Record::Value> keyValues(int key, const Record& rec, bool withId) {
     const TableDef& def = rec.def();
     std::vector<Record::Value> v;
     for (int f : def.keys[key].components)
-        v.push_back(def.fields[f].type == FieldType::String
-                        ? Record::Value(foldedKeyText(rec.text(f)))
-                        : rec.slot(def.slotOf(f)));
+        v.push_back(def.fields[f].type == FieldType::String ? Record::Value(foldKey(rec.text(f)))
+                                                            : rec.slot(def.slotOf(f)));
     if (withId)
         v.push_back(rec.rowId());
     return v;
@@ -403,7 +402,7 @@ TEST_F(StorePlans, TotalsByProductOfADayAndOfAPeriod) {
         Record r(Table::Prais);
         while (all.next(r) == 0)
             if (passes(c, r)) {
-                auto& [sum, count] = want[foldedKeyText(r.text(PRA::LURM))];
+                auto& [sum, count] = want[foldKey(r.text(PRA::LURM))];
                 sum += r.number(PRA::SHTUK);
                 ++count;
                 ++wantRecords;
@@ -413,6 +412,7 @@ TEST_F(StorePlans, TotalsByProductOfADayAndOfAPeriod) {
         ASSERT_EQ(store().sumBy(Table::Prais, f, PRA::LURM, PRA::SHTUK, groups, records), 0)
             << describe(currentError()).toStdString();
         EXPECT_EQ(records, wantRecords);
+        EXPECT_EQ(store().count(Table::Prais, f), wantRecords);
         ASSERT_EQ(groups.size(), want.size());
         auto w = want.begin();
         for (const GroupSum& g : groups) {
@@ -432,7 +432,7 @@ TEST_F(StorePlans, TotalsByProductOfADayAndOfAPeriod) {
     std::int64_t records = 0;
     ASSERT_EQ(store().sumBy(Table::Prais, {}, PRA::REGION, PRA::SHTUK, byRegion, records), 0);
     ASSERT_EQ(byRegion.size(), 2u);
-    EXPECT_EQ(byRegion[0].value, foldedKeyText(regions[1]));
+    EXPECT_EQ(byRegion[0].value, foldKey(regions[1]));
     EXPECT_EQ(byRegion[0].count + byRegion[1].count, records);
     // Fields that are not a text and a number are refused.
     EXPECT_EQ(store().sumBy(Table::Prais, {}, PRA::SHTUK, PRA::LURM, byRegion, records),
