@@ -36,8 +36,8 @@ struct SqlFilter {
     std::vector<std::function<QVariant()>> arguments;
 };
 
-// One group of Store::sumBy(): the key text of the group (foldKey() of its texts), the
-// sum and the record count.
+// One group of Store::sumBy(): the key text of the group (foldKey() of its texts, or the
+// text itself), the sum and the record count.
 struct GroupSum {
     QString value;
     Decimal sum;
@@ -127,12 +127,14 @@ public:
     // Totals by group: for the records of `t` that pass `filter`, one entry per distinct
     // key text (folded as keys compare it: one case, no trailing blanks) of the text field
     // `groupField`, in key order, with the sum of the numeric field `sumField` and the
-    // number of records; `records` gets the number of all filtered records. One query,
-    // served by an index when the filter fixes or bounds an indexed field (a date or a
-    // range of dates of the order lines). 0, 91 (not open), 37 (a filter SQLite cannot
-    // use), 58 (the fields are not a text and a number), or the read error.
+    // number of records; `records` gets the number of all filtered records. With `folded`
+    // false the groups are the texts as stored (only trailing blanks ignored), in code
+    // order. One query, served by an index when the filter fixes or bounds an indexed
+    // field (a date or a range of dates of the order lines). 0, 91 (not open), 37 (a
+    // filter SQLite cannot use), 58 (the fields are not a text and a number), or the read
+    // error.
     int sumBy(Table t, const SqlFilter& filter, int groupField, int sumField,
-              std::vector<GroupSum>& out, std::int64_t& records);
+              std::vector<GroupSum>& out, std::int64_t& records, bool folded = true);
 
 private:
     Store();

@@ -231,10 +231,11 @@ void countRows(sqlite3* db, bool on) {
 
 namespace {
 
-QString sumSql(Table t, const SqlFilter& f, int groupField, int sumField, FilterPlan& plan) {
+QString sumSql(Table t, const SqlFilter& f, int groupField, int sumField, bool folded,
+               FilterPlan& plan) {
     const TableDef& def = tableDef(t);
     const FieldDef& group = def.fields[groupField];
-    const bool hasFold = std::ranges::count(foldedFields(t), groupField) > 0;
+    const bool hasFold = folded && std::ranges::count(foldedFields(t), groupField) > 0;
     const QString groupColumn = hasFold ? foldedColumnName(group) : columnName(group);
     plan = planFilter(t, {}, f);
     const QString where = f.condition.trimmed().isEmpty()
@@ -264,7 +265,7 @@ QStringList storage::explainQuery(sqlite3* db, const QString& sql) {
 }
 
 int Store::sumBy(Table t, const SqlFilter& filter, int groupField, int sumField,
-                 std::vector<GroupSum>& out, std::int64_t& records) {
+                 std::vector<GroupSum>& out, std::int64_t& records, bool folded) {
     out.clear();
     records = 0;
     if (!isOpen(t))
@@ -278,7 +279,7 @@ int Store::sumBy(Table t, const SqlFilter& filter, int groupField, int sumField,
         return report(Err::Internal, QStringLiteral("Store Error: no such totals"));
     FilterPlan plan;
     Statement s;
-    int rc = s.prepare(d->db, sumSql(t, filter, groupField, sumField, plan));
+    int rc = s.prepare(d->db, sumSql(t, filter, groupField, sumField, folded, plan));
     if (rc != SQLITE_OK) {
         if (rc == SQLITE_ERROR && !filter.condition.trimmed().isEmpty())
             return report(Err::InvalidFilter, QStringLiteral("Invalid Filter: ") +
@@ -291,10 +292,10 @@ int Store::sumBy(Table t, const SqlFilter& filter, int groupField, int sumField,
     bindFilter(s, plan, arguments);
     const FieldDef& sum = def.fields[sumField];
     const int scale = sum.type == FieldType::Decimal ? sum.decimals : 0;
-    const bool hasFold = std::ranges::count(foldedFields(t), groupField) > 0;
+    const bool hasFold = folded && std::ranges::count(foldedFields(t), groupField) > 0;
     while ((rc = s.step()) == SQLITE_ROW) {
         // Without a folded copy the groups are the stored texts: fold and merge them here.
-        const QString value = hasFold ? s.text(0) : foldKey(s.text(0));
+        const QString value = hasFold || !folded ? s.text(0) : foldKey(s.text(0));
         const Decimal add = Decimal::fromUnits(s.integer(1), scale);
         const std::int64_t count = s.integer(2);
         records += count;
@@ -311,7 +312,7 @@ int Store::sumBy(Table t, const SqlFilter& filter, int groupField, int sumField,
         records = 0;
         return reportSqlite(d->db, rc);
     }
-    if (!hasFold)
+    if (!hasFold && folded)
         std::ranges::sort(out, {}, &GroupSum::value);
     return reportOk();
 }
@@ -325,7 +326,7 @@ QStringList explainSumBy(Table t, const SqlFilter& filter, int groupField, int s
     if (d.connect())
         return {QStringLiteral("error: no connection")};
     FilterPlan plan;
-    return explainQuery(d.db, sumSql(t, filter, groupField, sumField, plan));
+    return explainQuery(d.db, sumSql(t, filter, groupField, sumField, true, plan));
 }
 
 void countRows(bool on) {

@@ -434,6 +434,16 @@ TEST_F(StorePlans, TotalsByProductOfADayAndOfAPeriod) {
     ASSERT_EQ(byRegion.size(), 2u);
     EXPECT_EQ(byRegion[0].value, foldKey(regions[1]));
     EXPECT_EQ(byRegion[0].count + byRegion[1].count, records);
+    // As stored: the product typed in capitals is a group of its own.
+    std::vector<GroupSum> exact;
+    ASSERT_EQ(store().sumBy(Table::Prais, filter(cases[0].filter, Table::Prais), PRA::LURM,
+                            PRA::SHTUK, exact, records, false),
+              0);
+    const auto capitals = std::ranges::find(exact, QStringLiteral("БАТОН"), &GroupSum::value);
+    ASSERT_NE(capitals, exact.end());
+    EXPECT_EQ(capitals->sum.units(), 1000);
+    EXPECT_EQ(capitals->count, 1);
+    EXPECT_NE(std::ranges::find(exact, QStringLiteral("Батон"), &GroupSum::value), exact.end());
     // Fields that are not a text and a number are refused.
     EXPECT_EQ(store().sumBy(Table::Prais, {}, PRA::SHTUK, PRA::LURM, byRegion, records),
               Err::Internal);
