@@ -146,14 +146,17 @@ void makeRecord(Record& r, std::int64_t i, Random& random) {
         break;
     }
     case Table::Prais: {
-        // Day by day, each shop's order lines together, shops in a shuffled order.
+        // Day by day, each shop's order lines together, shops in a shuffled order; an
+        // order names each of its products once (7 is prime to the 30 products).
         const int day = n / linesPerDay;
         const int inDay = n % linesPerDay;
-        const int shop = (inDay / linesPerOrder * 7919 + day * 31) % shopCount;
+        const int order = inDay / linesPerOrder;
+        const int shop = (order * 7919 + day * 31) % shopCount;
+        const int first = (order * 13 + day * 17) % productCount;
         r.setNumber(PRA::DATA, dayNumber(day));
         r.setText(PRA::REGION, regionOfShop(shop));
         r.setText(PRA::MAGAZIN, shopName(shop));
-        r.setText(PRA::LURM, productName(random.below(productCount)));
+        r.setText(PRA::LURM, productName((first + inDay % linesPerOrder * 7) % productCount));
         r.setNumber(PRA::SHTUK, 1 + random.below(120));
         break;
     }

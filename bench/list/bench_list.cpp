@@ -128,7 +128,8 @@ int runSize(const QString& dir) {
         bar->setSliderDown(false);
         QCoreApplication::processEvents();
     });
-    result[QStringLiteral("locate")] = medianMicros([&] { list.type(QStringLiteral("K")); });
+    // A Cyrillic letter that begins real region names ("Кировский ...").
+    result[QStringLiteral("locate")] = medianMicros([&] { list.type(QStringLiteral("К")); });
 
     for (const auto& [name, micros] : result)
         std::printf("%s %.3f\n", qPrintable(name), micros);

@@ -63,11 +63,8 @@ QCoro::Task<> createAndOpen(Table t) {
 // Keys that must be rebuilt: rebuilt if the user agrees, then opened once more. Returns
 // the code of that open.
 QCoro::Task<int> rebuildAndOpen(Table t) {
-    Store& store = Store::instance();
-    co_await warn(2, fileNameOf(t)); // No ends the application
-    if (store.rebuildKeys(t) != Err::None)
-        co_await warn(3, fileNameOf(t));
-    co_return store.open(t);
+    co_await offerKeyRebuild(t);
+    co_return Store::instance().open(t);
 }
 
 QCoro::Task<> endWithDiskError(Table t) {
@@ -76,6 +73,15 @@ QCoro::Task<> endWithDiskError(Table t) {
 }
 
 } // namespace
+
+QCoro::Task<bool> offerKeyRebuild(Table t) {
+    co_await warn(2, fileNameOf(t)); // No ends the application
+    if (Store::instance().rebuildKeys(t) != Err::None) {
+        co_await warn(3, fileNameOf(t));
+        co_return false;
+    }
+    co_return true;
+}
 
 QCoro::Task<> guardedOpen(Table t) {
     Store& store = Store::instance();

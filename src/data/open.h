@@ -20,6 +20,11 @@ namespace lurm {
 // (warning, then the final "Halt" box) when the table cannot be made usable.
 QCoro::Task<> guardedOpen(Table t);
 
+// Damaged keys found while reading an open table (a read answered 46): the same key
+// rebuild the opening offers. True when the keys were rebuilt and the read may be
+// repeated; declining, or a rebuild that fails, ends the application (after its warning).
+QCoro::Task<bool> offerKeyRebuild(Table t);
+
 // Performs the guarded open if no screen uses `t` yet, then counts one more user.
 QCoro::Task<> openCounted(Table t);
 // Counts one user less and closes the table when it was the last. Releasing a table that

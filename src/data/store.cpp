@@ -24,6 +24,8 @@ namespace {
 // A bulk load of at least this many records in one transaction refreshes the
 // planner's statistics of the table when it commits.
 constexpr std::int64_t bulkLoadRows = 10000;
+// Rows the statistics refresh looks at per index.
+constexpr int analysisRows = 1000;
 // Page cache per open file, an upper bound (KiB): large enough that a bulk load of a
 // million order lines does not spill its index pages to disk again and again.
 constexpr int cacheKiB = 65536;
@@ -64,7 +66,8 @@ QString statementSql(Table t, Stmt kind, int key) {
         QStringList sets;
         for (const QString& c : written)
             sets << c + QStringLiteral(" = ?");
-        return QStringLiteral("UPDATE %1 SET %2 WHERE id = ?%3")
+        // The version as it was: the trigger then bumps it by one.
+        return QStringLiteral("UPDATE %1 SET %2 WHERE id = ?%3 RETURNING ver")
             .arg(q, sets.join(QStringLiteral(", ")),
                  kind == Stmt::UpdateWatched ? QStringLiteral(" AND ver = ?") : QString());
     }
@@ -110,10 +113,12 @@ public:
             sqlite3_close(m_db);
     }
     int open(const QString& path, const char* mode, int waitMs) {
-        const QByteArray uri = uriOf(path, mode).toUtf8();
-        const int rc =
-            sqlite3_open_v2(uri.constData(), &m_db,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+        const QFileInfo file(path);
+        setVfsDirectory(file.absolutePath());
+        const QByteArray uri = uriOf(virtualPath(file.fileName()), mode).toUtf8();
+        const int rc = sqlite3_open_v2(uri.constData(), &m_db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                                       directoryVfs());
         if (rc != SQLITE_OK)
             return reportSqlite(m_db, rc);
         sqlite3_extended_result_codes(m_db, 1);
@@ -143,9 +148,9 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-bool schemaIsEmpty(sqlite3* db, int& rc) {
+bool schemaIsEmpty(sqlite3* db, int& rc, const QString& schema = QStringLiteral("main")) {
     Statement s;
-    rc = s.prepare(db, QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+    rc = s.prepare(db, QStringLiteral("SELECT count(*) FROM \"%1\".sqlite_schema").arg(schema));
     if (rc != SQLITE_OK)
         return false;
     rc = s.step();
@@ -206,6 +211,26 @@ int refreshFoldedValues(FileConnection& c, Table t) {
     return 0;
 }
 
+// Creates the internal filter indexes of a file whose keys are sound.
+int addAuxiliaryIndexes(const QString& path, Table t) {
+    FileConnection c;
+    if (int code = c.open(path, "rw", maintenanceWaitMs))
+        return code;
+    QStringList sql{QStringLiteral("BEGIN IMMEDIATE")};
+    for (const IndexDef& index : expectedIndexes(t))
+        if (index.auxiliary)
+            sql << QStringLiteral("DROP INDEX IF EXISTS %1").arg(index.name);
+    for (const SchemaObject& o : keyObjects(t))
+        if (std::ranges::any_of(expectedIndexes(t),
+                                [&](const IndexDef& i) { return i.auxiliary && i.name == o.name; }))
+            sql << o.sql;
+    sql << QStringLiteral("COMMIT");
+    if (int code = c.run(sql.join(QStringLiteral(";\n"))))
+        return code;
+    int keys = checkLayout(c.db(), QStringLiteral("main"), t);
+    return keys;
+}
+
 } // namespace
 
 // --- connection ---------------------------------------------------------------------
@@ -219,10 +244,17 @@ int Store::Impl::connect() {
     if (db)
         return 0;
     const QString dir = directory.isEmpty() ? QDir::currentPath() : directory;
-    const QByteArray path = QDir(dir).filePath(QLatin1String(mainFileName)).toUtf8();
-    const int rc =
-        sqlite3_open_v2(path.constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+    const QString mainPath = QDir(dir).filePath(QLatin1String(mainFileName));
+    // A directory that may not be written is that, whatever SQLite then reports.
+    if (!QFileInfo::exists(mainPath))
+        if (const int e = createAccessError(mainPath))
+            return reportFileSystem(e);
+    setVfsDirectory(dir);
+    removeLeftSuperJournals(dir);
+    const QByteArray path = virtualPath(QLatin1String(mainFileName)).toUtf8();
+    const int rc = sqlite3_open_v2(path.constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                                   directoryVfs());
     if (rc != SQLITE_OK) {
         const int code = reportSqlite(db, rc);
         sqlite3_close(db);
@@ -232,6 +264,8 @@ int Store::Impl::connect() {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, defaultWaitMs);
     exec(db, QStringLiteral("PRAGMA synchronous=FULL"));
+    if (countingRows)
+        countRows(db, true);
     return 0;
 }
 
@@ -303,6 +337,111 @@ std::int64_t Store::Impl::storedVersion(Table t, std::int64_t rowId) {
     return version;
 }
 
+void Store::Impl::noteWrite(Table t, WriteNote::Kind kind, const Record* rec, std::int64_t rowId) {
+    TableState& s = state(t);
+    ++s.changes;
+    if (std::ranges::none_of(views, [t](ViewHook* v) { return v->hookTable() == t; })) {
+        s.notes.clear();
+        return;
+    }
+    WriteNote note{kind, s.changes, rowId, Record(t)};
+    if (rec)
+        note.record = *rec;
+    s.notes.push_back(std::move(note));
+    if (s.notes.size() > writeNotesKept)
+        s.notes.pop_front();
+}
+
+int Store::Impl::putChanged(Record& rec, bool watched) {
+    const Table t = rec.table();
+    TableState& s = state(t);
+    if (!s.stored)
+        s.stored = std::make_unique<Record>(t);
+    Record& stored = *s.stored;
+    Statement* select = statement(t, Stmt::SelectById);
+    if (!select)
+        return currentError().code;
+    select->bind(1, rec.rowId());
+    int rc = select->step();
+    if (rc == SQLITE_ROW)
+        readRecord(*select, stored);
+    select->reset();
+    if (rc == SQLITE_DONE)
+        return report(Err::RecordNotFound, QStringLiteral("Record Not Found"));
+    if (rc != SQLITE_ROW)
+        return reportSqlite(db, rc);
+    if (watched && stored.version() != rec.version())
+        return report(Err::RecordChanged, QStringLiteral("Record Changed By Another Station"));
+
+    const std::vector<int>& folded = foldedFields(t);
+    std::vector<bool> changed(std::size_t(rec.slotCount()) + folded.size());
+    bool any = false;
+    for (int slot = 0; slot < rec.slotCount(); ++slot)
+        any |= changed[std::size_t(slot)] = rec.slot(slot) != stored.slot(slot);
+    for (std::size_t i = 0; i < folded.size(); ++i)
+        changed[std::size_t(rec.slotCount()) + i] =
+            foldKey(rec.text(folded[i])) != foldKey(stored.text(folded[i]));
+    if (!any)
+        return -1; // nothing differs: the whole record is written, and takes a new version
+
+    Statement& update = s.partialUpdates[changed];
+    if (!update.isPrepared()) {
+        const TableDef& def = tableDef(t);
+        QStringList columns;
+        for (const FieldDef& f : def.fields)
+            for (int e = 1; e <= f.elements; ++e)
+                columns << columnName(f, e);
+        for (int f : folded)
+            columns << foldedColumnName(def.fields[f]);
+        QStringList sets;
+        for (std::size_t i = 0; i < changed.size(); ++i)
+            if (changed[i])
+                sets << columns[int(i)] + QStringLiteral(" = ?");
+        // The version as it was: the trigger then bumps it by one.
+        rc = update.prepare(db, QStringLiteral("UPDATE %1 SET %2 WHERE id = ? RETURNING ver")
+                                    .arg(qualifiedName(t), sets.join(QStringLiteral(", "))));
+        if (rc != SQLITE_OK) {
+            s.partialUpdates.erase(changed);
+            return reportSqlite(db, rc);
+        }
+    }
+    int index = 1;
+    for (int slot = 0; slot < rec.slotCount(); ++slot)
+        if (changed[std::size_t(slot)])
+            update.bind(index++, rec.slot(slot));
+    for (std::size_t i = 0; i < folded.size(); ++i)
+        if (changed[std::size_t(rec.slotCount()) + i])
+            update.bind(index++, foldKey(rec.text(folded[i])));
+    update.bind(index, rec.rowId());
+    rc = update.step();
+    const std::int64_t before = rc == SQLITE_ROW ? update.integer(0) : 0;
+    if (rc == SQLITE_ROW)
+        rc = update.step();
+    update.reset();
+    if (rc != SQLITE_DONE)
+        return reportSqlite(db, rc);
+    noteWrite(t, WriteNote::Kind::Put, &rec, rec.rowId());
+    rec.setIdentity(rec.rowId(), before + 1);
+    return reportOk();
+}
+
+int Store::Impl::reportRead(Table t, int rc) {
+    if ((rc & 0xff) != SQLITE_CORRUPT || rc == SQLITE_CORRUPT_INDEX)
+        return reportSqlite(db, rc);
+    // Every record in stored order, each read to its last column, without any index.
+    const std::vector<Column> columns = expectedColumns(t);
+    Statement probe;
+    int probeRc = probe.prepare(db, QStringLiteral("SELECT count(*) FROM %1 NOT INDEXED WHERE %2 "
+                                                   "IS NOT NULL")
+                                        .arg(qualifiedName(t), columns.back().name));
+    if (probeRc == SQLITE_OK)
+        probeRc = probe.step();
+    probe.finalize();
+    if (probeRc != SQLITE_ROW)
+        return reportSqlite(db, rc);
+    return report(Err::KeysInvalid, QStringLiteral("Invalid Key File"));
+}
+
 void Store::Impl::dropViewStatements(Table t) {
     for (ViewHook* v : views)
         if (v->hookTable() == t)
@@ -340,20 +479,21 @@ int Store::open(Table t) {
         return report(Err::AlreadyOpen, QStringLiteral("File Already Open"));
     if (d->inTransaction)
         return reportTransaction(QStringLiteral("a file cannot be opened inside a transaction"));
-    if (int code = d->connect())
-        return code;
     const QString path = d->filePath(t);
     if (!QFileInfo::exists(path))
         return report(Err::FileNotFound, QStringLiteral("File Not Found"));
+    if (int code = d->connect())
+        return code;
     if (d->attachedCount() >= maxAttached)
         return report(Err::TooManyOpen, QStringLiteral("Too Many Open Files"));
 
     sqlite3_busy_timeout(d->db, openWaitMs);
+    bool onlyAuxiliary = false;
     const int code = [&] {
         Statement attach;
         int rc = attach.prepare(d->db, QStringLiteral("ATTACH ? AS \"%1\"").arg(schemaName(t)));
         if (rc == SQLITE_OK) {
-            attach.bind(1, uriOf(path, "rw"));
+            attach.bind(1, uriOf(virtualPath(fileName(t)), "rw"));
             rc = attach.step();
         }
         if (rc != SQLITE_DONE) {
@@ -366,8 +506,17 @@ int Store::open(Table t) {
         // SQLite falls back to reading a file it may not write; the store must not.
         if (sqlite3_db_readonly(d->db, schema.constData()) == 1)
             result = reportFileSystem(writeAccessError(path));
+        // A file with no schema yet (left empty by a process that died while creating it,
+        // or being created by another station this moment) is a table still to create.
+        if (!result) {
+            int schemaRc = SQLITE_OK;
+            if (schemaIsEmpty(d->db, schemaRc, schemaName(t)))
+                result = report(Err::FileNotFound, QStringLiteral("File Not Found"));
+            else if (schemaRc != SQLITE_OK)
+                result = reportSqlite(d->db, schemaRc);
+        }
         if (!result)
-            result = checkLayout(d->db, schemaName(t), t);
+            result = checkLayout(d->db, schemaName(t), t, &onlyAuxiliary);
         if (!result) {
             rc = exec(d->db, QStringLiteral("PRAGMA \"%1\".journal_mode=DELETE; PRAGMA "
                                             "\"%1\".synchronous=FULL; PRAGMA \"%1\".cache_size=%2")
@@ -384,6 +533,10 @@ int Store::open(Table t) {
         return result;
     }();
     sqlite3_busy_timeout(d->db, defaultWaitMs);
+    // A file from before the store served a filter by an index of its own lacks only that
+    // index: add it without asking, the keys are sound.
+    if (code == Err::KeysInvalid && onlyAuxiliary && addAuxiliaryIndexes(d->filePath(t), t) == 0)
+        return open(t);
     if (code)
         return code;
     s.open = true;
@@ -410,6 +563,9 @@ bool Store::isOpen(Table t) const {
 
 int Store::create(Table t) {
     const QString path = d->filePath(t);
+    if (!QFileInfo::exists(path))
+        if (const int e = createAccessError(path))
+            return reportFileSystem(e);
     FileConnection c;
     if (int code = c.open(path, "rwc", maintenanceWaitMs))
         return code;
@@ -431,15 +587,30 @@ int Store::create(Table t) {
     return code ? reportFileSystem(EEXIST) : reportOk();
 }
 
-int Store::rebuildKeys(Table t) {
-    if (d->inTransaction)
-        return reportTransaction(QStringLiteral("keys cannot be rebuilt inside a transaction"));
-    const QString path = d->filePath(t);
-    if (!QFileInfo::exists(path))
-        return report(Err::FileNotFound, QStringLiteral("File Not Found"));
+namespace {
+
+// Drops and recreates the keys of the file at `path`.
+int rebuildKeysOnce(const QString& path, Table t, bool damaged) {
+    // A damaged key cannot even be dropped: its pages are read to free them. Its entry
+    // is taken out of the schema instead, and the file is then copied anew from its
+    // records alone, which leaves the damaged pages behind; the keys follow as usual.
+    if (damaged) {
+        FileConnection forget;
+        if (int code = forget.open(path, "rw", maintenanceWaitMs))
+            return code;
+        if (int code = forget.run(
+                QStringLiteral("PRAGMA writable_schema=ON; BEGIN IMMEDIATE; DELETE FROM "
+                               "sqlite_schema WHERE type IN ('index', 'trigger') AND tbl_name = "
+                               "'%1'; COMMIT; PRAGMA writable_schema=OFF")
+                    .arg(tableName(t))))
+            return code;
+    }
     FileConnection c;
     if (int code = c.open(path, "rw", maintenanceWaitMs))
         return code;
+    if (damaged)
+        if (int code = c.run(QStringLiteral("VACUUM")))
+            return code;
     if (int code = c.run(QStringLiteral("BEGIN IMMEDIATE")))
         return code;
     if (int code = checkFields(c.db(), QStringLiteral("main"), t))
@@ -458,6 +629,21 @@ int Store::rebuildKeys(Table t) {
     if (int code = c.run(create.join(QStringLiteral(";\n"))))
         return code;
     return reportOk();
+}
+
+} // namespace
+
+int Store::rebuildKeys(Table t) {
+    if (d->inTransaction)
+        return reportTransaction(QStringLiteral("keys cannot be rebuilt inside a transaction"));
+    const QString path = d->filePath(t);
+    if (!QFileInfo::exists(path))
+        return report(Err::FileNotFound, QStringLiteral("File Not Found"));
+    const int code = rebuildKeysOnce(path, t, false);
+    const bool damaged =
+        code == Err::KeysInvalid ||
+        (code == Err::LayoutMismatch && currentError().text == QLatin1String("Damaged File"));
+    return damaged ? rebuildKeysOnce(path, t, true) : code;
 }
 
 int Store::recover(Table t, int seconds) {
@@ -528,9 +714,14 @@ int Store::commit() {
         return code;
     }
     d->inTransaction = false;
+    // A bounded analysis: the reads name their indexes, so the statistics only help
+    // SQLite with queries the store does not plan itself, and a full analysis would
+    // cost as much as the table.
     for (Table t : allTables)
         if (d->state(t).addsInTransaction >= bulkLoadRows)
-            exec(d->db, QStringLiteral("ANALYZE %1").arg(qualifiedName(t)));
+            exec(d->db, QStringLiteral("PRAGMA analysis_limit=%1; ANALYZE %2")
+                            .arg(analysisRows)
+                            .arg(qualifiedName(t)));
     return reportOk();
 }
 
@@ -539,8 +730,8 @@ int Store::rollback() {
         return reportTransaction(QStringLiteral("no transaction is active"));
     const int rc = exec(d->db, QStringLiteral("ROLLBACK"));
     d->inTransaction = !sqlite3_get_autocommit(d->db);
-    for (TableState& s : d->tables)
-        ++s.changes; // what views read ahead may be undone
+    for (Table t : allTables)
+        d->noteWrite(t, WriteNote::Kind::Undo, nullptr, 0); // what views read may be undone
     return rc == SQLITE_OK ? reportOk() : reportSqlite(d->db, rc);
 }
 
@@ -566,7 +757,7 @@ int Store::add(Record& rec) {
         return reportSqlite(d->db, rc);
     rec.setIdentity(sqlite3_last_insert_rowid(d->db), 1);
     TableState& state = d->state(t);
-    ++state.changes;
+    d->noteWrite(t, WriteNote::Kind::Add, &rec, rec.rowId());
     ++state.addsInTransaction;
     return reportOk();
 }
@@ -589,6 +780,13 @@ int Store::put(Record& rec) {
         return code;
     TableState& state = d->state(t);
     const bool watched = state.watched.contains(rec.rowId());
+    // Inside a transaction the record as stored cannot change between reading and
+    // writing it: write only what differs, so that the keys of unchanged fields and
+    // their pages are left alone.
+    if (d->inTransaction) {
+        if (int code = d->putChanged(rec, watched); code >= 0)
+            return code;
+    }
     Statement* s = d->statement(t, watched ? Stmt::UpdateWatched : Stmt::Update);
     if (!s)
         return currentError().code;
@@ -596,21 +794,25 @@ int Store::put(Record& rec) {
     s->bind(next, rec.rowId());
     if (watched)
         s->bind(next + 1, rec.version());
-    const int rc = s->step();
+    int rc = s->step();
+    const bool written = rc == SQLITE_ROW;
+    const std::int64_t before = written ? s->integer(0) : 0;
+    if (written)
+        rc = s->step();
     s->reset();
     if (rc != SQLITE_DONE)
         return reportSqlite(d->db, rc);
-    const bool written = sqlite3_changes(d->db) > 0;
-    ++state.changes;
+    d->noteWrite(t, WriteNote::Kind::Put, &rec, rec.rowId());
+    if (written) {
+        rec.setIdentity(rec.rowId(), before + 1);
+        return reportOk();
+    }
     const std::int64_t version = d->storedVersion(t, rec.rowId());
     if (version < 0)
         return currentError().code;
     if (version == 0)
         return reportRecordNotFound();
-    if (!written)
-        return report(Err::RecordChanged, QStringLiteral("Record Changed By Another Station"));
-    rec.setIdentity(rec.rowId(), version);
-    return reportOk();
+    return report(Err::RecordChanged, QStringLiteral("Record Changed By Another Station"));
 }
 
 int Store::remove(Record& rec) {
@@ -625,10 +827,11 @@ int Store::remove(Record& rec) {
     s->reset();
     if (rc != SQLITE_DONE)
         return reportSqlite(d->db, rc);
+    const bool removed = sqlite3_changes(d->db) > 0;
     TableState& state = d->state(t);
-    ++state.changes;
+    d->noteWrite(t, WriteNote::Kind::Remove, nullptr, rec.rowId());
     state.watched.erase(rec.rowId());
-    if (sqlite3_changes(d->db) == 0)
+    if (!removed)
         return reportRecordNotFound();
     return reportOk();
 }
@@ -692,7 +895,7 @@ int Store::get(Record& rec, int key) {
     if (rc == SQLITE_DONE)
         return reportRecordNotFound();
     if (rc != SQLITE_ROW)
-        return reportSqlite(d->db, rc);
+        return d->reportRead(t, rc);
     return reportOk();
 }
 

@@ -11,6 +11,7 @@
 // integers; decimals as integer units of their last decimal (2.50 in DECIMAL(3,2) is 250).
 // Several processes may use the same files at once; SQLite's locks keep them apart.
 
+#include "data/decimal.h"
 #include "data/record.h"
 #include "data/store_error.h"
 #include "data/tables.h"
@@ -33,6 +34,14 @@ namespace lurm {
 struct SqlFilter {
     QString condition;
     std::vector<std::function<QVariant()>> arguments;
+};
+
+// One group of Store::sumBy(): the key text of the group (foldKey() of its texts, or the
+// text itself), the sum and the record count.
+struct GroupSum {
+    QString value;
+    Decimal sum;
+    std::int64_t count = 0;
 };
 
 class Store {
@@ -115,12 +124,25 @@ public:
     // Hint that a long sequential scan follows: views read ahead in larger batches.
     void setQuickScan(Table t, bool on);
 
+    // Totals by group: for the records of `t` that pass `filter`, one entry per distinct
+    // key text (folded as keys compare it: one case, no trailing blanks) of the text field
+    // `groupField`, in key order, with the sum of the numeric field `sumField` and the
+    // number of records; `records` gets the number of all filtered records. With `folded`
+    // false the groups are the texts as stored (only trailing blanks ignored), in code
+    // order. One query, served by an index when the filter fixes or bounds an indexed
+    // field (a date or a range of dates of the order lines). 0, 91 (not open), 37 (a
+    // filter SQLite cannot use), 58 (the fields are not a text and a number), or the read
+    // error.
+    int sumBy(Table t, const SqlFilter& filter, int groupField, int sumField,
+              std::vector<GroupSum>& out, std::int64_t& records, bool folded = true);
+
 private:
     Store();
     ~Store();
     struct Impl;
     std::unique_ptr<Impl> d;
     friend class View;
+    friend struct StoreDiagnostics;
 };
 
 // A view: one table in the order of one key, optionally filtered, read one record at
@@ -129,11 +151,16 @@ private:
 //
 // Key order: text components without regard to case (Latin and Cyrillic, Ё and ё
 // included) and trailing blanks, numbers by value; records with equal key values in
-// the order they were added. A view reads ahead in small batches; what it read ahead is
-// dropped whenever this process writes the table, so it never hands out a record this
-// process deleted or changed since. Writes of other processes show from its next batch
-// (or next set/setAt/resetTo/resetAt) on. A view stays valid while its table is written,
-// closed and reopened (it answers 91 while the table is closed).
+// the order they were added. A view reads ahead in small batches (see bench/README.md);
+// it never hands out a record this process deleted or changed since it read it ahead:
+// a deleted record is taken out of what it read ahead, and a write that may belong
+// there makes it read again from where it stands. Writes of other processes show from
+// its next batch (or next set/setAt/resetTo/resetAt) on; a batch that reached the end
+// is the last one in that direction until the view is placed again. A view stays valid
+// while its table is written, closed and reopened (it answers 91 while the table is
+// closed). The reads go through the index that suits the filter and the key; when that
+// index does not give the key order, the matches are sorted (at a cost that grows with
+// the matches, never with the table).
 class View {
 public:
     // `key` < 0 reads the table in stored order (by position).
@@ -176,6 +203,7 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
+    friend struct StoreDiagnostics;
 };
 
 } // namespace lurm

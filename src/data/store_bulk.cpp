@@ -33,15 +33,24 @@ std::int64_t Store::count(Table t, const SqlFilter& filter) {
         notOpen(t);
         return -1;
     }
+    // Through the index that serves the filter, as the views read it.
+    const FilterPlan plan = planFilter(t, {}, filter);
+    const QString where = whereClause(filter);
+    const QString implied = impliedConditions(plan, int(filter.arguments.size()) + 1);
     Statement s;
-    int rc = s.prepare(
-        d->db,
-        QStringLiteral("SELECT count(*) FROM %1%2").arg(qualifiedName(t), whereClause(filter)));
+    int rc = s.prepare(d->db, QStringLiteral("SELECT count(*) FROM %1%2%3%4")
+                                  .arg(qualifiedName(t), indexedBy(plan), where,
+                                       where.isEmpty() && !implied.isEmpty()
+                                           ? QStringLiteral(" WHERE 1") + implied
+                                           : implied));
     if (rc != SQLITE_OK) {
         reportSqlite(d->db, rc);
         return -1;
     }
-    bindArguments(s, filter);
+    std::vector<QVariant> arguments;
+    for (const auto& read : filter.arguments)
+        arguments.push_back(read ? read() : QVariant());
+    bindFilter(s, plan, arguments);
     rc = s.step();
     if (rc != SQLITE_ROW) {
         reportSqlite(d->db, rc);

@@ -9,6 +9,9 @@
 #include <QVariant>
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
 #include <set>
 #include <sqlite3.h>
 #include <unordered_map>
@@ -28,6 +31,16 @@ inline constexpr int applicationId = 0x4C55524D;
 // Name of the connection's main database in the table directory. It holds no table; it
 // exists so that a commit over two table files is atomic (its super-journal lives beside it).
 inline constexpr const char* mainFileName = ".lurm-main.db";
+
+// The file system layer that names the table directory to SQLite by a fixed root
+// (store_vfs.cpp): its name for sqlite3_open_v2, registered on first use.
+const char* directoryVfs();
+// Points the fixed root at `dir`.
+void setVfsDirectory(const QString& dir);
+// The name SQLite is given for a file of the table directory.
+QString virtualPath(const QString& fileName);
+// Removes the super-journals that crashed commits left behind and no journal needs.
+void removeLeftSuperJournals(const QString& dir);
 
 // One prepared statement, finalized when it goes away.
 class Statement {
@@ -69,6 +82,9 @@ int exec(sqlite3* db, const QString& sql);
 int reportSqlite(sqlite3* db, int rc);
 // Code 90 with the given errno.
 int reportFileSystem(int errnoCode);
+// The errno that explains why `path` cannot be created in its directory (EACCES, EROFS,
+// ...), or 0 when the directory may be written.
+int createAccessError(const QString& path);
 // The errno that explains why `path` cannot be written (EACCES, EROFS, ...).
 int writeAccessError(const QString& path);
 
@@ -90,12 +106,16 @@ const std::vector<int>& foldedFields(Table t);
 // "id, ver, data, region, ..." : the columns a Record is read from, in that order.
 QString recordColumnList(Table t);
 
-// An index: its name and the fields it orders by (text fields by their folded copy),
-// always ending in the row id.
+// An index: its name and the fields it orders by (text fields by their folded copy, or
+// by the text itself for those in `plainText`), always ending in the row id.
 struct IndexDef {
     QString name;
     std::vector<int> fields;
+    std::vector<int> plainText = {};
+    bool auxiliary = false; // not a key: serves the screens' filters
 };
+// The columns of an index in order, without the trailing id.
+std::vector<QString> indexColumns(Table t, const IndexDef& index);
 // The keys of the table followed by the internal indexes that the screens' filters need.
 const std::vector<IndexDef>& expectedIndexes(Table t);
 // Sort columns of a key (`key` < 0: stored order): folded or plain field columns, then id.
@@ -115,8 +135,9 @@ std::vector<SchemaObject> keyObjects(Table t);
 int layoutVersion(Table t);
 
 // Checks the file attached as `schema` against the definition of `t`: 0, 47 (fields),
-// 46 (keys), or the mapped SQLite error. Reports the result.
-int checkLayout(sqlite3* db, const QString& schema, Table t);
+// 46 (keys), or the mapped SQLite error. Reports the result. With 46, `onlyAuxiliary`
+// tells whether every key is sound and only internal filter indexes are missing or differ.
+int checkLayout(sqlite3* db, const QString& schema, Table t, bool* onlyAuxiliary = nullptr);
 // Only the field layout: 0 or 47 (or the mapped error).
 int checkFields(sqlite3* db, const QString& schema, Table t);
 
@@ -128,6 +149,35 @@ int checkValues(const Record& rec);
 int bindRecord(Statement& s, const Record& rec, int first);
 // Reads id, ver and the field values (columns 0, 1, 2...) into `rec`.
 void readRecord(const Statement& s, Record& rec);
+
+// --- query plans -----------------------------------------------------------------------
+
+// How the reads of a filter go: which index drives them, and whether that index gives
+// the wanted order or the matches are sorted. The index is named in the SQL (INDEXED BY),
+// so that the plan is the same with or without the planner's statistics.
+struct FilterPlan {
+    QString index;        // empty: SQLite's choice (no filter term any index can serve)
+    bool sorted = false;  // the matches must be sorted into the wanted order
+    bool bounded = false; // the index reads only a range that the filter fixes
+    // Conditions the filter implies that let an index serve it (the folded copy of a text
+    // compared for equality). Each holds one placeholder, "?%1", to be numbered by the
+    // user; its value is the filter argument `impliedArgument[i]` folded.
+    QStringList implied;
+    std::vector<int> impliedArgument;
+};
+// `order`: the wanted sort columns (the key's, ending in id), or empty when any order does.
+FilterPlan planFilter(Table t, const std::vector<QString>& order, const SqlFilter& f);
+// " INDEXED BY name" or nothing.
+QString indexedBy(const FilterPlan& p);
+// The implied conditions, numbered from `first`, each joined by " AND " in front.
+QString impliedConditions(const FilterPlan& p, int first);
+// Binds the filter's argument values and then the implied ones from parameter 1 on;
+// returns the next free parameter index.
+int bindFilter(Statement& s, const FilterPlan& p, const std::vector<QVariant>& arguments);
+// EXPLAIN QUERY PLAN details of a query, one line per step.
+QStringList explainQuery(sqlite3* db, const QString& sql);
+// Counts the rows every statement of the connection steps out (test and benchmark hook).
+void countRows(sqlite3* db, bool on);
 
 // --- per-connection state --------------------------------------------------------------
 
@@ -152,6 +202,16 @@ enum class Stmt {
     Get, // + key number
 };
 
+// One write of this process, as the views of the table see it: a view keeps what it read
+// ahead when the write cannot have changed it.
+struct WriteNote {
+    enum class Kind { Add, Put, Remove, Undo } kind;
+    std::uint64_t serial; // the table's change count after this write
+    std::int64_t rowId = 0;
+    Record record{Table::Region}; // the written values (Add, Put)
+};
+inline constexpr std::size_t writeNotesKept = 64;
+
 struct TableState {
     bool open = false;
     std::unordered_map<int, Statement> statements;
@@ -159,10 +219,16 @@ struct TableState {
     std::unordered_set<std::int64_t> watched;
     // A record buffer armed by watch() before it is re-read: the row it reads is watched.
     const Record* armedBuffer = nullptr;
-    // Bumped on every write of this process, so views drop what they read ahead.
+    // Bumped on every write of this process; the last writes are noted while views are
+    // open on the table, so that a view sees what each write changed.
     std::uint64_t changes = 0;
+    std::deque<WriteNote> notes;
     std::int64_t addsInTransaction = 0;
     bool quickScan = false;
+    // Updates of only the columns a write changes, by the set of changed columns (record
+    // slots, then folded copies), and the record as stored that they are told from.
+    std::map<std::vector<bool>, Statement> partialUpdates;
+    std::unique_ptr<Record> stored;
 };
 
 } // namespace lurm::storage
@@ -175,6 +241,7 @@ struct Store::Impl {
     std::array<storage::TableState, tableCount> tables;
     bool inTransaction = false;
     std::set<storage::ViewHook*> views;
+    bool countingRows = false;
     storage::Statement beginRead;
     storage::Statement endRead;
 
@@ -187,12 +254,27 @@ struct Store::Impl {
     // The table's statement of a kind, prepared on first use; nullptr after reporting.
     storage::Statement* statement(Table t, storage::Stmt kind, int key = 0);
     void dropViewStatements(Table t);
+    // put() inside a transaction: writes only the columns that differ from the record as
+    // stored. The error code, 0, or -1 when nothing differs (the caller writes it all).
+    int putChanged(Record& rec, bool watched);
+    // Reports a failed read of `t`. Damage that lies only in the keys (an index page,
+    // while every record can still be read in stored order) is 46, which a key rebuild
+    // mends, not 47.
+    int reportRead(Table t, int rc);
+    // Counts a write of this process and notes it for the table's views.
+    void noteWrite(Table t, storage::WriteNote::Kind kind, const Record* rec, std::int64_t rowId);
     std::int64_t storedVersion(Table t, std::int64_t rowId);
     // Several reads that belong together (the queries of one read-ahead batch) share one
     // read transaction, so that the file is locked and checked once, not once per query.
     // Does nothing inside the store's own transactions. Returns whether it began one.
     bool beginReading();
     void endReading(bool began);
+};
+
+// Access for the diagnostics of store_diagnostics.h.
+struct StoreDiagnostics {
+    static Store::Impl& store() { return *Store::instance().d; }
+    static const View::Impl& view(const View& v) { return *v.d; }
 };
 
 } // namespace lurm

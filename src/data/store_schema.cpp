@@ -43,15 +43,21 @@ QString lowerName(const char* name) {
     return QString::fromLatin1(name).toLower().replace(QLatin1Char(':'), QLatin1Char('_'));
 }
 
-// Indexes that serve the screens' filters on the order tables (the lines and orders of
-// one date in shop or product order) without scanning every other date.
+// Indexes that serve the screens' filters on the order tables: the lines and orders of
+// one date or a range of dates in shop or product order, and those of one region, without
+// reading the other dates' rows. The region is indexed by its text as stored: the filters
+// compare it exactly, and it has no folded copy.
 std::vector<IndexDef> auxiliaryIndexes(Table t) {
     switch (t) {
     case Table::Prais:
-        return {{QStringLiteral("pra_aux_data_mag"), {PRA::DATA, PRA::MAGAZIN}},
-                {QStringLiteral("pra_aux_data_lur"), {PRA::DATA, PRA::LURM}}};
+        return {
+            {QStringLiteral("pra_aux_data_mag"), {PRA::DATA, PRA::MAGAZIN}, {}, true},
+            {QStringLiteral("pra_aux_data_lur"), {PRA::DATA, PRA::LURM}, {}, true},
+            {QStringLiteral("pra_aux_region_data"), {PRA::REGION, PRA::DATA}, {PRA::REGION}, true}};
     case Table::Nezaj:
-        return {{QStringLiteral("nez_aux_data_mag"), {NEZ::DATA, NEZ::MAGAZIN}}};
+        return {
+            {QStringLiteral("nez_aux_data_mag"), {NEZ::DATA, NEZ::MAGAZIN}, {}, true},
+            {QStringLiteral("nez_aux_region_data"), {NEZ::REGION, NEZ::DATA}, {NEZ::REGION}, true}};
     default:
         return {};
     }
@@ -74,7 +80,8 @@ std::vector<int> makeFoldedFields(Table t) {
         if (d.fields[f].type != FieldType::String)
             continue;
         for (const IndexDef& index : expectedIndexes(t))
-            if (std::ranges::find(index.fields, f) != index.fields.end()) {
+            if (std::ranges::find(index.fields, f) != index.fields.end() &&
+                std::ranges::find(index.plainText, f) == index.plainText.end()) {
                 result.push_back(f);
                 break;
             }
@@ -159,6 +166,16 @@ QString recordColumnList(Table t) {
     return names.join(QStringLiteral(", "));
 }
 
+std::vector<QString> indexColumns(Table t, const IndexDef& index) {
+    std::vector<QString> columns;
+    for (int f : index.fields) {
+        const FieldDef& def = tableDef(t).fields[f];
+        const bool plain = std::ranges::find(index.plainText, f) != index.plainText.end();
+        columns.push_back(plain ? columnName(def) : indexColumn(def));
+    }
+    return columns;
+}
+
 std::vector<QString> sortColumns(Table t, int key) {
     std::vector<QString> columns;
     if (key >= 0)
@@ -196,8 +213,8 @@ std::vector<SchemaObject> keyObjects(Table t) {
     std::vector<SchemaObject> objects;
     for (const IndexDef& index : expectedIndexes(t)) {
         QStringList columns;
-        for (int f : index.fields)
-            columns << indexColumn(d.fields[f]);
+        for (const QString& c : indexColumns(t, index))
+            columns << c;
         columns << QStringLiteral("id");
         objects.push_back({QStringLiteral("index"), index.name,
                            QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
@@ -264,7 +281,9 @@ int checkFields(sqlite3* db, const QString& schema, Table t) {
     return n == expected.size() ? reportOk() : reportLayoutMismatch();
 }
 
-int checkLayout(sqlite3* db, const QString& schema, Table t) {
+int checkLayout(sqlite3* db, const QString& schema, Table t, bool* onlyAuxiliary) {
+    if (onlyAuxiliary)
+        *onlyAuxiliary = false;
     if (int code = checkFields(db, schema, t))
         return code;
     Statement s;
@@ -278,12 +297,21 @@ int checkLayout(sqlite3* db, const QString& schema, Table t) {
         stored.insert(s.text(0) + QLatin1Char('/') + s.text(1), normalized(s.text(2)));
     if (rc != SQLITE_DONE)
         return reportSqlite(db, rc);
+    bool keysSound = true;
+    bool auxiliarySound = true;
     for (const SchemaObject& o : keyObjects(t)) {
         const auto it = stored.constFind(o.type + QLatin1Char('/') + o.name);
-        if (it == stored.constEnd() || *it != normalized(o.sql))
-            return report(Err::KeysInvalid, QStringLiteral("Invalid Key File"));
+        if (it != stored.constEnd() && *it == normalized(o.sql))
+            continue;
+        const bool auxiliary = std::ranges::any_of(
+            expectedIndexes(t), [&](const IndexDef& i) { return i.auxiliary && i.name == o.name; });
+        (auxiliary ? auxiliarySound : keysSound) = false;
     }
-    return reportOk();
+    if (keysSound && auxiliarySound)
+        return reportOk();
+    if (onlyAuxiliary)
+        *onlyAuxiliary = keysSound;
+    return report(Err::KeysInvalid, QStringLiteral("Invalid Key File"));
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -97,6 +98,13 @@ int reportFileSystem(int errnoCode) {
                   QString::fromLocal8Bit(std::strerror(errnoCode)));
 }
 
+int createAccessError(const QString& path) {
+    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (::access(dir.constData(), W_OK) != 0)
+        return errno;
+    return 0;
+}
+
 int writeAccessError(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     if (::access(name.constData(), W_OK) == 0)
@@ -126,6 +134,11 @@ int reportSqlite(sqlite3* db, int rc) {
     case SQLITE_NOLFS:
         return reportFileSystem(db ? sqlite3_system_errno(db) : 0);
     case SQLITE_READONLY: {
+        // SQLite refuses to write a file whose name no longer leads to it: deleted, or
+        // replaced by another file, while it was open.
+        if (rc == SQLITE_READONLY_DBMOVED)
+            return report(Err::FileSystem, QStringLiteral("File System Error"), ENOENT,
+                          QStringLiteral("File deleted or replaced while open"));
         const int e = db ? sqlite3_system_errno(db) : 0;
         return reportFileSystem(e ? e : EACCES);
     }

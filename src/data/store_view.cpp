@@ -8,9 +8,17 @@
 // each a plain index range; a single row-value comparison would make SQLite walk every
 // duplicate of the key value before the first record it wants.
 //
-// What a view read ahead is dropped when this process writes the table; writes of other
-// processes show from the next batch (or the next set, setAt, resetTo or resetAt) on.
+// The reads go through the index that the plan of the filter names (store_plan.cpp). When
+// that index does not give the key order, the view reads the positions of all matches in
+// key order once, by one sorted query, and then the records by position; positioning
+// counts the matches before the place.
+//
+// What a view read ahead stays valid through this process's writes that cannot have
+// changed it (a removed record is taken out; a record written beyond the read-ahead
+// leaves it alone); otherwise only about one page is read again. Writes of other processes
+// show from the next batch (or the next set, setAt, resetTo or resetAt) on.
 
+#include "data/store_diagnostics.h"
 #include "data/store_internal.h"
 
 #include <QStringList>
@@ -37,16 +45,25 @@ struct View::Impl : ViewHook {
     };
     Impl(Table t, int k, SqlFilter f)
         : table(t), key(k), filter(std::move(f)), columns(sortColumns(t, k)),
-          columnIsText(sortColumnIsText(t, k)), components(int(columns.size()) - 1) {}
+          columnIsText(sortColumnIsText(t, k)), components(int(columns.size()) - 1) {
+        plan = planFilter(table, columns, filter);
+    }
 
     Table hookTable() const override { return table; }
     void dropStatements() override {
         statements.clear();
         dropCache();
+        dropMatches();
     }
     void dropCache() {
         cached = 0;
         nextRow = 0;
+        rowIndex.clear();
+    }
+    void dropMatches() {
+        matchesValid = false;
+        matches.clear();
+        lastIndex = -1;
     }
     bool cacheEmpty() const { return nextRow >= cached; }
 
@@ -54,9 +71,12 @@ struct View::Impl : ViewHook {
     bool tableOpen() const { return Store::instance().isOpen(table); }
 
     void takeArguments() {
-        arguments.clear();
+        std::vector<QVariant> taken;
         for (const auto& read : filter.arguments)
-            arguments.push_back(read ? read() : QVariant());
+            taken.push_back(read ? read() : QVariant());
+        if (taken != arguments)
+            dropMatches();
+        arguments = std::move(taken);
         argumentsTaken = true;
     }
 
@@ -64,14 +84,31 @@ struct View::Impl : ViewHook {
         place = p;
         placeFolded = true;
         dropCache();
+        lastIndex = -1;
         batch = firstBatch;
+        sortedPages = 0;
+        endSeen = false;
     }
     // Folds the key of the record read last, when it is needed for a seek.
     void foldPlace();
     // Seek depth and bounds for reading in one direction: false when nothing can follow.
     bool seekFrom(bool forward, int& depth, bool& inclusive, std::vector<Record::Value>& bounds);
 
+    QString levelSql(bool forward, int level, bool inclusive) const;
+    QString whereFilter() const;
     Statement* levelStatement(bool forward, int level, bool inclusive);
+    // Sorted plans: the positions of every match in key order.
+    QString matchesSql() const;
+    int loadMatches();
+    int countBefore(bool inclusive, int depth, std::int64_t& count);
+    int fetchSorted(bool forward, int want);
+    int fetchSortedPage(bool forward, int depth, bool inclusive,
+                        const std::vector<Record::Value>& bounds, int want);
+    // Applies this process's writes since the read-ahead was read: false when what was
+    // read ahead may no longer hold.
+    bool followWrites();
+    std::vector<Record::Value> sortValues(const Record& r) const;
+    int compareToRow(const std::vector<Record::Value>& v, const Record& row) const;
     // Checks that the table is open and the filter usable, and reads the filter's values.
     int prepareView();
     Statement* positionStatement();
@@ -104,17 +141,39 @@ struct View::Impl : ViewHook {
     bool cacheForward = true;
     std::uint64_t cacheChanges = 0;
     int batch = firstBatch;
+    int sortedPages = 0;  // batches read by sorted pages since the view was placed
+    bool endSeen = false; // the last batch reached the end in direction endForward
+    bool endForward = true;
     std::map<int, Statement> statements;
+
+    FilterPlan plan;
+    // Sorted plans: positions of the matches in key order, valid while neither this
+    // process nor another one wrote the file; for each read-ahead row its place in them.
+    std::vector<std::int64_t> matches;
+    bool matchesValid = false;
+    std::uint64_t matchesChanges = 0;
+    std::int64_t matchesDataVersion = -1;
+    std::int64_t lastIndex = -1; // place of the record read last in `matches`
+    std::vector<std::int64_t> rowIndex;
 };
 
-Statement* View::Impl::levelStatement(bool forward, int level, bool inclusive) {
-    Statement& s = statements[(forward ? 1000 : 2000) + level * 2 + (inclusive ? 1 : 0)];
-    if (s.isPrepared())
-        return &s;
-    const int base = int(filter.arguments.size());
+QString View::Impl::whereFilter() const {
     QStringList conditions;
     if (!filter.condition.trimmed().isEmpty())
         conditions << QLatin1Char('(') + filter.condition + QLatin1Char(')');
+    QString sql = conditions.join(QString());
+    const QString implied = impliedConditions(plan, int(filter.arguments.size()) + 1);
+    if (sql.isEmpty() && !implied.isEmpty())
+        return implied.mid(5); // without the leading " AND "
+    return sql + implied;
+}
+
+QString View::Impl::levelSql(bool forward, int level, bool inclusive) const {
+    const int base = int(filter.arguments.size() + plan.implied.size());
+    QStringList conditions;
+    const QString where = whereFilter();
+    if (!where.isEmpty())
+        conditions << where;
     for (int i = 0; i < level; ++i) {
         const bool last = i == level - 1;
         const QString op = !last     ? QStringLiteral("=")
@@ -125,22 +184,45 @@ Statement* View::Impl::levelStatement(bool forward, int level, bool inclusive) {
     QStringList order;
     for (const QString& c : columns)
         order << c + (forward ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
-    const QString sql =
-        QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ?%5")
-            .arg(recordColumnList(table), qualifiedName(table),
-                 conditions.isEmpty()
-                     ? QString()
-                     : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
-                 order.join(QStringLiteral(", ")))
-            .arg(base + level + 1);
-    const int rc = s.prepare(store().db, sql);
+    return QStringLiteral("SELECT %1 FROM %2%3%4 ORDER BY %5 LIMIT ?%6")
+        .arg(recordColumnList(table), qualifiedName(table), indexedBy(plan),
+             conditions.isEmpty()
+                 ? QString()
+                 : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
+             order.join(QStringLiteral(", ")))
+        .arg(base + level + 1);
+}
+
+QString View::Impl::matchesSql() const {
+    QStringList order;
+    for (const QString& c : columns)
+        order << c;
+    const QString where = whereFilter();
+    return QStringLiteral("SELECT id FROM %1%2%3 ORDER BY %4")
+        .arg(qualifiedName(table), indexedBy(plan),
+             where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
+             order.join(QStringLiteral(", ")));
+}
+
+namespace {
+int reportPrepare(sqlite3* db, int rc, bool filtered) {
+    if (rc == SQLITE_ERROR && filtered)
+        return report(Err::InvalidFilter,
+                      QStringLiteral("Invalid Filter: ") + QString::fromUtf8(sqlite3_errmsg(db)));
+    return reportSqlite(db, rc);
+}
+} // namespace
+
+Statement* View::Impl::levelStatement(bool forward, int level, bool inclusive) {
+    const int id = (forward ? 1000 : 2000) + level * 2 + (inclusive ? 1 : 0);
+    Statement& s = statements[id];
+    if (s.isPrepared())
+        return &s;
+    const int rc =
+        s.prepare(store().db, plan.sorted ? matchesSql() : levelSql(forward, level, inclusive));
     if (rc != SQLITE_OK) {
-        if (rc == SQLITE_ERROR && !filter.condition.trimmed().isEmpty())
-            report(Err::InvalidFilter, QStringLiteral("Invalid Filter: ") +
-                                           QString::fromUtf8(sqlite3_errmsg(store().db)));
-        else
-            reportSqlite(store().db, rc);
-        statements.erase((forward ? 1000 : 2000) + level * 2 + (inclusive ? 1 : 0));
+        reportPrepare(store().db, rc, !filter.condition.trimmed().isEmpty());
+        statements.erase(id);
         return nullptr;
     }
     return &s;
@@ -181,9 +263,7 @@ int View::Impl::runLevel(bool forward, int level, bool inclusive,
     Statement* s = levelStatement(forward, level, inclusive);
     if (!s)
         return currentError().code;
-    int index = 1;
-    for (const QVariant& a : arguments)
-        s->bind(index++, a);
+    int index = bindFilter(*s, plan, arguments);
     for (int i = 0; i < level; ++i)
         s->bind(index++, bounds[i]);
     s->bind(index, std::int64_t(want));
@@ -194,7 +274,7 @@ int View::Impl::runLevel(bool forward, int level, bool inclusive,
         readRecord(*s, rows[cached++]);
     }
     s->reset();
-    return rc == SQLITE_DONE ? 0 : reportSqlite(store().db, rc);
+    return rc == SQLITE_DONE ? 0 : store().reportRead(table, rc);
 }
 
 void View::Impl::foldPlace() {
@@ -270,6 +350,15 @@ int View::Impl::fetch(bool forward) {
     const bool quick = store().state(table).quickScan;
     const int want = batch;
     batch = std::min(batch * 2, quick ? largestQuickScanBatch : largestBatch);
+    if (plan.sorted) {
+        // A list's first pages: sorted by SQLite, only the rows asked for stepped out.
+        // Reading on (a scan): the positions of all matches once, then record by record.
+        if (!matchesValid && sortedPages < 2) {
+            ++sortedPages;
+            return fetchSortedPage(forward, depth, inclusive, bounds, want);
+        }
+        return fetchSorted(forward, want);
+    }
     if (depth <= 1)
         return runLevel(forward, depth, inclusive, bounds, want);
     const bool began = store().beginReading();
@@ -278,6 +367,296 @@ int View::Impl::fetch(bool forward) {
         code = runLevel(forward, level, inclusive && level == depth, bounds, want - int(cached));
     store().endReading(began);
     return code;
+}
+
+int View::Impl::loadMatches() {
+    std::int64_t version = -1;
+    {
+        Statement& v = statements[5000];
+        if (!v.isPrepared() &&
+            v.prepare(store().db,
+                      QStringLiteral("PRAGMA \"%1\".data_version").arg(schemaName(table))) !=
+                SQLITE_OK) {
+            statements.erase(5000);
+            return reportSqlite(store().db, SQLITE_ERROR);
+        }
+        if (v.step() == SQLITE_ROW)
+            version = v.integer(0);
+        v.reset();
+    }
+    const std::uint64_t changes = store().state(table).changes;
+    if (matchesValid && matchesChanges == changes && matchesDataVersion == version)
+        return 0;
+    dropMatches();
+    Statement* s = levelStatement(true, 0, false);
+    if (!s)
+        return currentError().code;
+    bindFilter(*s, plan, arguments);
+    int rc;
+    while ((rc = s->step()) == SQLITE_ROW)
+        matches.push_back(s->integer(0));
+    s->reset();
+    if (rc != SQLITE_DONE) {
+        matches.clear();
+        return store().reportRead(table, rc);
+    }
+    matchesValid = true;
+    matchesChanges = changes;
+    matchesDataVersion = version;
+    return 0;
+}
+
+int View::Impl::countBefore(bool inclusive, int depth, std::int64_t& count) {
+    const int id = 3000 + depth * 2 + (inclusive ? 1 : 0);
+    Statement& s = statements[id];
+    const int base = int(filter.arguments.size() + plan.implied.size());
+    if (!s.isPrepared()) {
+        QStringList left;
+        QStringList right;
+        for (int i = 0; i < depth; ++i) {
+            left << columns[i];
+            right << QStringLiteral("?%1").arg(base + 1 + i);
+        }
+        const QString where = whereFilter();
+        const QString sql = QStringLiteral("SELECT count(*) FROM %1%2 WHERE %3(%4) %5 (%6)")
+                                .arg(qualifiedName(table), indexedBy(plan),
+                                     where.isEmpty() ? QString() : where + QStringLiteral(" AND "),
+                                     left.join(QStringLiteral(", ")),
+                                     inclusive ? QStringLiteral("<=") : QStringLiteral("<"),
+                                     right.join(QStringLiteral(", ")));
+        const int rc = s.prepare(store().db, sql);
+        if (rc != SQLITE_OK) {
+            statements.erase(id);
+            return reportPrepare(store().db, rc, !filter.condition.trimmed().isEmpty());
+        }
+    }
+    int index = bindFilter(s, plan, arguments);
+    foldPlace();
+    for (int i = 0; i < depth; ++i)
+        s.bind(index++, i < components ? placeKey[i] : Record::Value(placeId));
+    const int rc = s.step();
+    count = rc == SQLITE_ROW ? s.integer(0) : 0;
+    s.reset();
+    return rc == SQLITE_ROW ? 0 : store().reportRead(table, rc);
+}
+
+int View::Impl::fetchSortedPage(bool forward, int depth, bool inclusive,
+                                const std::vector<Record::Value>& bounds, int want) {
+    const int id = 6000 + (forward ? 0 : 500) + depth * 2 + (inclusive ? 1 : 0);
+    Statement& s = statements[id];
+    if (!s.isPrepared()) {
+        const int base = int(filter.arguments.size() + plan.implied.size());
+        QStringList conditions;
+        const QString where = whereFilter();
+        if (!where.isEmpty())
+            conditions << where;
+        if (depth > 0) {
+            QStringList left;
+            QStringList right;
+            for (int i = 0; i < depth; ++i) {
+                left << columns[i];
+                right << QStringLiteral("?%1").arg(base + 1 + i);
+            }
+            const QString op = forward ? (inclusive ? QStringLiteral(">=") : QStringLiteral(">"))
+                                       : (inclusive ? QStringLiteral("<=") : QStringLiteral("<"));
+            conditions << QStringLiteral("(%1) %2 (%3)")
+                              .arg(left.join(QStringLiteral(", ")), op,
+                                   right.join(QStringLiteral(", ")));
+        }
+        QStringList order;
+        for (const QString& c : columns)
+            order << c + (forward ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+        // The inner query sorts positions through the driving index alone; only the rows
+        // of the page are then read from the table.
+        const QString sql =
+            QStringLiteral("SELECT %1 FROM %2 WHERE id IN (SELECT id FROM %2%3%4 ORDER BY %5 "
+                           "LIMIT ?%6) ORDER BY %5")
+                .arg(recordColumnList(table), qualifiedName(table), indexedBy(plan),
+                     conditions.isEmpty()
+                         ? QString()
+                         : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
+                     order.join(QStringLiteral(", ")))
+                .arg(base + depth + 1);
+        const int rc = s.prepare(store().db, sql);
+        if (rc != SQLITE_OK) {
+            statements.erase(id);
+            return reportPrepare(store().db, rc, !filter.condition.trimmed().isEmpty());
+        }
+    }
+    int index = bindFilter(s, plan, arguments);
+    for (int i = 0; i < depth; ++i)
+        s.bind(index++, bounds[i]);
+    s.bind(index, std::int64_t(want));
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) {
+        if (cached == rows.size())
+            rows.emplace_back(table);
+        readRecord(s, rows[cached++]);
+    }
+    s.reset();
+    return rc == SQLITE_DONE ? 0 : store().reportRead(table, rc);
+}
+
+int View::Impl::fetchSorted(bool forward, int want) {
+    const bool began = store().beginReading();
+    const int code = [&] {
+        const std::int64_t known = lastIndex;
+        const bool wasValid = matchesValid;
+        if (int c = loadMatches())
+            return c;
+        const std::int64_t n = std::int64_t(matches.size());
+        std::int64_t start = 0;
+        const bool cursorHolds = wasValid && matchesValid && known >= 0 && known < n &&
+                                 matches[known] == placeId && place == Place::OnRecord;
+        std::int64_t before = 0;
+        switch (place) {
+        case Place::Begin:
+            start = forward ? 0 : n - 1;
+            break;
+        case Place::End:
+            start = forward ? n : n - 1;
+            break;
+        case Place::AtKey:
+            if (int c = countBefore(false, components, before))
+                return c;
+            start = forward ? before : before - 1;
+            break;
+        case Place::AtRecord:
+            if (int c = countBefore(!forward, components + 1, before))
+                return c;
+            start = forward ? before : before - 1;
+            break;
+        case Place::OnRecord:
+            if (cursorHolds) {
+                start = forward ? known + 1 : known - 1;
+                break;
+            }
+            if (int c = countBefore(forward, components + 1, before))
+                return c;
+            start = forward ? before : before - 1;
+            break;
+        }
+        Statement& byId = statements[4000];
+        if (!byId.isPrepared()) {
+            const int rc =
+                byId.prepare(store().db, QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
+                                             .arg(recordColumnList(table), qualifiedName(table)));
+            if (rc != SQLITE_OK) {
+                statements.erase(4000);
+                return reportSqlite(store().db, rc);
+            }
+        }
+        for (std::int64_t i = start; i >= 0 && i < n && int(cached) < want; i += forward ? 1 : -1) {
+            byId.bind(1, matches[i]);
+            const int rc = byId.step();
+            if (rc == SQLITE_ROW) {
+                if (cached == rows.size())
+                    rows.emplace_back(table);
+                readRecord(byId, rows[cached++]);
+                rowIndex.push_back(i);
+            }
+            byId.reset();
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                return store().reportRead(table, rc);
+        }
+        return 0;
+    }();
+    store().endReading(began);
+    return code;
+}
+
+std::vector<Record::Value> View::Impl::sortValues(const Record& r) const {
+    std::vector<Record::Value> v;
+    if (key >= 0) {
+        const TableDef& def = tableDef(table);
+        for (int f : def.keys[key].components) {
+            if (def.fields[f].type == FieldType::String)
+                v.push_back(foldKey(r.text(f)));
+            else
+                v.push_back(r.slot(def.slotOf(f)));
+        }
+    }
+    v.push_back(r.rowId());
+    return v;
+}
+
+namespace {
+int compareValues(const std::vector<Record::Value>& v, const std::vector<Record::Value>& w) {
+    for (std::size_t i = 0; i < v.size() && i < w.size(); ++i) {
+        if (v[i] == w[i])
+            continue;
+        if (const QString* a = std::get_if<QString>(&v[i]))
+            return a->compare(std::get<QString>(w[i])) < 0 ? -1 : 1;
+        return std::get<std::int64_t>(v[i]) < std::get<std::int64_t>(w[i]) ? -1 : 1;
+    }
+    return 0;
+}
+} // namespace
+
+int View::Impl::compareToRow(const std::vector<Record::Value>& v, const Record& row) const {
+    return compareValues(v, sortValues(row));
+}
+
+bool View::Impl::followWrites() {
+    const TableState& state = store().state(table);
+    const std::uint64_t seen = cacheChanges;
+    cacheChanges = state.changes;
+    if (state.notes.empty() || state.notes.front().serial > seen + 1 ||
+        state.notes.back().serial != state.changes)
+        return false; // writes went by unnoted
+    for (const WriteNote& note : state.notes) {
+        if (note.serial <= seen)
+            continue;
+        if (note.kind == WriteNote::Kind::Undo)
+            return false;
+        const auto pending = rows.begin() + std::ptrdiff_t(nextRow);
+        const auto end = rows.begin() + std::ptrdiff_t(cached);
+        const auto hit =
+            std::find_if(pending, end, [&](const Record& r) { return r.rowId() == note.rowId; });
+        if (note.kind == WriteNote::Kind::Remove) {
+            // Gone: take it out of what was read ahead and of the sorted matches.
+            if (hit != end) {
+                const std::size_t at = std::size_t(hit - rows.begin());
+                std::rotate(hit, hit + 1, end);
+                if (at < rowIndex.size())
+                    rowIndex.erase(rowIndex.begin() + std::ptrdiff_t(at));
+                --cached;
+            }
+            if (matchesValid) {
+                const auto m = std::ranges::find(matches, note.rowId);
+                if (m != matches.end()) {
+                    const std::int64_t at = m - matches.begin();
+                    matches.erase(m);
+                    for (std::int64_t& i : rowIndex)
+                        if (i > at)
+                            --i;
+                    if (lastIndex > at)
+                        --lastIndex;
+                    else if (lastIndex == at)
+                        lastIndex = -1;
+                }
+                matchesChanges = state.changes;
+            }
+            continue;
+        }
+        // Added or changed: may now belong anywhere the filter and key put it.
+        matchesValid = false;
+        if (hit != end)
+            return false;
+        const int sign = cacheForward ? 1 : -1;
+        const std::vector<Record::Value> at = sortValues(note.record);
+        if (!cacheEmpty() && !endSeen && sign * compareToRow(at, rows[cached - 1]) > 0)
+            continue; // beyond what was read ahead, which does not reach the end
+        if (place == Place::OnRecord) {
+            foldPlace();
+            std::vector<Record::Value> last = placeKey;
+            last.push_back(placeId);
+            if (sign * compareValues(at, last) <= 0)
+                continue; // behind the record read last
+        }
+        return false;
+    }
+    return true;
 }
 
 int View::Impl::read(bool forward, Record& into) {
@@ -290,14 +669,25 @@ int View::Impl::read(bool forward, Record& into) {
         return report(Err::Internal, QStringLiteral("Store Error: record of another table"));
     if (!argumentsTaken)
         takeArguments();
-    const bool stale = cacheForward != forward || cacheChanges != store().state(table).changes;
-    if (stale && cacheForward != forward)
+    bool stale = cacheForward != forward;
+    if (cacheChanges != store().state(table).changes && !followWrites())
+        stale = true; // read again only about what the list shows, from where it stands
+    if (stale) {
         batch = firstBatch;
+        sortedPages = 0;
+    }
     if (cacheEmpty() || stale) {
+        // The last batch held fewer records than it asked for: nothing follows it.
+        if (!stale && endSeen && endForward == forward)
+            return report(Err::NoRecord, QStringLiteral("No More Records"));
+        const int asked = batch;
         if (int code = fetch(forward)) {
             dropCache();
+            endSeen = false;
             return code;
         }
+        endSeen = int(cached) < asked;
+        endForward = forward;
         if (cacheEmpty())
             return report(Err::NoRecord, QStringLiteral("No More Records"));
     }
@@ -311,6 +701,7 @@ int View::Impl::read(bool forward, Record& into) {
     place = Place::OnRecord;
     placeId = row.rowId();
     lastPosition = placeId;
+    lastIndex = nextRow - 1 < rowIndex.size() ? rowIndex[nextRow - 1] : -1;
     std::swap(into, row);
     return reportOk();
 }
@@ -417,8 +808,28 @@ std::int64_t View::position() const {
 
 void View::setFilter(SqlFilter filter) {
     d->filter = std::move(filter);
+    d->plan = planFilter(d->table, d->columns, d->filter);
     d->dropStatements();
     d->argumentsTaken = false;
 }
+
+namespace diagnostics {
+
+QStringList explainRead(const View& v) {
+    const auto& d = StoreDiagnostics::view(v);
+    auto& store = StoreDiagnostics::store();
+    if (store.connect())
+        return {QStringLiteral("error: no connection")};
+    return explainQuery(store.db, d.plan.sorted ? d.matchesSql() : d.levelSql(true, 0, false));
+}
+
+QString readIndex(const View& v, bool* sorted) {
+    const auto& d = StoreDiagnostics::view(v);
+    if (sorted)
+        *sorted = d.plan.sorted;
+    return d.plan.index;
+}
+
+} // namespace diagnostics
 
 } // namespace lurm

@@ -675,12 +675,23 @@ bool ListEngine::pagerOk(int rc) {
 }
 
 QCoro::Task<void> ListEngine::reportAndClose(int code) {
-    Q_UNUSED(code);
     if (m_closing)
         co_return;
     m_closing = true;
     ++m_running;
     QPointer<ListEngine> self(this);
+    // Damaged keys: rebuilt if the user agrees, as at the opening, and the page read again.
+    if (code == Err::KeysInvalid) {
+        const bool rebuilt = co_await offerKeyRebuild(m_d.table);
+        if (!self)
+            co_return;
+        if (rebuilt) {
+            m_closing = false;
+            --m_running;
+            refreshWindow(true);
+            co_return;
+        }
+    }
     QCoro::Task<int> shown = warn(35, QString::fromLatin1(tableDef(m_d.table).word));
     co_await shown;
     if (!self)

@@ -11,6 +11,10 @@
 #include "work_dir.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <map>
@@ -578,4 +582,190 @@ TEST(Integrity, WriterKilledDuringCascadeLeavesRecipeAndLinesOrNeither) {
     // Some kills came after the commit point: the delete was complete and stayed.
     EXPECT_GT(deletedByKilledWriters, 0);
     EXPECT_TRUE(presenter.boxes.empty());
+}
+
+namespace {
+
+constexpr int orderCount = 12;
+constexpr int linesPerOrder = 5;
+
+QString orderShop(int i) {
+    return QStringLiteral("Магазин %1").arg(i);
+}
+
+void addOrder(const QString& shop, std::int64_t date, int packing) {
+    Record order(Table::Nezaj);
+    order.setText(NEZ::MAGAZIN, shop);
+    order.setNumber(NEZ::DATA, date);
+    order.setNumber(NEZ::UPAKOVKA, packing);
+    add(order);
+    for (int j = 0; j < linesPerOrder; ++j) {
+        Record line(Table::Prais);
+        line.setText(PRA::MAGAZIN, shop);
+        line.setNumber(PRA::DATA, date);
+        line.setText(PRA::LURM, QStringLiteral("Изделие %1").arg(j));
+        line.setNumber(PRA::SHTUK, packing + 1);
+        add(line);
+    }
+}
+
+void fillOrdersAndRecipes() {
+    TableUse tables({Table::Nezaj, Table::Prais, Table::Recept, Table::Nerecept});
+    QCoro::waitFor(tables.open());
+    ASSERT_EQ(store().begin({Table::Nezaj, Table::Prais}, transactionWaitMs), 0);
+    for (int i = 0; i < orderCount; ++i)
+        addOrder(orderShop(i), day1, 0);
+    ASSERT_EQ(store().commit(), 0);
+    ASSERT_EQ(store().begin({Table::Recept, Table::Nerecept}, transactionWaitMs), 0);
+    for (int i = 0; i < recipeCount; ++i) {
+        Record recipe(Table::Recept);
+        recipe.setText(REC::LURM, recipeName(i));
+        add(recipe);
+        for (int j = 0; j < linesPerRecipe; ++j) {
+            Record line(Table::Nerecept);
+            line.setText(NER::LURM, recipeName(i));
+            line.setText(NER::SYRJE, QStringLiteral("Сырьё %1").arg(j));
+            add(line);
+        }
+    }
+    ASSERT_EQ(store().commit(), 0);
+}
+
+// The writer: one order save, change or delete, or a recipe delete, crashing at the
+// write the parent names.
+void writeOrderInChild(const QString& what) {
+    crash::install();
+    FakePresenter presenter;
+    enterChild(presenter);
+    TableUse tables({Table::Nezaj, Table::Prais, Table::Recept, Table::Nerecept});
+    QCoro::waitFor(tables.open());
+    const int step = qEnvironmentVariable("LURM_TEST_ANSWERS").toInt();
+    if (what == u"save") {
+        ASSERT_EQ(store().begin({Table::Nezaj, Table::Prais}, transactionWaitMs), 0);
+        crash::remaining = step;
+        addOrder(QStringLiteral("Новый магазин %1").arg(step), day2, 0);
+        ASSERT_EQ(store().commit(), 0);
+    } else if (what == u"change") {
+        std::vector<Record> orders = rows(Table::Nezaj);
+        std::vector<Record> lines = rows(Table::Prais, PRA::MAG_KEY);
+        ASSERT_FALSE(orders.empty());
+        Record& order = orders.front();
+        const int packing = int(order.number(NEZ::UPAKOVKA)) ^ 1;
+        ASSERT_EQ(store().begin({Table::Nezaj, Table::Prais}, transactionWaitMs), 0);
+        crash::remaining = step;
+        order.setNumber(NEZ::UPAKOVKA, packing);
+        ASSERT_EQ(store().put(order), 0);
+        for (Record& line : lines)
+            if (line.text(PRA::MAGAZIN) == order.text(NEZ::MAGAZIN)) {
+                line.setNumber(PRA::SHTUK, packing + 1);
+                ASSERT_EQ(store().put(line), 0);
+            }
+        ASSERT_EQ(store().commit(), 0);
+    } else if (what == u"delete") {
+        std::vector<Record> orders = rows(Table::Nezaj);
+        ASSERT_FALSE(orders.empty());
+        crash::remaining = step;
+        ASSERT_EQ(run(deleteRecord(orders.front())), Integrity::Done);
+    } else {
+        std::vector<Record> recipes = rows(Table::Recept);
+        ASSERT_FALSE(recipes.empty());
+        crash::remaining = step;
+        ASSERT_EQ(run(deleteRecord(recipes.front())), Integrity::Done);
+    }
+    crash::remaining = 0;
+    say("SURVIVED");
+}
+
+// Every order has all its lines, with the packing the order has, and no line is left
+// without its order. Returns the number of orders.
+int expectOrdersWhole() {
+    TableUse tables({Table::Nezaj, Table::Prais});
+    QCoro::waitFor(tables.open());
+    std::map<QString, std::vector<std::int64_t>> pieces; // shop -> pieces of its lines
+    for (const Record& line : rows(Table::Prais, PRA::MAG_KEY))
+        pieces[line.text(PRA::MAGAZIN)].push_back(line.number(PRA::SHTUK));
+    const std::vector<Record> orders = rows(Table::Nezaj);
+    for (const Record& order : orders) {
+        const QString shop = order.text(NEZ::MAGAZIN);
+        EXPECT_EQ(pieces[shop],
+                  std::vector<std::int64_t>(linesPerOrder, order.number(NEZ::UPAKOVKA) + 1))
+            << qPrintable(shop);
+        pieces.erase(shop);
+    }
+    for (const auto& [shop, left] : pieces)
+        EXPECT_TRUE(left.empty()) << "lines without their order: " << qPrintable(shop);
+    return int(orders.size());
+}
+
+int leftSuperJournals(const QString& dir) {
+    return int(QDir(dir)
+                   .entryList({QStringLiteral(".lurm-main.db-mj*")}, QDir::Files | QDir::Hidden)
+                   .size());
+}
+
+} // namespace
+
+// A writer killed at every write of an order save, change and delete, and of a recipe
+// delete; the directory is then reached under another path (renamed, as a restore or a
+// second station's mount would), and recovery there still leaves each order with its
+// lines and each recipe with its lines, or neither.
+TEST(Integrity, KilledWritesRecoverWholeUnderAnotherPath) {
+    const QString role = childRole();
+    if (!role.isEmpty())
+        return writeOrderInChild(role);
+    QTemporaryDir root;
+    WorkDir work;
+    QString dir = root.filePath(QStringLiteral("data-0"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    store().setDirectory(dir);
+    FakePresenter presenter;
+    fillOrdersAndRecipes();
+    int moves = 0;
+    for (const char* what : {"save", "change", "delete", "recipe"}) {
+        SCOPED_TRACE(what);
+        int kills = 0;
+        bool survived = false;
+        for (int step = 1; step <= 500 && !survived; ++step) {
+            SCOPED_TRACE(step);
+            const ChildResult r = runChild({QString::fromLatin1(what), dir, QString::number(step)});
+            survived = r.output.contains(QStringLiteral("SURVIVED"));
+            kills += r.exitedNormally ? 0 : 1;
+            // Reached under another path before anything is recovered.
+            const QString moved = root.filePath(QStringLiteral("data-%1").arg(++moves));
+            ASSERT_TRUE(QDir().rename(dir, moved));
+            dir = moved;
+            store().setDirectory(dir);
+            expectOrdersWhole();
+            expectRecipesWhole();
+            if (HasFailure())
+                return;
+        }
+        EXPECT_TRUE(survived);
+        EXPECT_GT(kills, 3);
+    }
+    EXPECT_TRUE(presenter.boxes.empty());
+
+    // Super-journals of crashed commits that no journal needs any more are removed once
+    // they are old enough not to belong to a commit in progress.
+    for (const QString& name :
+         QDir(dir).entryList({QStringLiteral(".lurm-main.db-mj*")}, QDir::Files | QDir::Hidden)) {
+        QFile f(QDir(dir).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                      QFileDevice::FileModificationTime);
+    }
+    QFile stray(QDir(dir).filePath(QStringLiteral(".lurm-main.db-mj0BADF00D")));
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.write("/.lurm-directory/PRAIS.db-journal");
+    stray.write(QByteArray(1, '\0'));
+    stray.close();
+    ASSERT_TRUE(stray.open(QIODevice::ReadWrite));
+    stray.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                      QFileDevice::FileModificationTime);
+    stray.close();
+    store().setDirectory(dir);
+    ASSERT_GT(leftSuperJournals(dir), 1);
+    ASSERT_EQ(store().open(Table::Nezaj), 0);
+    EXPECT_EQ(leftSuperJournals(dir), 0);
+    store().close(Table::Nezaj);
 }

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <coroutine>
 #include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 #include <sys/stat.h>
@@ -339,4 +340,149 @@ TEST(GuardedOpen, FileThatMayNotBeOpenedEndsWithDiskError) {
                            QStringLiteral(".")),
                      QStringLiteral("Disk Error"));
     }
+}
+
+TEST(GuardedOpen, TableFileWithoutSchemaIsCreatedWithoutMessage) {
+    // A process killed while creating a table leaves an empty file, or one whose creating
+    // transaction was never committed: both are a table still to create.
+    struct Case {
+        const char* what;
+        const char* sql; // run on the file before the open; nullptr: a 0-byte file
+    };
+    for (const Case& c : {Case{"0-byte file", nullptr},
+                          Case{"file with settings but no table", "PRAGMA user_version=0"}}) {
+        SCOPED_TRACE(c.what);
+        WorkDir dir;
+        FakePresenter presenter;
+        {
+            QFile f(regionFile(dir));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        if (c.sql) {
+            SqliteFile file(regionFile(dir));
+            ASSERT_EQ(file.exec(QString::fromLatin1(c.sql)), SQLITE_OK);
+        }
+        EXPECT_EQ(store().open(Table::Region), Err::FileNotFound);
+        QCoro::waitFor(openCounted(Table::Region));
+        EXPECT_TRUE(store().isOpen(Table::Region));
+        EXPECT_TRUE(presenter.boxes.empty());
+        releaseCounted(Table::Region);
+    }
+}
+
+TEST(GuardedOpen, TwoStationsOpeningANewDirectoryBothCreateAndOpen) {
+    if (!childRole().isEmpty()) {
+        // Both stations start at the same moment: when the parent closes their input.
+        std::getchar();
+        return openInChild();
+    }
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        WorkDir dir;
+        ChildProcess first({QStringLiteral("open"), dir.path()});
+        ChildProcess second({QStringLiteral("open"), dir.path()});
+        first.closeInput();
+        second.closeInput();
+        for (ChildProcess* station : {&first, &second}) {
+            const ChildResult r = station->finish();
+            EXPECT_TRUE(r.boxes.empty()) << qPrintable(r.output);
+            EXPECT_TRUE(r.output.contains(QStringLiteral("RETURNED OPEN"))) << qPrintable(r.output);
+        }
+    }
+}
+
+TEST(GuardedOpen, MissingTableInAReadOnlyDirectoryIsACreationErrorNamingTheCause) {
+    if (!childRole().isEmpty())
+        return openInChild();
+    WorkDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
+    ChildOptions o{QStringLiteral("open"), dir.path()};
+    o.unprivileged = true;
+    const ChildResult r = runChild(o);
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    ASSERT_FALSE(r.boxes.empty()) << qPrintable(r.output);
+    EXPECT_EQ(r.boxes[0].number, 4);
+    EXPECT_TRUE(r.boxes[0].text.contains(QStringLiteral("Permission denied (13)")))
+        << qPrintable(r.boxes[0].text);
+}
+
+TEST(GuardedOpen, ATableFileDeletedOrReplacedWhileOpenIsReportedSo) {
+    for (bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "deleted");
+        WorkDir dir;
+        createClosed(Table::Region);
+        ASSERT_EQ(store().open(Table::Region), 0);
+        if (replaced) {
+            // Another file moved into its place, as a restore from a copy does.
+            const QString copy = dir.file(QStringLiteral("copy.db"));
+            ASSERT_TRUE(QFile::copy(regionFile(dir), copy));
+            ASSERT_EQ(::rename(QFile::encodeName(copy).constData(),
+                               QFile::encodeName(regionFile(dir)).constData()),
+                      0);
+        } else {
+            ASSERT_TRUE(QFile::remove(regionFile(dir)));
+        }
+        Record r(Table::Region);
+        r.setText(REG::REGION, QStringLiteral("Север"));
+        EXPECT_EQ(store().add(r), Err::FileSystem);
+        EXPECT_EQ(describe(currentError()),
+                  QStringLiteral("File deleted or replaced while open (2)"));
+        store().close(Table::Region);
+    }
+}
+
+TEST(GuardedOpen, DamagedIndexPageFoundByAReadIsRebuiltWhenTheUserAgrees) {
+    WorkDir dir;
+    FakePresenter presenter;
+    QCoro::waitFor(openCounted(Table::Magazin));
+    ASSERT_EQ(store().begin({Table::Magazin}, 1000), 0);
+    for (int i = 0; i < 3000; ++i) {
+        Record r(Table::Magazin);
+        r.setText(MAG::MAGAZIN, QStringLiteral("Магазин № %1").arg(i));
+        r.setText(MAG::REGION, QStringLiteral("Центр"));
+        ASSERT_EQ(store().add(r), 0);
+    }
+    ASSERT_EQ(store().commit(), 0);
+    releaseCounted(Table::Magazin);
+
+    // Random bytes over a page of the shops' key, as a failing disk leaves them.
+    const QString file = dir.file(store().fileName(Table::Magazin));
+    const int page = SqliteFile(file)
+                         .column(QStringLiteral("SELECT max(pageno) FROM dbstat WHERE name = "
+                                                "'mag_mag_key' AND pagetype = 'leaf'"))
+                         .value(0)
+                         .toInt();
+    ASSERT_GT(page, 1);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(qint64(page - 1) * 4096 + 8));
+        QByteArray noise(4000, '\0');
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 7919 + 13) % 251);
+        f.write(noise);
+    }
+
+    QCoro::waitFor(openCounted(Table::Magazin)); // the layout is sound: opens silently
+    EXPECT_TRUE(presenter.boxes.empty());
+    const auto readAll = [] {
+        View v(Table::Magazin, MAG::MAG_KEY);
+        Record r(Table::Magazin);
+        int n = 0;
+        int code;
+        while ((code = v.next(r)) == 0)
+            ++n;
+        return std::pair{code, n};
+    };
+    const auto [code, read] = readAll();
+    ASSERT_EQ(code, Err::KeysInvalid) << "the records are whole: only the key is damaged";
+    Q_UNUSED(read);
+
+    presenter.script({Button::Yes});
+    EXPECT_TRUE(QCoro::waitFor(offerKeyRebuild(Table::Magazin)));
+    ASSERT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_EQ(presenter.boxes[0].number, 2);
+    EXPECT_TRUE(presenter.halts.isEmpty());
+    EXPECT_EQ(readAll(), (std::pair{int(Err::NoRecord), 3000}));
+    releaseCounted(Table::Magazin);
 }

@@ -13,6 +13,8 @@
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -23,6 +25,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sqlite3.h>
 
 using namespace lurm;
 
@@ -496,4 +499,47 @@ TEST_F(ListWindowTest, FilterThatCannotBeOpenedWarnsAndTheListGoesOnUnfiltered) 
     window = qobject_cast<LayoutWindow*>(sub->widget());
     list = window->control<QTableView>(1);
     EXPECT_EQ(shown(), QStringLiteral("R001 R002 R003"));
+}
+
+TEST_F(ListWindowTest, DamagedKeyFoundByAReadIsRebuiltAndTheListGoesOn) {
+    ASSERT_EQ(Store::instance().begin({Table::Region}, 1000), 0);
+    addNumbered(3000);
+    ASSERT_EQ(Store::instance().commit(), 0);
+    releaseCounted(Table::Region);
+    // Random bytes over every page of the regions' key, as a failing disk leaves them.
+    const QString file = QDir(Store::instance().directory()).filePath(QStringLiteral("REGION.db"));
+    std::vector<int> pages;
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.toUtf8().constData(), &db);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(
+            db, "SELECT pageno FROM dbstat WHERE name = 'reg_reg_key' AND pagetype = 'leaf'", -1,
+            &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            pages.push_back(sqlite3_column_int(s, 0));
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+    ASSERT_GT(pages.size(), 1u);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    for (int page : pages) {
+        ASSERT_TRUE(f.seek(qint64(page - 1) * 4096 + 8));
+        QByteArray noise(4000, '\0');
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 7919 + page) % 251);
+        f.write(noise);
+    }
+    f.close();
+    QCoro::waitFor(openCounted(Table::Region));
+
+    scriptAnswer(Button::Yes); // rebuild the key
+    openList();
+    ASSERT_FALSE(shownBoxes().empty());
+    EXPECT_EQ(shownBoxes().back().caption, QStringLiteral("Invalid Key"));
+    ASSERT_TRUE(sub && sub->isVisible()) << "the list goes on after the rebuild";
+    EXPECT_EQ(current(), QStringLiteral("R001"));
+    key(Qt::Key_End);
+    EXPECT_EQ(current(), QStringLiteral("R999")); // the last name in key order
 }
