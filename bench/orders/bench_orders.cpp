@@ -1,6 +1,7 @@
 // Orders benchmark, on generated order lines shaped like the bakery's (300 shops, each
 // ordering on every day, one line per shop, day and product), 1,000,000 lines against
-// 1,000 lines:
+// 10,000 lines (the smallest table that holds a whole day of 3,000 lines, so that the
+// day read on both sizes has the same lines):
 //   - an order of 30 lines confirmed, changed and deleted through the order services and
 //     the integrity routines, as the order form does it;
 //   - the processing list opened for one day: its first page and the day's totals;
@@ -121,11 +122,10 @@ OrderTimes orderRound(const Parameters& window, int shop) {
     for (int i = 1; i <= placeCount; ++i)
         order.setDecimal(NEZ::SHTUK, Decimal::fromUnits(i, 0), i);
     Record before(Table::Nezaj);
-    const SaveAlongside lines{.tables = {Table::Prais},
-                              .write = [&](const Record& saved) {
-                                  return orders::replaceLines(saved, before, window);
-                              },
-                              .word = QStringLiteral("prais")};
+    const SaveAlongside lines{
+        .tables = {Table::Prais},
+        .write = [&](const Record& saved) { return orders::replaceLines(saved, before, window); },
+        .word = QStringLiteral("prais")};
     t.save = timeMs([&] {
         if (addRecord(order, lines) != 0)
             fail("saving an order");
@@ -250,7 +250,7 @@ int main(int argc, char** argv) {
     setWarningPresenter(&presenter);
     QTemporaryDir temp;
     const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
-    const DataSet small{root + QStringLiteral("/1k"), 1000};
+    const DataSet small{root + QStringLiteral("/10k"), 10000};
     const DataSet big{root + QStringLiteral("/1M"), 1000000};
     prepare(small);
     prepare(big);
@@ -276,17 +276,18 @@ int main(int argc, char** argv) {
             }
             tables.release();
         }
-    goal("orders.save.1M/1k", median(save[1]) / median(save[0]), 2);
-    goal("orders.change.1M/1k", median(change[1]) / median(change[0]), 2);
-    goal("orders.delete.1M/1k", median(remove[1]) / median(remove[0]), 2);
-    goal("orders.processing_open.1M/1k", median(open[1]) / median(open[0]), 2);
+    goal("orders.save.1M/10k", median(save[1]) / median(save[0]), 2);
+    goal("orders.change.1M/10k", median(change[1]) / median(change[0]), 2);
+    goal("orders.delete.1M/10k", median(remove[1]) / median(remove[0]), 2);
+    goal("orders.processing_open.1M/10k", median(open[1]) / median(open[0]), 2);
     goal("orders.day_totals/sql.1M", median(totals) / median(sql), 1.5);
 
     // The oldest 300,000 lines: the first 100 days of 3,000 lines.
     const std::int64_t lastDay = generate::dayNumber(300000 / generate::linesPerDay - 1);
     std::vector<double> app1, plain;
     for (int r = 0; r < 3; ++r) {
-        const QString a = root + QStringLiteral("/removal-app"), b = root + QStringLiteral("/removal-sql");
+        const QString a = root + QStringLiteral("/removal-app"),
+                      b = root + QStringLiteral("/removal-sql");
         Store::instance().setDirectory(root);
         copyTables(big.dir, a);
         copyTables(big.dir, b);

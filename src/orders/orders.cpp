@@ -69,31 +69,21 @@ int findOrder(const QString& shop, std::int64_t date, Record& into, std::int64_t
 
 int totalLines(const SqlFilter& filter, const Parameters& places, PlaceTotals& out) {
     out = PlaceTotals{};
-    // The places a product name adds to (a name may stand at more than one place).
-    QHash<QString, std::vector<int>> placesOf;
-    for (int i = 1; i <= placeCount; ++i)
-        placesOf[trimmedRight(places.izd[i])].push_back(i);
-    View lines(Table::Prais, PRA::MAG_KEY, filter);
-    Record line(Table::Prais);
-    if (const int code = lines.set())
+    // One aggregate over the lines, grouped by the product name as stored.
+    std::vector<GroupSum> products;
+    if (const int code = Store::instance().sumBy(Table::Prais, filter, PRA::LURM, PRA::SHTUK,
+                                                 products, out.lines, false))
         return code;
-    Store::instance().setQuickScan(Table::Prais, true);
-    int code = Err::None;
-    while ((code = lines.next(line)) == Err::None) {
-        ++out.lines;
-        const auto at = placesOf.constFind(line.text(PRA::LURM));
-        if (at == placesOf.constEnd())
-            continue;
-        for (int i : *at)
-            out.quantity[i] = out.quantity[i] + line.decimal(PRA::SHTUK);
+    QHash<QString, Decimal> byName;
+    for (const GroupSum& product : products)
+        byName.insert(product.value, product.sum);
+    // A line adds to every place whose product name it carries; a place without a
+    // product totals nothing, whatever lines of a blank name say.
+    for (int i = 1; i <= placeCount; ++i) {
+        const QString name = trimmedRight(places.izd[i]);
+        if (!name.isEmpty())
+            out.quantity[i] = byName.value(name);
     }
-    Store::instance().setQuickScan(Table::Prais, false);
-    if (code != Err::NoRecord)
-        return code;
-    // A place without a product totals nothing, whatever lines of a blank name say.
-    for (int i = 1; i <= placeCount; ++i)
-        if (trimmedRight(places.izd[i]).isEmpty())
-            out.quantity[i] = Decimal();
     return Err::None;
 }
 
