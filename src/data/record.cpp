@@ -2,8 +2,8 @@
 
 #include <QStringDecoder>
 #include <algorithm>
-#include <bitset>
 #include <array>
+#include <bitset>
 #include <cassert>
 #include <memory>
 
@@ -87,14 +87,17 @@ void Record::setDecimal(int field, Decimal value, int element) {
     setNumber(field, value.toWhole(), element);
 }
 
-bool Record::textFits(int field, const QString& value) const {
-    const FieldDef& f = def().fields[field];
+bool fitsTextField(const QString& value, int width) {
     // Control characters (a pasted newline, carriage return or tab, NUL) are in the code
     // page but never in a text: unseen, they would keep it from matching in a filter or
     // a lookup.
     const auto control = [](QChar c) { return c.category() == QChar::Other_Control; };
-    return trimmedRight(value).size() <= f.width && fitsWindows1251(value) &&
+    return trimmedRight(value).size() <= width && fitsWindows1251(value) &&
            std::none_of(value.begin(), value.end(), control);
+}
+
+bool Record::textFits(int field, const QString& value) const {
+    return fitsTextField(value, def().fields[field].width);
 }
 
 bool Record::numberFits(int field, std::int64_t value) const {

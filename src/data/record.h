@@ -74,6 +74,9 @@ Record& buffer(Table t);
 // Clears every table's record buffer.
 void clearAllBuffers();
 
+// True when `value` can be stored in a text field `width` characters wide: at most that
+// many characters (trailing blanks aside), all in Windows-1251, none a control character.
+bool fitsTextField(const QString& value, int width);
 // True when every character of `text` exists in the Windows-1251 code page.
 bool fitsWindows1251(const QString& text);
 // Text without trailing blanks.

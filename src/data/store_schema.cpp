@@ -319,7 +319,7 @@ namespace {
 bool slotFits(const FieldDef& f, const Record::Value& v) {
     if (f.type == FieldType::String) {
         const QString* s = std::get_if<QString>(&v);
-        return s && trimmedRight(*s).size() <= f.width && fitsWindows1251(*s);
+        return s && fitsTextField(*s, f.width);
     }
     const std::int64_t* n = std::get_if<std::int64_t>(&v);
     if (!n)
