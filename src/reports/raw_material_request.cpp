@@ -114,10 +114,9 @@ Band row(RequestPart part) {
     band.texts.push_back(
         field(2, y, recordField(REC::LURM), QStringLiteral("@s25")).wide(48).size(rowFont));
     if (part == RequestPart::Request) {
-        band.texts.push_back(field(54, y, recordField(REC::VES), QStringLiteral("@n4.2b"))
-                                 .wide(8.5)
-                                 .right()
-                                 .size(rowFont));
+        // The weight of a piece always has all four places, so its digits line up.
+        band.texts.push_back(
+            field(54, y, recordField(REC::VES), QStringLiteral("@n4.2b")).size(rowFont));
         band.texts.push_back(label(63, y, QStringLiteral("кГ")).size(rowFont));
         band.texts.push_back(
             inColumn(field(0, y, computedValue(RequestValue::Quantity), quantityPicture), 67, 79));

@@ -141,7 +141,7 @@ TEST(RawMaterialRequest, TheDaysQuantitiesTimesTheRecipesPlaces1To14) {
     // 0.4500 x 120 = 54.00 shown as 54.0; 0.70 kg a piece makes 84.0 kg.
     expectRow(rowOf(words, QStringLiteral("Батон")),
               {{"Батон", 0},
-               {"0.70", 62.5},
+               {"0.70", 0},
                {"кГ", 0},
                {"120", 78},
                {"84.0", 92},
@@ -149,8 +149,8 @@ TEST(RawMaterialRequest, TheDaysQuantitiesTimesTheRecipesPlaces1To14) {
                {"12.0", requestColumn(14)}},
               left);
     // A recipe whose product is at no place shows none of the row before's numbers.
-    expectRow(rowOf(words, QStringLiteral("Ватрушка")),
-              {{"Ватрушка", 0}, {"0.10", 62.5}, {"кГ", 0}}, left);
+    expectRow(rowOf(words, QStringLiteral("Ватрушка")), {{"Ватрушка", 0}, {"0.10", 0}, {"кГ", 0}},
+              left);
     // 0.0125 x 3 is stored as 0.04 and 0.0100 x 1 as 0.01: each shows blank at one
     // decimal, their total of 0.05 as 0.1.
     expectRow(rowOf(words, QStringLiteral("Сушки")),
