@@ -212,6 +212,34 @@ TEST(RawMaterialRequest, ADayWithoutLinesPrintsEveryRecipeWithBlankNumbers) {
     expectRow(rowOf(words, QStringLiteral("ИТОГО")), {{"ИТОГО", 0}, {":", 0}}, requestLeft);
 }
 
+// A big day's flour, pieces and weight print in full, none of them as '#'.
+TEST(RawMaterialRequest, ThousandsPrintInFull) {
+    WorkDir dir;
+    storeRecipes(recipes);
+    const Parameters w = window({{1, {"Батон", 98765}}, {4, {"Хлеб", 12000}}});
+    const PreviewSeen seen = print(dir, RequestPart::Request, w);
+    const auto words = pdfWords(seen.pdf);
+    expectRow(rowOf(words, QStringLiteral("Батон")),
+              {{"Батон", 0},
+               {"0.70", 0},
+               {"кГ", 0},
+               {"98765", 78},
+               {"69135.5", 92},
+               {"44444.3", requestColumn(3)},
+               {"9876.5", requestColumn(14)}},
+              requestLeft);
+    expectRow(rowOf(words, QStringLiteral("ИТОГО")),
+              {{"ИТОГО", 0},
+               {":", 0},
+               {"110765", 78},
+               {"75135.5", 92},
+               {"50444.3", requestColumn(3)},
+               {"120.0", requestColumn(5)},
+               {"9876.5", requestColumn(14)}},
+              requestLeft);
+    EXPECT_FALSE(pdfLayoutText(seen.pdf).contains(QLatin1Char('#')));
+}
+
 TEST(RawMaterialRequest, NoRecipeShowsNoPreview) {
     WorkDir dir;
     storeRecipes({});
