@@ -37,6 +37,32 @@ void lookUpShop(ReportRow& row) {
         shop.clear();
 }
 
+Band columnTitles(std::span<const ColumnTitle> titles) {
+    Band band;
+    band.height = 12;
+    if (titles.empty())
+        return band;
+    for (const ColumnTitle& t : titles) {
+        const double width = t.to - t.from;
+        if (t.second) {
+            band.texts.push_back(
+                label(t.from, 1.8, QString::fromUtf8(t.first)).wide(width).centred());
+            band.texts.push_back(
+                label(t.from, 6.2, QString::fromUtf8(t.second)).wide(width).centred());
+        } else {
+            band.texts.push_back(
+                label(t.from, 4, QString::fromUtf8(t.first)).wide(width).centred());
+        }
+        band.lines.push_back(vline(t.from, 1, band.height));
+    }
+    const double left = titles.front().from;
+    const double right = titles.back().to;
+    band.lines.push_back(vline(right, 1, band.height));
+    band.lines.push_back(hline(left, right, 1));
+    band.lines.push_back(hline(left, right, band.height));
+    return band;
+}
+
 RowReader inputDate() {
     return [](const ReportRow& row) { return Value(DayNumber{row.input().data}); };
 }

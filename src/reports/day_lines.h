@@ -7,6 +7,8 @@
 #include "reports/engine/report_layout.h"
 #include "reports/report_run.h"
 
+#include <span>
+
 namespace lurm {
 
 enum class ShopScope {
@@ -23,6 +25,16 @@ ReportJob dayLinesJob(ShopScope scope, int oneShopKey, std::vector<Table> tables
 // amounts), and the shop it was ordered for (cleared likewise: blank requisites).
 void lookUpProduct(reports::ReportRow& row);
 void lookUpShop(reports::ReportRow& row);
+
+// A column of a document's table and its title of one or two lines.
+struct ColumnTitle {
+    double from, to; // the column's borders
+    const char* first;
+    const char* second = nullptr;
+};
+// The titles of a table's columns in a band 12 mm high, centred in their columns, boxed
+// with the column borders from 1 mm below the band's top to its bottom.
+reports::Band columnTitles(std::span<const ColumnTitle> titles);
 
 // The run input's day, document number and shop, as variable texts show them.
 reports::RowReader inputDate();

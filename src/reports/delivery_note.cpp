@@ -65,34 +65,17 @@ Band pageHeader(ShopScope scope, const SupplierRequisites& supplier, int page) {
 
 // The column titles, centred in their columns, in a box with the column borders.
 Band titles() {
-    Band band;
-    band.height = 12;
-    struct Title {
-        double from, to;
-        const char* first;
-        const char* second;
+    static const ColumnTitle all[] = {
+        {1, 8, "№"},
+        {8, 62, "Наименование изделия"},
+        {62, 73, "Вес"},
+        {73, 83, "Сорт"},
+        {83, 93, "Ед.", "изм."},
+        {93, 104, "Колич"},
+        {104, 115, "Цена", "руб."},
+        {115, 134, "Сумма"},
     };
-    const Title all[] = {
-        {1, 8, "№", nullptr},       {8, 62, "Наименование изделия", nullptr},
-        {62, 73, "Вес", nullptr},   {73, 83, "Сорт", nullptr},
-        {83, 93, "Ед.", "изм."},    {93, 104, "Колич", nullptr},
-        {104, 115, "Цена", "руб."}, {115, 134, "Сумма", nullptr},
-    };
-    for (const Title& t : all) {
-        const double width = t.to - t.from;
-        if (t.second) {
-            band.texts.push_back(
-                label(t.from, 1.8, QString::fromUtf8(t.first)).wide(width).centred());
-            band.texts.push_back(
-                label(t.from, 6.2, QString::fromUtf8(t.second)).wide(width).centred());
-        } else {
-            band.texts.push_back(
-                label(t.from, 4, QString::fromUtf8(t.first)).wide(width).centred());
-        }
-    }
-    band.lines = {hline(1, 134, 1), hline(1, 134, 12)};
-    for (double x : columns)
-        band.lines.push_back(vline(x, 1, 12));
+    Band band = columnTitles(all);
     band.copyOffsets = {copyOffset};
     return band;
 }

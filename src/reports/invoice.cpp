@@ -100,41 +100,19 @@ Band pageHeader(ShopScope scope, const SupplierRequisites& supplier, int page) {
 
 // The column titles, centred in their columns, in a box with the column borders.
 Band titles() {
-    Band band;
-    band.height = 12;
-    struct Title {
-        double from, to;
-        const char* first;
-        const char* second;
-    };
-    const Title all[] = {
-        {1, 8, "№", nullptr},
-        {8, 83, "Наименование товара", nullptr},
+    static const ColumnTitle all[] = {
+        {1, 8, "№"},
+        {8, 83, "Наименование товара"},
         {83, 93, "Ед.", "изм."},
-        {93, 115, "Количество", nullptr},
+        {93, 115, "Количество"},
         {115, 134, "Цена", "руб."},
-        {134, 158, "В т.ч. акциз", nullptr},
-        {158, 181, "Сумма", nullptr},
+        {134, 158, "В т.ч. акциз"},
+        {158, 181, "Сумма"},
         {181, 201, "Ставка", "НДС ( % )"},
-        {201, 225, "Сумма НДС", nullptr},
-        {225, 251, "Всего с НДС", nullptr},
+        {201, 225, "Сумма НДС"},
+        {225, 251, "Всего с НДС"},
     };
-    for (const Title& t : all) {
-        const double width = t.to - t.from;
-        if (t.second) {
-            band.texts.push_back(
-                label(t.from, 1.8, QString::fromUtf8(t.first)).wide(width).centred());
-            band.texts.push_back(
-                label(t.from, 6.2, QString::fromUtf8(t.second)).wide(width).centred());
-        } else {
-            band.texts.push_back(
-                label(t.from, 4, QString::fromUtf8(t.first)).wide(width).centred());
-        }
-    }
-    band.lines = {hline(1, tableRight, 1), hline(1, tableRight, 12)};
-    for (double x : columns)
-        band.lines.push_back(vline(x, 1, 12));
-    return band;
+    return columnTitles(all);
 }
 
 // A number right justified in the column from `from` to `to`, 1 mm inside its border.
