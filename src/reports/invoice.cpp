@@ -72,6 +72,7 @@ Band pageHeader(ShopScope scope, const SupplierRequisites& supplier, int page) {
 
     const double supplierY[] = {5, 10, 14, 19, 23, 27, 32, 36, 41, 45, 49};
     const QStringList lines = invoiceSupplierLines(supplier, 61, 62);
+    Q_ASSERT(std::size_t(lines.size()) == std::size(supplierY));
     for (int i = 0; i < lines.size(); ++i) {
         TextItem line = label(13, supplierY[i], lines[i]);
         band.texts.push_back(i == 0 ? std::move(line).strong() : std::move(line).size(8));
@@ -87,6 +88,7 @@ Band pageHeader(ShopScope scope, const SupplierRequisites& supplier, int page) {
     const Place places[] = {{153, 17, 173}, {153, 22, 173}, {196, 22, 204}, {153, 27, 159},
                             {153, 32, 168}, {153, 37, 184}, {153, 42, 183}, {153, 47, 179}};
     const auto requisites = invoiceBuyerRequisites();
+    Q_ASSERT(requisites.size() == std::size(places));
     for (std::size_t i = 0; i < requisites.size(); ++i) {
         const BuyerRequisite& r = requisites[i];
         const Place& at = places[i];
