@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
         reports::ReportInput input;
         input.data = generate::dayNumber(0);
         input.nomer = QStringLiteral("17");
-        const Run notes = timeRun(deliveryNoteJob(NoteScope::AllShops, input, defaultSupplier()));
+        const Run notes = timeRun(deliveryNoteJob(ShopScope::AllShops, input, defaultSupplier()));
         Store::instance().setDirectory(priceDir);
         const Run prices = timeRun(priceListJob(dates::today()));
         if (notes.pages == 0 || prices.pages == 0) {

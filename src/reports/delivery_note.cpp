@@ -1,7 +1,6 @@
 #include "reports/delivery_note.h"
 
 #include "data/record.h"
-#include "data/store.h"
 
 namespace lurm {
 
@@ -15,12 +14,6 @@ constexpr double copyOffset = 150;
 // The column borders of the table of one copy, from the line number to the amount.
 const std::vector<double> columns = {1, 8, 62, 73, 83, 93, 104, 115, 134};
 
-// Amounts and totals are shown wide enough for anything the fields can give: a line of
-// 99,999 pieces at 9.99 and thirty such lines. A smaller number prints in the designed
-// columns all the same, being right justified.
-const QString amountPicture = QStringLiteral("@n10.2b");
-const QString totalPicture = QStringLiteral("@n13.2b");
-
 // Adds `item` at its place in the left copy and again at `rightX` in the right copy
 // (the heading's two copies are not simply shifted: the designed places differ).
 void addBoth(Band& band, TextItem item, double rightX) {
@@ -30,16 +23,8 @@ void addBoth(Band& band, TextItem item, double rightX) {
     band.texts.push_back(std::move(right));
 }
 
-RowReader inputDate() {
-    return [](const ReportRow& row) { return Value(DayNumber{row.input().data}); };
-}
-
-RowReader inputNumber() {
-    return [](const ReportRow& row) { return Value(row.input().nomer); };
-}
-
-Band pageHeader(NoteScope scope, const SupplierRequisites& supplier, int page) {
-    const bool all = scope == NoteScope::AllShops;
+Band pageHeader(ShopScope scope, const SupplierRequisites& supplier, int page) {
+    const bool all = scope == ShopScope::AllShops;
     Band band;
     band.top = 10;
     band.height = 32;
@@ -72,11 +57,7 @@ Band pageHeader(NoteScope scope, const SupplierRequisites& supplier, int page) {
     if (all)
         addBoth(band, field(62, 20, recordField(PRA::MAGAZIN), QStringLiteral("@s20")), 209);
     else
-        addBoth(band,
-                field(
-                    67, 20, [](const ReportRow& row) { return Value(row.input().mag); },
-                    QStringLiteral("@s20")),
-                213);
+        addBoth(band, field(67, 20, inputShop(), QStringLiteral("@s20")), 213);
     addBoth(band, label(x, 26, QStringLiteral("От кого :         ") + company).font(12, true),
             rightX);
     return band;
@@ -84,34 +65,17 @@ Band pageHeader(NoteScope scope, const SupplierRequisites& supplier, int page) {
 
 // The column titles, centred in their columns, in a box with the column borders.
 Band titles() {
-    Band band;
-    band.height = 12;
-    struct Title {
-        double from, to;
-        const char* first;
-        const char* second;
+    static const ColumnTitle all[] = {
+        {1, 8, "№"},
+        {8, 62, "Наименование изделия"},
+        {62, 73, "Вес"},
+        {73, 83, "Сорт"},
+        {83, 93, "Ед.", "изм."},
+        {93, 104, "Колич"},
+        {104, 115, "Цена", "руб."},
+        {115, 134, "Сумма"},
     };
-    const Title all[] = {
-        {1, 8, "№", nullptr},       {8, 62, "Наименование изделия", nullptr},
-        {62, 73, "Вес", nullptr},   {73, 83, "Сорт", nullptr},
-        {83, 93, "Ед.", "изм."},    {93, 104, "Колич", nullptr},
-        {104, 115, "Цена", "руб."}, {115, 134, "Сумма", nullptr},
-    };
-    for (const Title& t : all) {
-        const double width = t.to - t.from;
-        if (t.second) {
-            band.texts.push_back(
-                label(t.from, 1.8, QString::fromUtf8(t.first)).wide(width).centred());
-            band.texts.push_back(
-                label(t.from, 6.2, QString::fromUtf8(t.second)).wide(width).centred());
-        } else {
-            band.texts.push_back(
-                label(t.from, 4, QString::fromUtf8(t.first)).wide(width).centred());
-        }
-    }
-    band.lines = {hline(1, 134, 1), hline(1, 134, 12)};
-    for (double x : columns)
-        band.lines.push_back(vline(x, 1, 12));
+    Band band = columnTitles(all);
     band.copyOffsets = {copyOffset};
     return band;
 }
@@ -125,11 +89,11 @@ Band detail(int count) {
         field(62, 1, joinedField(Table::Lurm, LUR::VES), QStringLiteral("@n4.2b")).wide(10).right(),
         field(73, 1, joinedField(Table::Lurm, LUR::SORT), QStringLiteral("@s3")).wide(10).centred(),
         field(83, 1, joinedField(Table::Lurm, LUR::STYC), QStringLiteral("@s3")).wide(10).centred(),
-        field(93, 1, recordField(PRA::SHTUK), QStringLiteral("@n6b")).wide(10).right(),
+        field(93, 1, recordField(PRA::SHTUK), piecesPicture).wide(10).right(),
         field(104, 1, joinedField(Table::Lurm, LUR::CENA), QStringLiteral("@n4.2b"))
             .wide(10)
             .right(),
-        field(115, 1, computedValue(NoteValue::Amount), amountPicture).wide(18).right(),
+        field(115, 1, computedValue(NoteValue::Amount), moneyPicture).wide(18).right(),
     };
     band.columnLines = columns;
     // Ruled above and below, so that a note continued on a new page has its grid closed
@@ -144,9 +108,9 @@ Band footer(int amounts, int vat) {
     band.height = 42;
     band.texts = {
         label(4, 1, QStringLiteral("ИТОГО :")),
-        totalField(116, 1, amounts, totalPicture).wide(17).right(),
+        totalField(116, 1, amounts, moneyTotalPicture).wide(17).right(),
         label(4, 10, QStringLiteral("В том числе НДС 10%")),
-        totalField(116, 10, vat, totalPicture).wide(17).right(),
+        totalField(116, 10, vat, moneyTotalPicture).wide(17).right(),
         label(6, 23, QStringLiteral("ДИРЕКТОР")),
         label(75, 23, QStringLiteral("ОТПУСТИЛ")),
         label(6, 32, QStringLiteral("ГЛ.БУХГАЛТЕР")),
@@ -157,13 +121,11 @@ Band footer(int amounts, int vat) {
     return band;
 }
 
-// Looks up the line's product (a missing product leaves it cleared: blank columns, zero
-// amounts) and computes the amount and its VAT part, each rounded to kopecks.
+// Looks up the line's product and computes the amount and its VAT part, each rounded to
+// kopecks.
 void computeLine(ReportRow& row) {
-    Record& product = row.join(Table::Lurm);
-    product.setText(LUR::LURM, row.record.text(PRA::LURM));
-    if (Store::instance().get(product, LUR::LUR_KEY) != 0)
-        product.clear();
+    lookUpProduct(row);
+    const Record& product = row.joined(Table::Lurm);
     const Decimal pieces = row.record.decimal(PRA::SHTUK);
     const Decimal price = product.decimal(LUR::CENA);
     const Decimal vat = price - product.decimal(LUR::CENA1);
@@ -173,8 +135,8 @@ void computeLine(ReportRow& row) {
 
 } // namespace
 
-ReportLayout deliveryNoteLayout(NoteScope scope, const SupplierRequisites& supplier) {
-    const bool all = scope == NoteScope::AllShops;
+ReportLayout deliveryNoteLayout(ShopScope scope, const SupplierRequisites& supplier) {
+    const bool all = scope == ShopScope::AllShops;
     ReportLayout layout;
     layout.module = all ? QStringLiteral("LURM042") : QStringLiteral("LURM006");
     layout.name = QStringLiteral("P1$REPORT");
@@ -201,23 +163,18 @@ ReportLayout deliveryNoteLayout(NoteScope scope, const SupplierRequisites& suppl
     return layout;
 }
 
-ReportJob deliveryNoteJob(NoteScope scope, ReportInput input, const SupplierRequisites& supplier) {
-    const bool all = scope == NoteScope::AllShops;
-    ReportJob job;
-    job.tables = {Table::Prais, Table::Lurm};
-    job.scanned = Table::Prais;
-    job.key = all ? PRA::MAG_KEY : PRA::LUR_KEY;
-    job.filter =
-        all ? QStringLiteral("PRA:data=data") : QStringLiteral("PRA:magazin=mag and PRA:data=data");
-    job.estimate = Estimate::fixed(500);
-    job.perCycle = 25;
-    job.input = std::move(input);
-    job.layout = [scope, supplier] { return deliveryNoteLayout(scope, supplier); };
+ReportJob deliveryNoteJob(ShopScope scope, ReportInput input, const SupplierRequisites& supplier) {
+    ReportJob job = dayLinesJob(scope, PRA::LUR_KEY, {Table::Prais, Table::Lurm}, std::move(input));
+    job.layout = [scope, supplier, title = numberedTitle(QStringLiteral("Накладная"), job.input)] {
+        ReportLayout layout = deliveryNoteLayout(scope, supplier);
+        layout.title = title;
+        return layout;
+    };
     job.perRecord = computeLine;
     return job;
 }
 
-QCoro::Task<int> printDeliveryNote(NoteScope scope, ReportInput input) {
+QCoro::Task<int> printDeliveryNote(ShopScope scope, ReportInput input) {
     co_return co_await runReport(deliveryNoteJob(scope, std::move(input), supplier()));
 }
 

@@ -7,6 +7,7 @@
 // them over in the run's input, with its work date: the note prints those values, and
 // nothing another window chooses while it runs.
 
+#include "reports/day_lines.h"
 #include "reports/engine/report_layout.h"
 #include "reports/report_run.h"
 #include "shell/settings.h"
@@ -15,27 +16,23 @@
 
 namespace lurm {
 
-enum class NoteScope {
-    OneShop,  // LURM006: the lines of the input's shop, by product name
-    AllShops, // LURM042: every shop of the day, each on pages of its own
-};
-
 // The computed values of a line: the amount with VAT and the VAT part of it.
 namespace NoteValue {
 inline constexpr int Amount = 0;
 inline constexpr int Vat = 1;
 } // namespace NoteValue
 
-// The layout of the note with the supplier's requisites in its heading.
-reports::ReportLayout deliveryNoteLayout(NoteScope scope, const SupplierRequisites& supplier);
+// The layout of the note with the supplier's requisites in its heading: LURM006 for one
+// shop, its lines by product name; LURM042 for every shop of the day.
+reports::ReportLayout deliveryNoteLayout(ShopScope scope, const SupplierRequisites& supplier);
 
 // The run of the note over the order lines of day `input.data` (and of shop `input.mag`
 // for one shop), numbered `input.nomer`.
-ReportJob deliveryNoteJob(NoteScope scope, reports::ReportInput input,
+ReportJob deliveryNoteJob(ShopScope scope, reports::ReportInput input,
                           const SupplierRequisites& supplier);
 
 // Runs the note with the supplier's requisites from the settings, shows it in the print
 // preview and prints it if the user asks; the run's result.
-QCoro::Task<int> printDeliveryNote(NoteScope scope, reports::ReportInput input);
+QCoro::Task<int> printDeliveryNote(ShopScope scope, reports::ReportInput input);
 
 } // namespace lurm

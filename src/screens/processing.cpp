@@ -3,13 +3,16 @@
 #include "data/dates.h"
 #include "data/filter.h"
 #include "data/places.h"
-#include "data/warnings.h"
 #include "engine/bound_values.h"
 #include "engine/list_engine.h"
 #include "engine/text/picture.h"
 #include "layouts/processing_list.h"
 #include "orders/orders.h"
+#include "reports/delivery_note.h"
+#include "reports/invoice.h"
+#include "reports/raw_material_request.h"
 #include "screens/parameter_dialogs.h"
+#include "screens/shops.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"
 
@@ -25,21 +28,48 @@ QString dayText(std::int64_t day) {
     return format(*Picture::parse(QStringLiteral("@d6.")), day);
 }
 
-// The documents of the day by button; a document not built yet says so.
-QCoro::Task<void> notAvailable(Parameters) {
-    co_await tell(QStringLiteral("Документ"),
-                  QStringLiteral("Этот документ пока нельзя напечатать из этой программы."));
+using ShopDocument = QCoro::Task<int> (*)(ShopScope, reports::ReportInput);
+
+// A delivery note or invoice of the window's day: the document of one shop asks for the
+// shop (the pick list opens at the shop chosen last), then every one asks for its
+// number. A question left without an answer ends the document there: nothing is read
+// and nothing is printed.
+QCoro::Task<void> shopDocument(ShopScope scope, ShopDocument print, Parameters window) {
+    if (scope == ShopScope::OneShop) {
+        const std::optional<Record> shop = co_await pickShop(nullptr, lastChoices().mag);
+        if (!shop)
+            co_return;
+        window.mag = trimmedRight(shop->text(MAG::MAGAZIN));
+        lastChoices().mag = window.mag;
+    }
+    const std::optional<QString> number = co_await askDocumentNumber(nullptr);
+    if (!number)
+        co_return;
+    window.nomer = *number;
+    co_await print(scope, reports::ReportInput{window});
+}
+
+DayDocument shopDocument(ShopScope scope, ShopDocument print) {
+    return [scope, print](Parameters window) { return shopDocument(scope, print, window); };
+}
+
+QCoro::Task<void> rawMaterials(RequestPart part, Parameters window) {
+    co_await printRawMaterialRequest(part, reports::ReportInput{window});
+}
+
+DayDocument rawMaterials(RequestPart part) {
+    return [part](Parameters window) { return rawMaterials(part, window); };
 }
 
 } // namespace
 
 std::map<int, DayDocument> dayDocuments() {
-    return {{layout::processingDeliveryNote, notAvailable},
-            {layout::processingDeliveryNotes, notAvailable},
-            {layout::processingInvoice, notAvailable},
-            {layout::processingInvoices, notAvailable},
-            {layout::processingRawMaterials, notAvailable},
-            {layout::processingRawMaterialsMore, notAvailable}};
+    return {{layout::processingDeliveryNote, shopDocument(ShopScope::OneShop, printDeliveryNote)},
+            {layout::processingDeliveryNotes, shopDocument(ShopScope::AllShops, printDeliveryNote)},
+            {layout::processingInvoice, shopDocument(ShopScope::OneShop, printInvoice)},
+            {layout::processingInvoices, shopDocument(ShopScope::AllShops, printInvoice)},
+            {layout::processingRawMaterials, rawMaterials(RequestPart::Request)},
+            {layout::processingRawMaterialsMore, rawMaterials(RequestPart::Continuation)}};
 }
 
 namespace {

@@ -81,7 +81,8 @@ inline void storeOrderLines(const std::vector<OrderLine>& lines) {
 struct PreviewSeen {
     int calls = 0;
     int pages = 0;
-    QString pdf; // where it wrote the pages, if asked to
+    QString title; // of the document, as its print job and PDF file are named
+    QString pdf;   // where it wrote the pages, if asked to
 };
 
 // A preview that records the pages, writes them to `pdf` when given, and answers
@@ -91,6 +92,7 @@ recordingPreview(PreviewSeen& seen, QString pdf = {}, bool print = false) {
     return [&seen, pdf, print](const reports::Report& report) -> QCoro::Task<bool> {
         ++seen.calls;
         seen.pages = report.pageCount();
+        seen.title = report.layout().title;
         if (!pdf.isEmpty()) {
             reports::writePdf(pdf, report.pages(), report.layout().page.paper,
                               report.layout().page.orientation);

@@ -20,7 +20,7 @@ namespace {
 const std::int64_t day = dates::dayNumber(QDate(2026, 3, 5));
 
 // Runs the note as its window starts it, with the preview writing the pages to a PDF.
-PreviewSeen printNote(const WorkDir& dir, NoteScope scope, const QString& shop = {}) {
+PreviewSeen printNote(const WorkDir& dir, ShopScope scope, const QString& shop = {}) {
     Parameters window; // the processing window's day, and what its dialogs gave
     window.data = day;
     window.nomer = QStringLiteral("0042");
@@ -81,9 +81,10 @@ TEST(DeliveryNote, AShopsLinesOfTheDayWithTheirAmountsAndTotals) {
         {QStringLiteral("Берёзка"), QStringLiteral("Хлеб белый"), 3, day},
         {QStringLiteral("Ромашка"), QStringLiteral("Сушки"), 9, day - 1},
     });
-    const PreviewSeen seen = printNote(dir, NoteScope::OneShop, QStringLiteral("Ромашка"));
+    const PreviewSeen seen = printNote(dir, ShopScope::OneShop, QStringLiteral("Ромашка"));
     ASSERT_EQ(seen.calls, 1);
     ASSERT_EQ(seen.pages, 1);
+    EXPECT_EQ(seen.title, QStringLiteral("Накладная № 0042 от 05.03.2026"));
     const auto words = pdfWords(seen.pdf);
 
     // By product name, numbered; a quantity of 0 and a missing product print blank.
@@ -135,7 +136,7 @@ TEST(DeliveryNote, EveryShopOfTheDayOnANoteNumberedByItsPage) {
         {QStringLiteral("Вишня"), QStringLiteral("Сушки"), 2, day},
         {QStringLiteral("Ромашка"), QStringLiteral("Батон"), 1, day + 1},
     });
-    const PreviewSeen seen = printNote(dir, NoteScope::AllShops);
+    const PreviewSeen seen = printNote(dir, ShopScope::AllShops);
     ASSERT_EQ(seen.pages, 3);
     const auto words = pdfWords(seen.pdf);
     const QStringList pages = pdfPagesText(seen.pdf);
@@ -184,7 +185,7 @@ TEST(DeliveryNote, ALongNoteContinuesUnderTheHeadingWithoutTheTitles) {
     lines.push_back({QStringLiteral("Сирень"), QStringLiteral("Изделие00"), 4, day});
     storeProducts(many);
     storeOrderLines(lines);
-    const PreviewSeen seen = printNote(dir, NoteScope::AllShops);
+    const PreviewSeen seen = printNote(dir, ShopScope::AllShops);
     ASSERT_EQ(seen.pages, 3);
     const QStringList pages = pdfPagesText(seen.pdf);
     const auto words = pdfWords(seen.pdf);
@@ -208,7 +209,7 @@ TEST(DeliveryNote, AShopTotalOfThousandsPrintsInFull) {
     WorkDir dir;
     storeProducts(products);
     storeOrderLines({{QStringLiteral("Ромашка"), QStringLiteral("Сушки"), 9721, day}});
-    const PreviewSeen seen = printNote(dir, NoteScope::OneShop, QStringLiteral("Ромашка"));
+    const PreviewSeen seen = printNote(dir, ShopScope::OneShop, QStringLiteral("Ромашка"));
     const auto words = pdfWords(seen.pdf);
     EXPECT_EQ(lineOf(words, QStringLiteral("Сушки")),
               QStringList({"1", "Сушки", "0.20", "кг", "9,721", "1.27", "12,345.67"}));
@@ -224,7 +225,7 @@ TEST(DeliveryNote, NoLineForTheShopAndDayShowsNoPreview) {
         {QStringLiteral("Берёзка"), QStringLiteral("Батон"), 7, day},
         {QStringLiteral("Ромашка"), QStringLiteral("Батон"), 7, day - 1},
     });
-    EXPECT_EQ(printNote(dir, NoteScope::OneShop, QStringLiteral("Ромашка")).calls, 0);
+    EXPECT_EQ(printNote(dir, ShopScope::OneShop, QStringLiteral("Ромашка")).calls, 0);
     storeOrderLines({});
     EXPECT_EQ(useCount(Table::Prais), 0);
     EXPECT_EQ(useCount(Table::Lurm), 0);

@@ -1,0 +1,258 @@
+// The invoices of one shop and of every shop of a day, read back from the PDF they
+// print: the supplier's and buyer's requisites, the lines with their three computed
+// values, the totals, the numbering of the day's invoices and of their continuation
+// pages.
+
+#include "data/dates.h"
+#include "data/open.h"
+#include "pdf_words.h"
+#include "report_fixtures.h"
+#include "reports/invoice.h"
+#include "work_dir.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace lurm;
+using namespace lurm::test;
+
+namespace {
+
+const std::int64_t day = dates::dayNumber(QDate(2026, 3, 5));
+constexpr double left = 22; // the layout's x = 0 on the paper
+
+// Runs the invoice as its window starts it, with the preview writing the pages to a PDF.
+PreviewSeen printInvoice(const WorkDir& dir, ShopScope scope, const QString& shop = {},
+                         std::int64_t date = day) {
+    Parameters window;
+    window.data = date;
+    window.nomer = QStringLiteral("0042");
+    window.mag = shop;
+    PreviewSeen seen;
+    ReportJob job = invoiceJob(scope, reports::ReportInput{window}, defaultSupplier());
+    job.preview = recordingPreview(seen, dir.file(QStringLiteral("invoice.pdf")));
+    QCoro::waitFor(runReport(std::move(job)));
+    return seen;
+}
+
+// The words printed on the line of `first` (the first word with that text on `page`),
+// left to right.
+QStringList lineOf(const std::vector<PdfWord>& words, const QString& first, int page = 1) {
+    const PdfWord* start = findWord(words, first, page);
+    if (!start)
+        return {};
+    std::vector<PdfWord> line;
+    for (const PdfWord& w : words)
+        if (w.page == page && std::abs(w.yMin - start->yMin) < 1.5)
+            line.push_back(w);
+    std::sort(line.begin(), line.end(),
+              [](const PdfWord& a, const PdfWord& b) { return a.xMin < b.xMin; });
+    QStringList texts;
+    for (const PdfWord& w : line)
+        texts << w.text;
+    return texts;
+}
+
+void storeShops() {
+    Store& store = Store::instance();
+    store.create(Table::Magazin);
+    store.open(Table::Magazin);
+    Record r(Table::Magazin);
+    r.setText(MAG::MAGAZIN, QStringLiteral("Ромашка"));
+    r.setText(MAG::ADREC, QStringLiteral("ул. Цветочная, 5"));
+    r.setText(MAG::TELEFON, QStringLiteral("21-23-39"));
+    r.setText(MAG::PASH_SH, QStringLiteral("40702810100010004711"));
+    r.setText(MAG::BANK, QStringLiteral("Промстройбанк"));
+    r.setText(MAG::VILL, QStringLiteral("Энск"));
+    r.setText(MAG::INN, QStringLiteral("5401010327"));
+    r.setText(MAG::OKOHX, QStringLiteral("71100"));
+    r.setText(MAG::OKPO, QStringLiteral("40100523"));
+    store.add(r);
+    store.close(Table::Magazin);
+}
+
+const std::vector<Product> products = {
+    {QStringLiteral("Батон"), "0.40", "1.60", {}, {}, "1.45", QStringLiteral("шт")},
+    {QStringLiteral("Ватрушка"), "0.10", "0.94", {}, {}, "0.85", QStringLiteral("шт")},
+    {QStringLiteral("Сушки"), "0.20", "1.40", {}, {}, "1.27", QStringLiteral("кг")},
+    {QStringLiteral("Хлеб белый"), "0.70", "4.40", {}, {}, "4.00", QStringLiteral("шт")},
+};
+
+} // namespace
+
+TEST(Invoice, AShopsLinesWithAmountVatAndAmountWithVatAndTheirTotals) {
+    WorkDir dir;
+    storeProducts(products);
+    storeShops();
+    storeOrderLines({
+        {QStringLiteral("Ромашка"), QStringLiteral("Батон"), 7, day},
+        {QStringLiteral("Ромашка"), QStringLiteral("Хлеб белый"), 0, day},
+        {QStringLiteral("Ромашка"), QStringLiteral("Ватрушка"), 3, day},
+        {QStringLiteral("Ромашка"), QStringLiteral("Пряник"), 5, day}, // not a product
+        {QStringLiteral("Берёзка"), QStringLiteral("Батон"), 3, day},
+        {QStringLiteral("Ромашка"), QStringLiteral("Сушки"), 9, day - 1},
+    });
+    const PreviewSeen seen = printInvoice(dir, ShopScope::OneShop, QStringLiteral("Ромашка"));
+    ASSERT_EQ(seen.calls, 1);
+    ASSERT_EQ(seen.pages, 1);
+    EXPECT_EQ(seen.title, QStringLiteral("Счет-фактура № 0042 от 05.03.2026"));
+    EXPECT_TRUE(pdfPageSize(seen.pdf).startsWith(QStringLiteral("842 x 595")))
+        << pdfPageSize(seen.pdf).toStdString();
+    const auto words = pdfWords(seen.pdf);
+
+    // In the order they were written; every amount rounded half up to kopecks: 7 at 1.45
+    // is 10.15, with VAT 1.015 -> 1.02 and 11.165 -> 11.17; 3 at 0.85 is 2.55, 0.26,
+    // 2.81. A quantity of 0 prints blank, and so do a missing product's unit, price and
+    // amounts.
+    EXPECT_EQ(lineOf(words, QStringLiteral("Батон")),
+              QStringList({"1", "Батон", "шт", "7", "1.45", "10.15", "10", "1.02", "11.17"}));
+    EXPECT_EQ(lineOf(words, QStringLiteral("Хлеб")),
+              QStringList({"2", "Хлеб", "белый", "шт", "4.00", "10"}));
+    EXPECT_EQ(lineOf(words, QStringLiteral("Ватрушка")),
+              QStringList({"3", "Ватрушка", "шт", "3", "0.85", "2.55", "10", "0.26", "2.81"}));
+    EXPECT_EQ(lineOf(words, QStringLiteral("Пряник")), QStringList({"4", "Пряник", "5", "10"}));
+    EXPECT_EQ(findWord(words, QStringLiteral("Сушки")), nullptr) << "another day";
+    EXPECT_EQ(findWord(words, QStringLiteral("Берёзка")), nullptr) << "another shop";
+    EXPECT_EQ(lineOf(words, QStringLiteral("оплате")),
+              QStringList({"Всего", "к", "оплате", ":", "15", "12.70", "1.28", "13.98"}));
+
+    // The numbers stand right justified in their columns, 1 mm inside the border.
+    const struct {
+        const char* text;
+        double right;
+    } columns[] = {{"1.45", 134},  {"10.15", 181}, {"1.02", 225},
+                   {"11.17", 251}, {"12.70", 181}, {"13.98", 251}};
+    for (const auto& c : columns) {
+        const PdfWord* w = findWord(words, QString::fromUtf8(c.text));
+        ASSERT_NE(w, nullptr) << c.text;
+        EXPECT_NEAR(w->xMax, left + c.right - 1, 1.0) << c.text;
+    }
+
+    // The heading: number and date, the supplier's requisites from the settings, the
+    // buyer's from the shop's record.
+    const QString text = pdfLayoutText(seen.pdf);
+    const SupplierRequisites supplier = defaultSupplier();
+    EXPECT_TRUE(text.contains(
+        QRegularExpression(QStringLiteral("Счет - фактура №\\s+0042\\s+от\\s+5\\.03\\.2026"))))
+        << text.toStdString();
+    for (const QString& requisite :
+         {supplier.inn, supplier.okonh, supplier.okpo, supplier.correspondentAccount,
+          supplier.settlementAccount, supplier.bankBik, supplier.street})
+        EXPECT_TRUE(text.contains(requisite)) << requisite.toStdString();
+    for (const char* requisite : {"ул. Цветочная, 5", "21-23-39", "40702810100010004711",
+                                  "Промстройбанк", "Энск", "5401010327", "71100", "40100523"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(requisite))) << requisite;
+    const PdfWord* number = findWord(words, QStringLiteral("0042"));
+    ASSERT_NE(number, nullptr);
+    EXPECT_NEAR(number->xMax, left + 66, 1.0);
+    EXPECT_NEAR(number->yMin, 10, 1.0);
+    const PdfWord* buyer = findWord(words, QStringLiteral("Ромашка"));
+    ASSERT_NE(buyer, nullptr);
+    EXPECT_NEAR(buyer->xMin, left + 179, 1.0);
+    EXPECT_NEAR(buyer->yMin, 10 + 11, 1.0);
+    const PdfWord* inn = findWord(words, QStringLiteral("5401010327"));
+    ASSERT_NE(inn, nullptr);
+    EXPECT_NEAR(inn->xMin, left + 184, 1.0);
+    EXPECT_GE(findWord(words, QStringLiteral("Батон"))->yMin, 65 + 12) << "under the titles";
+}
+
+TEST(Invoice, EveryShopOfTheDayOnPagesNumberedByThePage) {
+    WorkDir dir;
+    storeProducts(products);
+    storeShops();
+    std::vector<OrderLine> lines = {
+        {QStringLiteral("Берёзка"), QStringLiteral("Батон"), 2, day},
+        {QStringLiteral("Ромашка"), QStringLiteral("Сушки"), 1, day + 1},
+    };
+    // Ромашка's 20 lines run onto a second page.
+    for (int i = 0; i < 20; ++i)
+        lines.push_back({QStringLiteral("Ромашка"), QStringLiteral("Ватрушка"), 1, day});
+    storeOrderLines(lines);
+    const PreviewSeen seen = printInvoice(dir, ShopScope::AllShops);
+    ASSERT_EQ(seen.pages, 3);
+    const auto words = pdfWords(seen.pdf);
+    const QStringList pages = pdfPagesText(seen.pdf);
+    struct Expected {
+        const char* buyer;
+        const char* product;   // of the page's first line
+        const char* firstLine; // its number
+        bool titles;
+        const char* total; // with VAT, on the page that ends the shop's invoice
+    };
+    const Expected expected[] = {
+        {"Берёзка", "Батон", "1", true, "3.19"},
+        {"Ромашка", "Ватрушка", "1", true, nullptr},
+        {"Ромашка", "Ватрушка", "18", false, "18.80"},
+    };
+    for (int p = 1; p <= 3; ++p) {
+        SCOPED_TRACE(p);
+        const Expected& e = expected[p - 1];
+        const QString& page = pages[p - 1];
+        EXPECT_TRUE(page.contains(
+            QRegularExpression(QStringLiteral("Счет - фактура №\\s+0042%1\\s+от").arg(p))))
+            << page.toStdString();
+        EXPECT_TRUE(page.contains(
+            QRegularExpression(QStringLiteral("Покупатель\\s+") + QString::fromUtf8(e.buyer))));
+        EXPECT_EQ(page.count(QStringLiteral("Наименование товара")), e.titles ? 1 : 0);
+        const QStringList first = lineOf(words, QString::fromUtf8(e.product), p);
+        ASSERT_FALSE(first.isEmpty());
+        EXPECT_EQ(first.front(), QString::fromUtf8(e.firstLine));
+        if (e.total)
+            EXPECT_EQ(lineOf(words, QStringLiteral("оплате"), p).back(),
+                      QString::fromUtf8(e.total));
+        else
+            EXPECT_EQ(findWord(words, QStringLiteral("оплате"), p), nullptr);
+    }
+    // The continuation starts at the top of the body, its lines numbered on.
+    const PdfWord* next = nullptr;
+    for (const PdfWord& w : words)
+        if (w.page == 3 && w.text == QStringLiteral("Ватрушка") && (!next || w.yMin < next->yMin))
+            next = &w;
+    ASSERT_NE(next, nullptr);
+    EXPECT_NEAR(next->yMin, 65 + 1.5, 1.0);
+    EXPECT_EQ(lineOf(words, QStringLiteral("оплате"), 3),
+              QStringList({"Всего", "к", "оплате", ":", "20", "17.00", "1.80", "18.80"}));
+    for (const PdfWord& w : words)
+        EXPECT_LE(w.yMax, 200.5) << w.text.toStdString();
+    EXPECT_EQ(findWord(words, QStringLiteral("Сушки")), nullptr) << "another day";
+}
+
+TEST(Invoice, AShopTotalOfThousandsPrintsInFull) {
+    WorkDir dir;
+    storeProducts(products);
+    storeOrderLines({{QStringLiteral("Ромашка"), QStringLiteral("Сушки"), 9721, day}});
+    const PreviewSeen seen = printInvoice(dir, ShopScope::OneShop, QStringLiteral("Ромашка"));
+    const auto words = pdfWords(seen.pdf);
+    EXPECT_EQ(lineOf(words, QStringLiteral("Сушки")),
+              QStringList({"1", "Сушки", "кг", "9,721", "1.27", "12,345.67", "10", "1,234.57",
+                           "13,580.24"}));
+    EXPECT_EQ(
+        lineOf(words, QStringLiteral("оплате")),
+        QStringList({"Всего", "к", "оплате", ":", "9,721", "12,345.67", "1,234.57", "13,580.24"}));
+    EXPECT_FALSE(pdfLayoutText(seen.pdf).contains(QLatin1Char('#')));
+    // A shop missing from the shops: its name all the same, its requisites blank.
+    EXPECT_TRUE(pdfLayoutText(seen.pdf).contains(
+        QRegularExpression(QStringLiteral("Покупатель\\s+Ромашка"))));
+}
+
+TEST(Invoice, NoLineForTheShopAndDayShowsNoPreview) {
+    WorkDir dir;
+    storeProducts(products);
+    storeOrderLines({
+        {QStringLiteral("Берёзка"), QStringLiteral("Батон"), 7, day},
+        {QStringLiteral("Ромашка"), QStringLiteral("Батон"), 7, day - 1},
+    });
+    EXPECT_EQ(printInvoice(dir, ShopScope::OneShop, QStringLiteral("Ромашка")).calls, 0);
+    EXPECT_EQ(printInvoice(dir, ShopScope::AllShops, {}, day + 1).calls, 0);
+    EXPECT_EQ(useCount(Table::Prais), 0);
+    EXPECT_EQ(useCount(Table::Magazin), 0);
+}
+
+// A tenth of an amount and the amount with it, each rounded half away from zero, add up.
+TEST(Invoice, VatAndAmountWithVatAddUpOnEveryAmount) {
+    for (std::int64_t kopecks = 0; kopecks <= 200000; kopecks += 7) {
+        const InvoiceAmounts a = invoiceAmounts(Decimal::fromUnits(kopecks, 2));
+        ASSERT_EQ(a.amount + a.vat, a.withVat) << kopecks;
+        ASSERT_EQ(a.vat, Decimal::fromUnits((kopecks + 5) / 10, 2)) << kopecks;
+    }
+}

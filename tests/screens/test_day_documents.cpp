@@ -1,0 +1,250 @@
+// The day's documents as the processing window starts them, driven by mouse and keys:
+// the questions each document asks first, what cancelling them does, and the document
+// that the answers give, read back from the PDF its preview saves.
+
+#include "../reports/pdf_words.h"
+#include "data/dates.h"
+#include "data/places.h"
+#include "engine/list_engine.h"
+#include "layouts/processing_list.h"
+#include "reports/print_preview.h"
+#include "reports/printing.h"
+#include "reports/progress_window.h"
+#include "screen_fixtures.h"
+#include "screens/processing.h"
+
+#include <QRegularExpression>
+
+using namespace lurm;
+using namespace lurm::test;
+
+namespace {
+
+constexpr int numberEntry = 2, numberEnter = 5; // LURM026
+
+const QDate day(2026, 12, 18);
+
+// A child window of the frame of class W, or nullptr.
+template <class W> W* child() {
+    for (QMdiSubWindow* sub : mdiArea()->subWindowList())
+        if (auto* w = qobject_cast<W*>(sub->widget()); w && sub->isVisible())
+            return w;
+    return nullptr;
+}
+
+struct DayDocumentsTest : ::testing::Test {
+    WorkDir dir;
+    Frame frame;
+    Parameters window;
+    std::optional<QCoro::Task<std::optional<Record>>> running;
+    LayoutWindow* list = nullptr;
+
+    DayDocumentsTest() {
+        resetLastChoices();
+        const char* products[] = {"Батон", "Бублик"};
+        for (int i = 0; i < 2; ++i)
+            seed(Table::Lurm, [&](Record& r) {
+                r.setNumber(LUR::N, i + 1);
+                r.setText(LUR::LURM, qs(products[i]));
+                r.setDecimal(LUR::CENA, Decimal::fromUnits(160, 2));
+                r.setDecimal(LUR::CENA1, Decimal::fromUnits(145, 2));
+            });
+        seed(Table::Syrje, [](Record& r) {
+            r.setNumber(SYR::N, 1);
+            r.setText(SYR::SYRJE, qs("Мука"));
+        });
+        seed(Table::Recept, [](Record& r) {
+            r.setText(REC::LURM, qs("Бублик"));
+            r.setDecimal(REC::VES, Decimal::fromUnits(10, 2));
+            r.setDecimal(REC::RASST, Decimal::fromUnits(500, 4), 1);
+        });
+        for (const char* shop : {"Весна", "Заря"}) {
+            seed(Table::Magazin, [&](Record& r) { r.setText(MAG::MAGAZIN, qs(shop)); });
+            seedLine(shop, "Батон", 7);
+            seedLine(shop, "Бублик", 12);
+        }
+        window.data = day.toJulianDay();
+        QCoro::waitFor(loadProductPlaces(window));
+        QCoro::waitFor(loadRawMaterialPlaces(window));
+        running.emplace(runList(processingList(window)));
+        list = waitForWindow(QStringLiteral("LURM021"));
+    }
+
+    ~DayDocumentsTest() override {
+        if (list && openWindow(QStringLiteral("LURM021"))) {
+            click(list, lastControl(list));
+            waitForClosed(QStringLiteral("LURM021"));
+        }
+    }
+
+    void seedLine(const char* shop, const char* product, int quantity) {
+        seed(Table::Prais, [&](Record& r) {
+            r.setNumber(PRA::DATA, day.toJulianDay());
+            r.setText(PRA::MAGAZIN, qs(shop));
+            r.setText(PRA::LURM, qs(product));
+            r.setDecimal(PRA::SHTUK, Decimal(quantity));
+        });
+    }
+
+    // Picks `shop` in the open shop pick list, typing its first letter and Enter.
+    void pick(const QString& shop) {
+        LayoutWindow* pickList = waitForWindow(QStringLiteral("LURM032"));
+        ASSERT_NE(pickList, nullptr);
+        typeKeys(pickList->control(1), shop.left(1));
+        settle();
+        QTest::keyClick(pickList->control(1), Qt::Key_Return);
+        ASSERT_TRUE(waitForClosed(QStringLiteral("LURM032")));
+    }
+
+    // Types `number` into the open number dialog and confirms it with "Ввод".
+    void confirmNumber(const QString& number) {
+        LayoutWindow* dialog = waitForWindow(QStringLiteral("LURM026"));
+        ASSERT_NE(dialog, nullptr);
+        typeInto(dialog, numberEntry, number);
+        click(dialog, numberEnter);
+    }
+
+    // Nothing was started: no progress window and no preview, and the list goes on.
+    void expectNothingPrinted() {
+        settle();
+        EXPECT_EQ(child<ProgressWindow>(), nullptr);
+        EXPECT_EQ(child<PreviewWindow>(), nullptr);
+        EXPECT_EQ(openWindow(QStringLiteral("LURM026")), nullptr);
+        EXPECT_EQ(openWindow(QStringLiteral("LURM032")), nullptr);
+        EXPECT_EQ(runningScreens(), 0);
+        EXPECT_TRUE(outerWindow(list)->isEnabled());
+    }
+
+    // The text of the document in the preview, saved as PDF; the preview is then left
+    // with Exit.
+    QString previewedText() {
+        PreviewWindow* preview = nullptr;
+        if (!eventually([&] { return (preview = child<PreviewWindow>()) != nullptr; }))
+            return {};
+        const QString pdf = dir.file(QStringLiteral("previewed.pdf"));
+        QFile::remove(pdf);
+        scriptPdfFileName(pdf);
+        preview->savePdfAction()->trigger();
+        eventually([&] { return QFile::exists(pdf) && QFileInfo(pdf).size() > 0; });
+        settle();
+        const QString text = pdfLayoutText(pdf);
+        preview->exitAction()->trigger();
+        eventually([] { return child<PreviewWindow>() == nullptr && runningScreens() == 0; });
+        return text;
+    }
+};
+
+struct ShopDocument {
+    const char* name;
+    int button;
+    const char* heading; // how the document's number is printed, before the number
+};
+const ShopDocument oneShop[] = {
+    {"delivery note", layout::processingDeliveryNote, "НАКЛАДНАЯ №"},
+    {"invoice", layout::processingInvoice, "Счет - фактура №"},
+};
+
+} // namespace
+
+TEST_F(DayDocumentsTest, CancellingTheShopPickListPrintsNothing) {
+    ASSERT_NE(list, nullptr);
+    for (const ShopDocument& d : oneShop) {
+        SCOPED_TRACE(d.name);
+        click(list, d.button);
+        LayoutWindow* pickList = waitForWindow(QStringLiteral("LURM032"));
+        ASSERT_NE(pickList, nullptr);
+        click(pickList, lastControl(pickList));
+        ASSERT_TRUE(waitForClosed(QStringLiteral("LURM032")));
+        expectNothingPrinted();
+
+        // The close box, too.
+        click(list, d.button);
+        pickList = waitForWindow(QStringLiteral("LURM032"));
+        ASSERT_NE(pickList, nullptr);
+        outerWindow(pickList)->close();
+        ASSERT_TRUE(waitForClosed(QStringLiteral("LURM032")));
+        expectNothingPrinted();
+    }
+}
+
+TEST_F(DayDocumentsTest, ClosingTheNumberDialogPrintsNothing) {
+    ASSERT_NE(list, nullptr);
+    lastChoices().nomer = QStringLiteral("15");
+    const struct {
+        const char* name;
+        int button;
+        bool asksShop;
+    } documents[] = {
+        {"delivery note", layout::processingDeliveryNote, true},
+        {"delivery notes", layout::processingDeliveryNotes, false},
+        {"invoice", layout::processingInvoice, true},
+        {"invoices", layout::processingInvoices, false},
+    };
+    for (const auto& d : documents) {
+        SCOPED_TRACE(d.name);
+        click(list, d.button);
+        if (d.asksShop)
+            pick(qs("Заря"));
+        LayoutWindow* dialog = waitForWindow(QStringLiteral("LURM026"));
+        ASSERT_NE(dialog, nullptr);
+        typeInto(dialog, numberEntry, QStringLiteral("99"));
+        outerWindow(dialog)->close();
+        ASSERT_TRUE(waitForClosed(QStringLiteral("LURM026")));
+        expectNothingPrinted();
+        EXPECT_EQ(lastChoices().nomer, QStringLiteral("15"));
+    }
+}
+
+TEST_F(DayDocumentsTest, TheDocumentOfThePickedShopCarriesTheTypedNumber) {
+    ASSERT_NE(list, nullptr);
+    for (const ShopDocument& d : oneShop) {
+        SCOPED_TRACE(d.name);
+        click(list, d.button);
+        pick(qs("Заря"));
+
+        // A blank number is refused and the dialog stays open.
+        clearShownBoxes();
+        scriptAnswer(Button::Ok);
+        confirmNumber(QString());
+        ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
+        EXPECT_EQ(shownBoxes().front().caption, qs("Номер не введен"));
+        settle();
+        EXPECT_EQ(child<PreviewWindow>(), nullptr);
+        ASSERT_NE(openWindow(QStringLiteral("LURM026")), nullptr);
+
+        confirmNumber(QStringLiteral("77"));
+        const QString text = previewedText();
+        EXPECT_TRUE(
+            text.contains(QRegularExpression(qs(d.heading) + QStringLiteral("\\s+77\\s+от"))))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(qs("Заря")));
+        EXPECT_FALSE(text.contains(qs("Весна")));
+        EXPECT_TRUE(text.contains(QStringLiteral("18.12.2026")));
+        EXPECT_TRUE(outerWindow(list)->isEnabled());
+    }
+    // The next pick list opens at the shop picked last.
+    click(list, layout::processingInvoice);
+    LayoutWindow* pickList = waitForWindow(QStringLiteral("LURM032"));
+    ASSERT_NE(pickList, nullptr);
+    EXPECT_EQ(highlighted(pickList), qs("Заря"));
+    click(pickList, lastControl(pickList));
+    waitForClosed(QStringLiteral("LURM032"));
+}
+
+// The raw-material request prints the totals by place of the window whose button was
+// pressed: 24 Бублик over both shops, 0.0500 of flour a piece.
+TEST_F(DayDocumentsTest, TheRawMaterialRequestPrintsTheWindowsTotals) {
+    ASSERT_NE(list, nullptr);
+    lastChoices().data = day.addDays(3).toJulianDay(); // another window's choice
+    click(list, layout::processingRawMaterials);
+    const QString text = previewedText();
+    EXPECT_TRUE(text.contains(QStringLiteral("18.12.2026"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(qs("Бублик\\s+0.10\\s*кГ\\s+24\\s+2.4\\s+1.2"))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(qs("ИТОГО :\\s+24\\s+2.4\\s+1.2"))));
+
+    click(list, layout::processingRawMaterialsMore);
+    const QString more = previewedText();
+    EXPECT_TRUE(more.contains(qs("ПРОДОЛЖЕНИЕ"))) << more.toStdString();
+    EXPECT_FALSE(more.contains(qs("1.2")));
+}
