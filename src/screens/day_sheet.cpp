@@ -739,7 +739,7 @@ bool DaySheet::event(QEvent* e) {
                             windowEntered();
                     });
     }
-    if (outerWindow(this) == this) {
+    if (!qobject_cast<QMdiSubWindow*>(outerWindow(this))) {
         if (e->type() == QEvent::WindowDeactivate)
             windowLeft();
         else if (e->type() == QEvent::WindowActivate)

@@ -361,6 +361,7 @@ TEST_F(SheetTest, ARowChangedByAnotherStationIsNotOverwritten) {
         order.setNumber(NEZ::SHTUK, 40, 2);
         ASSERT_EQ(QCoro::waitFor(updateRecord(order, orders::linesAlongside(before, places))),
                   Integrity::Done);
+        seedOrder("Заря", "Север", {{3, 6}}); // and takes Заря's order of the day
         say("SAVED");
         return;
     }
@@ -383,7 +384,8 @@ TEST_F(SheetTest, ARowChangedByAnotherStationIsNotOverwritten) {
     EXPECT_EQ(cell(sheet, 0, 2), QStringLiteral("40"));
     EXPECT_FALSE(sheet->model()->isChanged(0));
     EXPECT_EQ(lines(), (QStringList{line("Весна", "Центр", "Батон нарезной", 5),
-                                    line("Весна", "Центр", "Хлеб Дарницкий", 40)}));
+                                    line("Весна", "Центр", "Хлеб Дарницкий", 40),
+                                    line("Заря", "Север", "Бублик", 6)}));
     expectTotalsAgree(sheet);
 
     // Ctrl+' brings the typing back; saved now, it is written over the version shown.
@@ -391,9 +393,61 @@ TEST_F(SheetTest, ARowChangedByAnotherStationIsNotOverwritten) {
     key(sheet, Qt::Key_Apostrophe, Qt::ControlModifier);
     EXPECT_EQ(cell(sheet, 0, 1), QStringLiteral("8"));
     key(sheet, Qt::Key_Down);
-    ASSERT_TRUE(eventually(
-        [] { return lines() == QStringList{line("Весна", "Центр", "Батон нарезной", 8)}; }));
+    ASSERT_TRUE(eventually([] {
+        return lines() == QStringList{line("Весна", "Центр", "Батон нарезной", 8),
+                                      line("Заря", "Север", "Бублик", 6)};
+    }));
+
+    // Заря had no order when the sheet read it; the order the other station added since
+    // is not taken over by a second one.
+    goTo(sheet, 1, 1);
+    type(sheet, "2");
+    clearShownBoxes();
+    scriptAnswer(Button::Ok);
+    key(sheet, Qt::Key_Up);
+    ASSERT_TRUE(eventually([&] { return !sheet->isSaving() && !shownBoxes().empty(); }));
+    EXPECT_EQ(shownBoxes()[0].caption, QStringLiteral("Record Was Not Updated"));
+    EXPECT_EQ(cell(sheet, 1, 1), QString());
+    EXPECT_EQ(cell(sheet, 1, 3), QStringLiteral("6"));
+    EXPECT_EQ(records(Table::Nezaj).size(), 2u);
+    EXPECT_EQ(lines().size(), 2);
     closeSheet(sheet);
+}
+
+// A line the store refuses saves neither the order nor any line; the row keeps what was
+// typed, and closing the window asks about it.
+TEST_F(SheetTest, ARowThatCannotBeSavedKeepsItsTypingAndWarns) {
+    withTable(Table::Prais, [] {}); // creates the file
+    {
+        SqliteFile file(dir.file(Store::instance().fileName(Table::Prais)));
+        ASSERT_EQ(
+            file.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" WHEN "
+                                     "new.shtuk = 7 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                          .arg(file.objects("table").first())),
+            SQLITE_OK)
+            << qPrintable(file.lastError());
+    }
+    DaySheet* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    goTo(sheet, 0, 1);
+    type(sheet, "5");
+    key(sheet, Qt::Key_Tab);
+    type(sheet, "7");
+    clearShownBoxes();
+    scriptAnswer(Button::Ok);
+    key(sheet, Qt::Key_Down);
+    ASSERT_TRUE(eventually([&] { return !sheet->isSaving() && !shownBoxes().empty(); }));
+    EXPECT_EQ(shownBoxes()[0].caption, QStringLiteral("Record Insert Error"));
+    EXPECT_TRUE(records(Table::Nezaj).empty());
+    EXPECT_TRUE(lines().isEmpty());
+    EXPECT_TRUE(sheet->model()->isChanged(0));
+    EXPECT_EQ(cell(sheet, 0, 2), QStringLiteral("7"));
+
+    clearShownBoxes();
+    scriptAnswer(Button::No);
+    closeSheet(sheet);
+    EXPECT_EQ(shownBoxes().size(), 1u);
+    EXPECT_EQ(openSheetWindow(), nullptr);
 }
 
 TEST_F(SheetTest, ClosingWithAnUnsavedRowAsksWhetherToSaveIt) {
