@@ -95,7 +95,7 @@ protected:
         painter->restore();
     }
 
-public:
+private:
     static constexpr int padding = 6;
 };
 
@@ -283,8 +283,10 @@ int DaySheet::reload() {
             rowOfShop.insert(row.shop, int(rows.size()));
             rows.push_back(std::move(row));
         }
-        if (code != Err::NoRecord)
+        if (code != Err::NoRecord) {
+            m_unread = Table::Magazin;
             return code;
+        }
     }
     {
         const CompiledFilter ofDay = compileFilter(QStringLiteral("(NEZ:data=data)"), Table::Nezaj,
@@ -301,8 +303,10 @@ int DaySheet::reload() {
             Store::instance().watch(*row.order);
             row.quantity = row.stored();
         }
-        if (code != Err::NoRecord)
+        if (code != Err::NoRecord) {
+            m_unread = Table::Nezaj;
             return code;
+        }
     }
     // Typing not saved yet stays, against the order it was typed over.
     const QModelIndex current = m_view->currentIndex();
@@ -770,9 +774,8 @@ void DaySheet::windowEntered() {
 
 QCoro::Task<void> DaySheet::reloadShown() {
     QPointer<DaySheet> self = this;
-    if (const int code = reload()) {
-        Q_UNUSED(code);
-        co_await warn(35, word(Table::Nezaj));
+    if (reload() != Err::None) {
+        co_await warn(35, word(m_unread));
         if (self)
             outerWindow(this)->close();
     }
@@ -858,9 +861,8 @@ QCoro::Task<void> runDaySheet(Parameters window) {
     TableUse tables({Table::Magazin, Table::Region, Table::Nezaj, Table::Prais});
     co_await tables.open();
     QPointer<DaySheet> sheet = new DaySheet(window);
-    if (const int code = sheet->reload()) {
-        Q_UNUSED(code);
-        co_await warn(35, word(Table::Nezaj));
+    if (sheet->reload() != Err::None) {
+        co_await warn(35, word(sheet->unreadTable()));
         delete sheet;
         co_return;
     }

@@ -38,6 +38,8 @@ public:
     // Reads the regions, the shops of the chosen region and their orders of the day
     // again, keeping the rows that hold typing not saved yet. 0 or the store's error code.
     int reload();
+    // The table whose read failed in the last reload().
+    Table unreadTable() const { return m_unread; }
 
     QTableView* sheet() const;
     QTableView* totals() const;
@@ -87,6 +89,7 @@ private:
     DaySheetModel* m_model = nullptr;
     SheetTotalsModel* m_totalsModel = nullptr;
     int m_regionShown = 0; // the region choice the rows are of
+    Table m_unread = Table::Nezaj;
 
     // Typing into the current cell: digits typed so far, and what the cell held when the
     // cursor came to it (what Esc gives back).
