@@ -117,11 +117,12 @@ void prepare(const QString& dir, int history) {
     QDir().mkpath(dir);
     Store& store = Store::instance();
     store.setDirectory(dir);
+    // The orders tell: the benchmark's saves change lines, never the number of orders.
     const std::int64_t wanted = std::int64_t(history + ordersOfTheDay) * linesPerOrder;
-    if (store.open(Table::Prais) == 0) {
-        const std::int64_t n = store.records(Table::Prais);
-        store.close(Table::Prais);
-        if (n == wanted)
+    if (store.open(Table::Nezaj) == 0) {
+        const std::int64_t n = store.records(Table::Nezaj);
+        store.close(Table::Nezaj);
+        if (n == history + ordersOfTheDay)
             return;
     }
     for (Table t : allTables)
