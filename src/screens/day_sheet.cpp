@@ -121,7 +121,6 @@ DaySheet::DaySheet(const Parameters& window, QWidget* parent) : QWidget(parent),
     m_model = new DaySheetModel(m_window, this);
     m_totalsModel = new SheetTotalsModel(m_model, this);
     layOut();
-    fillRegions();
 }
 
 DaySheet::~DaySheet() = default;
@@ -183,14 +182,6 @@ void DaySheet::layOut() {
         v->horizontalHeader()->resizeSection(m_model->totalColumn(), totalWidth);
     }
     m_totals->setFixedHeight(rowHeight + 2 * m_totals->frameWidth());
-
-    // The shop names stand in the rows' header, which stays in view when the sheet
-    // scrolls sideways; the totals row's header is as wide, so the columns line up.
-    int names = metrics.horizontalAdvance(QStringLiteral("Итого"));
-    names = std::max(names, metrics.horizontalAdvance(QString(20, QLatin1Char('W'))) * 2 / 3);
-    const int headerWidth = names + 12;
-    m_view->verticalHeader()->setFixedWidth(headerWidth);
-    m_totals->verticalHeader()->setFixedWidth(headerWidth);
 
     // One pair of scroll bars for the sheet and its totals row.
     m_down = new QScrollBar(Qt::Vertical, this);
@@ -266,6 +257,7 @@ void DaySheet::fillRegions() {
 }
 
 int DaySheet::reload() {
+    fillRegions();
     std::vector<SheetRow> rows;
     QHash<QString, int> rowOfShop;
     {
@@ -324,6 +316,7 @@ int DaySheet::reload() {
         fresh.quantity = old.quantity;
     }
     m_model->setRows(std::move(rows));
+    fitShopNames();
     m_typing = false;
     if (m_model->rowCount() > 0) {
         const int row = std::clamp(currentShop.isEmpty() ? 0 : m_model->rowOf(currentShop), 0,
@@ -335,6 +328,21 @@ int DaySheet::reload() {
     }
     showCounts();
     return Err::None;
+}
+
+// The shop names stand in the rows' header, which stays in view when the sheet scrolls
+// sideways; the totals row's header is as wide, so that the columns line up.
+void DaySheet::fitShopNames() {
+    // The current row's name is drawn bold.
+    QFont bold = m_view->verticalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int widest = metrics.horizontalAdvance(QStringLiteral("Итого"));
+    for (const SheetRow& row : m_model->rows())
+        widest = std::max(widest, metrics.horizontalAdvance(row.shop));
+    const int width = widest + 12;
+    m_view->verticalHeader()->setFixedWidth(width);
+    m_totals->verticalHeader()->setFixedWidth(width);
 }
 
 void DaySheet::showCounts() {

@@ -77,6 +77,7 @@ private:
     std::vector<int> changedRows() const;
     void fillRegions();
     void showCounts();
+    void fitShopNames();
     void layOut();
 
     Parameters m_window;

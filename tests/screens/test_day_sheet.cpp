@@ -201,6 +201,12 @@ TEST_F(SheetTest, TheAccessCodeOpensTheSheetAndNothingElseDoes) {
             EXPECT_EQ(sheet->model()->placeColumns(), 6);
             EXPECT_EQ(sheet->model()->headerData(2, Qt::Horizontal, Qt::ToolTipRole).toString(),
                       qs("Бублик"));
+            // The window is opened where the user left it last time.
+            outerWindow(sheet)->move(40, 30);
+            closeSheet(sheet);
+            sheet = openSheet();
+            ASSERT_NE(sheet, nullptr);
+            EXPECT_EQ(outerWindow(sheet)->pos(), QPoint(40, 30));
             closeSheet(sheet);
         }
     }
