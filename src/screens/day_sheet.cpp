@@ -9,6 +9,7 @@
 #include "data/warnings.h"
 #include "engine/text/picture.h"
 #include "orders/orders.h"
+#include "orders/repeat_orders.h"
 #include "screens/day_sheet_model.h"
 #include "screens/parameter_dialogs.h"
 #include "shell/access_code.h"
@@ -30,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
@@ -207,9 +209,22 @@ void DaySheet::layOut() {
         Q_UNUSED(task); // runs on by itself
     });
 
+    // The current row from the shop's previous order; the keyboard stays in the sheet.
+    auto* asLastTime = new QPushButton(QStringLiteral("&Как в прошлый раз"), this);
+    asLastTime->setFocusPolicy(Qt::NoFocus);
+    asLastTime->setMinimumWidth(asLastTime->sizeHint().width() + 12);
+    asLastTime->setToolTip(
+        QStringLiteral("Количества текущей строки из предыдущей заявки магазина"));
+    connect(asLastTime, &QPushButton::clicked, this, [this] {
+        auto task = fillAsLastTime();
+        Q_UNUSED(task); // runs on by itself
+    });
+
     auto* top = new QHBoxLayout;
     top->addWidget(regionLabel);
     top->addWidget(m_regions);
+    top->addSpacing(24);
+    top->addWidget(asLastTime);
     top->addSpacing(24);
     top->addWidget(m_counts);
     top->addStretch();
@@ -592,6 +607,42 @@ void DaySheet::recall() {
     for (int c = 0; c < m_model->placeColumns(); ++c)
         m_model->setQuantity(current.row(), c, at->second[m_model->placeOf(c)]);
     m_typing = false;
+}
+
+// "Как в прошлый раз": the current row takes the quantities of the shop's latest order
+// before the sheet's day, at the places their products stand at now. The row is then
+// changed, and saved as it is left.
+QCoro::Task<void> DaySheet::fillAsLastTime() {
+    QPointer<DaySheet> self = this;
+    const QString title = QStringLiteral("Как в прошлый раз");
+    const QModelIndex current = m_view->currentIndex();
+    if (m_saving || !current.isValid())
+        co_return;
+    const int r = current.row();
+    const QString shop = m_model->row(r).shop;
+    orders::EarlierOrder earlier;
+    const int found = orders::lastOrderBefore(shop, m_window.data, m_window, earlier);
+    if (found < 0) {
+        co_await warn(35, word(Table::Nezaj));
+        co_return;
+    }
+    if (found == 0) {
+        co_await tell(title,
+                      QStringLiteral("У магазина %1 нет заявок до %2: количества не изменены.")
+                          .arg(shop, dayText(m_window.data)));
+        co_return;
+    }
+    for (int c = 0; c < m_model->placeColumns(); ++c)
+        m_model->setQuantity(
+            r, c, int(earlier.quantities.quantity[m_model->placeOf(c)].rounded(0).units()));
+    m_typing = false;
+    if (!earlier.quantities.leftOut.isEmpty())
+        co_await tell(title, QStringLiteral("Количества взяты из заявки за %1. Изделий, которых "
+                                            "больше нет в списке изделий, в таблице нет: %2.")
+                                 .arg(dayText(earlier.date),
+                                      earlier.quantities.leftOut.join(QStringLiteral(", "))));
+    if (self)
+        m_view->setFocus();
 }
 
 // ---- saving -------------------------------------------------------------------------

@@ -65,6 +65,7 @@ private:
     void copySelection();
     void paste();
     void recall();
+    QCoro::Task<void> fillAsLastTime();
     void moveTo(int row, int column);
     // Saves `rows` (the changed ones among them) after the saves already under way.
     void save(std::vector<int> rows);

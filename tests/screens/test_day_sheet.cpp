@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QScrollBar>
 
 using namespace lurm;
@@ -162,7 +163,8 @@ struct SheetTest : ::testing::Test {
     }
 
     // Stores an order of the day with its lines, as another station's order form would.
-    static void seedOrder(const char* shop, const char* region, std::map<int, int> quantities) {
+    static void seedOrder(const char* shop, const char* region, std::map<int, int> quantities,
+                          const QDate& date = day) {
         Parameters places;
         QCoro::waitFor(loadProductPlaces(places));
         withTable(Table::Nezaj, [&] {
@@ -170,7 +172,7 @@ struct SheetTest : ::testing::Test {
                 Record order(Table::Nezaj);
                 order.setText(NEZ::MAGAZIN, qs(shop));
                 order.setText(NEZ::REGION, qs(region));
-                order.setNumber(NEZ::DATA, day.toJulianDay());
+                order.setNumber(NEZ::DATA, date.toJulianDay());
                 for (const auto& [place, q] : quantities)
                     order.setNumber(NEZ::SHTUK, q, place);
                 ASSERT_EQ(addRecord(order, orders::linesAlongside(Record(Table::Nezaj), places)),
@@ -454,6 +456,42 @@ TEST_F(SheetTest, ARowThatCannotBeSavedKeepsItsTypingAndWarns) {
     closeSheet(sheet);
     EXPECT_EQ(shownBoxes().size(), 1u);
     EXPECT_EQ(openSheetWindow(), nullptr);
+}
+
+// "Как в прошлый раз" fills the current row from the shop's latest earlier order; the
+// row is saved as it is left.
+TEST_F(SheetTest, AsLastTimeFillsTheRowFromTheShopsPreviousOrder) {
+    seedOrder("Заря", "Север", {{2, 4}, {5, 9}}, day.addDays(-3));
+    seedOrder("Заря", "Север", {{1, 1}}, day.addDays(-9));
+    DaySheet* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* button = sheet->findChild<QPushButton*>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), qs("&Как в прошлый раз"));
+
+    goTo(sheet, 0, 1); // Весна has no earlier order: said so, nothing changes
+    clearShownBoxes();
+    scriptAnswer(Button::Ok);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
+    EXPECT_TRUE(shownBoxes()[0].text.contains(qs("Весна")));
+    EXPECT_FALSE(sheet->model()->isChanged(0));
+
+    goTo(sheet, 1, 1);
+    clearShownBoxes();
+    QTest::mouseClick(button, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(shownBoxes().empty());
+    EXPECT_EQ(cell(sheet, 1, 2), QStringLiteral("4"));
+    EXPECT_EQ(cell(sheet, 1, 5), QStringLiteral("9"));
+    EXPECT_EQ(cell(sheet, 1, 1), QString());
+    expectTotalsAgree(sheet);
+    EXPECT_EQ(focused(), view(sheet));
+    key(sheet, Qt::Key_Down);
+    ASSERT_TRUE(eventually([] { return records(Table::Nezaj).size() == 3; }));
+    EXPECT_TRUE(lines().contains(line("Заря", "Север", "Хлеб Дарницкий", 4)));
+    EXPECT_TRUE(lines().contains(line("Заря", "Север", "Сушки", 9)));
+    closeSheet(sheet);
 }
 
 TEST_F(SheetTest, ClosingWithAnUnsavedRowAsksWhetherToSaveIt) {
