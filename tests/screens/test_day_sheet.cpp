@@ -85,8 +85,10 @@ struct SheetTest : ::testing::Test {
         settle();
         DaySheet* sheet = openSheetWindow();
         if (sheet)
-            new QAbstractItemModelTester(
-                sheet->model(), QAbstractItemModelTester::FailureReportingMode::Fatal, sheet);
+            for (QAbstractItemModel* model :
+                 {static_cast<QAbstractItemModel*>(sheet->model()), sheet->totals()->model()})
+                new QAbstractItemModelTester(
+                    model, QAbstractItemModelTester::FailureReportingMode::Fatal, sheet);
         return sheet;
     }
 
