@@ -13,6 +13,7 @@
 #include "screens/daily_orders.h"
 #include "screens/day_sheet.h"
 #include "screens/day_sheet_model.h"
+#include "shell/screen_registry.h"
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
@@ -71,9 +72,10 @@ struct SheetTest : ::testing::Test {
         });
     }
 
-    // Starts the sheet through its dialog, as the menu does.
+    // Starts the sheet from its menu item, through its dialog.
     DaySheet* openSheet(const QString& password = QStringLiteral("4759")) {
-        startScreen(daySheetScreen);
+        registerMenuScreens();
+        EXPECT_TRUE(startMenuScreen(-24));
         LayoutWindow* dialog = waitForWindow(QStringLiteral("LURM025"));
         if (!dialog)
             return nullptr;
