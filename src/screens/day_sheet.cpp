@@ -461,13 +461,15 @@ void DaySheet::onCurrentChanged(const QModelIndex& now, const QModelIndex& befor
         save({before.row()});
 }
 
+namespace {
+
 // The rectangle of cells selected, within the quantity columns.
 struct Block {
     int top = 0, left = 0, bottom = -1, right = -1;
     bool isEmpty() const { return bottom < top || right < left; }
 };
 
-static Block selectedBlock(const QTableView* view, const DaySheetModel* model) {
+Block selectedBlock(const QTableView* view, const DaySheetModel* model) {
     Block b;
     const QModelIndexList cells = view->selectionModel()->selectedIndexes();
     if (cells.isEmpty()) {
@@ -490,13 +492,15 @@ static Block selectedBlock(const QTableView* view, const DaySheetModel* model) {
 
 // Rows an action changed at once are saved at once, but the current row: it is saved
 // when the cursor leaves it, as typing is.
-static std::vector<int> rowsBut(const Block& b, int current) {
+std::vector<int> rowsBut(const Block& b, int current) {
     std::vector<int> rows;
     for (int r = b.top; r <= b.bottom; ++r)
         if (r != current)
             rows.push_back(r);
     return rows;
 }
+
+} // namespace
 
 void DaySheet::blankSelection() {
     const Block b = selectedBlock(m_view, m_model);
@@ -525,9 +529,11 @@ void DaySheet::copySelection() {
     QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
+namespace {
+
 // A pasted cell: blank, or a whole number from 0 to 9999 (spreadsheets may group the
 // digits with blanks). Nothing else.
-static std::optional<int> pastedQuantity(const QString& cell) {
+std::optional<int> pastedQuantity(const QString& cell) {
     QString digits;
     for (QChar c : cell)
         if (!c.isSpace())
@@ -541,6 +547,8 @@ static std::optional<int> pastedQuantity(const QString& cell) {
             return std::nullopt;
     return digits.toInt();
 }
+
+} // namespace
 
 void DaySheet::paste() {
     const QModelIndex current = m_view->currentIndex();
