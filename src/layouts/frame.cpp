@@ -1,6 +1,6 @@
 // LURM001: the frame window with the application's menu. Items -2, -3 and -19 to -22
-// are the windowing system's own actions; -5 to -18 start screens, and so does -23,
-// the application's settings.
+// are the windowing system's own actions; -5 to -18 start screens, and so do -23, the
+// application's settings, and -24, the day's orders as one sheet.
 
 #include "layouts/layout.h"
 
@@ -51,6 +51,7 @@ Window lurm001() {
         menu(-11, "&Текущие данные",
              {
                  item(-12, "Ежедневная общая заявка"),
+                 item(-24, "Заявки дня (таблица)"),
                  item(-13, "Обработка общей заявки"),
                  item(-14, "Счета - фактуры за период"),
                  item(-15, "Заявки по районам"),

@@ -43,6 +43,13 @@ int replaceLines(const Record& saved, const Record& before, const Parameters& pl
     return Err::None;
 }
 
+SaveAlongside linesAlongside(const Record& before, const Parameters& places) {
+    const Parameters* at = &places;
+    return {.tables = {Table::Prais},
+            .write = [before, at](const Record& saved) { return replaceLines(saved, before, *at); },
+            .word = QString::fromLatin1(tableDef(Table::Prais).word)};
+}
+
 int findOrder(const QString& shop, std::int64_t date, Record& into, std::int64_t except) {
     Record keyValues(Table::Nezaj);
     keyValues.setText(NEZ::MAGAZIN, shop);

@@ -6,6 +6,7 @@
 // lines always agree; the processing, period and totals screens total lines with it.
 
 #include "data/globals.h"
+#include "data/integrity.h"
 #include "data/record.h"
 #include "data/store.h"
 
@@ -24,6 +25,12 @@ std::vector<Record> linesOf(const Record& order, const Parameters& places);
 // read (`before`, its shop and date; nothing for a new order) and adds the lines of the
 // order as saved. Returns 0 or the store's error code.
 int replaceLines(const Record& saved, const Record& before, const Parameters& places);
+
+// The order lines as they are saved with an order, in the order's own transaction
+// (addRecord, updateRecord): the lines of the order as read (`before`, copied; a cleared
+// record for a new order) are replaced by those of the order as saved. `places` must
+// outlive the save.
+SaveAlongside linesAlongside(const Record& before, const Parameters& places);
 
 // Looks for the order of `shop` (exactly, trailing blanks aside) on `date` other than
 // the record at position `except`. Returns 1 and the order in `into` when there is one,

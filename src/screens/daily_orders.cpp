@@ -115,13 +115,15 @@ FormDescription orderForm(OrderFormValues& form) {
         co_return;
     };
     d.refuseSave = refuseOrder;
-    // The order's lines are replaced in the order's own transaction.
-    d.saveAlongside = {.tables = {Table::Prais},
+    // The order's lines are replaced in the order's own transaction, as every screen
+    // that writes orders saves them.
+    const SaveAlongside lines = orders::linesAlongside(Record(Table::Nezaj), form.values);
+    d.saveAlongside = {.tables = lines.tables,
                        .write =
                            [at](const Record& saved, const Record& before) {
-                               return orders::replaceLines(saved, before, at->values);
+                               return orders::linesAlongside(before, at->values).write(saved);
                            },
-                       .word = QString::fromLatin1(tableDef(Table::Prais).word)};
+                       .word = lines.word};
     for (int i = 1; i <= placeCount; ++i)
         d.enterMovesOn.insert(layout::orderFormQuantityControl(i));
     // A place without a product takes no quantity.

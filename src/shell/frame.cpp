@@ -36,9 +36,6 @@ constexpr int WindowMenu = -19;
 constexpr int Tile = -20;
 constexpr int Cascade = -21;
 constexpr int ArrangeIcons = -22;
-constexpr int FirstScreen = -18;
-constexpr int LastScreen = -5;
-constexpr int Settings = -23;
 } // namespace Item
 
 const layout::Window& frameDescription() {
@@ -170,9 +167,7 @@ void Frame::onItem(int number) {
         arrangeIcons();
         return;
     default:
-        if ((number >= Item::FirstScreen && number <= Item::LastScreen) ||
-            number == Item::Settings)
-            startMenuScreen(number);
+        startMenuScreen(number); // an item without a screen does nothing
         return;
     }
 }

@@ -4,6 +4,7 @@
 // Items without a line do nothing when chosen.
 
 #include "screens/daily_orders.h"
+#include "screens/day_sheet.h"
 #include "screens/processing.h"
 #include "screens/products.h"
 #include "screens/raw_materials.h"
@@ -28,6 +29,7 @@ void registerMenuScreens() {
     registerScreen(-13, processingScreen);
     registerScreen(-18, removalScreen);
     registerScreen(-23, [] { return settingsForm(); });
+    registerScreen(-24, daySheetScreen);
 }
 
 } // namespace lurm

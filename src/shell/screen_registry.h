@@ -1,6 +1,6 @@
 #pragma once
-// Which screen each menu item starts. The frame's menu items -5 to -18 look their screen
-// up here; an item with no screen registered does nothing.
+// Which screen each menu item starts. The frame's menu items other than the windowing
+// system's own look their screen up here; an item with no screen registered does nothing.
 //
 // The screens are listed in one place, registerMenuScreens() (menu_screens.cpp): add one
 // line there when a screen is written.

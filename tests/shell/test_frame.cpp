@@ -103,6 +103,7 @@ const MenuCase menuCases[] = {
     {-10, "Составы рецептов", ""},
     {-11, "&Текущие данные", ""},
     {-12, "Ежедневная общая заявка", ""},
+    {-24, "Заявки дня (таблица)", ""},
     {-13, "Обработка общей заявки", ""},
     {-14, "Счета - фактуры за период", ""},
     {-15, "Заявки по районам", ""},
@@ -161,9 +162,10 @@ TEST(Frame, MenusAreInTheirOrderWithTheSeparatorUnderPrinterSetup) {
     EXPECT_EQ(actionTexts(frame.menuAction(-4)->menu()->actions()),
               QStringList({"Районы", "Магазины", "Х/Б изделия", "Сырье", "Ввод рецептов",
                            "Составы рецептов"}));
-    EXPECT_EQ(actionTexts(frame.menuAction(-11)->menu()->actions()),
-              QStringList({"Ежедневная общая заявка", "Обработка общей заявки",
-                           "Счета - фактуры за период", "Заявки по районам"}));
+    EXPECT_EQ(
+        actionTexts(frame.menuAction(-11)->menu()->actions()),
+        QStringList({"Ежедневная общая заявка", "Заявки дня (таблица)", "Обработка общей заявки",
+                     "Счета - фактуры за период", "Заявки по районам"}));
     EXPECT_EQ(actionTexts(frame.menuAction(-16)->menu()->actions()),
               QStringList({"Итоги за период", "Удаление старых данных"}));
 }

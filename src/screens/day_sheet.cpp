@@ -1,0 +1,957 @@
+#include "screens/day_sheet.h"
+
+#include "data/dates.h"
+#include "data/filter.h"
+#include "data/integrity.h"
+#include "data/open.h"
+#include "data/places.h"
+#include "data/store.h"
+#include "data/warnings.h"
+#include "engine/text/picture.h"
+#include "orders/orders.h"
+#include "orders/repeat_orders.h"
+#include "screens/day_sheet_model.h"
+#include "screens/parameter_dialogs.h"
+#include "shell/access_code.h"
+#include "shell/positions.h"
+#include "shell/windows.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <qcoro/qcorotimer.h>
+
+namespace lurm {
+
+namespace {
+
+const QString positionSection = QStringLiteral("NewZajTab");
+const QString caption = QStringLiteral("Заявки дня");
+const QString allRegions = QStringLiteral("Все районы");
+
+QString dayText(std::int64_t day) {
+    return format(*Picture::parse(QStringLiteral("@d6.")), day);
+}
+
+QString word(Table t) {
+    return QString::fromLatin1(tableDef(t).word);
+}
+
+// A column header that reads bottom to top, so that a narrow column of quantities can
+// carry a whole product name.
+class TurnedHeader : public QHeaderView {
+public:
+    TurnedHeader() : QHeaderView(Qt::Horizontal) {
+        setSectionResizeMode(QHeaderView::Fixed);
+        setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+    // Tall enough for the longest name of the model, in the font it is drawn in.
+    QSize sizeHint() const override {
+        int longest = 0;
+        for (int c = 0; model() && c < model()->columnCount(); ++c)
+            longest = std::max(longest, fontMetrics().horizontalAdvance(
+                                            model()->headerData(c, orientation()).toString()));
+        return QSize(QHeaderView::sizeHint().width(), longest + 2 * padding + 2);
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logical) const override {
+        if (!rect.isValid())
+            return;
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = rect;
+        option.section = logical;
+        option.text.clear();
+        style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+        const QString text = model()->headerData(logical, orientation()).toString();
+        painter->save();
+        painter->setClipRect(rect);
+        painter->translate(rect.left(), rect.bottom());
+        painter->rotate(-90);
+        const QRect along(padding, 0, rect.height() - 2 * padding, rect.width());
+        painter->setPen(palette().color(QPalette::ButtonText));
+        painter->drawText(along, Qt::AlignLeft | Qt::AlignVCenter,
+                          fontMetrics().elidedText(text, Qt::ElideRight, along.width()));
+        painter->restore();
+    }
+
+private:
+    static constexpr int padding = 6;
+};
+
+} // namespace
+
+// The sheet's table: the keys of a spreadsheet go to the sheet first.
+class SheetView : public QTableView {
+public:
+    std::function<bool(QKeyEvent*)> onKey;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (onKey && onKey(event))
+            return;
+        QTableView::keyPressEvent(event);
+    }
+};
+
+DaySheet::DaySheet(const Parameters& window, QWidget* parent) : QWidget(parent), m_window(window) {
+    m_window.reg.clear();
+    setWindowTitle(QStringLiteral("Заявки дня на %1 (таблица)").arg(dayText(m_window.data)));
+    setAccessibleName(windowTitle());
+    m_model = new DaySheetModel(m_window, this);
+    m_totalsModel = new SheetTotalsModel(m_model, this);
+    layOut();
+}
+
+DaySheet::~DaySheet() = default;
+
+QTableView* DaySheet::sheet() const {
+    return m_view;
+}
+
+QTableView* DaySheet::totals() const {
+    return m_totals;
+}
+
+void DaySheet::layOut() {
+    auto* regionLabel = new QLabel(QStringLiteral("&Район:"), this);
+    m_regions = new QComboBox(this);
+    m_regions->setMinimumContentsLength(20);
+    regionLabel->setBuddy(m_regions);
+    m_counts = new QLabel(this);
+
+    m_view = new SheetView;
+    m_view->setParent(this);
+    m_view->onKey = [this](QKeyEvent* e) { return onKey(e); };
+    auto* header = new TurnedHeader;
+    m_view->setHorizontalHeader(header);
+    m_view->setModel(m_model);
+    m_view->setAccessibleName(caption);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setCornerButtonEnabled(false);
+    m_view->setWordWrap(false);
+
+    m_totals = new QTableView(this);
+    m_totals->setModel(m_totalsModel);
+    m_totals->setAccessibleName(QStringLiteral("Итого"));
+    m_totals->horizontalHeader()->hide();
+    m_totals->setFocusPolicy(Qt::NoFocus);
+    m_totals->setSelectionMode(QAbstractItemView::NoSelection);
+    m_totals->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_totals->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_totals->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_totals->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_totals->setCornerButtonEnabled(false);
+
+    // Fixed rows and columns: nothing is measured row by row, whatever the number of shops.
+    const QFontMetrics metrics(m_view->font());
+    const int rowHeight = metrics.height() + 6;
+    const int cellWidth = metrics.horizontalAdvance(QStringLiteral("99999")) + 8;
+    const int totalWidth = metrics.horizontalAdvance(QStringLiteral("9999999")) + 8;
+    for (QTableView* v : {static_cast<QTableView*>(m_view), m_totals}) {
+        v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        v->verticalHeader()->setDefaultSectionSize(rowHeight);
+        v->verticalHeader()->setMinimumSectionSize(rowHeight);
+        v->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        v->horizontalHeader()->setDefaultSectionSize(cellWidth);
+        v->horizontalHeader()->resizeSection(m_model->totalColumn(), totalWidth);
+    }
+    m_totals->setFixedHeight(rowHeight + 2 * m_totals->frameWidth());
+
+    // One pair of scroll bars for the sheet and its totals row.
+    m_down = new QScrollBar(Qt::Vertical, this);
+    m_across = new QScrollBar(Qt::Horizontal, this);
+    auto follow = [](QScrollBar* from, QScrollBar* to) {
+        connect(from, &QScrollBar::rangeChanged, to, [from, to](int min, int max) {
+            to->setRange(min, max);
+            to->setPageStep(from->pageStep());
+            to->setSingleStep(from->singleStep());
+        });
+        connect(from, &QScrollBar::valueChanged, to, &QScrollBar::setValue);
+        connect(to, &QScrollBar::valueChanged, from, &QScrollBar::setValue);
+    };
+    follow(m_view->verticalScrollBar(), m_down);
+    follow(m_view->horizontalScrollBar(), m_across);
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged,
+            m_totals->horizontalScrollBar(), &QScrollBar::setValue);
+
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &DaySheet::onCurrentChanged);
+    connect(m_regions, &QComboBox::activated, this, [this](int index) {
+        auto task = regionChosen(index);
+        Q_UNUSED(task); // runs on by itself
+    });
+
+    // The current row from the shop's previous order; the keyboard stays in the sheet.
+    auto* asLastTime = new QPushButton(QStringLiteral("&Как в прошлый раз"), this);
+    asLastTime->setFocusPolicy(Qt::NoFocus);
+    asLastTime->setMinimumWidth(asLastTime->sizeHint().width() + 12);
+    asLastTime->setToolTip(
+        QStringLiteral("Количества текущей строки из предыдущей заявки магазина"));
+    connect(asLastTime, &QPushButton::clicked, this, [this] {
+        auto task = fillAsLastTime();
+        Q_UNUSED(task); // runs on by itself
+    });
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(regionLabel);
+    top->addWidget(m_regions);
+    top->addSpacing(24);
+    top->addWidget(asLastTime);
+    top->addSpacing(24);
+    top->addWidget(m_counts);
+    top->addStretch();
+
+    auto* grid = new QGridLayout;
+    grid->setSpacing(0);
+    grid->addWidget(m_view, 0, 0);
+    grid->addWidget(m_down, 0, 1);
+    grid->addWidget(m_totals, 1, 0);
+    grid->addWidget(m_across, 2, 0);
+
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(top);
+    all->addLayout(grid);
+    setMinimumSize(360, 240);
+    setFocusProxy(m_view);
+}
+
+QSize DaySheet::sizeHint() const {
+    const int across = m_view->verticalHeader()->width() + m_view->horizontalHeader()->length() +
+                       m_down->sizeHint().width() + 30;
+    const int down = m_view->horizontalHeader()->sizeHint().height() +
+                     m_view->verticalHeader()->defaultSectionSize() * 25 + 120;
+    QSize wanted(across, down);
+    if (QMdiArea* area = mdiArea())
+        wanted = wanted.boundedTo(area->viewport()->size() - QSize(40, 60));
+    return wanted.expandedTo(minimumSize());
+}
+
+void DaySheet::fillRegions() {
+    const QString chosen = m_regions->currentIndex() > 0 ? m_regions->currentText() : QString();
+    QStringList names;
+    View regions(Table::Region, REG::REG_KEY);
+    Record region(Table::Region);
+    if (regions.set() == Err::None)
+        while (regions.next(region) == Err::None)
+            names << region.text(REG::REGION);
+    m_regions->clear();
+    m_regions->addItem(allRegions);
+    m_regions->addItems(names);
+    const int at = chosen.isEmpty() ? 0 : m_regions->findText(chosen);
+    m_regions->setCurrentIndex(std::max(at, 0));
+    m_regionShown = m_regions->currentIndex();
+    m_window.reg = m_regionShown > 0 ? m_regions->currentText() : QString();
+}
+
+int DaySheet::reload() {
+    fillRegions();
+    std::vector<SheetRow> rows;
+    QHash<QString, int> rowOfShop;
+    {
+        const CompiledFilter inRegion = compileFilter(QStringLiteral("(MAG:region=reg)"),
+                                                      Table::Magazin, parameterVariables(m_window));
+        View shops(Table::Magazin, MAG::MAG_KEY,
+                   m_window.reg.isEmpty() ? SqlFilter{} : inRegion.sql);
+        Record shop(Table::Magazin);
+        int code = shops.set();
+        while (code == Err::None && (code = shops.next(shop)) == Err::None) {
+            SheetRow row;
+            row.shop = shop.text(MAG::MAGAZIN);
+            row.region = shop.text(MAG::REGION);
+            row.packed = shop.number(MAG::UPAKOVKA);
+            rowOfShop.insert(row.shop, int(rows.size()));
+            rows.push_back(std::move(row));
+        }
+        if (code != Err::NoRecord) {
+            m_unread = Table::Magazin;
+            return code;
+        }
+    }
+    {
+        const CompiledFilter ofDay = compileFilter(QStringLiteral("(NEZ:data=data)"), Table::Nezaj,
+                                                   parameterVariables(m_window));
+        View orders(Table::Nezaj, NEZ::MAG_KEY, ofDay.sql);
+        Record order(Table::Nezaj);
+        int code = orders.set();
+        while (code == Err::None && (code = orders.next(order)) == Err::None) {
+            const auto at = rowOfShop.constFind(order.text(NEZ::MAGAZIN));
+            if (at == rowOfShop.constEnd() || rows[*at].order)
+                continue; // a shop of another region, or a second order of the same shop
+            SheetRow& row = rows[*at];
+            row.order = order;
+            Store::instance().watch(*row.order);
+            row.quantity = row.stored();
+        }
+        if (code != Err::NoRecord) {
+            m_unread = Table::Nezaj;
+            return code;
+        }
+    }
+    // Typing not saved yet stays, against the order it was typed over.
+    const QModelIndex current = m_view->currentIndex();
+    const QString currentShop = current.isValid() ? m_model->row(current.row()).shop : QString();
+    for (const SheetRow& old : m_model->rows()) {
+        if (!old.isChanged())
+            continue;
+        const auto at = rowOfShop.constFind(old.shop);
+        if (at == rowOfShop.constEnd())
+            continue;
+        SheetRow& fresh = rows[*at];
+        const bool sameOrder =
+            old.order && fresh.order && old.order->rowId() == fresh.order->rowId();
+        fresh.order = sameOrder ? old.order : std::nullopt;
+        fresh.quantity = old.quantity;
+    }
+    m_model->setRows(std::move(rows));
+    fitShopNames();
+    m_typing = false;
+    if (m_model->rowCount() > 0) {
+        const int row = std::clamp(currentShop.isEmpty() ? 0 : m_model->rowOf(currentShop), 0,
+                                   m_model->rowCount() - 1);
+        const int column =
+            current.isValid() ? std::min(current.column(), m_model->totalColumn() - 1) : 0;
+        if (m_model->placeColumns() > 0)
+            moveTo(row, std::max(column, 0));
+    }
+    showCounts();
+    return Err::None;
+}
+
+// The shop names stand in the rows' header, which stays in view when the sheet scrolls
+// sideways; the totals row's header is as wide, so that the columns line up.
+void DaySheet::fitShopNames() {
+    // The current row's name is drawn bold.
+    QFont bold = m_view->verticalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int widest = metrics.horizontalAdvance(QStringLiteral("Итого"));
+    for (const SheetRow& row : m_model->rows())
+        widest = std::max(widest, metrics.horizontalAdvance(row.shop));
+    const int width = widest + 12;
+    m_view->verticalHeader()->setFixedWidth(width);
+    m_totals->verticalHeader()->setFixedWidth(width);
+}
+
+void DaySheet::showCounts() {
+    int ordered = 0;
+    for (const SheetRow& row : m_model->rows())
+        ordered += row.order.has_value();
+    m_counts->setText(
+        QStringLiteral("Магазинов: %1    Заявок: %2").arg(m_model->rowCount()).arg(ordered));
+}
+
+void DaySheet::moveTo(int row, int column) {
+    const QModelIndex at = m_model->index(row, column);
+    m_view->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+    m_view->scrollTo(at);
+}
+
+// ---- typing -----------------------------------------------------------------------
+
+bool DaySheet::onKey(QKeyEvent* e) {
+    if (m_saving)
+        return true; // a question or a warning of the save is on its way
+    const QModelIndex current = m_view->currentIndex();
+    if (e->matches(QKeySequence::Copy)) {
+        copySelection();
+        return true;
+    }
+    if (e->matches(QKeySequence::Paste)) {
+        paste();
+        return true;
+    }
+    if (e->key() == Qt::Key_Apostrophe && (e->modifiers() & Qt::ControlModifier)) {
+        recall();
+        return true;
+    }
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (current.isValid() && current.row() + 1 < m_model->rowCount())
+            moveTo(current.row() + 1, current.column());
+        m_typing = false;
+        return true;
+    case Qt::Key_Escape:
+        if (current.isValid())
+            m_model->setQuantity(current.row(), current.column(), m_cellBefore);
+        m_typing = false;
+        return true;
+    case Qt::Key_Delete:
+        blankSelection();
+        return true;
+    case Qt::Key_Backspace:
+        if (!current.isValid())
+            return true;
+        if (m_typing)
+            m_typed.chop(1);
+        else
+            m_typed.clear();
+        m_typing = true;
+        m_model->setQuantity(current.row(), current.column(), m_typed.toInt());
+        return true;
+    default:
+        break;
+    }
+    const QString text = e->text();
+    if (text.size() == 1 && text[0].isDigit() && text[0].unicode() < 0x80) {
+        typeDigit(text[0]);
+        return true;
+    }
+    if (text.size() == 1 && text[0].isPrint()) {
+        QApplication::beep(); // a quantity is a whole number
+        return true;
+    }
+    return false;
+}
+
+void DaySheet::typeDigit(QChar digit) {
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid() || m_model->placeOf(current.column()) == 0)
+        return;
+    if (!m_typing) {
+        m_typing = true;
+        m_typed.clear();
+    }
+    if (m_typed == QStringLiteral("0"))
+        m_typed.clear();
+    if (m_typed.size() >= 4) {
+        QApplication::beep();
+        return;
+    }
+    m_typed += digit;
+    m_model->setQuantity(current.row(), current.column(), m_typed.toInt());
+}
+
+void DaySheet::onCurrentChanged(const QModelIndex& now, const QModelIndex& before) {
+    m_typing = false;
+    m_typed.clear();
+    m_cellBefore = now.isValid() ? m_model->quantity(now.row(), now.column()) : 0;
+    if (before.isValid() && (!now.isValid() || now.row() != before.row()) &&
+        before.row() < m_model->rowCount() && m_model->isChanged(before.row()))
+        save({before.row()});
+}
+
+namespace {
+
+// The rectangle of cells selected, within the quantity columns.
+struct Block {
+    int top = 0, left = 0, bottom = -1, right = -1;
+    bool isEmpty() const { return bottom < top || right < left; }
+};
+
+Block selectedBlock(const QTableView* view, const DaySheetModel* model) {
+    Block b;
+    const QModelIndexList cells = view->selectionModel()->selectedIndexes();
+    if (cells.isEmpty()) {
+        const QModelIndex current = view->currentIndex();
+        if (!current.isValid())
+            return b;
+        b = {current.row(), current.column(), current.row(), current.column()};
+    } else {
+        b = {INT_MAX, INT_MAX, -1, -1};
+        for (const QModelIndex& i : cells) {
+            b.top = std::min(b.top, i.row());
+            b.left = std::min(b.left, i.column());
+            b.bottom = std::max(b.bottom, i.row());
+            b.right = std::max(b.right, i.column());
+        }
+    }
+    b.right = std::min(b.right, model->placeColumns() - 1);
+    return b;
+}
+
+// Rows an action changed at once are saved at once, but the current row: it is saved
+// when the cursor leaves it, as typing is.
+std::vector<int> rowsBut(const Block& b, int current) {
+    std::vector<int> rows;
+    for (int r = b.top; r <= b.bottom; ++r)
+        if (r != current)
+            rows.push_back(r);
+    return rows;
+}
+
+} // namespace
+
+void DaySheet::blankSelection() {
+    const Block b = selectedBlock(m_view, m_model);
+    if (b.isEmpty())
+        return;
+    for (int r = b.top; r <= b.bottom; ++r)
+        for (int c = b.left; c <= b.right; ++c)
+            m_model->setQuantity(r, c, 0);
+    m_typing = false;
+    save(rowsBut(b, m_view->currentIndex().row()));
+}
+
+void DaySheet::copySelection() {
+    const Block b = selectedBlock(m_view, m_model);
+    if (b.isEmpty())
+        return;
+    QStringList lines;
+    for (int r = b.top; r <= b.bottom; ++r) {
+        QStringList cells;
+        for (int c = b.left; c <= b.right; ++c) {
+            const int q = m_model->quantity(r, c);
+            cells << (q ? QString::number(q) : QString());
+        }
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
+namespace {
+
+// A pasted cell: blank, or a whole number from 0 to 9999 (spreadsheets may group the
+// digits with blanks). Nothing else.
+std::optional<int> pastedQuantity(const QString& cell) {
+    QString digits;
+    for (QChar c : cell)
+        if (!c.isSpace())
+            digits += c;
+    if (digits.isEmpty())
+        return 0;
+    if (digits.size() > 4)
+        return std::nullopt;
+    for (QChar c : digits)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    return digits.toInt();
+}
+
+} // namespace
+
+void DaySheet::paste() {
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid())
+        return;
+    QString text = QApplication::clipboard()->text();
+    text.remove(QLatin1Char('\r'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    if (lines.isEmpty())
+        return;
+    const Block at = selectedBlock(m_view, m_model);
+    const int top = at.isEmpty() ? current.row() : at.top;
+    const int left = at.isEmpty() ? current.column() : at.left;
+    std::vector<std::vector<int>> block;
+    QString refused;
+    int width = 0;
+    for (const QString& line : lines) {
+        std::vector<int> values;
+        for (const QString& cell : line.split(QLatin1Char('\t'))) {
+            const std::optional<int> q = pastedQuantity(cell);
+            if (!q && refused.isEmpty())
+                refused = cell.trimmed();
+            values.push_back(q.value_or(0));
+        }
+        width = std::max(width, int(values.size()));
+        block.push_back(std::move(values));
+    }
+    QString why;
+    if (!refused.isEmpty())
+        why = QStringLiteral("В таблицу вставляются только целые числа от 0 до 9999, а «%1» не "
+                             "такое число. Ничего не вставлено.")
+                  .arg(refused);
+    else if (top + int(block.size()) > m_model->rowCount() ||
+             left + width > m_model->placeColumns())
+        why = QStringLiteral("Блок из %1 строк и %2 столбцов не помещается в таблицу с этой "
+                             "ячейки. Ничего не вставлено.")
+                  .arg(block.size())
+                  .arg(width);
+    if (!why.isEmpty()) {
+        auto task = tell(caption, why);
+        Q_UNUSED(task); // the box is awaited on its own; nothing was changed
+        return;
+    }
+    for (int r = 0; r < int(block.size()); ++r)
+        for (int c = 0; c < int(block[r].size()); ++c)
+            m_model->setQuantity(top + r, left + c, block[r][c]);
+    m_typing = false;
+    const Block pasted{top, left, top + int(block.size()) - 1, left + width - 1};
+    m_view->selectionModel()->select(QItemSelection(m_model->index(pasted.top, pasted.left),
+                                                    m_model->index(pasted.bottom, pasted.right)),
+                                     QItemSelectionModel::ClearAndSelect);
+    save(rowsBut(pasted, current.row()));
+}
+
+void DaySheet::recall() {
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid())
+        return;
+    const auto at = m_recall.find(m_model->row(current.row()).shop);
+    if (at == m_recall.end())
+        return;
+    for (int c = 0; c < m_model->placeColumns(); ++c)
+        m_model->setQuantity(current.row(), c, at->second[m_model->placeOf(c)]);
+    m_typing = false;
+}
+
+// "Как в прошлый раз": the current row takes the quantities of the shop's latest order
+// before the sheet's day, at the places their products stand at now. The row is then
+// changed, and saved as it is left.
+QCoro::Task<void> DaySheet::fillAsLastTime() {
+    QPointer<DaySheet> self = this;
+    const QString title = QStringLiteral("Как в прошлый раз");
+    const QModelIndex current = m_view->currentIndex();
+    if (m_saving || !current.isValid())
+        co_return;
+    const int r = current.row();
+    const QString shop = m_model->row(r).shop;
+    orders::EarlierOrder earlier;
+    const int found = orders::lastOrderBefore(shop, m_window.data, m_window, earlier);
+    if (found < 0) {
+        co_await warn(35, word(Table::Nezaj));
+        co_return;
+    }
+    if (found == 0) {
+        co_await tell(title,
+                      QStringLiteral("У магазина %1 нет заявок до %2: количества не изменены.")
+                          .arg(shop, dayText(m_window.data)));
+        co_return;
+    }
+    for (int c = 0; c < m_model->placeColumns(); ++c)
+        m_model->setQuantity(
+            r, c, int(earlier.quantities.quantity[m_model->placeOf(c)].rounded(0).units()));
+    m_typing = false;
+    if (!earlier.quantities.leftOut.isEmpty())
+        co_await tell(title, QStringLiteral("Количества взяты из заявки за %1. Изделий, которых "
+                                            "больше нет в списке изделий, в таблице нет: %2.")
+                                 .arg(dayText(earlier.date),
+                                      earlier.quantities.leftOut.join(QStringLiteral(", "))));
+    if (self)
+        m_view->setFocus();
+}
+
+// ---- saving -------------------------------------------------------------------------
+
+std::vector<int> DaySheet::changedRows() const {
+    std::vector<int> rows;
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        if (m_model->isChanged(r))
+            rows.push_back(r);
+    return rows;
+}
+
+void DaySheet::save(std::vector<int> rows) {
+    if (rows.empty())
+        return;
+    m_queue.insert(m_queue.end(), rows.begin(), rows.end());
+    if (m_saving)
+        return;
+    auto task = saveQueued();
+    Q_UNUSED(task); // runs on by itself; the window does not close while it runs
+}
+
+QCoro::Task<void> DaySheet::saveQueued() {
+    QPointer<DaySheet> self = this;
+    m_saving = true;
+    while (!m_queue.empty()) {
+        std::vector<int> rows = std::exchange(m_queue, {});
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        co_await saveRows(std::move(rows));
+        if (!self)
+            co_return;
+    }
+    m_saving = false;
+    showCounts();
+    if (std::exchange(m_reloadWanted, false))
+        co_await reloadShown();
+}
+
+QCoro::Task<void> DaySheet::saveRows(std::vector<int> rows) {
+    QPointer<DaySheet> self = this;
+    std::vector<int> toDelete;
+    std::vector<int> toWrite;
+    for (int r : rows) {
+        if (r >= m_model->rowCount() || !m_model->isChanged(r))
+            continue;
+        const SheetRow& row = m_model->row(r);
+        if (!row.isBlank())
+            toWrite.push_back(r);
+        else if (row.order)
+            toDelete.push_back(r);
+    }
+    if (!toDelete.empty()) {
+        QStringList shops;
+        for (int r : toDelete)
+            shops << QStringLiteral("«%1»").arg(m_model->row(r).shop);
+        const QString question =
+            toDelete.size() == 1
+                ? QStringLiteral("Удалить заявку магазина %1 на %2 вместе с её строками?")
+                      .arg(shops.first(), dayText(m_window.data))
+                : QStringLiteral("Удалить заявки магазинов %1 на %2 вместе с их строками?")
+                      .arg(shops.join(QStringLiteral(", ")), dayText(m_window.data));
+        const int answer = co_await ask(caption, question);
+        if (!self)
+            co_return;
+        for (int r : toDelete) {
+            SheetRow row = m_model->row(r);
+            if (answer != Button::Yes) {
+                row.quantity = row.stored(); // the order stays as it is
+                m_model->replaceRow(r, std::move(row));
+                continue;
+            }
+            const Record order = *row.order;
+            const int result = co_await deleteRecord(order);
+            if (!self)
+                co_return;
+            if (result == Integrity::Done) {
+                row.order.reset();
+                m_model->replaceRow(r, std::move(row));
+            }
+        }
+    }
+    for (int r : toWrite) {
+        co_await writeRow(r);
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<bool> DaySheet::writeRow(int r) {
+    QPointer<DaySheet> self = this;
+    SheetRow row = m_model->row(r);
+    const std::array<int, placeCount + 1> typed = row.quantity;
+    // The order as the order form saves it: the shop with its region and packaging flag,
+    // the day, the quantities; its lines replaced in the same transaction.
+    Record order = row.order ? *row.order : Record(Table::Nezaj);
+    const Record before = row.order ? *row.order : Record(Table::Nezaj);
+    order.setText(NEZ::MAGAZIN, row.shop);
+    order.setText(NEZ::REGION, row.region);
+    order.setNumber(NEZ::DATA, m_window.data);
+    order.setNumber(NEZ::UPAKOVKA, row.packed);
+    for (int c = 0; c < m_model->placeColumns(); ++c)
+        order.setNumber(NEZ::SHTUK, typed[m_model->placeOf(c)], m_model->placeOf(c));
+    const SaveAlongside lines = orders::linesAlongside(before, m_window);
+
+    int result = Integrity::Done;
+    if (!row.order) {
+        // Another station may have taken this shop's order of the day meanwhile.
+        Record other(Table::Nezaj);
+        const int found = orders::findOrder(row.shop, m_window.data, other);
+        if (found == 1) {
+            Store::instance().watch(other);
+            co_await warn(38);
+            if (!self)
+                co_return false;
+            order = other;
+            result = Integrity::Changed;
+        } else if (found < 0) {
+            co_await warn(35, word(Table::Nezaj));
+            co_return false;
+        } else if (addRecord(order, lines) != Err::None) {
+            co_await warn(14);
+            co_return false;
+        } else {
+            Store::instance().watch(order);
+        }
+    } else {
+        result = co_await updateRecord(order, lines);
+        if (!self)
+            co_return false;
+        if (result == Integrity::Failed)
+            co_return false;
+    }
+    if (result == Integrity::Changed)
+        m_recall[row.shop] = typed; // Ctrl+' brings the typing back
+    row.order = order;
+    row.quantity = row.stored();
+    m_model->replaceRow(r, std::move(row));
+    co_return result == Integrity::Done;
+}
+
+// ---- the window ---------------------------------------------------------------------
+
+bool DaySheet::event(QEvent* e) {
+    // An MDI child is activated as a whole: its frame tells when; a top-level sheet is
+    // told itself.
+    if (e->type() == QEvent::Show && !m_watchingFrame) {
+        m_watchingFrame = true;
+        if (auto* child = qobject_cast<QMdiSubWindow*>(outerWindow(this)))
+            connect(child, &QMdiSubWindow::windowStateChanged, this,
+                    [this](Qt::WindowStates before, Qt::WindowStates now) {
+                        const bool was = before & Qt::WindowActive;
+                        const bool is = now & Qt::WindowActive;
+                        if (was && !is)
+                            windowLeft();
+                        else if (!was && is)
+                            windowEntered();
+                    });
+    }
+    if (!qobject_cast<QMdiSubWindow*>(outerWindow(this))) {
+        if (e->type() == QEvent::WindowDeactivate)
+            windowLeft();
+        else if (e->type() == QEvent::WindowActivate)
+            windowEntered();
+    }
+    return QWidget::event(e);
+}
+
+void DaySheet::windowLeft() {
+    m_wasInactive = true;
+    // Leaving the window leaves the row too: what another window shows is then saved.
+    const QModelIndex current = m_view->currentIndex();
+    if (!m_saving && !m_mayClose && current.isValid() && m_model->isChanged(current.row()))
+        save({current.row()});
+}
+
+void DaySheet::windowEntered() {
+    if (!std::exchange(m_wasInactive, false))
+        return;
+    // Another window or station may have changed the orders meanwhile.
+    if (m_saving) {
+        m_reloadWanted = true;
+        return;
+    }
+    auto task = reloadShown();
+    Q_UNUSED(task);
+}
+
+QCoro::Task<void> DaySheet::reloadShown() {
+    QPointer<DaySheet> self = this;
+    if (reload() != Err::None) {
+        co_await warn(35, word(m_unread));
+        if (self)
+            outerWindow(this)->close();
+    }
+}
+
+QCoro::Task<void> DaySheet::regionChosen(int index) {
+    QPointer<DaySheet> self = this;
+    if (index == m_regionShown)
+        co_return;
+    // The rows shown are left: what was typed in them is saved first.
+    const QModelIndex current = m_view->currentIndex();
+    if (current.isValid() && m_model->isChanged(current.row()))
+        save({current.row()});
+    while (m_saving) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        if (!self)
+            co_return;
+    }
+    if (!changedRows().empty()) {
+        m_regions->setCurrentIndex(m_regionShown); // unsaved typing stays in view
+        co_return;
+    }
+    m_regionShown = index;
+    m_window.reg = index > 0 ? m_regions->itemText(index) : QString();
+    co_await reloadShown();
+}
+
+void DaySheet::closeEvent(QCloseEvent* e) {
+    if (m_mayClose) {
+        e->accept();
+        return;
+    }
+    if (m_saving) {
+        e->ignore(); // a question or warning of a save is open
+        return;
+    }
+    if (changedRows().empty()) {
+        e->accept();
+        return;
+    }
+    e->ignore();
+    // Asked once this close has been refused: the window is closed again afterwards.
+    QTimer::singleShot(0, this, [this] {
+        auto task = closeAsked();
+        Q_UNUSED(task);
+    });
+}
+
+QCoro::Task<void> DaySheet::closeAsked() {
+    QPointer<DaySheet> self = this;
+    const std::vector<int> rows = changedRows();
+    QStringList shops;
+    for (int r : rows)
+        shops << QStringLiteral("«%1»").arg(m_model->row(r).shop);
+    m_saving = true; // no second question while this one is open
+    const int answer = co_await ask(
+        caption, QStringLiteral("Изменения в заявках магазинов %1 не сохранены. Сохранить их?")
+                     .arg(shops.join(QStringLiteral(", "))));
+    if (!self)
+        co_return;
+    m_saving = false;
+    if (answer == Button::Yes) {
+        save(rows);
+        while (m_saving) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+            if (!self)
+                co_return;
+        }
+        if (!changedRows().empty())
+            co_return; // a row was not saved: it stays in view with its typing
+    } else {
+        for (int r : rows) { // the typing is given up
+            SheetRow row = m_model->row(r);
+            row.quantity = row.stored();
+            m_model->replaceRow(r, std::move(row));
+        }
+    }
+    m_mayClose = true;
+    outerWindow(this)->close();
+}
+
+QCoro::Task<void> runDaySheet(Parameters window) {
+    TableUse tables({Table::Magazin, Table::Region, Table::Nezaj, Table::Prais});
+    co_await tables.open();
+    QPointer<DaySheet> sheet = new DaySheet(window);
+    if (sheet->reload() != Err::None) {
+        co_await warn(35, word(sheet->unreadTable()));
+        delete sheet;
+        co_return;
+    }
+    openChild(sheet);
+    restorePosition(sheet, positionSection, true);
+    sheet->setFocus();
+    co_await untilClosed(sheet);
+    if (sheet)
+        savePosition(sheet, positionSection);
+}
+
+QCoro::Task<void> daySheetScreen() {
+    const std::int64_t seed = dates::today();
+    QCoro::Task<std::optional<DateAndPassword>> asking = askDateAndPassword(nullptr, seed);
+    const std::optional<DateAndPassword> asked = co_await asking;
+    // The access code guards this window alone, as it guards the daily orders list.
+    if (!asked || !accessCodeMatches(asked->password))
+        co_return;
+    Parameters window;
+    window.data = asked->date;
+    co_await loadProductPlaces(window);
+    co_await runDaySheet(window);
+}
+
+} // namespace lurm

@@ -1,0 +1,119 @@
+#pragma once
+// The day's orders as one sheet ("Заявки дня (таблица)"): behind the date and the access
+// code, every shop of a region (or of all regions) a row, every product place a column,
+// the row totals on the right and the column totals under the sheet, typed like a
+// spreadsheet. A row is one shop's order of the day: leaving a changed row saves the
+// order with its lines through the same code as the order form, and a row blanked out
+// deletes the order after one question.
+
+#include "data/globals.h"
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <map>
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QKeyEvent;
+class QScrollBar;
+class QTableView;
+
+namespace lurm {
+
+class DaySheetModel;
+class SheetTotalsModel;
+class SheetView;
+
+class DaySheet : public QWidget {
+    Q_OBJECT
+public:
+    // The sheet of `window.data` over the product places loaded into `window`. The
+    // tables MAGAZIN, REGION, NEZAJ and PRAIS must be open while it exists.
+    explicit DaySheet(const Parameters& window, QWidget* parent = nullptr);
+    ~DaySheet() override;
+
+    // Reads the regions, the shops of the chosen region and their orders of the day
+    // again, keeping the rows that hold typing not saved yet. 0 or the store's error code.
+    int reload();
+    // The table whose read failed in the last reload().
+    Table unreadTable() const { return m_unread; }
+
+    QTableView* sheet() const;
+    QTableView* totals() const;
+    QComboBox* regionChoice() const { return m_regions; }
+    DaySheetModel* model() const { return m_model; }
+    const Parameters& parameters() const { return m_window; }
+    // True while rows are being saved (a question or a warning may be open).
+    bool isSaving() const { return m_saving; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    bool onKey(QKeyEvent* event);
+    void windowLeft();
+    void windowEntered();
+    void onCurrentChanged(const QModelIndex& now, const QModelIndex& before);
+    void typeDigit(QChar digit);
+    void blankSelection();
+    void copySelection();
+    void paste();
+    void recall();
+    QCoro::Task<void> fillAsLastTime();
+    void moveTo(int row, int column);
+    // Saves `rows` (the changed ones among them) after the saves already under way.
+    void save(std::vector<int> rows);
+    QCoro::Task<void> saveQueued();
+    QCoro::Task<void> saveRows(std::vector<int> rows);
+    QCoro::Task<bool> writeRow(int row);
+    QCoro::Task<void> closeAsked();
+    QCoro::Task<void> regionChosen(int index);
+    QCoro::Task<void> reloadShown();
+    std::vector<int> changedRows() const;
+    void fillRegions();
+    void showCounts();
+    void fitShopNames();
+    void layOut();
+
+    Parameters m_window;
+    QComboBox* m_regions = nullptr;
+    QLabel* m_counts = nullptr;
+    SheetView* m_view = nullptr;
+    QTableView* m_totals = nullptr;
+    QScrollBar* m_across = nullptr;
+    QScrollBar* m_down = nullptr;
+    DaySheetModel* m_model = nullptr;
+    SheetTotalsModel* m_totalsModel = nullptr;
+    int m_regionShown = 0; // the region choice the rows are of
+    Table m_unread = Table::Nezaj;
+
+    // Typing into the current cell: digits typed so far, and what the cell held when the
+    // cursor came to it (what Esc gives back).
+    bool m_typing = false;
+    QString m_typed;
+    int m_cellBefore = 0;
+
+    bool m_saving = false;
+    std::vector<int> m_queue;    // rows waiting to be saved
+    bool m_reloadWanted = false; // an activation came while saving
+    bool m_wasInactive = false;
+    bool m_watchingFrame = false;
+    bool m_mayClose = false;
+    std::map<QString, std::array<int, placeCount + 1>> m_recall; // typing a conflict replaced
+};
+
+// The sheet of `window.data` with the places already loaded into `window`: opens its
+// tables, shows the window where the user left it, and completes when it has closed.
+QCoro::Task<void> runDaySheet(Parameters window);
+
+// The sheet as the menu starts it: the date and password dialog first; a password that
+// is not the access code ends it at once.
+QCoro::Task<void> daySheetScreen();
+
+} // namespace lurm

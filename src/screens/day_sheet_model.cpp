@@ -1,0 +1,237 @@
+#include "screens/day_sheet_model.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+
+namespace lurm {
+
+namespace {
+
+QString quantityText(std::int64_t n) {
+    return n == 0 ? QString() : QString::number(n);
+}
+
+// Rows that hold typing not saved yet stand out, so that the clerk sees what is pending.
+const QColor changedRow(255, 248, 214);
+
+} // namespace
+
+std::array<int, placeCount + 1> SheetRow::stored() const {
+    std::array<int, placeCount + 1> q{};
+    if (order)
+        for (int i = 1; i <= placeCount; ++i)
+            q[i] = int(order->number(NEZ::SHTUK, i));
+    return q;
+}
+
+bool SheetRow::isBlank() const {
+    for (int i = 1; i <= placeCount; ++i)
+        if (quantity[i] != 0)
+            return false;
+    return true;
+}
+
+DaySheetModel::DaySheetModel(const Parameters& places, QObject* parent)
+    : QAbstractTableModel(parent) {
+    for (int i = 1; i <= placeCount; ++i) {
+        m_names[i] = trimmedRight(places.izd[i]);
+        if (!m_names[i].isEmpty())
+            m_places.push_back(i);
+    }
+    m_columnTotals.assign(m_places.size() + 1, 0);
+}
+
+int DaySheetModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int DaySheetModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_places.size()) + 1;
+}
+
+int DaySheetModel::placeOf(int column) const {
+    return column >= 0 && column < int(m_places.size()) ? m_places[column] : 0;
+}
+
+QString DaySheetModel::productOf(int column) const {
+    const int place = placeOf(column);
+    return place ? m_names[place] : QString();
+}
+
+QVariant DaySheetModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    const int r = index.row();
+    const int c = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        return quantityText(c == totalColumn() ? rowTotal(r) : quantity(r, c));
+    case Qt::EditRole:
+        return qlonglong(c == totalColumn() ? rowTotal(r) : quantity(r, c));
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+        if (m_changed[r])
+            return QBrush(changedRow);
+        return {};
+    case Qt::ForegroundRole:
+        // The total column takes no input (the cursor passes it by) but reads as text.
+        if (c == totalColumn())
+            return QBrush(Qt::black);
+        return {};
+    case Qt::FontRole:
+        if (c == totalColumn()) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
+    case Qt::AccessibleTextRole:
+        return quantityText(c == totalColumn() ? rowTotal(r) : quantity(r, c));
+    default:
+        return {};
+    }
+}
+
+QVariant DaySheetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Vertical) {
+        if (section < 0 || section >= int(m_rows.size()))
+            return {};
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+            return m_rows[section].shop;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        return {};
+    }
+    if (section < 0 || section > totalColumn())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        return section == totalColumn() ? QStringLiteral("Итого") : productOf(section);
+    return {};
+}
+
+Qt::ItemFlags DaySheetModel::flags(const QModelIndex& index) const {
+    if (!index.isValid() || index.column() == totalColumn())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+void DaySheetModel::setRows(std::vector<SheetRow> rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_columnTotals.assign(m_places.size() + 1, 0);
+    m_changed.assign(m_rows.size(), 0);
+    for (std::size_t r = 0; r < m_rows.size(); ++r) {
+        m_changed[r] = m_rows[r].isChanged();
+        for (std::size_t c = 0; c < m_places.size(); ++c) {
+            const int q = m_rows[r].quantity[m_places[c]];
+            m_columnTotals[c] += q;
+            m_columnTotals.back() += q;
+        }
+    }
+    endResetModel();
+    Q_EMIT totalsChanged();
+}
+
+int DaySheetModel::rowOf(const QString& shop) const {
+    for (std::size_t r = 0; r < m_rows.size(); ++r)
+        if (m_rows[r].shop == shop)
+            return int(r);
+    return -1;
+}
+
+int DaySheetModel::quantity(int row, int column) const {
+    const int place = placeOf(column);
+    return place ? m_rows[row].quantity[place] : 0;
+}
+
+void DaySheetModel::setQuantity(int row, int column, int value) {
+    const int place = placeOf(column);
+    if (!place || row < 0 || row >= int(m_rows.size()))
+        return;
+    int& cell = m_rows[row].quantity[place];
+    if (cell == value)
+        return;
+    m_columnTotals[column] += value - cell;
+    m_columnTotals.back() += value - cell;
+    cell = value;
+    rowChanged(row);
+}
+
+void DaySheetModel::replaceRow(int row, SheetRow value) {
+    SheetRow& old = m_rows[row];
+    for (std::size_t c = 0; c < m_places.size(); ++c) {
+        const int delta = value.quantity[m_places[c]] - old.quantity[m_places[c]];
+        m_columnTotals[c] += delta;
+        m_columnTotals.back() += delta;
+    }
+    old = std::move(value);
+    rowChanged(row);
+    Q_EMIT headerDataChanged(Qt::Vertical, row, row);
+}
+
+void DaySheetModel::rowChanged(int row) {
+    m_changed[row] = m_rows[row].isChanged();
+    // The whole row: its total, and its colour when it turns changed or back.
+    Q_EMIT dataChanged(index(row, 0), index(row, totalColumn()));
+    Q_EMIT totalsChanged();
+}
+
+std::int64_t DaySheetModel::rowTotal(int row) const {
+    std::int64_t sum = 0;
+    for (int place : m_places)
+        sum += m_rows[row].quantity[place];
+    return sum;
+}
+
+std::int64_t DaySheetModel::columnTotal(int column) const {
+    return column >= 0 && column < int(m_columnTotals.size()) ? m_columnTotals[column] : 0;
+}
+
+SheetTotalsModel::SheetTotalsModel(const DaySheetModel* sheet, QObject* parent)
+    : QAbstractTableModel(parent), m_sheet(sheet) {
+    connect(sheet, &DaySheetModel::totalsChanged, this,
+            [this] { Q_EMIT dataChanged(index(0, 0), index(0, columnCount() - 1)); });
+    connect(sheet, &QAbstractItemModel::modelReset, this,
+            [this] { Q_EMIT dataChanged(index(0, 0), index(0, columnCount() - 1)); });
+}
+
+int SheetTotalsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 1;
+}
+
+int SheetTotalsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_sheet->columnCount();
+}
+
+QVariant SheetTotalsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return quantityText(m_sheet->columnTotal(index.column()));
+    case Qt::EditRole:
+        return qlonglong(m_sheet->columnTotal(index.column()));
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::FontRole: {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant SheetTotalsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section == 0 ? QStringLiteral("Итого") : QVariant();
+    return m_sheet->headerData(section, orientation, role);
+}
+
+} // namespace lurm
