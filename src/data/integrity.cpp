@@ -40,7 +40,7 @@ QString wordOf(Table t) {
 // A failure found inside a transaction: the error is already saved; the warning is shown
 // once the transaction has been rolled back, so that no lock is held while it is open.
 struct Failure {
-    int warning;
+    Warning warning;
     QString name;
     QString second = {};
 };
@@ -96,13 +96,13 @@ std::optional<Failure> deleteChildren(const Cascade& c, const Record& parent) {
             return std::nullopt;
         if (kind == Row::Child && Store::instance().remove(row) != Err::None) {
             saveCurrentError();
-            return Failure{17, wordOf(c.child)};
+            return Failure{Warning::DeleteError, wordOf(c.child)};
         }
     }
     if (code == Err::NoRecord)
         return std::nullopt;
     saveCurrentError();
-    return Failure{35, wordOf(c.child)};
+    return Failure{Warning::ReadError, wordOf(c.child)};
 }
 
 // Deletes the record at `position` and its child rows inside the running transaction.
@@ -111,14 +111,14 @@ std::optional<Failure> deleteInTransaction(Table t, std::int64_t position) {
     Record rec(t);
     if (store.reget(rec, position) != Err::None) {
         saveCurrentError();
-        return Failure{17, wordOf(t)};
+        return Failure{Warning::DeleteError, wordOf(t)};
     }
     if (const Cascade* c = cascadeOf(t))
         if (auto failure = deleteChildren(*c, rec))
             return failure;
     if (store.remove(rec) != Err::None || store.commit() != Err::None) {
         saveCurrentError();
-        return Failure{17, wordOf(t)};
+        return Failure{Warning::DeleteError, wordOf(t)};
     }
     return std::nullopt;
 }
@@ -153,7 +153,7 @@ std::vector<Table> childrenOf(Table t) {
 // that station's version into it and compare the next save against it.
 QCoro::Task<int> showOtherVersion(Record& rec, std::int64_t position) {
     rollbackIfOpen();
-    co_await warn(38);
+    co_await warn(Warning::ChangedElsewhere);
     Store& store = Store::instance();
     store.watch(rec);
     store.reget(rec, position);
@@ -178,7 +178,7 @@ QCoro::Task<int> deleteRecord(const Record& rec) {
     co_await children.open();
     if (beginOn(t) != Err::None) {
         saveCurrentError();
-        const Failure cannotBegin{34, QStringLiteral("Delete"), wordOf(t)};
+        const Failure cannotBegin{Warning::TransactionError, QStringLiteral("Delete"), wordOf(t)};
         co_return co_await failed(cannotBegin);
     }
     if (auto failure = deleteInTransaction(t, position))
@@ -197,7 +197,7 @@ QCoro::Task<int> updateRecord(Record& rec, const SaveAlongside& alongside) {
     const Table t = rec.table();
     if (store.begin(withAlongside(t, alongside), transactionWaitMs) != Err::None) {
         saveCurrentError();
-        const Failure cannotBegin{34, QStringLiteral("Update"), wordOf(t)};
+        const Failure cannotBegin{Warning::TransactionError, QStringLiteral("Update"), wordOf(t)};
         co_return co_await failed(cannotBegin);
     }
     const std::int64_t position = rec.rowId();
@@ -205,17 +205,17 @@ QCoro::Task<int> updateRecord(Record& rec, const SaveAlongside& alongside) {
         saveCurrentError();
         if (savedError().code == Err::RecordChanged)
             co_return co_await showOtherVersion(rec, position);
-        const Failure notWritten{15, wordOf(t)};
+        const Failure notWritten{Warning::UpdateError, wordOf(t)};
         co_return co_await failed(notWritten);
     }
     if (alongside.isSet() && alongside.write(rec) != Err::None) {
         saveCurrentError();
-        const Failure rowsNotWritten{15, alongside.word};
+        const Failure rowsNotWritten{Warning::UpdateError, alongside.word};
         co_return co_await failed(rowsNotWritten);
     }
     if (store.commit() != Err::None) {
         saveCurrentError();
-        const Failure notCommitted{15, wordOf(t)};
+        const Failure notCommitted{Warning::UpdateError, wordOf(t)};
         co_return co_await failed(notCommitted);
     }
     co_return Integrity::Done;

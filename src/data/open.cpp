@@ -53,11 +53,11 @@ QString fileNameOf(Table t) {
 QCoro::Task<> createAndOpen(Table t) {
     Store& store = Store::instance();
     if (store.create(t) != Err::None) {
-        co_await warn(4, fileNameOf(t));
+        co_await warn(Warning::FileCreationError, fileNameOf(t));
         co_return;
     }
     if (!opened(store.open(t)))
-        co_await warn(5, fileNameOf(t));
+        co_await warn(Warning::CreatedFileOpenError, fileNameOf(t));
 }
 
 // Keys that must be rebuilt: rebuilt if the user agrees, then opened once more. Returns
@@ -68,16 +68,16 @@ QCoro::Task<int> rebuildAndOpen(Table t) {
 }
 
 QCoro::Task<> endWithDiskError(Table t) {
-    co_await warn(30, fileNameOf(t));
+    co_await warn(Warning::FileAccessError, fileNameOf(t));
     co_await halt(QStringLiteral("Disk Error"));
 }
 
 } // namespace
 
 QCoro::Task<bool> offerKeyRebuild(Table t) {
-    co_await warn(2, fileNameOf(t)); // No ends the application
+    co_await warn(Warning::InvalidKey, fileNameOf(t)); // No ends the application
     if (Store::instance().rebuildKeys(t) != Err::None) {
-        co_await warn(3, fileNameOf(t));
+        co_await warn(Warning::KeyRebuildError, fileNameOf(t));
         co_return false;
     }
     co_return true;
@@ -97,7 +97,7 @@ QCoro::Task<> guardedOpen(Table t) {
         co_return;
     }
     if (code == Err::LayoutMismatch) {
-        co_await warn(1, fileNameOf(t));
+        co_await warn(Warning::InvalidFile, fileNameOf(t));
         co_return;
     }
     if (code == Err::KeysInvalid) {

@@ -45,7 +45,7 @@ QCoro::Task<int> loadPlaces(Table t, int numberKey, int numberField, int nameFie
     releaseCounted(t);
     if (found < 0) {
         const QString word = QString::fromLatin1(tableDef(t).word);
-        co_await warn(35, word);
+        co_await warn(Warning::ReadError, word);
         co_return 0;
     }
     co_return found;

@@ -159,7 +159,8 @@ bool endsApplication(const WarningBox& box, int button) {
 
 } // namespace
 
-WarningBox composeWarning(int number, const QString& name, const QString& second) {
+WarningBox composeWarning(Warning warning, const QString& name, const QString& second) {
+    const int number = int(warning);
     const QString e = errorText();
     const int code = errorShown().code;
     clearSavedError();
@@ -175,8 +176,8 @@ WarningPresenter& warningPresenter() {
     return installedPresenter ? *installedPresenter : console;
 }
 
-QCoro::Task<int> warn(int number, QString name, QString second) {
-    WarningBox box = composeWarning(number, name, second);
+QCoro::Task<int> warn(Warning warning, QString name, QString second) {
+    WarningBox box = composeWarning(warning, name, second);
     const int button = co_await warningPresenter().show(box);
     if (endsApplication(box, button))
         co_await halt(box.finalText);

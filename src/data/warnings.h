@@ -30,9 +30,29 @@ struct WarningBox {
     int endsOn = 0;
 };
 
+// The standard warnings of the catalogue, by what they say; each keeps the number it is
+// known by (shown nowhere, but recorded with every box for tests and logs).
+enum class Warning : int {
+    InvalidFile = 1,          // a table cannot be used: the application ends
+    InvalidKey = 2,           // a table's keys are damaged: rebuild them?
+    KeyRebuildError = 3,      // the rebuild failed: the application ends
+    FileCreationError = 4,    // a missing table cannot be created: the application ends
+    CreatedFileOpenError = 5, // a created table cannot be opened: the application ends
+    InsertError = 14,         // a record could not be added
+    UpdateError = 15,         // a record could not be written back
+    UpdateRetry = 16,         // ... try to save again?
+    DeleteError = 17,         // a record could not be deleted
+    DeleteRetry = 18,         // ... try to delete again?
+    FileAccessError = 30,     // a table could not be opened
+    TransactionError = 34,    // a transaction could not begin
+    ReadError = 35,           // a record could not be read: the window closes
+    ViewOpenError = 36,       // a filter could not be used: the list goes on without it
+    ChangedElsewhere = 38,    // another station changed the record meanwhile
+};
+
 // Composes warning `number` with the error text taken from the saved error if one is
 // set, else from the store's current error; consumes the saved error.
-WarningBox composeWarning(int number, const QString& name = {}, const QString& second = {});
+WarningBox composeWarning(Warning warning, const QString& name = {}, const QString& second = {});
 
 class WarningPresenter {
 public:
@@ -49,7 +69,7 @@ WarningPresenter& warningPresenter();
 
 // Composes and shows a warning; ends the application where the catalogue says so.
 // Returns the button code.
-QCoro::Task<int> warn(int number, QString name = {}, QString second = {});
+QCoro::Task<int> warn(Warning warning, QString name = {}, QString second = {});
 // A message of the application's own (not a numbered warning) with OK.
 QCoro::Task<void> tell(QString caption, QString text);
 // A question with Yes and No, Yes the default; completes with Button::Yes or Button::No.

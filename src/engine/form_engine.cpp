@@ -202,7 +202,7 @@ QCoro::Task<void> FormEngine::deleteAtOnce() {
             m_response = Response::Completed;
             co_return;
         }
-        if (co_await warn(18) != Button::Yes)
+        if (co_await warn(Warning::DeleteRetry) != Button::Yes)
             co_return;
     }
 }
@@ -672,7 +672,7 @@ QCoro::Task<void> FormEngine::saveInsert() {
         completed();
         co_return;
     }
-    co_await warn(14);
+    co_await warn(Warning::InsertError);
     if (m_window && !isClosed(m_window))
         co_await focusFirst();
 }
@@ -708,7 +708,7 @@ QCoro::Task<void> FormEngine::saveChange() {
             co_await focusFirst();
             co_return;
         }
-        const int answer = co_await warn(16);
+        const int answer = co_await warn(Warning::UpdateRetry);
         if (answer == Button::Yes)
             continue;
         if (answer == Button::No) {

@@ -51,7 +51,7 @@ bool isScrollKey(int key) {
 
 // Temporaries are kept out of co_await expressions: GCC 12 may destroy them twice.
 QCoro::Task<void> warnViewOpenError() {
-    QCoro::Task<int> shown = warn(36);
+    QCoro::Task<int> shown = warn(Warning::ViewOpenError);
     co_await shown;
 }
 
@@ -692,7 +692,8 @@ QCoro::Task<void> ListEngine::reportAndClose(int code) {
             co_return;
         }
     }
-    QCoro::Task<int> shown = warn(35, QString::fromLatin1(tableDef(m_d.table).word));
+    QCoro::Task<int> shown =
+        warn(Warning::ReadError, QString::fromLatin1(tableDef(m_d.table).word));
     co_await shown;
     if (!self)
         co_return;

@@ -102,7 +102,7 @@ openView(const ReportJob& job, const std::shared_ptr<const reports::ReportInput>
     auto view = std::make_unique<View>(job.scanned, job.key, std::move(filter));
     const int code = filterFailed ? Err::InvalidFilter : view->set();
     if (code != 0) {
-        co_await warn(36);
+        co_await warn(Warning::ViewOpenError);
         view->setFilter({});
         view->set();
     }
@@ -175,7 +175,7 @@ QCoro::Task<int> runReport(ReportJob job) {
     // A read error ends the run like Cancel: a document that lacks records is not
     // offered for printing.
     if (code != 0 && code != Err::NoRecord)
-        co_await warn(35, QString::fromLatin1(tableDef(job.scanned).word));
+        co_await warn(Warning::ReadError, QString::fromLatin1(tableDef(job.scanned).word));
 
     setQuickScan(job, false);
     if (scan.progress)

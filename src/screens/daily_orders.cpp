@@ -75,7 +75,7 @@ QCoro::Task<void> fillAsLastTime(const OrderFormValues& form, Record& order) {
     orders::EarlierOrder earlier;
     const int found = orders::lastOrderBefore(shop, form.values.data, form.values, earlier);
     if (found < 0) {
-        QCoro::Task<int> shown = warn(35, tableWord(Table::Nezaj));
+        QCoro::Task<int> shown = warn(Warning::ReadError, tableWord(Table::Nezaj));
         co_await shown;
         co_return;
     }
@@ -191,7 +191,7 @@ QCoro::Task<void> copyEarlierDay(const Parameters& window, QWidget* caller) {
     co_await shops.open();
     orders::DayCopy copy;
     if (orders::planDayCopy(*from, window.data, window, copy) != Err::None) {
-        QCoro::Task<int> shown = warn(35, tableWord(copy.failedTable));
+        QCoro::Task<int> shown = warn(Warning::ReadError, tableWord(copy.failedTable));
         co_await shown;
         co_return;
     }
@@ -207,7 +207,9 @@ QCoro::Task<void> copyEarlierDay(const Parameters& window, QWidget* caller) {
     bool couldNotBegin = false;
     if (orders::writeDayCopy(copy, window, &couldNotBegin) != Err::None) {
         QCoro::Task<int> shown =
-            couldNotBegin ? warn(34, QStringLiteral("Insert"), tableWord(Table::Nezaj)) : warn(14);
+            couldNotBegin
+                ? warn(Warning::TransactionError, QStringLiteral("Insert"), tableWord(Table::Nezaj))
+                : warn(Warning::InsertError);
         co_await shown;
     }
 }

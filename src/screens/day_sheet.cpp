@@ -631,7 +631,7 @@ QCoro::Task<void> DaySheet::fillAsLastTime() {
     orders::EarlierOrder earlier;
     const int found = orders::lastOrderBefore(shop, m_window.data, m_window, earlier);
     if (found < 0) {
-        co_await warn(35, word(Table::Nezaj));
+        co_await warn(Warning::ReadError, word(Table::Nezaj));
         co_return;
     }
     if (found == 0) {
@@ -763,16 +763,16 @@ QCoro::Task<bool> DaySheet::writeRow(int r) {
         const int found = orders::findOrder(row.shop, m_window.data, other);
         if (found == 1) {
             Store::instance().watch(other);
-            co_await warn(38);
+            co_await warn(Warning::ChangedElsewhere);
             if (!self)
                 co_return false;
             order = other;
             result = Integrity::Changed;
         } else if (found < 0) {
-            co_await warn(35, word(Table::Nezaj));
+            co_await warn(Warning::ReadError, word(Table::Nezaj));
             co_return false;
         } else if (addRecord(order, lines) != Err::None) {
-            co_await warn(14);
+            co_await warn(Warning::InsertError);
             co_return false;
         } else {
             Store::instance().watch(order);
@@ -842,7 +842,7 @@ void DaySheet::windowEntered() {
 QCoro::Task<void> DaySheet::reloadShown() {
     QPointer<DaySheet> self = this;
     if (reload() != Err::None) {
-        co_await warn(35, word(m_unread));
+        co_await warn(Warning::ReadError, word(m_unread));
         if (self)
             outerWindow(this)->close();
     }
@@ -929,7 +929,7 @@ QCoro::Task<void> runDaySheet(Parameters window) {
     co_await tables.open();
     QPointer<DaySheet> sheet = new DaySheet(window);
     if (sheet->reload() != Err::None) {
-        co_await warn(35, word(sheet->unreadTable()));
+        co_await warn(Warning::ReadError, word(sheet->unreadTable()));
         delete sheet;
         co_return;
     }

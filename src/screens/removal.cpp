@@ -85,7 +85,7 @@ QCoro::Task<void> removeOldData(QPointer<LayoutWindow> window) {
     orders::Removal removal(*lastDay);
     orders::RemovalCount total;
     if (removal.count(total) != Err::None) {
-        co_await warn(35, linesWord());
+        co_await warn(Warning::ReadError, linesWord());
         co_return;
     }
     const int answer =
@@ -94,7 +94,7 @@ QCoro::Task<void> removeOldData(QPointer<LayoutWindow> window) {
         co_return;
     QCoro::Task<int> removing = removeInSlices(removal, total);
     if (co_await removing != Err::None) {
-        co_await warn(17, linesWord());
+        co_await warn(Warning::DeleteError, linesWord());
         co_return;
     }
     co_await tell(QStringLiteral("Удаление старых данных"),

@@ -95,7 +95,7 @@ QString qs(const char* s) {
 
 QString shownError(int number) {
     // Warning 17 shows E between "An error (" and ") was experienced".
-    const QString text = composeWarning(number, QStringLiteral("F")).text;
+    const QString text = composeWarning(Warning(number), QStringLiteral("F")).text;
     const auto start = text.indexOf(QLatin1Char('(')) + 1;
     return text.mid(start, text.indexOf(QStringLiteral(") was experienced")) - start);
 }
@@ -105,7 +105,7 @@ QString shownError(int number) {
 TEST(WarningCatalogue, EveryWarningHasItsCaptionIconTextAndButtons) {
     for (const Case& c : cases) {
         report(Err::Locked, QStringLiteral("File Is Locked  "));
-        const WarningBox b = composeWarning(c.number, qs(c.name), qs(c.second));
+        const WarningBox b = composeWarning(Warning(c.number), qs(c.name), qs(c.second));
         SCOPED_TRACE(c.number);
         EXPECT_EQ(b.number, c.number);
         EXPECT_EQ(b.caption, qs(c.caption));
@@ -121,16 +121,16 @@ TEST(WarningCatalogue, EveryWarningHasItsCaptionIconTextAndButtons) {
 TEST(WarningCatalogue, UpdateErrorSaysChangedByAnotherStationFor0And89) {
     const QString changed = QStringLiteral("This record was changed by another station.");
     reportOk();
-    EXPECT_EQ(composeWarning(15, QStringLiteral("lurm")).text, changed);
+    EXPECT_EQ(composeWarning(Warning::UpdateError, QStringLiteral("lurm")).text, changed);
     report(Err::RecordChanged, QStringLiteral("Record Changed By Another Station"));
-    EXPECT_EQ(composeWarning(15, QStringLiteral("lurm")).text, changed);
+    EXPECT_EQ(composeWarning(Warning::UpdateError, QStringLiteral("lurm")).text, changed);
 
     // The code tested is the saved one when an error was saved.
     report(Err::RecordChanged, QStringLiteral("Record Changed By Another Station"));
     saveCurrentError();
     report(Err::AccessDenied, QStringLiteral("Access Denied"));
-    EXPECT_EQ(composeWarning(15, QStringLiteral("lurm")).text, changed);
-    EXPECT_EQ(composeWarning(15, QStringLiteral("lurm")).text,
+    EXPECT_EQ(composeWarning(Warning::UpdateError, QStringLiteral("lurm")).text, changed);
+    EXPECT_EQ(composeWarning(Warning::UpdateError, QStringLiteral("lurm")).text,
               QStringLiteral("An error (Access Denied (5)) was experienced when attempting to "
                              "update a record from the file.  Probable Cause: lurm."));
 }
@@ -149,7 +149,7 @@ TEST(WarningCatalogue, SavedErrorIsShownOnceThenTheCurrentError) {
     report(Err::Locked, QStringLiteral("File Is Locked"));
     saveCurrentError();
     report(Err::AccessDenied, QStringLiteral("Access Denied"));
-    composeWarning(38);
+    composeWarning(Warning::ChangedElsewhere);
     EXPECT_EQ(shownError(17), QStringLiteral("Access Denied (5)"));
 }
 
@@ -174,7 +174,7 @@ TEST(WarningCatalogue, ErrorTextIsCutAt150Characters) {
     EXPECT_EQ(shownError(17), QString(148, QLatin1Char('x')) + QStringLiteral(" ("));
 
     report(Err::AccessDenied, QString(300, QLatin1Char('y')));
-    EXPECT_EQ(composeWarning(30, QStringLiteral("REGION.db")).text,
+    EXPECT_EQ(composeWarning(Warning::FileAccessError, QStringLiteral("REGION.db")).text,
               QStringLiteral("File (REGION.db) could not be opened.  Error: ") +
                   QString(150, QLatin1Char('y')) + QStringLiteral("."));
 }
@@ -183,18 +183,19 @@ TEST(WarningCatalogue, WarnReturnsTheButtonPressed) {
     FakePresenter presenter;
     presenter.script({Button::No, Button::Yes, Button::Ok});
     reportOk();
-    EXPECT_EQ(QCoro::waitFor(warn(16)), Button::No);
-    EXPECT_EQ(QCoro::waitFor(warn(2, QStringLiteral("REGION.db"))), Button::Yes);
-    EXPECT_EQ(QCoro::waitFor(warn(38)), Button::Ok);
-    EXPECT_EQ(QCoro::waitFor(warn(18)), Button::Cancel); // script used up: the default
+    EXPECT_EQ(QCoro::waitFor(warn(Warning::UpdateRetry)), Button::No);
+    EXPECT_EQ(QCoro::waitFor(warn(Warning::InvalidKey, QStringLiteral("REGION.db"))), Button::Yes);
+    EXPECT_EQ(QCoro::waitFor(warn(Warning::ChangedElsewhere)), Button::Ok);
+    EXPECT_EQ(QCoro::waitFor(warn(Warning::DeleteRetry)),
+              Button::Cancel); // script used up: the default
     ASSERT_EQ(presenter.boxes.size(), 4u);
     EXPECT_EQ(presenter.boxes[1].caption, QStringLiteral("Invalid Key"));
     EXPECT_TRUE(presenter.halts.isEmpty());
 }
 
 TEST(WarningCatalogue, WithoutPresenterTheDefaultButtonIsTaken) {
-    EXPECT_EQ(QCoro::waitFor(warn(16)), Button::Cancel);
-    EXPECT_EQ(QCoro::waitFor(warn(2, QStringLiteral("REGION.db"))), Button::Yes);
+    EXPECT_EQ(QCoro::waitFor(warn(Warning::UpdateRetry)), Button::Cancel);
+    EXPECT_EQ(QCoro::waitFor(warn(Warning::InvalidKey, QStringLiteral("REGION.db"))), Button::Yes);
 }
 
 // Each ending warning, in a child process: the box, then the "Halt" box with the final
@@ -203,7 +204,7 @@ TEST(WarningCatalogue, EndingWarningsHaltWithTheirFinalText) {
     if (!childRole().isEmpty()) {
         FakePresenter presenter;
         enterChild(presenter);
-        QCoro::waitFor(warn(childRole().toInt(), QStringLiteral("LURM.db")));
+        QCoro::waitFor(warn(Warning(childRole().toInt()), QStringLiteral("LURM.db")));
         say("RETURNED");
         return;
     }

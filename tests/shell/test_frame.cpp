@@ -401,7 +401,7 @@ void printPositionsFile() {
         findFrame()->menuAction(-5)->trigger();
         scriptAnswer(Button::No); // warning 2 answered No ends the application
         scriptAnswer(Button::Ok); // the "Halt" box
-        auto warning = warn(2, "LURM.db");
+        auto warning = warn(Warning::InvalidKey, "LURM.db");
         Q_UNUSED(warning);
     });
     execFrame();
