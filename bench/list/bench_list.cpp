@@ -64,7 +64,7 @@ long peakKilobytes() {
 struct OpenList {
     ListDescription d = regionsList();
     LayoutWindow* window = buildWindow(d.module);
-    ListEngine engine{d, 0, window};
+    ListEngine engine{d, Request::None, window};
     OpenList() {
         window->resize(window->sizeHint());
         window->show();

@@ -249,7 +249,7 @@ struct SaveBench {
         if (Store::instance().get(order, NEZ::MAG_KEY))
             fail("reading the order for the form");
         Store::instance().watch(order);
-        std::optional<QCoro::Task<int>> running;
+        std::optional<QCoro::Task<Response>> running;
         running.emplace(updateOrder(Request::Change, order, window, nullptr));
         settle();
         QLineEdit* entry = nullptr;
@@ -273,7 +273,7 @@ struct SaveBench {
         while (!running->isReady())
             QCoreApplication::processEvents();
         formTimes.push_back(micros(t));
-        if (QCoro::waitFor(*running) != 1)
+        if (QCoro::waitFor(*running) != Response::Completed)
             fail("the order form did not save");
         settle();
     }

@@ -18,6 +18,7 @@
 #include "data/integrity.h"
 #include "data/record.h"
 #include "data/tables.h"
+#include "engine/exchange.h"
 
 #include <QString>
 #include <functional>
@@ -85,7 +86,7 @@ struct FormDescription {
 
     // Optional steps of particular forms, all given the form's record:
     // when the form opens for an insert or a change, before the window is shown;
-    std::function<void(Record& form, int request)> prime;
+    std::function<void(Record& form, Request request)> prime;
     // once the window is built, before it is shown (controls a form does not use);
     std::function<void(LayoutWindow& window)> onOpen;
     // when OK is pressed, before the validation pass;

@@ -117,14 +117,14 @@ struct Refusal {
 
 class FormEngine : public QObject {
 public:
-    FormEngine(FormDescription d, int request, Record& rec)
+    FormEngine(FormDescription d, Request request, Record& rec)
         : m_d(std::move(d)), m_request(request), m_record(rec), m_saved(rec), m_target(rec) {
         if (m_d.prime && request != Request::Delete)
             m_d.prime(m_record, request);
     }
 
     const QString& module() const { return m_d.module; }
-    int response() const { return m_response; }
+    Response response() const { return m_response; }
 
     QCoro::Task<void> deleteAtOnce();
     void attach(LayoutWindow* window);
@@ -176,8 +176,8 @@ private:
     void closeWindow();
 
     FormDescription m_d;
-    int m_request;
-    int m_response = Response::Cancelled;
+    Request m_request;
+    Response m_response = Response::Cancelled;
     Record m_record;  // the record being edited
     Record m_saved;   // the record as it was when the form opened
     Record& m_target; // the caller's record: the stored record once saved
@@ -786,7 +786,7 @@ bool isDittoKey(const QKeyEvent* event) {
     return false;
 }
 
-QCoro::Task<int> runForm(FormDescription d, int request, Record& rec, QWidget* caller) {
+QCoro::Task<Response> runForm(FormDescription d, Request request, Record& rec, QWidget* caller) {
     CallerDisabled disabled(caller);
     std::vector<Table> tables{d.table};
     tables.insert(tables.end(), d.extraTables.begin(), d.extraTables.end());

@@ -27,6 +27,7 @@
 // - a delete runs without a window and without a question, offering a retry (warning
 //   18) when it fails.
 
+#include "engine/exchange.h"
 #include "engine/form_description.h"
 
 #include <qcoro/qcorotask.h>
@@ -40,7 +41,7 @@ namespace lurm {
 // over `caller` (may be null; disabled while the form runs). Completes with the
 // response: 1 when the record was added, written back (or found unchanged) or deleted;
 // 2 when the form was cancelled or the operation failed.
-QCoro::Task<int> runForm(FormDescription d, int request, Record& rec, QWidget* caller);
+QCoro::Task<Response> runForm(FormDescription d, Request request, Record& rec, QWidget* caller);
 
 // The record that the form of `module` saved last in this process (blank before its
 // first save), from which the ditto key recalls values.

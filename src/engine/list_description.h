@@ -5,6 +5,7 @@
 #include "data/globals.h"
 #include "data/record.h"
 #include "data/tables.h"
+#include "engine/exchange.h"
 
 #include <QString>
 #include <functional>
@@ -42,7 +43,8 @@ enum class StepMethod {
 // just re-read and watched, otherwise. `caller` is the list's window (disabled
 // meanwhile). Completes with the response: 1 completed, 2 cancelled. After a completed
 // insert or change `rec` holds the stored record, so that the list can find it.
-using UpdateForm = std::function<QCoro::Task<int>(int request, Record& rec, QWidget* caller)>;
+using UpdateForm =
+    std::function<QCoro::Task<Response>(Request request, Record& rec, QWidget* caller)>;
 
 struct ListDescription {
     QString module;                    // window description, e.g. "LURM029"

@@ -61,7 +61,7 @@ bool isEnter(const QKeyEvent* e) {
 
 } // namespace
 
-ListEngine::ListEngine(const ListDescription& d, int request, LayoutWindow* window)
+ListEngine::ListEngine(const ListDescription& d, Request request, LayoutWindow* window)
     : m_d(d), m_current(d.openAt ? *d.openAt : Record(d.table)), m_window(window),
       m_entryRequest(request), m_ownRequest(request) {
     CompiledFilter filter;
@@ -740,7 +740,7 @@ QCoro::Task<void> ListEngine::runButton(Button b) {
     ++m_running;
     QPointer<LayoutWindow> window(m_window);
     takeHighlighted();
-    int request = Request::Insert;
+    Request request = Request::Insert;
     if (b == Button::Change)
         request = Request::Change;
     else if (b == Button::Delete)
@@ -748,10 +748,10 @@ QCoro::Task<void> ListEngine::runButton(Button b) {
     if (b == Button::Insert)
         m_current.clear();
 
-    int response = Response::Cancelled;
+    Response response = Response::Cancelled;
     if (m_d.updateForm && (b == Button::Insert || !m_pager->isEmpty())) {
         m_ownRequest = request;
-        QCoro::Task<int> form = m_d.updateForm(request, m_current, m_window);
+        QCoro::Task<Response> form = m_d.updateForm(request, m_current, m_window);
         response = co_await form;
     }
     if (window && !m_closing) {
@@ -814,7 +814,7 @@ bool ListEngine::reloaded() {
     return true;
 }
 
-QCoro::Task<std::optional<Record>> runList(ListDescription d, int request, QWidget* caller) {
+QCoro::Task<std::optional<Record>> runList(ListDescription d, Request request, QWidget* caller) {
     std::optional<CallerDisabled> disabled;
     if (caller)
         disabled.emplace(caller);

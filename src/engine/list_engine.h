@@ -28,34 +28,23 @@ class PageModel;
 // Runs the list described by `d`. `request` is 0 for a list started from the menu and 4
 // to pick a record; `caller` (may be null) is disabled while the list is open.
 // Completes with the record picked, or nothing when the list was closed without a pick.
-QCoro::Task<std::optional<Record>> runList(ListDescription d, int request = 0,
+QCoro::Task<std::optional<Record>> runList(ListDescription d, Request request = Request::None,
                                            QWidget* caller = nullptr);
 
 // Request and response values of the exchange between a caller and what it calls.
-namespace Request {
-inline constexpr int None = 0;
-inline constexpr int Insert = 1;
-inline constexpr int Change = 2;
-inline constexpr int Delete = 3;
-inline constexpr int Select = 4;
-} // namespace Request
-namespace Response {
-inline constexpr int Completed = 1;
-inline constexpr int Cancelled = 2;
-} // namespace Response
 
 // The engine behind one open list window. Public for tests, which drive the window.
 class ListEngine : public QObject {
     Q_OBJECT
 public:
-    ListEngine(const ListDescription& d, int request, LayoutWindow* window);
+    ListEngine(const ListDescription& d, Request request, LayoutWindow* window);
     ~ListEngine() override;
 
     // Reads the first page (the window's first activation does it otherwise).
     void start();
     // Completes when no action of the list (a form it called) is still running.
     QCoro::Task<void> finished();
-    int response() const { return m_response == 0 ? Response::Cancelled : m_response; }
+    Response response() const { return m_response; }
     // The highlighted record as the list last read it (the record picked, once closed).
     const Record& picked() const { return m_current; }
 
@@ -131,9 +120,9 @@ private:
     PageModel* m_model = nullptr;
     StepTable m_steps;
     int m_thumb = 0;
-    int m_entryRequest = 0;
-    int m_ownRequest = 0;
-    int m_response = Response::Cancelled;
+    Request m_entryRequest = Request::None;
+    Request m_ownRequest = Request::None;
+    Response m_response = Response::Cancelled;
     bool m_initialised = false;
     bool m_wasInactive = false; // activation after this re-reads the page
     bool m_selectionPending = false;

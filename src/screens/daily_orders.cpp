@@ -243,7 +243,7 @@ ListDescription dailyOrdersList(Parameters& window) {
         .filter = QStringLiteral("(NEZ:data=data)"),
         .parameters = &window,
         .extraTables = {Table::Prais},
-        .updateForm = [at](int request, Record& order,
+        .updateForm = [at](Request request, Record& order,
                            QWidget* caller) { return updateOrder(request, order, *at, caller); },
         .onOpen =
             [at](LayoutWindow& list) {
@@ -266,8 +266,8 @@ QCoro::Task<void> dailyOrdersScreen() {
     co_await runList(list);
 }
 
-QCoro::Task<int> updateOrder(int request, Record& order, const Parameters& window,
-                             QWidget* caller) {
+QCoro::Task<Response> updateOrder(Request request, Record& order, const Parameters& window,
+                                  QWidget* caller) {
     OrderFormValues form;
     form.values = window;
     // A new order starts without a shop; a change shows the order's own shop and day.
@@ -282,7 +282,7 @@ QCoro::Task<int> updateOrder(int request, Record& order, const Parameters& windo
         order.setNumber(NEZ::DATA, window.data);
     }
     FormDescription d = orderForm(form);
-    QCoro::Task<int> running = runForm(d, request, order, caller);
+    QCoro::Task<Response> running = runForm(d, request, order, caller);
     co_return co_await running;
 }
 

@@ -26,6 +26,7 @@ QCoro::Task<void> dailyOrdersScreen();
 // The order form for `request` (1 insert, 2 change, 3 delete) on `order`, for the day
 // and places of the list's `window`; completes with the response. A completed insert
 // or change has written the order and its lines in one transaction.
-QCoro::Task<int> updateOrder(int request, Record& order, const Parameters& window, QWidget* caller);
+QCoro::Task<Response> updateOrder(Request request, Record& order, const Parameters& window,
+                                  QWidget* caller);
 
 } // namespace lurm

@@ -61,7 +61,7 @@ QCoro::Task<void> productsScreen() {
     co_await runList(productsList());
 }
 
-QCoro::Task<int> updateProduct(int request, Record& rec, QWidget* caller) {
+QCoro::Task<Response> updateProduct(Request request, Record& rec, QWidget* caller) {
     co_return co_await runForm(productForm(), request, rec, caller);
 }
 

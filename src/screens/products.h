@@ -23,7 +23,7 @@ Decimal priceWithVat(Decimal price);
 // The products list as the menu starts it.
 QCoro::Task<void> productsScreen();
 // The product form for `request` (1 insert, 2 change, 3 delete); the response.
-QCoro::Task<int> updateProduct(int request, Record& rec, QWidget* caller);
+QCoro::Task<Response> updateProduct(Request request, Record& rec, QWidget* caller);
 // Lets the user pick a product, opening at the product named `at`; the product
 // picked, or nothing.
 QCoro::Task<std::optional<Record>> pickProduct(QWidget* caller, const QString& at = {});

@@ -22,7 +22,7 @@ QCoro::Task<void> rawMaterialsScreen() {
     co_await runList(rawMaterialsList());
 }
 
-QCoro::Task<int> updateRawMaterial(int request, Record& rec, QWidget* caller) {
+QCoro::Task<Response> updateRawMaterial(Request request, Record& rec, QWidget* caller) {
     co_return co_await runForm(rawMaterialForm(), request, rec, caller);
 }
 

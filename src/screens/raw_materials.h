@@ -16,6 +16,6 @@ FormDescription rawMaterialForm();
 // The raw-materials list as the menu starts it.
 QCoro::Task<void> rawMaterialsScreen();
 // The raw-material form for `request` (1 insert, 2 change, 3 delete); the response.
-QCoro::Task<int> updateRawMaterial(int request, Record& rec, QWidget* caller);
+QCoro::Task<Response> updateRawMaterial(Request request, Record& rec, QWidget* caller);
 
 } // namespace lurm

@@ -164,7 +164,7 @@ ListDescription recipesList(Parameters& places) {
             .key = REC::LUR_KEY,
             .columns = {REC::LURM, REC::VES, REC::VYHOD, REC::POLUFABR},
             .steps = StepMethod::Strings,
-            .updateForm = [at](int request, Record& rec, QWidget* caller) {
+            .updateForm = [at](Request request, Record& rec, QWidget* caller) {
                 return updateRecipe(request, rec, *at, caller);
             }};
 }
@@ -189,7 +189,8 @@ QCoro::Task<void> recipesScreen() {
     co_await runList(list);
 }
 
-QCoro::Task<int> updateRecipe(int request, Record& rec, Parameters& places, QWidget* caller) {
+QCoro::Task<Response> updateRecipe(Request request, Record& rec, Parameters& places,
+                                   QWidget* caller) {
     FormDescription form = recipeForm(places);
     // A recipe and its lines are saved together or not at all. The product the recipe
     // had before a change has its lines replaced too.
@@ -202,7 +203,7 @@ QCoro::Task<int> updateRecipe(int request, Record& rec, Parameters& places, QWid
                           .word = QString::fromLatin1(tableDef(Table::Nerecept).word)};
     TableUse lines({Table::Nerecept});
     co_await lines.open();
-    QCoro::Task<int> running = runForm(form, request, rec, caller);
+    QCoro::Task<Response> running = runForm(form, request, rec, caller);
     co_return co_await running;
 }
 

@@ -24,6 +24,7 @@ QCoro::Task<void> recipesScreen();
 // The recipe form for `request` (1 insert, 2 change, 3 delete) on `rec`, with the
 // raw materials at the places of `places`; completes with the response. A completed
 // insert or change has written the recipe's composition lines.
-QCoro::Task<int> updateRecipe(int request, Record& rec, Parameters& places, QWidget* caller);
+QCoro::Task<Response> updateRecipe(Request request, Record& rec, Parameters& places,
+                                   QWidget* caller);
 
 } // namespace lurm

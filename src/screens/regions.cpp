@@ -29,7 +29,7 @@ QCoro::Task<void> regionsScreen() {
     co_await runList(regionsList());
 }
 
-QCoro::Task<int> updateRegion(int request, Record& rec, QWidget* caller) {
+QCoro::Task<Response> updateRegion(Request request, Record& rec, QWidget* caller) {
     co_return co_await runForm(regionForm(), request, rec, caller);
 }
 

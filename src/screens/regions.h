@@ -18,7 +18,7 @@ FormDescription regionForm();
 // The regions list as the menu starts it.
 QCoro::Task<void> regionsScreen();
 // The region form for `request` (1 insert, 2 change, 3 delete) on `rec`; the response.
-QCoro::Task<int> updateRegion(int request, Record& rec, QWidget* caller);
+QCoro::Task<Response> updateRegion(Request request, Record& rec, QWidget* caller);
 // Lets the user pick a region, opening at `at`; the region picked, or nothing.
 QCoro::Task<std::optional<Record>> pickRegion(QWidget* caller, const QString& at = {});
 

@@ -47,7 +47,7 @@ QCoro::Task<void> shopsScreen() {
     co_await runList(shopsList());
 }
 
-QCoro::Task<int> updateShop(int request, Record& rec, QWidget* caller) {
+QCoro::Task<Response> updateShop(Request request, Record& rec, QWidget* caller) {
     co_return co_await runForm(shopForm(), request, rec, caller);
 }
 

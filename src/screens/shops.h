@@ -19,7 +19,7 @@ FormDescription shopForm();
 // The shops list as the menu starts it.
 QCoro::Task<void> shopsScreen();
 // The shop form for `request` (1 insert, 2 change, 3 delete) on `rec`; the response.
-QCoro::Task<int> updateShop(int request, Record& rec, QWidget* caller);
+QCoro::Task<Response> updateShop(Request request, Record& rec, QWidget* caller);
 // Lets the user pick a shop, opening at `at`; the shop picked, or nothing.
 QCoro::Task<std::optional<Record>> pickShop(QWidget* caller, const QString& at = {});
 

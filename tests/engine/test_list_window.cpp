@@ -43,12 +43,12 @@ void settle() {
 // of the record the list handed it.
 struct FakeForm {
     QString nameToInsert = QStringLiteral("NEW");
-    int answer = Response::Completed;
-    std::vector<int> requests;
+    Response answer = Response::Completed;
+    std::vector<Request> requests;
     QStringList handed;
 
     UpdateForm form() {
-        return [this](int request, Record& rec, QWidget*) -> QCoro::Task<int> {
+        return [this](Request request, Record& rec, QWidget*) -> QCoro::Task<Response> {
             requests.push_back(request);
             handed << rec.text(REG::REGION);
             if (answer != Response::Completed)
@@ -97,7 +97,7 @@ protected:
         addRegions(names);
     }
 
-    void openList(int request = 0, bool withForm = true) {
+    void openList(Request request = Request::None, bool withForm = true) {
         ListDescription d = regionsList();
         if (withForm)
             d.updateForm = form.form();
@@ -187,7 +187,7 @@ TEST_F(ListWindowTest, EmptyTableDisablesChangeAndDeleteButInsertStillWorks) {
     key(Qt::Key_Delete);
     EXPECT_TRUE(form.requests.empty());
     key(Qt::Key_Insert);
-    ASSERT_EQ(form.requests, std::vector<int>{Request::Insert});
+    ASSERT_EQ(form.requests, std::vector<Request>{Request::Insert});
     EXPECT_EQ(shown(), QStringLiteral("NEW"));
     EXPECT_TRUE(button(4)->isEnabled());
 }
@@ -410,7 +410,7 @@ TEST_F(ListWindowTest, PopupMenuTextsWithGreyedItems) {
     menu->actions().first()->trigger(); // "Добавить" presses Insert
     menu->close();
     settle();
-    EXPECT_EQ(form.requests, std::vector<int>{Request::Insert});
+    EXPECT_EQ(form.requests, std::vector<Request>{Request::Insert});
     closeList();
 
     openList(Request::Select);
@@ -491,7 +491,7 @@ TEST_F(ListWindowTest, FilterThatCannotBeOpenedWarnsAndTheListGoesOnUnfiltered) 
     ListDescription d = regionsList();
     d.filter = QStringLiteral("REG:nosuchfield = reg");
     scriptAnswer(Button::Ok);
-    task.emplace(runList(d, 0));
+    task.emplace(runList(d, Request::None));
     settle();
     ASSERT_FALSE(shownBoxes().empty());
     EXPECT_EQ(shownBoxes().back().caption, QStringLiteral("View Open Error"));

@@ -49,7 +49,7 @@ void seedProduct(int number, const QString& name) {
 
 // Opens the product form for a new product on `rec` (the caller's record, cleared) and
 // waits for it.
-LayoutWindow* newProductForm(QCoro::Task<int>& form, Record& rec) {
+LayoutWindow* newProductForm(QCoro::Task<Response>& form, Record& rec) {
     rec.clear();
     form = runForm(productForm(), Request::Insert, rec, nullptr);
     return waitForWindow(QStringLiteral("LURM020"));
@@ -66,8 +66,8 @@ TEST(ShopForm, TheRegionPickListOpensAtOnceAndOnEveryEntryOfTheField) {
     seedShop("Ромашка", "Запад");
     Using shops(Table::Magazin);
 
-    for (const int request : {Request::Insert, Request::Change}) {
-        SCOPED_TRACE(request);
+    for (const Request request : {Request::Insert, Request::Change}) {
+        SCOPED_TRACE(int(request));
         const QString region = request == Request::Change ? qs("Запад") : QString();
         Record shop = request == Request::Change
                           ? takeRecord(Table::Magazin, MAG::MAG_KEY, MAG::MAGAZIN, qs("Ромашка"))
@@ -193,7 +193,7 @@ TEST(ProductForm, ThePriceWithVatFollowsThePriceAtOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.price);
         Record stored(Table::Lurm);
-        QCoro::Task<int> form;
+        QCoro::Task<Response> form;
         LayoutWindow* w = newProductForm(form, stored);
         ASSERT_NE(w, nullptr);
         typeInto(w, 5, qs("Батон"));
@@ -222,7 +222,7 @@ TEST(ProductForm, APriceWhoseVatPriceDoesNotFitIsRefusedAndNothingIsCut) {
     Frame frame;
     Using products(Table::Lurm);
     Record rec(Table::Lurm);
-    QCoro::Task<int> form;
+    QCoro::Task<Response> form;
     LayoutWindow* w = newProductForm(form, rec);
     ASSERT_NE(w, nullptr);
     typeInto(w, 5, qs("Торт"));
@@ -276,7 +276,7 @@ TEST(ProductForm, TheChoicesStoreTheChosenText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
         Record stored(Table::Lurm);
-        QCoro::Task<int> form;
+        QCoro::Task<Response> form;
         LayoutWindow* w = newProductForm(form, stored);
         ASSERT_NE(w, nullptr);
         typeInto(w, 5, qs("Хлеб"));
