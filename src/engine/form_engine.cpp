@@ -8,6 +8,7 @@
 #include "engine/binding.h"
 #include "engine/list_engine.h"
 #include "engine/text/picture.h"
+#include "shell/coro.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"
 
@@ -38,22 +39,6 @@
 namespace lurm {
 
 namespace {
-
-// Runs a coroutine without waiting for it; QCoro keeps its frame alive until it ends.
-void detach(QCoro::Task<void> task) {
-    Q_UNUSED(task);
-}
-
-// Resumes the awaiting coroutine from the event loop, after the event being handled
-// (a focus change, a click) has been dealt with completely.
-struct NextTurn {
-    QObject* context;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const {
-        QTimer::singleShot(0, context, [h] { h.resume(); });
-    }
-    void await_resume() const noexcept {}
-};
 
 // The wait cursor while a record is being written.
 class WaitCursor {

@@ -6,6 +6,7 @@
 #include "data/warnings.h"
 #include "engine/bound_values.h"
 #include "engine/page_model.h"
+#include "shell/coro.h"
 #include "shell/positions.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"
@@ -29,11 +30,6 @@
 namespace lurm {
 
 namespace {
-
-// Runs a coroutine without waiting for it; QCoro keeps its frame alive until it ends.
-void detach(QCoro::Task<void> task) {
-    Q_UNUSED(task);
-}
 
 bool isScrollKey(int key) {
     switch (key) {

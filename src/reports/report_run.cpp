@@ -8,6 +8,8 @@
 #include "reports/print_preview.h"
 #include "reports/printing.h"
 #include "reports/progress_window.h"
+#include "shell/coro.h"
+#include "shell/coro.h"
 #include "shell/windows.h"
 
 #include <QPointer>
@@ -17,25 +19,6 @@
 
 namespace lurm {
 namespace {
-
-// Resumes the awaiting coroutine at the next timeout of a repeating timer. The timer
-// belongs to the run, so it outlives every wait on it.
-class NextTick {
-public:
-    explicit NextTick(QTimer& timer) : m_timer(timer) {}
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) {
-        m_connection = QObject::connect(&m_timer, &QTimer::timeout, [this, h] {
-            QObject::disconnect(m_connection);
-            h.resume();
-        });
-    }
-    void await_resume() const noexcept {}
-
-private:
-    QTimer& m_timer;
-    QMetaObject::Connection m_connection;
-};
 
 // The run state of one document: how far the scan has come, and its progress window.
 struct Scan {
