@@ -9,7 +9,6 @@
 #include "reports/printing.h"
 #include "reports/progress_window.h"
 #include "shell/coro.h"
-#include "shell/coro.h"
 #include "shell/windows.h"
 
 #include <QPointer>
