@@ -2,7 +2,7 @@
 // Which screen each menu item starts. The frame's menu items other than the windowing
 // system's own look their screen up here; an item with no screen registered does nothing.
 //
-// The screens are listed in one place, registerMenuScreens() (menu_screens.cpp): add one
+// The screens are listed in one place, registerMenuScreens() (app/menu_screens.cpp): add one
 // line there when a screen is written.
 
 #include <functional>

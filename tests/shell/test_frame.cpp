@@ -3,7 +3,7 @@
 
 #include "data/record.h"
 #include "data/store.h"
-#include "shell/app.h"
+#include "app/app.h"
 #include "shell/frame.h"
 #include "shell/message_boxes.h"
 #include "shell/positions.h"

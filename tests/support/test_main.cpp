@@ -8,7 +8,7 @@
 
 #include "clean_store.h"
 #include "engine/form_engine.h"
-#include "shell/app.h"
+#include "app/app.h"
 #include "shell/message_boxes.h"
 #include "shell/positions.h"
 #include "shell/settings.h"

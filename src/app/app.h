@@ -1,9 +1,8 @@
 #pragma once
 // Start and stop of the application.
 //
-// Start: the platform (QApplication), then the process-wide data (variables cleared,
-// every record buffer cleared, the bound names registered for filters), then the frame
-// procedure. No table is opened at start.
+// Start: the platform (QApplication), then the process-wide data (the last choices and
+// every record buffer cleared), the screens of the menu, then the frame procedure. No table is opened at start.
 //
 // Stop: closing the frame closes every child window (each screen ends in its usual way:
 // releases its tables, saves its position), then saves the frame's position to section

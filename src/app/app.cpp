@@ -1,4 +1,4 @@
-#include "shell/app.h"
+#include "app/app.h"
 
 #include "data/filter.h"
 #include "data/globals.h"
