@@ -97,15 +97,16 @@ void addHeading(Band& band, const SupplierRequisites& supplier) {
                                  .size(7));
     }
 
-    band.texts.push_back(label(82, 50, QStringLiteral("с")).size(7));
+    // The period stands clear of the end of the payment document's line.
+    band.texts.push_back(label(88, 50.3, QStringLiteral("с")).size(7));
     band.texts.push_back(field(
-                             84, 50,
+                             90, 50.3,
                              [](const ReportRow& r) { return Value(DayNumber{r.input().dn}); },
                              QStringLiteral("@d6."))
                              .font(7, true));
-    band.texts.push_back(label(97, 50, QStringLiteral("по")).size(7));
+    band.texts.push_back(label(104, 50.3, QStringLiteral("по")).size(7));
     band.texts.push_back(field(
-                             102, 50,
+                             108, 50.3,
                              [](const ReportRow& r) { return Value(DayNumber{r.input().dk}); },
                              QStringLiteral("@d6."))
                              .font(7, true));

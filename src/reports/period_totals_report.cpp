@@ -68,7 +68,7 @@ Band header() {
         band.texts.push_back(
             field(
                 98, y, [k](const ReportRow& r) { return Value(r.input().kol[k]); }, quantityPicture)
-                .wide(k > 20 ? 14 : 12)
+                .wide(12)
                 .right());
         band.texts.push_back(
             field(
@@ -96,10 +96,11 @@ Band header() {
                              .wide(17)
                              .right());
     // The grid: a rule every 5 mm from the titles to the last row, and the totals' box.
+    // The quantities of every row end at one edge, so that the column reads straight.
     for (double x : {0.0, 60.0, 90.0, 121.0, 170.0})
         band.lines.push_back(vline(x, 2, 168));
     band.lines.push_back(hline(0, tableWidth, 2));
-    for (int k = 0; k <= places; ++k)
+    for (int k = 0; k < places; ++k)
         band.lines.push_back(hline(0, tableWidth, 8 + 5 * k));
     band.lines.push_back(hline(0, tableWidth, 159));
     band.lines.push_back(hline(0, tableWidth, 168));
