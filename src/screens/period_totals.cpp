@@ -10,6 +10,7 @@
 #include "shell/window_builder.h"
 #include "shell/windows.h"
 
+#include <QLabel>
 #include <memory>
 
 namespace lurm {
@@ -34,14 +35,23 @@ ListDescription periodTotalsWindow(Parameters& window, TotalsDocument report) {
                       .filter = filter,
                       .parameters = &window,
                       .updateButtons = false,
-                      .onReload = [at, lines](LayoutWindow&) {
-                          orders::PlaceTotals totals;
-                          if (const int code = orders::totalLines(*lines, *at, totals))
-                              return code;
-                          for (int i = 1; i <= placeCount; ++i)
-                              at->kol[i] = totals.quantity[i];
-                          return 0;
-                      }};
+                      .onOpen =
+                          [](LayoutWindow& w) {
+                              // The totals read as a column of figures, ending at one edge.
+                              for (int i = 1; i <= placeCount; ++i)
+                                  if (auto* total =
+                                          w.control<QLabel>(layout::periodTotalsQuantity(i)))
+                                      total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                          },
+                      .onReload =
+                          [at, lines](LayoutWindow&) {
+                              orders::PlaceTotals totals;
+                              if (const int code = orders::totalLines(*lines, *at, totals))
+                                  return code;
+                              for (int i = 1; i <= placeCount; ++i)
+                                  at->kol[i] = totals.quantity[i];
+                              return 0;
+                          }};
     d.extraButtons[layout::periodTotalsPrint] = [at, report] {
         const Parameters snapshot = *at;
         startScreen([report, snapshot] { return report(snapshot); });
