@@ -10,6 +10,8 @@
 #include "layouts/period_totals_window.h"
 #include "layouts/processing_list.h"
 #include "layouts/region_orders_list.h"
+#include "reports/period_invoice.h"
+#include "reports/print_preview.h"
 #include "screen_fixtures.h"
 #include "screens/period_orders.h"
 #include "screens/period_totals.h"
@@ -340,4 +342,38 @@ TEST_F(PeriodScreensTest, PeriodTotalsHandTheirOwnPeriodAndTotalsToTheReport) {
     EXPECT_EQ(printed->kol[4], Decimal(1200));
     EXPECT_EQ(printed->ves[4].toString(), qs("0.50"));
     close(w);
+}
+
+// The invoice asks for its number every time: cancelled, there is no invoice; given, the
+// invoice goes to the print preview.
+TEST_F(PeriodScreensTest, TheInvoiceForAPeriodAsksForItsNumber) {
+    seedLine("Весна", "Центр", 3, 150, day);
+    reports::ReportInput input;
+    input.mag = qs("Весна");
+    input.dn = input.dk = day.toJulianDay();
+    input.nomer = qs("старый");
+    const auto preview = [&]() -> PreviewWindow* {
+        for (QMdiSubWindow* sub : frame.area.subWindowList())
+            if (auto* p = qobject_cast<PreviewWindow*>(sub->widget()); p && sub->isVisible())
+                return p;
+        return nullptr;
+    };
+    const auto start = [&] {
+        startScreen([input]() -> QCoro::Task<void> { co_await printPeriodInvoice(input); });
+        return waitForWindow(QStringLiteral("LURM026"));
+    };
+    LayoutWindow* dialog = start();
+    ASSERT_NE(dialog, nullptr);
+    outerWindow(dialog)->close();
+    ASSERT_TRUE(eventually([] { return runningScreens() == 0; }));
+    EXPECT_EQ(preview(), nullptr) << "no invoice without a number";
+
+    dialog = start();
+    ASSERT_NE(dialog, nullptr);
+    typeInto(dialog, 2, qs("0042"));
+    click(dialog, 5);
+    ASSERT_TRUE(eventually([&] { return preview() != nullptr; }));
+    EXPECT_EQ(lastChoices().nomer, qs("0042"));
+    outerWindow(preview())->close();
+    ASSERT_TRUE(eventually([] { return runningScreens() == 0; }));
 }
