@@ -24,9 +24,9 @@ constexpr double totalsTop = rowsTop + places * rowHeight;
 // The figures of a period run to millions: pictures wide enough for any quantity of a
 // place (seven digits) at any price, so that no figure prints as '#'.
 const QString quantityPicture = QStringLiteral("@n_7b");
-const QString amountPicture = QStringLiteral("@n_11.2b");
+const QString amountPicture = QStringLiteral("@n_12.2b");
 const QString totalQuantityPicture = QStringLiteral("@n_9b");
-const QString totalPicture = QStringLiteral("@n_12.2b");
+const QString totalPicture = QStringLiteral("@n_14.2b");
 
 Value inputText(const ReportRow& row, QString Parameters::*member) {
     return Value(row.input().*member);

@@ -17,7 +17,7 @@ constexpr double tableWidth = 170;
 const QString quantityPicture = QStringLiteral("@n_7b");
 const QString weightPicture = QStringLiteral("@n_11.2b");
 const QString totalQuantityPicture = QStringLiteral("@n_9b");
-const QString totalWeightPicture = QStringLiteral("@n_13.2b");
+const QString totalWeightPicture = QStringLiteral("@n_14.2b");
 
 Decimal totalWeight(const ReportInput& input) {
     Decimal sum = Decimal::fromUnits(0, 2);

@@ -359,3 +359,33 @@ TEST(PeriodTotalsReport, NoProductGivesNoReport) {
     in.kol[1] = Decimal(5);
     EXPECT_EQ(run(dir, periodTotalsJob(in), QStringLiteral("t.pdf")).calls, 0);
 }
+
+// The largest quantities the totals by place can hold, at the highest price and weight,
+// on every place: every figure and total prints whole, none as '#'.
+TEST(PeriodDocuments, TheLargestFiguresOfAPeriodPrintWhole) {
+    WorkDir dir;
+    storeShop();
+    storeProducts({{QStringLiteral("Изделие1")}});
+    storeOrderLines({{QStringLiteral("Ромашка"), QStringLiteral("Изделие1"), 1, day}});
+    reports::ReportInput in = invoiceInput();
+    for (int k = 1; k <= placeCount; ++k) {
+        in.izd[k] = QStringLiteral("Изделие%1").arg(k);
+        in.kol[k] = Decimal(9999999);
+        in.cen[k] = dec("9.99");
+        in.ves[k] = dec("9.99");
+    }
+    const PreviewSeen invoice =
+        run(dir, periodInvoiceJob(in, defaultSupplier()), QStringLiteral("i.pdf"));
+    const PreviewSeen totals = run(dir, periodTotalsJob(in), QStringLiteral("t.pdf"));
+    for (const PreviewSeen* seen : {&invoice, &totals}) {
+        ASSERT_EQ(seen->pages, 1);
+        EXPECT_FALSE(pdfLayoutText(seen->pdf).contains(QLatin1Char('#')))
+            << seen->pdf.toStdString();
+    }
+    const auto words = pdfWords(invoice.pdf);
+    EXPECT_EQ(texts(lineOf(words, *findWord(words, QStringLiteral("оплате")))).mid(4),
+              QStringList({"299999970", "2996999700.30", "299699970.00", "3296699670.30"}));
+    const auto weights = pdfWords(totals.pdf);
+    EXPECT_EQ(texts(lineOf(weights, *findWord(weights, QStringLiteral("В")))).mid(5),
+              QStringList({"299999970", "2996999700.30"}));
+}
