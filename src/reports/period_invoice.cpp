@@ -3,7 +3,7 @@
 #include "data/record.h"
 #include "data/store.h"
 #include "orders/orders.h"
-#include "reports/invoice_requisites.h"
+#include "reports/invoice.h"
 #include "screens/parameter_dialogs.h"
 
 namespace lurm {
@@ -28,12 +28,8 @@ const QString amountPicture = QStringLiteral("@n_12.2b");
 const QString totalQuantityPicture = QStringLiteral("@n_9b");
 const QString totalPicture = QStringLiteral("@n_14.2b");
 
-Value inputText(const ReportRow& row, QString Parameters::*member) {
-    return Value(row.input().*member);
-}
-
 // The sum over the 30 places of one figure.
-Decimal totalOf(const ReportInput& input, Decimal InvoiceRow::*figure) {
+Decimal totalOf(const ReportInput& input, Decimal InvoiceAmounts::*figure) {
     Decimal sum = Decimal::fromUnits(0, 2);
     for (int k = 1; k <= places; ++k)
         sum += periodInvoiceRow(input, k).*figure;
@@ -42,12 +38,7 @@ Decimal totalOf(const ReportInput& input, Decimal InvoiceRow::*figure) {
 
 void addHeading(Band& band, const SupplierRequisites& supplier) {
     band.texts.push_back(label(13, 0, QStringLiteral("Счет - фактура №")).strong());
-    band.texts.push_back(field(
-                             46, 0,
-                             [](const ReportRow& r) { return inputText(r, &Parameters::nomer); },
-                             QStringLiteral("@s7"))
-                             .wide(16)
-                             .right());
+    band.texts.push_back(field(46, 0, inputNumber(), QStringLiteral("@s7")).wide(16).right());
     band.texts.push_back(label(69, 0, QStringLiteral("от")).strong());
     band.texts.push_back(field(
                              76, 0,
@@ -62,37 +53,27 @@ void addHeading(Band& band, const SupplierRequisites& supplier) {
         label(116, 6, QStringLiteral("при расчетах по налогу на добавленную стоимость")).size(7));
 
     const double supplierY[] = {5, 10, 14, 19, 23, 27, 32, 36, 40, 45, 49};
-    const std::vector<QString> lines = invoiceSupplierLines(supplier, 46, 47);
-    for (std::size_t i = 0; i < lines.size(); ++i)
+    const QStringList lines = invoiceSupplierLines(supplier, 46, 47);
+    for (qsizetype i = 0; i < lines.size(); ++i)
         band.texts.push_back(i == 0 ? label(13, supplierY[i], lines[i]).strong()
                                     : label(13, supplierY[i], lines[i]).size(7));
 
     // The buyer: the shop of the invoice, with its requisites.
     band.texts.push_back(label(117, 11, QStringLiteral("Покупатель")).strong());
-    band.texts.push_back(field(
-                             142, 10,
-                             [](const ReportRow& r) { return inputText(r, &Parameters::mag); },
-                             QStringLiteral("@s20"))
-                             .strong());
-    struct Requisite {
-        const char* text;
+    band.texts.push_back(field(142, 10, inputShop(), QStringLiteral("@s20")).strong());
+    // Where each requisite of the buyer stands on the portrait page: its label, then
+    // its value.
+    struct Place {
         double x, y, valueX;
-        int field;
-        const char* picture;
     };
-    const Requisite requisites[] = {
-        {"Адрес", 117, 17, 136, MAG::ADREC, "@s35"},
-        {"Телефон", 117, 22, 136, MAG::TELEFON, "@s10"},
-        {"Р/с", 158, 22, 165, MAG::PASH_SH, "@s20"},
-        {"в", 117, 27, 123, MAG::BANK, "@s30"},
-        {"Город", 117, 32, 132, MAG::VILL, "@s20"},
-        {"ИНН покупателя", 117, 37, 148, MAG::INN, "@s10"},
-        {"Код по ОКОНХ", 117, 42, 147, MAG::OKOHX, "@s5"},
-        {"Код по ОКПО", 117, 47, 142, MAG::OKPO, "@s8"},
-    };
-    for (const Requisite& q : requisites) {
-        band.texts.push_back(label(q.x, q.y, QString::fromUtf8(q.text)).font(8, true));
-        band.texts.push_back(field(q.valueX, q.y + 0.4, joinedField(Table::Magazin, q.field),
+    const Place spots[] = {{117, 17, 136}, {117, 22, 136}, {158, 22, 165}, {117, 27, 123},
+                           {117, 32, 132}, {117, 37, 148}, {117, 42, 147}, {117, 47, 142}};
+    const auto requisites = invoiceBuyerRequisites();
+    for (std::size_t i = 0; i < requisites.size() && i < std::size(spots); ++i) {
+        const BuyerRequisite& q = requisites[i];
+        const Place& at = spots[i];
+        band.texts.push_back(label(at.x, at.y, QString::fromUtf8(q.label)).font(8, true));
+        band.texts.push_back(field(at.valueX, at.y + 0.4, joinedField(Table::Magazin, q.field),
                                    QString::fromLatin1(q.picture))
                                  .size(7));
     }
@@ -147,7 +128,7 @@ void addRows(Band& band) {
     for (int k = 1; k <= places; ++k) {
         const double top = rowsTop + (k - 1) * rowHeight;
         const double y = 65 + 5 * k;
-        const auto figure = [k](Decimal InvoiceRow::*f) {
+        const auto figure = [k](Decimal InvoiceAmounts::*f) {
             return [k, f](const ReportRow& r) { return Value(periodInvoiceRow(r.input(), k).*f); };
         };
         band.texts.push_back(label(2, y, QString::number(k)).size(8).wide(9).centred());
@@ -174,7 +155,7 @@ void addRows(Band& band) {
                                  .wide(7)
                                  .right());
         band.texts.push_back(
-            field(125, y, figure(&InvoiceRow::amount), amountPicture).size(8).wide(12).right());
+            field(125, y, figure(&InvoiceAmounts::amount), amountPicture).size(8).wide(12).right());
         // The rate stands only on the rows of a product.
         band.texts.push_back(field(
                                  143, y,
@@ -186,9 +167,11 @@ void addRows(Band& band) {
                                  QStringLiteral("@s2"))
                                  .size(8));
         band.texts.push_back(
-            field(160, y, figure(&InvoiceRow::vat), amountPicture).size(8).wide(12).right());
-        band.texts.push_back(
-            field(182, y, figure(&InvoiceRow::withVat), amountPicture).size(8).wide(12).right());
+            field(160, y, figure(&InvoiceAmounts::vat), amountPicture).size(8).wide(12).right());
+        band.texts.push_back(field(182, y, figure(&InvoiceAmounts::withVat), amountPicture)
+                                 .size(8)
+                                 .wide(12)
+                                 .right());
         band.lines.push_back(hline(columns.front(), columns.back(), top));
     }
 }
@@ -208,14 +191,15 @@ void addTotals(Band& band) {
                              .size(8)
                              .wide(18)
                              .right());
-    const auto total = [](Decimal InvoiceRow::*f) {
+    const auto total = [](Decimal InvoiceAmounts::*f) {
         return [f](const ReportRow& r) { return Value(totalOf(r.input(), f)); };
     };
-    band.texts.push_back(field(120, y, total(&InvoiceRow::amount), totalPicture).wide(17).right());
     band.texts.push_back(
-        field(154, y, total(&InvoiceRow::vat), totalPicture).size(8).wide(17).right());
+        field(120, y, total(&InvoiceAmounts::amount), totalPicture).wide(17).right());
     band.texts.push_back(
-        field(177, y, total(&InvoiceRow::withVat), totalPicture).size(8).wide(17).right());
+        field(154, y, total(&InvoiceAmounts::vat), totalPicture).size(8).wide(17).right());
+    band.texts.push_back(
+        field(177, y, total(&InvoiceAmounts::withVat), totalPicture).size(8).wide(17).right());
     band.lines.push_back(hline(columns.front(), columns.back(), totalsTop));
     band.lines.push_back(hline(columns.front(), columns.back(), totalsTop + rowHeight));
     for (double x : {1.0, 67.0, 90.0, 107.0, 121.0, 138.0, 153.0, 175.0, 196.0})
@@ -234,22 +218,10 @@ void addSignatures(Band& band) {
     band.lines.push_back(hline(157, 194, 269));
 }
 
-// Looks up the buyer's requisites (a shop missing from MAGAZIN prints them empty).
-void lookUpShop(ReportRow& row) {
-    Record& shop = row.join(Table::Magazin);
-    shop.setText(MAG::MAGAZIN, row.record.text(PRA::MAGAZIN));
-    if (Store::instance().get(shop, MAG::MAG_KEY) != 0)
-        shop.clear();
-}
-
 } // namespace
 
-InvoiceRow periodInvoiceRow(const ReportInput& input, int k) {
-    InvoiceRow r;
-    r.amount = (input.cen[k] * input.kol[k]).rounded(2);
-    r.vat = Decimal::divide(r.amount, Decimal(10), 2);
-    r.withVat = (r.amount * Decimal::fromUnits(11, 1)).rounded(2);
-    return r;
+InvoiceAmounts periodInvoiceRow(const ReportInput& input, int k) {
+    return invoiceAmounts(input.cen[k] * input.kol[k]);
 }
 
 ReportLayout periodInvoiceLayout(const SupplierRequisites& supplier) {

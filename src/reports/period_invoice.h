@@ -9,8 +9,8 @@
 // one page, however many order lines the period holds; it is printed only when the shop
 // has a line in the period.
 
-#include "data/decimal.h"
 #include "reports/engine/report_layout.h"
+#include "reports/invoice.h"
 #include "reports/report_run.h"
 #include "shell/settings.h"
 
@@ -18,13 +18,10 @@
 
 namespace lurm {
 
-// The figures of place k (1..30) of the input, each rounded to kopecks as it is stored:
-// the amount is price times quantity, the VAT a tenth of the amount, the amount with
-// VAT the amount times 1.1.
-struct InvoiceRow {
-    Decimal amount, vat, withVat;
-};
-InvoiceRow periodInvoiceRow(const reports::ReportInput& input, int k);
+// The figures of place k (1..30) of the input, as the day invoices work them out: the
+// amount is the price times the quantity of the period, with its VAT and the amount
+// with VAT, each rounded to kopecks.
+InvoiceAmounts periodInvoiceRow(const reports::ReportInput& input, int k);
 
 // The layout of the invoice with the supplier's requisites in its heading.
 reports::ReportLayout periodInvoiceLayout(const SupplierRequisites& supplier);

@@ -223,7 +223,7 @@ TEST(PeriodInvoice, FiguresOfEachPlaceRoundedToKopecks) {
         reports::ReportInput in;
         in.kol[1] = dec(c.quantity);
         in.cen[1] = dec(c.price);
-        const InvoiceRow r = periodInvoiceRow(in, 1);
+        const InvoiceAmounts r = periodInvoiceRow(in, 1);
         EXPECT_EQ(r.amount.toString(), QString::fromLatin1(c.amount)) << c.quantity;
         EXPECT_EQ(r.vat.toString(), QString::fromLatin1(c.vat)) << c.quantity;
         EXPECT_EQ(r.withVat.toString(), QString::fromLatin1(c.withVat)) << c.quantity;
