@@ -3,6 +3,9 @@
 //   - the reload of the orders of a shop for a period: the first page of its lines, their
 //     number and its totals by place, for the 31 days that end on the first day of the
 //     data (the same 10 lines in both sets, since no line lies before that day);
+//   - the reload of the totals for a period over every shop's lines of the 31 days that
+//     end on the first day of the data, on 1M against 10,000 lines (the smallest table
+//     that holds that whole day: the same 3,000 lines in both sets);
 //   - the reload of the totals for a period, over 31 days of every shop (93,000 lines),
 //     against the plain SQL aggregate of the same lines through the SQLite C API; the
 //     lines the totals count must be the lines the aggregate counts, or the run fails.
@@ -165,14 +168,16 @@ int main(int argc, char** argv) {
     QTemporaryDir temp;
     const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
     const DataSet small{root + QStringLiteral("/1k"), 1000};
+    const DataSet day{root + QStringLiteral("/10k"), 10000};
     const DataSet big{root + QStringLiteral("/1M"), 1000000};
     prepare(small);
+    prepare(day);
     prepare(big);
 
     // The reload of the orders of shop 0: the 31 days ending on the first day of the
     // data hold the same 10 lines in both sets.
-    std::vector<double> orders[2];
-    std::int64_t ordersLines[2] = {0, 0};
+    std::vector<double> orders[2], firstDay[2];
+    std::int64_t ordersLines[2] = {0, 0}, firstDayLines[2] = {0, 0};
     // The totals of the 31 days from day 100 on, inside the 1M set.
     const Parameters month = window(100 + periodDays - 1);
     std::vector<double> totals, sql;
@@ -186,12 +191,23 @@ int main(int argc, char** argv) {
             orders::PlaceTotals t;
             orders[s].push_back(ordersReload(window(0), t));
             ordersLines[s] = t.lines;
+            tables.release();
+            // The totals of every shop over the 31 days ending on the first day.
+            Store::instance().setDirectory(s == 0 ? day.dir : big.dir);
+            TableUse dayTables({Table::Prais});
+            QCoro::waitFor(dayTables.open());
+            firstDay[s].push_back(totalsReload(window(0), t));
+            firstDayLines[s] = t.lines;
+            dayTables.release();
             if (s == 1) {
+                Store::instance().setDirectory(set.dir);
+                TableUse bigTables({Table::Prais});
+                QCoro::waitFor(bigTables.open());
                 totals.push_back(totalsReload(month, t));
                 totalsLines = t.lines;
+                bigTables.release();
                 sql.push_back(sqlTotals(set.dir, month, sqlLines));
             }
-            tables.release();
         }
     std::printf("orders of a shop for a period: %lld lines on 1k, %lld on 1M; %.2f ms / %.2f ms\n",
                 static_cast<long long>(ordersLines[0]), static_cast<long long>(ordersLines[1]),
@@ -201,9 +217,16 @@ int main(int argc, char** argv) {
                 median(totals), median(sql));
     if (ordersLines[0] != ordersLines[1] || ordersLines[0] == 0)
         fail("the period of the shop does not hold the same lines in both sets");
+    std::printf("totals of the first day's month: %lld lines on 10k, %lld on 1M; %.2f ms / %.2f "
+                "ms\n",
+                static_cast<long long>(firstDayLines[0]), static_cast<long long>(firstDayLines[1]),
+                median(firstDay[0]), median(firstDay[1]));
+    if (firstDayLines[0] != firstDayLines[1] || firstDayLines[0] != generate::linesPerDay)
+        fail("the first day's month does not hold the same lines in both sets");
     if (totalsLines != sqlLines || totalsLines != std::int64_t(periodDays) * generate::linesPerDay)
         fail("the totals did not read the lines of the period");
     goal("period.orders_reload.1M/1k", median(orders[1]) / median(orders[0]), 2);
+    goal("period.totals_reload.1M/10k", median(firstDay[1]) / median(firstDay[0]), 2);
     goal("period.totals_31_days/sql.1M", median(totals) / median(sql), 1.5);
     return 0;
 }
