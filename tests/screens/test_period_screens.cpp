@@ -149,9 +149,8 @@ TEST_F(PeriodScreensTest, RegionOrdersShowTheLinesOfTheRegionWrittenInEachLine) 
     EXPECT_TRUE(outerWindow(list)->windowTitle().contains(dayText(day)));
     close(list);
 
-    // A cancelled pick keeps the region chosen last; the list of another region and
-    // its sheet.
-    lastChoices().reg = qs("Север");
+    // The list of another region keeps its day and region, and hands them to its sheet,
+    // whatever other windows choose meanwhile.
     Parameters window;
     window.data = day.toJulianDay();
     window.reg = qs("Север");
