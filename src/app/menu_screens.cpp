@@ -5,11 +5,14 @@
 
 #include "screens/daily_orders.h"
 #include "screens/day_sheet.h"
+#include "screens/period_orders.h"
+#include "screens/period_totals.h"
 #include "screens/processing.h"
 #include "screens/products.h"
 #include "screens/raw_materials.h"
 #include "screens/recipe_composition.h"
 #include "screens/recipes.h"
+#include "screens/region_orders.h"
 #include "screens/regions.h"
 #include "screens/removal.h"
 #include "screens/settings_form.h"
@@ -27,6 +30,9 @@ void registerMenuScreens() {
     registerScreen(-10, recipeCompositionScreen);
     registerScreen(-12, dailyOrdersScreen);
     registerScreen(-13, processingScreen);
+    registerScreen(-14, periodOrdersScreen);
+    registerScreen(-15, regionOrdersScreen);
+    registerScreen(-17, periodTotalsScreen);
     registerScreen(-18, removalScreen);
     registerScreen(-23, [] { return settingsForm(); });
     registerScreen(-24, daySheetScreen);

@@ -31,6 +31,9 @@
     X(lurm038) \
     X(lurm039) \
     X(lurm021) \
+    X(lurm031) \
+    X(lurm047) \
+    X(lurm050) \
     X(lurm049) \
     X(lurm025) \
     X(lurm026) \

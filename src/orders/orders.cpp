@@ -94,4 +94,11 @@ int totalLines(const SqlFilter& filter, const Parameters& places, PlaceTotals& o
     return Err::None;
 }
 
+QString periodLines(PeriodScope scope) {
+    // The day numbers compare as the dates do.
+    return scope == PeriodScope::OneShop
+               ? QStringLiteral("(PRA:data>=dn and PRA:data<=dk and PRA:magazin=mag)")
+               : QStringLiteral("(PRA:data>=dn and PRA:data<=dk)");
+}
+
 } // namespace lurm::orders

@@ -49,4 +49,11 @@ struct PlaceTotals {
 // a read that failed (the totals are then not to be used).
 int totalLines(const SqlFilter& filter, const Parameters& places, PlaceTotals& out);
 
+// The filter of the lines of a period, as the period screens and the invoice for a
+// period select them: dated from `dn` to `dk` of the parameters the filter is compiled
+// with, both days included (none when the period ends before it starts), of every shop
+// or only of the shop `mag`.
+enum class PeriodScope { AllShops, OneShop };
+QString periodLines(PeriodScope scope);
+
 } // namespace lurm::orders

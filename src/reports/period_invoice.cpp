@@ -1,0 +1,274 @@
+#include "reports/period_invoice.h"
+
+#include "data/record.h"
+#include "data/store.h"
+#include "orders/orders.h"
+#include "reports/invoice.h"
+#include "screens/parameter_dialogs.h"
+
+namespace lurm {
+
+using namespace reports;
+
+namespace {
+
+constexpr int places = 30;
+
+// The column borders of the table, from the row number to the amount with VAT.
+const std::vector<double> columns = {1, 12, 52, 67, 90, 107, 121, 138, 153, 175, 196};
+constexpr double titlesTop = 54.5;
+constexpr double rowsTop = 69.3; // the top of row 1; its text stands at 70
+constexpr double rowHeight = 5;
+constexpr double totalsTop = rowsTop + places * rowHeight;
+
+// The figures of a period run to millions: pictures wide enough for any quantity of a
+// place (seven digits) at any price, so that no figure prints as '#'.
+const QString quantityPicture = QStringLiteral("@n_7b");
+const QString amountPicture = QStringLiteral("@n_12.2b");
+const QString totalQuantityPicture = QStringLiteral("@n_9b");
+const QString totalPicture = QStringLiteral("@n_14.2b");
+
+// The sum over the 30 places of one figure.
+Decimal totalOf(const ReportInput& input, Decimal InvoiceAmounts::*figure) {
+    Decimal sum = Decimal::fromUnits(0, 2);
+    for (int k = 1; k <= places; ++k)
+        sum += periodInvoiceRow(input, k).*figure;
+    return sum;
+}
+
+void addHeading(Band& band, const SupplierRequisites& supplier) {
+    band.texts.push_back(label(13, 0, QStringLiteral("Счет - фактура №")).strong());
+    band.texts.push_back(field(46, 0, inputNumber(), QStringLiteral("@s7")).wide(16).right());
+    band.texts.push_back(label(69, 0, QStringLiteral("от")).strong());
+    band.texts.push_back(field(
+                             76, 0,
+                             [](const ReportRow& r) { return Value(DayNumber{r.input().dk}); },
+                             QStringLiteral("@d6."))
+                             .wide(22)
+                             .right());
+    band.texts.push_back(
+        label(116, 1, QStringLiteral("Приложение №1 к Порядку ведения  журналов счетов-фактур"))
+            .size(7));
+    band.texts.push_back(
+        label(116, 6, QStringLiteral("при расчетах по налогу на добавленную стоимость")).size(7));
+
+    const double supplierY[] = {5, 10, 14, 19, 23, 27, 32, 36, 40, 45, 49};
+    const QStringList lines = invoiceSupplierLines(supplier, 46, 47);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        band.texts.push_back(i == 0 ? label(13, supplierY[i], lines[i]).strong()
+                                    : label(13, supplierY[i], lines[i]).size(7));
+
+    // The buyer: the shop of the invoice, with its requisites.
+    band.texts.push_back(label(117, 11, QStringLiteral("Покупатель")).strong());
+    band.texts.push_back(field(142, 10, inputShop(), QStringLiteral("@s20")).strong());
+    // Where each requisite of the buyer stands on the portrait page: its label, then
+    // its value.
+    struct Place {
+        double x, y, valueX;
+    };
+    const Place spots[] = {{117, 17, 136}, {117, 22, 136}, {158, 22, 165}, {117, 27, 123},
+                           {117, 32, 132}, {117, 37, 148}, {117, 42, 147}, {117, 47, 142}};
+    const auto requisites = invoiceBuyerRequisites();
+    for (std::size_t i = 0; i < requisites.size() && i < std::size(spots); ++i) {
+        const BuyerRequisite& q = requisites[i];
+        const Place& at = spots[i];
+        band.texts.push_back(label(at.x, at.y, QString::fromUtf8(q.label)).font(8, true));
+        band.texts.push_back(field(at.valueX, at.y + 0.4, joinedField(Table::Magazin, q.field),
+                                   QString::fromLatin1(q.picture))
+                                 .size(7));
+    }
+
+    // The period stands clear of the end of the payment document's line.
+    band.texts.push_back(label(88, 50.3, QStringLiteral("с")).size(7));
+    band.texts.push_back(field(
+                             90, 50.3,
+                             [](const ReportRow& r) { return Value(DayNumber{r.input().dn}); },
+                             QStringLiteral("@d6."))
+                             .font(7, true));
+    band.texts.push_back(label(104, 50.3, QStringLiteral("по")).size(7));
+    band.texts.push_back(field(
+                             108, 50.3,
+                             [](const ReportRow& r) { return Value(DayNumber{r.input().dk}); },
+                             QStringLiteral("@d6."))
+                             .font(7, true));
+}
+
+void addTitles(Band& band) {
+    struct Title {
+        double x;
+        const char* first;
+        const char* second;
+    };
+    const Title titles[] = {
+        {13, "Наименование товара", nullptr},
+        {54, "Ед.", "изм."},
+        {69, "Количество", nullptr},
+        {94, "Цена", "руб."},
+        {109, "В т. ч.", "акциз"},
+        {123, "Сумма", nullptr},
+        {139, "Ставка", "НДС %"},
+        {155, "Сумма НДС ", nullptr},
+        {177, "Всего с НДС", nullptr},
+    };
+    band.texts.push_back(label(2, 59.5, QStringLiteral("№")).strong());
+    for (const Title& t : titles) {
+        if (t.second) {
+            band.texts.push_back(label(t.x, 57.5, QString::fromUtf8(t.first)).font(8, true));
+            band.texts.push_back(label(t.x, 61.5, QString::fromUtf8(t.second)).font(8, true));
+        } else {
+            band.texts.push_back(label(t.x, 59.6, QString::fromUtf8(t.first)).font(8, true));
+        }
+    }
+    band.lines.push_back(hline(columns.front(), columns.back(), titlesTop));
+    for (double x : columns)
+        band.lines.push_back(vline(x, titlesTop, totalsTop));
+}
+
+void addRows(Band& band) {
+    for (int k = 1; k <= places; ++k) {
+        const double top = rowsTop + (k - 1) * rowHeight;
+        const double y = 65 + 5 * k;
+        const auto figure = [k](Decimal InvoiceAmounts::*f) {
+            return [k, f](const ReportRow& r) { return Value(periodInvoiceRow(r.input(), k).*f); };
+        };
+        band.texts.push_back(label(2, y, QString::number(k)).size(8).wide(9).centred());
+        band.texts.push_back(field(
+                                 13, y + 0.4,
+                                 [k](const ReportRow& r) { return Value(r.input().izd[k]); },
+                                 QStringLiteral("@s25"))
+                                 .size(7)
+                                 .wide(38));
+        band.texts.push_back(field(
+                                 54, y, [k](const ReportRow& r) { return Value(r.input().edi[k]); },
+                                 QStringLiteral("@s3"))
+                                 .size(8));
+        band.texts.push_back(
+            field(
+                74, y, [k](const ReportRow& r) { return Value(r.input().kol[k]); }, quantityPicture)
+                .size(8)
+                .wide(12)
+                .right());
+        band.texts.push_back(field(
+                                 95, y, [k](const ReportRow& r) { return Value(r.input().cen[k]); },
+                                 QStringLiteral("@n4.2b"))
+                                 .size(8)
+                                 .wide(7)
+                                 .right());
+        band.texts.push_back(
+            field(125, y, figure(&InvoiceAmounts::amount), amountPicture).size(8).wide(12).right());
+        // The rate stands only on the rows of a product.
+        band.texts.push_back(field(
+                                 143, y,
+                                 [k](const ReportRow& r) {
+                                     return Value(trimmedRight(r.input().izd[k]).isEmpty()
+                                                      ? QString()
+                                                      : QStringLiteral("10"));
+                                 },
+                                 QStringLiteral("@s2"))
+                                 .size(8));
+        band.texts.push_back(
+            field(160, y, figure(&InvoiceAmounts::vat), amountPicture).size(8).wide(12).right());
+        band.texts.push_back(field(182, y, figure(&InvoiceAmounts::withVat), amountPicture)
+                                 .size(8)
+                                 .wide(12)
+                                 .right());
+        band.lines.push_back(hline(columns.front(), columns.back(), top));
+    }
+}
+
+void addTotals(Band& band) {
+    const double y = 220;
+    band.texts.push_back(label(21, y, QStringLiteral("Всего к оплате :")).size(8));
+    band.texts.push_back(field(
+                             67, y,
+                             [](const ReportRow& r) {
+                                 Decimal sum;
+                                 for (int k = 1; k <= places; ++k)
+                                     sum += r.input().kol[k];
+                                 return Value(sum);
+                             },
+                             totalQuantityPicture)
+                             .size(8)
+                             .wide(18)
+                             .right());
+    const auto total = [](Decimal InvoiceAmounts::*f) {
+        return [f](const ReportRow& r) { return Value(totalOf(r.input(), f)); };
+    };
+    band.texts.push_back(
+        field(120, y, total(&InvoiceAmounts::amount), totalPicture).wide(17).right());
+    band.texts.push_back(
+        field(154, y, total(&InvoiceAmounts::vat), totalPicture).size(8).wide(17).right());
+    band.texts.push_back(
+        field(177, y, total(&InvoiceAmounts::withVat), totalPicture).size(8).wide(17).right());
+    band.lines.push_back(hline(columns.front(), columns.back(), totalsTop));
+    band.lines.push_back(hline(columns.front(), columns.back(), totalsTop + rowHeight));
+    for (double x : {1.0, 67.0, 90.0, 107.0, 121.0, 138.0, 153.0, 175.0, 196.0})
+        band.lines.push_back(vline(x, totalsTop, totalsTop + rowHeight));
+}
+
+void addSignatures(Band& band) {
+    band.texts.push_back(label(10, 257, QStringLiteral("Руководитель предприятия")));
+    band.texts.push_back(label(135, 257, QStringLiteral("Гл.бухгалтер")));
+    band.texts.push_back(label(39, 265, QStringLiteral("Получил")));
+    band.texts.push_back(label(108, 264, QStringLiteral("М.П.")).font(14, true));
+    band.texts.push_back(label(144, 265, QStringLiteral("Выдал")));
+    band.lines.push_back(hline(58, 98, 261));
+    band.lines.push_back(hline(159, 194, 261));
+    band.lines.push_back(hline(55, 95, 269));
+    band.lines.push_back(hline(157, 194, 269));
+}
+
+} // namespace
+
+InvoiceAmounts periodInvoiceRow(const ReportInput& input, int k) {
+    return invoiceAmounts(input.cen[k] * input.kol[k]);
+}
+
+ReportLayout periodInvoiceLayout(const SupplierRequisites& supplier) {
+    ReportLayout layout;
+    layout.module = QStringLiteral("LURM048");
+    layout.name = QStringLiteral("P1$REPORT");
+    layout.title = QStringLiteral("Счет - фактура за период");
+    layout.page.orientation = QPageLayout::Portrait;
+    layout.page.left = 7; // the 196 mm of the invoice in the middle of the sheet
+    // The whole invoice is the page header. The order lines print nothing of their own:
+    // their detail takes no room, so that every line of the period fits under the one
+    // invoice and none begins a page that would print it again.
+    Band header;
+    header.top = 8;
+    header.height = 272;
+    addHeading(header, supplier);
+    addTitles(header);
+    addRows(header);
+    addTotals(header);
+    addSignatures(header);
+    layout.pageHeader = std::move(header);
+    layout.detail = Band{};
+    return layout;
+}
+
+ReportJob periodInvoiceJob(ReportInput input, const SupplierRequisites& supplier) {
+    ReportJob job;
+    job.tables = {Table::Prais, Table::Magazin};
+    job.scanned = Table::Prais;
+    job.key = PRA::MAG_KEY;
+    job.filter = orders::periodLines(orders::PeriodScope::OneShop);
+    job.estimate = Estimate::fixed(500);
+    job.perCycle = 25;
+    job.input = std::move(input);
+    job.layout = [supplier] { return periodInvoiceLayout(supplier); };
+    job.perRecord = lookUpShop;
+    return job;
+}
+
+QCoro::Task<int> printPeriodInvoice(ReportInput input) {
+    // An invoice always has its number: it is asked for every time.
+    QCoro::Task<std::optional<QString>> asking = askDocumentNumber(nullptr);
+    const std::optional<QString> number = co_await asking;
+    if (!number)
+        co_return RunResult::NotPrinted;
+    input.nomer = *number;
+    co_return co_await runReport(periodInvoiceJob(std::move(input), supplier()));
+}
+
+} // namespace lurm

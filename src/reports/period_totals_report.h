@@ -1,0 +1,30 @@
+#pragma once
+// The period totals report (LURM051): on one portrait page, each of the 30 product
+// places with its name, its weight per piece, the quantity ordered over the period and
+// its total weight, and the grand totals of quantity and weight.
+//
+// The totals window starts it with its period, places (names and weights) and totals
+// by place. It prints once, on one page, however many products there are; with no
+// product at all there is no report.
+
+#include "data/decimal.h"
+#include "reports/engine/report_layout.h"
+#include "reports/report_run.h"
+
+#include <qcoro/qcorotask.h>
+
+namespace lurm {
+
+// The weight of place k (1..30): its quantity times its weight per piece.
+Decimal periodTotalsWeight(const reports::ReportInput& input, int k);
+
+reports::ReportLayout periodTotalsLayout();
+
+// The run of the report over the products, for the period and totals of `input`.
+ReportJob periodTotalsJob(reports::ReportInput input);
+
+// Runs the report, shows it in the print preview and prints it if the user asks; the
+// run's result.
+QCoro::Task<int> printPeriodTotals(reports::ReportInput input);
+
+} // namespace lurm

@@ -1,0 +1,96 @@
+#include "screens/period_orders.h"
+
+#include "data/filter.h"
+#include "data/places.h"
+#include "engine/bound_values.h"
+#include "engine/list_engine.h"
+#include "engine/text/picture.h"
+#include "layouts/period_orders_list.h"
+#include "orders/orders.h"
+#include "reports/period_invoice.h"
+#include "screens/parameter_dialogs.h"
+#include "screens/shops.h"
+#include "shell/window_builder.h"
+#include "shell/windows.h"
+
+#include <memory>
+
+namespace lurm {
+
+namespace {
+
+QString dayText(std::int64_t day) {
+    return format(*Picture::parse(QStringLiteral("@d6.")), day).trimmed();
+}
+
+// Recomputes the window's totals by place and its line count over its shop's lines of
+// its period.
+int recomputeTotals(LayoutWindow& list, Parameters& window, const SqlFilter& lines) {
+    orders::PlaceTotals totals;
+    if (const int code = orders::totalLines(lines, window, totals))
+        return code;
+    for (int i = 1; i <= placeCount; ++i)
+        window.kol[i] = totals.quantity[i];
+    showText(list, layout::periodOrdersCount,
+             format(*Picture::parse(QStringLiteral("@n5b")), totals.lines));
+    return 0;
+}
+
+} // namespace
+
+QCoro::Task<void> periodInvoiceFrom(Parameters snapshot) {
+    co_await printPeriodInvoice(reports::ReportInput{snapshot});
+}
+
+ListDescription periodOrdersList(Parameters& window, PeriodDocument invoice) {
+    Parameters* at = &window;
+    const QString filter = orders::periodLines(orders::PeriodScope::OneShop);
+    auto lines = std::make_shared<SqlFilter>(
+        compileFilter(filter, Table::Prais, parameterVariables(window)).sql);
+    ListDescription d{
+        .module = QStringLiteral("LURM047"),
+        .table = Table::Prais,
+        .key = PRA::MAG_KEY,
+        .columns = {PRA::MAGAZIN, PRA::LURM, PRA::SHTUK},
+        .steps = StepMethod::Strings,
+        .filter = filter,
+        .parameters = &window,
+        .updateButtons = false,
+        .onOpen =
+            [at](LayoutWindow& list) {
+                list.setWindowTitle(
+                    QStringLiteral("Обработка заявок за период: %1 с %2 по %3")
+                        .arg(trimmedRight(at->mag), dayText(at->dn), dayText(at->dk)));
+            },
+        .onReload = [at, lines](LayoutWindow& list) { return recomputeTotals(list, *at, *lines); }};
+    d.extraButtons[layout::periodOrdersPrint] = [at, invoice] {
+        // The invoice prints this window's shop, period and totals as they are now.
+        const Parameters snapshot = *at;
+        startScreen([invoice, snapshot] { return invoice(snapshot); });
+    };
+    return d;
+}
+
+QCoro::Task<void> periodOrdersScreen() {
+    Parameters window;
+    // A cancelled pick keeps the shop chosen last.
+    window.mag = lastChoices().mag;
+    QCoro::Task<std::optional<Record>> picking = pickShop(nullptr, window.mag);
+    if (const std::optional<Record> shop = co_await picking) {
+        window.mag = shop->text(MAG::MAGAZIN);
+        lastChoices().mag = window.mag;
+    }
+    // A cancelled dialog leaves the period chosen last.
+    window.dn = lastChoices().dn;
+    window.dk = lastChoices().dk;
+    QCoro::Task<std::optional<Period>> asking = askPeriod(nullptr);
+    if (const std::optional<Period> period = co_await asking) {
+        window.dn = period->start;
+        window.dk = period->end;
+    }
+    co_await loadProductPlaces(window, {.units = true, .prices = true});
+    ListDescription list = periodOrdersList(window);
+    co_await runList(list);
+}
+
+} // namespace lurm

@@ -1,0 +1,77 @@
+#include "screens/period_totals.h"
+
+#include "data/filter.h"
+#include "data/places.h"
+#include "engine/list_engine.h"
+#include "layouts/period_totals_window.h"
+#include "orders/orders.h"
+#include "reports/period_totals_report.h"
+#include "screens/parameter_dialogs.h"
+#include "shell/window_builder.h"
+#include "shell/windows.h"
+
+#include <QLabel>
+#include <memory>
+
+namespace lurm {
+
+QCoro::Task<void> periodTotalsReportFrom(Parameters snapshot) {
+    co_await printPeriodTotals(reports::ReportInput{snapshot});
+}
+
+ListDescription periodTotalsWindow(Parameters& window, TotalsDocument report) {
+    Parameters* at = &window;
+    const QString filter = orders::periodLines(orders::PeriodScope::AllShops);
+    auto lines = std::make_shared<SqlFilter>(
+        compileFilter(filter, Table::Prais, parameterVariables(window)).sql);
+    // The list of the period's lines is hidden: it gives the window the reloads of a
+    // list, at each of which the totals are computed anew and the bound fields (the
+    // period, the names and totals by place) shown.
+    ListDescription d{.module = QStringLiteral("LURM050"),
+                      .table = Table::Prais,
+                      .key = PRA::LUR_KEY,
+                      .columns = {PRA::LURM, PRA::SHTUK},
+                      .steps = StepMethod::Strings,
+                      .filter = filter,
+                      .parameters = &window,
+                      .updateButtons = false,
+                      .onOpen =
+                          [](LayoutWindow& w) {
+                              // The totals read as a column of figures, ending at one edge.
+                              for (int i = 1; i <= placeCount; ++i)
+                                  if (auto* total =
+                                          w.control<QLabel>(layout::periodTotalsQuantity(i)))
+                                      total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                          },
+                      .onReload =
+                          [at, lines](LayoutWindow&) {
+                              orders::PlaceTotals totals;
+                              if (const int code = orders::totalLines(*lines, *at, totals))
+                                  return code;
+                              for (int i = 1; i <= placeCount; ++i)
+                                  at->kol[i] = totals.quantity[i];
+                              return 0;
+                          }};
+    d.extraButtons[layout::periodTotalsPrint] = [at, report] {
+        const Parameters snapshot = *at;
+        startScreen([report, snapshot] { return report(snapshot); });
+    };
+    return d;
+}
+
+QCoro::Task<void> periodTotalsScreen() {
+    Parameters window;
+    // A cancelled dialog leaves the period chosen last.
+    window.dn = lastChoices().dn;
+    window.dk = lastChoices().dk;
+    QCoro::Task<std::optional<Period>> asking = askPeriod(nullptr);
+    if (const std::optional<Period> period = co_await asking) {
+        window.dn = period->start;
+        window.dk = period->end;
+    }
+    co_await loadProductPlaces(window, {.weights = true});
+    ListDescription list = periodTotalsWindow(window);
+    co_await runList(list);
+}
+
+} // namespace lurm
