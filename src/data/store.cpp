@@ -4,6 +4,10 @@
 // Rollback journals (journal_mode=DELETE, synchronous=FULL) on every file, so that a
 // commit over two files is atomic through the super-journal beside the main database.
 // Locks belong to SQLite; waits for other processes come from busy_timeout.
+//
+// One file, though long: opening, transactions and writes share the connection and the
+// per-table state; views are in store_view.cpp, the schema in store_schema.cpp and the
+// bulk counts and removals in store_bulk.cpp.
 
 #include "data/store_internal.h"
 

@@ -17,6 +17,9 @@
 // changed it (a removed record is taken out; a record written beyond the read-ahead
 // leaves it alone); otherwise only about one page is read again. Writes of other processes
 // show from the next batch (or the next set, setAt, resetTo or resetAt) on.
+//
+// One file, though long: the positioning, the batches and the read-ahead kept through
+// writes are one state machine over one statement cache.
 
 #include "data/store_diagnostics.h"
 #include "data/store_internal.h"

@@ -1,3 +1,8 @@
+// The form engine behind every record form. It is one file because its parts (fields,
+// lookups, the validation pass, saving with its warnings) work on one state: the record
+// being edited, the record as it was read, and the focus. The bound values and their
+// entry validator are in binding.cpp.
+
 #include "engine/form_engine.h"
 
 #include "data/globals.h"

@@ -1,3 +1,8 @@
+// The list engine behind every list window. It is one file because the page, the thumb,
+// the locator, the buttons, the popup menu and the keys all act on one state: the
+// pager's page and the highlighted record. What needs no window (the page, the step
+// tables, the list format) is in engine/text and tested without windows.
+
 #include "engine/list_engine.h"
 
 #include "data/filter.h"

@@ -1,3 +1,8 @@
+// The print preview window: its menus, tool bar, page and zoom fields, thumbnails and
+// zoomed page, and the keys that page through them. It is one file because every
+// control acts on the same shown page and zoom state; the dialogs it opens live in
+// preview_dialogs.cpp and the printing in printing.cpp.
+
 #include "reports/print_preview.h"
 
 #include "engine/text/picture.h"

@@ -1,3 +1,7 @@
+// The day's orders as one sheet. One file, though long: the window, its keys, its
+// clipboard and the saving of rows work on one state (the sheet model, the row being
+// typed into and the rows waiting to be saved); the model itself is day_sheet_model.cpp.
+
 #include "screens/day_sheet.h"
 
 #include "data/dates.h"
