@@ -371,16 +371,16 @@ void Report::drawBandAt(const Band& band, double left, double topMm, const Repor
 
         const auto& font = p.fontFor(m_layout, item.points, item.bold);
         painter.setFont(font.font);
-        const double advance = font.metrics.horizontalAdvance(shown);
-        double span = (item.turned ? item.height : item.width) * unitsPerMm;
-        if (span <= 0 && !item.picture.isEmpty())
-            span =
-                p.pictureFor(item.picture).width * font.metrics.horizontalAdvance(QLatin1Char('0'));
+        // Only a text placed by its end or its middle needs its width measured.
         double offset = 0;
-        if (item.align == Align::Right)
-            offset = span - advance;
-        else if (item.align == Align::Center)
-            offset = (span - advance) / 2;
+        if (item.align != Align::Left) {
+            const double advance = font.metrics.horizontalAdvance(shown);
+            double span = (item.turned ? item.height : item.width) * unitsPerMm;
+            if (span <= 0 && !item.picture.isEmpty())
+                span = p.pictureFor(item.picture).width *
+                       font.metrics.horizontalAdvance(QLatin1Char('0'));
+            offset = item.align == Align::Right ? span - advance : (span - advance) / 2;
+        }
 
         const double x = (left + item.x) * unitsPerMm;
         const double y = (topMm + item.y) * unitsPerMm;
