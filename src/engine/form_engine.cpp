@@ -572,7 +572,10 @@ void FormEngine::ditto(int index) {
 // ---- events ------------------------------------------------------------------------
 
 bool FormEngine::eventFilter(QObject* watched, QEvent* event) {
-    if (!m_window || m_closing)
+    // The closing state comes first: a window the form closed is deleted while the form
+    // may still finish its action, and its controls' last focus events come here after
+    // its own part is gone but before the pointer to it is cleared.
+    if (m_closing || !m_window)
         return false;
     const int index = fieldOf(watched);
     if (index >= 0) {
