@@ -16,7 +16,7 @@ namespace lurm {
 
 struct CompiledFilter {
     SqlFilter sql;
-    int error = 0; // 0, or Err::InvalidFilter for a malformed text or unknown name
+    int error = 0; // 0, or Err::InvalidFilter for a text that cannot be compiled
     QString errorText;
     bool ok() const { return error == 0; }
 };
@@ -28,7 +28,12 @@ struct Parameters;
 using FilterVariables = QHash<QString, std::function<QVariant()>>;
 
 // Compiles `text` over the fields of table `t` (names case-insensitive, with their
-// prefix), the variables `own` and the registered variables (`own` wins).
+// prefix), the variables `own` and the registered variables (`own` wins). A text that
+// does not parse, names what does not exist, nests brackets, nots and function calls
+// more than 12 levels deep (the whole text is one level, a function call three), holds
+// more than 300 terms, or compares a field with a number that does not fit at the
+// field's decimals is an error (37), so that a filter that compiles always runs in
+// SQLite.
 CompiledFilter compileFilter(const QString& text, Table t, const FilterVariables& own = {});
 
 // data, dn, dk, mag and reg read from `p` at every reload; `p` must outlive the filters.

@@ -1,0 +1,100 @@
+// Evaluation of the parts of a filter without fields, at every reload of a view: their
+// values are bound to the SQL as parameters. Chains are walked, not recursed into, so
+// the depth of the evaluation is the nesting of the filter.
+
+#include "data/dates.h"
+#include "data/filter_internal.h"
+#include "data/record.h"
+
+namespace lurm::filter {
+namespace {
+
+std::int64_t whole(const Node& n) {
+    return evaluate(n).number.toWhole();
+}
+
+Value numberValue(Decimal d) {
+    Value v;
+    v.type = Type::Number;
+    v.number = d;
+    return v;
+}
+
+Value conditionValue(bool b) {
+    Value v;
+    v.type = Type::Condition;
+    v.condition = b;
+    return v;
+}
+
+bool compare(const QString& op, int order) {
+    if (op == u"=")
+        return order == 0;
+    if (op == u"<>")
+        return order != 0;
+    if (op == u"<")
+        return order < 0;
+    if (op == u">")
+        return order > 0;
+    if (op == u"<=")
+        return order <= 0;
+    return order >= 0;
+}
+
+int order(const Value& a, const Value& b) {
+    if (a.type == Type::Text)
+        return QString::compare(a.text, b.text);
+    const auto o = a.number <=> b.number;
+    return o < 0 ? -1 : o > 0 ? 1 : 0;
+}
+
+Value evaluateFunction(const Node& n) {
+    if (n.name == u"date")
+        return numberValue(dates::date(whole(*n.args[0]), whole(*n.args[1]), whole(*n.args[2])));
+    const std::int64_t day = whole(*n.args[0]);
+    if (n.name == u"day")
+        return numberValue(dates::day(day));
+    if (n.name == u"month")
+        return numberValue(dates::month(day));
+    return numberValue(dates::year(day));
+}
+
+} // namespace
+
+Value evaluate(const Node& n) {
+    switch (n.kind) {
+    case Node::Kind::Literal:
+        return n.literal;
+    case Node::Kind::Variable: {
+        const QVariant v = n.read();
+        Value out;
+        out.type = n.type;
+        if (n.type == Type::Text)
+            out.text = trimmedRight(v.toString());
+        else // the one whole number a Decimal cannot hold compares as its neighbour does
+            out.number = Decimal(std::max<qlonglong>(v.toLongLong(), -INT64_MAX));
+        return out;
+    }
+    case Node::Kind::Function:
+        return evaluateFunction(n);
+    case Node::Kind::Compare:
+        return conditionValue(compare(n.name, order(evaluate(*n.args[0]), evaluate(*n.args[1]))));
+    case Node::Kind::And:
+        for (const NodePtr& a : n.args)
+            if (!evaluate(*a).condition)
+                return conditionValue(false);
+        return conditionValue(true);
+    case Node::Kind::Or:
+        for (const NodePtr& a : n.args)
+            if (evaluate(*a).condition)
+                return conditionValue(true);
+        return conditionValue(false);
+    case Node::Kind::Not:
+        return conditionValue(!evaluate(*n.args[0]).condition);
+    case Node::Kind::Field:
+        break; // never constant
+    }
+    return {};
+}
+
+} // namespace lurm::filter
