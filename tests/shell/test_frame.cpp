@@ -470,6 +470,12 @@ QProcess* runChild(const char* mode, const QString& workDir) {
     child->setWorkingDirectory(workDir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(childModeVariable, mode);
+    // "Halt" ends the process on purpose from inside a running screen, whose suspended
+    // frames nothing frees any more; under the leak checker that is no leak, so this one
+    // child is not checked (the later option wins).
+    if (QByteArray(mode) == "halt")
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     child->setProcessEnvironment(env);
     // Any one test, so that the environment is set up.
     child->start(QCoreApplication::applicationFilePath(),
