@@ -35,10 +35,10 @@ sqlite3* database() {
             sqlite3_exec(d, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
         }
         registerStandardVariables();
-        globals().data = 2460000;
-        globals().dn = 2459000;
-        globals().dk = INT64_MAX;
-        globals().mag = QStringLiteral("Хлеб");
+        lastChoices().data = 2460000;
+        lastChoices().dn = 2459000;
+        lastChoices().dk = INT64_MAX;
+        lastChoices().mag = QStringLiteral("Хлеб");
         return d;
     }();
     return db;

@@ -34,14 +34,20 @@ CompiledFilter compileFilter(const QString& text, Table t, const FilterVariables
     if (text.trimmed().isEmpty())
         return result; // no filter: every record
     try {
-        result.sql = filter::writeSql(filter::parse(text, t, own), t);
+        result.tree = filter::parse(text, t, own);
+        result.sql = filter::writeSql(result.tree, t);
     } catch (const filter::ParseError& e) {
         result.error = Err::InvalidFilter;
         result.errorText = QStringLiteral("Invalid filter: %1 in \"%2\"").arg(e.text, text);
         result.sql = {};
+        result.tree = nullptr;
         report(result.error, result.errorText);
     }
     return result;
+}
+
+bool CompiledFilter::matches(const Record& record) const {
+    return !tree || filter::evaluate(*tree, &record).condition;
 }
 
 void registerVariable(const QString& name, std::function<QVariant()> read) {

@@ -11,14 +11,25 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 namespace lurm {
+
+namespace filter {
+struct Node;
+}
 
 struct CompiledFilter {
     SqlFilter sql;
     int error = 0; // 0, or Err::InvalidFilter for a text that cannot be compiled
     QString errorText;
     bool ok() const { return error == 0; }
+    // Whether `record` (of the filter's table) passes, worked out here, its variables read
+    // now: what the SQL selects of the stored record, so the one checks the other. No
+    // filter, or one that did not compile, passes every record.
+    bool matches(const Record& record) const;
+
+    std::shared_ptr<const filter::Node> tree; // the parsed filter, null without one
 };
 
 struct Parameters;

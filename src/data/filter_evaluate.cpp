@@ -1,6 +1,7 @@
-// Evaluation of the parts of a filter without fields, at every reload of a view: their
-// values are bound to the SQL as parameters. Chains are walked, not recursed into, so
-// the depth of the evaluation is the nesting of the filter.
+// Evaluation of a filter's tree: of its parts without fields at every reload of a view
+// (their values are bound to the SQL as parameters), and of a whole filter over a record
+// in memory, the way SQLite works the SQL out over the stored record. Chains are walked,
+// not recursed into, so the depth of the evaluation is the nesting of the filter.
 
 #include "data/dates.h"
 #include "data/filter_internal.h"
@@ -9,8 +10,8 @@
 namespace lurm::filter {
 namespace {
 
-std::int64_t whole(const Node& n) {
-    return evaluate(n).number.toWhole();
+std::int64_t whole(const Node& n, const Record* record) {
+    return evaluate(n, record).number.toWhole();
 }
 
 Value numberValue(Decimal d) {
@@ -48,10 +49,22 @@ int order(const Value& a, const Value& b) {
     return o < 0 ? -1 : o > 0 ? 1 : 0;
 }
 
-Value evaluateFunction(const Node& n) {
+// A field's value as the SQL reads its column.
+Value fieldValue(const Node& n, const Record& record) {
+    Value v;
+    v.type = n.type;
+    if (n.type == Type::Text)
+        v.text = record.text(n.field, n.element);
+    else
+        v.number = record.decimal(n.field, n.element);
+    return v;
+}
+
+Value evaluateFunction(const Node& n, const Record* record) {
     if (n.name == u"date")
-        return numberValue(dates::date(whole(*n.args[0]), whole(*n.args[1]), whole(*n.args[2])));
-    const std::int64_t day = whole(*n.args[0]);
+        return numberValue(dates::date(whole(*n.args[0], record), whole(*n.args[1], record),
+                                       whole(*n.args[2], record)));
+    const std::int64_t day = whole(*n.args[0], record);
     if (n.name == u"day")
         return numberValue(dates::day(day));
     if (n.name == u"month")
@@ -61,7 +74,7 @@ Value evaluateFunction(const Node& n) {
 
 } // namespace
 
-Value evaluate(const Node& n) {
+Value evaluate(const Node& n, const Record* record) {
     switch (n.kind) {
     case Node::Kind::Literal:
         return n.literal;
@@ -76,23 +89,26 @@ Value evaluate(const Node& n) {
         return out;
     }
     case Node::Kind::Function:
-        return evaluateFunction(n);
+        return evaluateFunction(n, record);
     case Node::Kind::Compare:
-        return conditionValue(compare(n.name, order(evaluate(*n.args[0]), evaluate(*n.args[1]))));
+        return conditionValue(
+            compare(n.name, order(evaluate(*n.args[0], record), evaluate(*n.args[1], record))));
     case Node::Kind::And:
         for (const NodePtr& a : n.args)
-            if (!evaluate(*a).condition)
+            if (!evaluate(*a, record).condition)
                 return conditionValue(false);
         return conditionValue(true);
     case Node::Kind::Or:
         for (const NodePtr& a : n.args)
-            if (evaluate(*a).condition)
+            if (evaluate(*a, record).condition)
                 return conditionValue(true);
         return conditionValue(false);
     case Node::Kind::Not:
-        return conditionValue(!evaluate(*n.args[0]).condition);
+        return conditionValue(!evaluate(*n.args[0], record).condition);
     case Node::Kind::Field:
-        break; // never constant
+        if (record)
+            return fieldValue(n, *record);
+        break; // a part without fields has none
     }
     return {};
 }

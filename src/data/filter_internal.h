@@ -5,6 +5,7 @@
 
 #include "data/decimal.h"
 #include "data/filter.h"
+#include "data/record.h"
 #include "data/store.h"
 #include "data/tables.h"
 
@@ -64,8 +65,9 @@ struct ParseError {
 // (`own` wins), a condition; throws ParseError.
 NodePtr parse(QStringView text, Table table, const FilterVariables& own);
 
-// The value of a part without fields, its variables read now.
-Value evaluate(const Node& n);
+// The value of a part without fields, its variables read now; with a record, of any
+// part, its fields read from the record.
+Value evaluate(const Node& n, const Record* record = nullptr);
 
 // The SQL condition of a tree over the columns of `table`, and its bound parameters.
 SqlFilter writeSql(const NodePtr& tree, Table table);

@@ -92,6 +92,25 @@ public:
         return sqlite3_last_insert_rowid(m_db);
     }
 
+    // Adds a record buffer's values, as the store keeps them; returns its id.
+    std::int64_t add(const Record& r) {
+        QStringList names;
+        QStringList marks;
+        int slot = 0;
+        for (const FieldDef& f : m_def.fields)
+            for (int e = 1; e <= f.elements; ++e, ++slot) {
+                names << columnName(f, e);
+                marks << QStringLiteral("?");
+            }
+        sqlite3_stmt* s = prepare(QStringLiteral("INSERT INTO t (") + names.join(u',') +
+                                  QStringLiteral(") VALUES (") + marks.join(u',') + u')');
+        for (int i = 0; i < r.slotCount(); ++i)
+            std::visit([&](const auto& v) { bind(s, i + 1, QVariant::fromValue(v)); }, r.slot(i));
+        EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+        sqlite3_finalize(s);
+        return sqlite3_last_insert_rowid(m_db);
+    }
+
     // The ids of the records that pass the filter, its values read now.
     std::vector<std::int64_t> select(const SqlFilter& f) {
         const QString where =
@@ -330,6 +349,82 @@ TEST(Filter, VariablesOfAnyValueCompareRightlyAndArgumentsAreCut) {
         const CompiledFilter f = compiled(text, Table::Recept);
         ASSERT_TRUE(f.ok()) << f.errorText.toStdString();
         EXPECT_EQ(t.select(f.sql), Ids{year200}) << text;
+    }
+}
+
+// The filter worked out over a record in memory selects what SQLite selects with the
+// compiled SQL: numbers of every scale, texts, the date functions over valid, blank and
+// overflowing parts, chains and their negations.
+TEST(Filter, WorkedOutOverARecordItSelectsWhatTheSqlSelects) {
+    test::WorkDir dir;
+    registerStandardVariables();
+    lastChoices().data = day(2024, 5, 13);
+    lastChoices().dn = day(2024, 5, 1);
+    lastChoices().dk = day(2024, 5, 31);
+    lastChoices().reg = QStringLiteral("Центр");
+    struct Table_ {
+        Table table;
+        std::vector<std::function<void(Record&)>> records;
+        std::vector<const char*> filters;
+    };
+    const auto nezaj = [](qlonglong date, const char* region, int m, int d, int y) {
+        return [=](Record& r) {
+            r.setNumber(NEZ::DATA, date);
+            r.setText(NEZ::REGION, QString::fromUtf8(region));
+            r.setNumber(NEZ::SHTUK, m, 1);
+            r.setNumber(NEZ::SHTUK, d, 2);
+            r.setNumber(NEZ::SHTUK, y, 3);
+        };
+    };
+    const auto recept = [](const char* name, const char* weight, int yield, const char* use) {
+        return [=](Record& r) {
+            r.setText(REC::LURM, QString::fromUtf8(name));
+            r.setDecimal(REC::VES, *Decimal::parse(QString::fromLatin1(weight)));
+            r.setNumber(REC::VYHOD, yield);
+            r.setDecimal(REC::RASST, *Decimal::parse(QString::fromLatin1(use)), 1);
+        };
+    };
+    const std::vector<Table_> tables{
+        {Table::Nezaj,
+         {nezaj(day(2024, 5, 13), "Центр", 5, 13, 2024), nezaj(0, "Север", 13, 1, 1999),
+          nezaj(day(2024, 5, 31), "Центр  ", 2, 30, 9999), nezaj(-7, "", 99999, 99999, 99999),
+          nezaj(dates::lastDay, "центр", 0, 0, 0)},
+         {"NEZ:region=reg and NEZ:data=data", "(NEZ:data=data)",
+          "date(NEZ:shtuk[1], NEZ:shtuk[2], NEZ:shtuk[3]) = data or NEZ:data = 0",
+          "date(month(NEZ:data), day(NEZ:data), year(NEZ:data)) >= date(month(dn), day(dn), "
+          "year(dn)) and date(month(NEZ:data), day(NEZ:data), year(NEZ:data)) <= "
+          "date(month(dk), day(dk), year(dk))",
+          "day(NEZ:data) = 0 or not (month(NEZ:shtuk[1]) < 3 or NEZ:region > 'Ц')",
+          "NEZ:data = date(5, 12.9, NEZ:shtuk[3]) or date(day(NEZ:data), month(NEZ:data), "
+          "year(NEZ:data)) = 0",
+          "NEZ:shtuk[2] and not NEZ:region ~= reg or year(NEZ:shtuk[1] ) = NEZ:shtuk[3]"}},
+        {Table::Recept,
+         {recept("Батон", "1.5", 3, "0.2"), recept("O'Brien", "1.51", 0, "0.0001"),
+          recept("Батон  нарезной", "9.99", 255, "9.9999"), recept("", "0", 1, "0")},
+         {"REC:ves > 1.5", "REC:ves >= 1.505 and REC:rasst[1] < 1", "REC:vyhod",
+          "not (REC:vyhod) or REC:lurm = 'O''Brien'", "REC:lurm ~= 'Батон' and REC:lurm <> ''",
+          "REC:rasst[1] = 0.2 or REC:rasst[1] > REC:ves or REC:ves = 9.99",
+          "REC:rasst[1] < 922337203685477 and REC:ves > 0.000000001"}},
+    };
+    for (const Table_& tt : tables) {
+        SqlTable t(dir.file(QStringLiteral("t%1.db").arg(int(tt.table))), tt.table);
+        std::vector<Record> records;
+        std::vector<std::int64_t> ids;
+        for (const auto& set : tt.records) {
+            Record r(tt.table);
+            set(r);
+            records.push_back(r);
+            ids.push_back(t.add(r));
+        }
+        for (const char* text : tt.filters) {
+            const CompiledFilter f = compiled(text, tt.table);
+            ASSERT_TRUE(f.ok()) << text << ": " << f.errorText.toStdString();
+            Ids matching;
+            for (std::size_t i = 0; i < records.size(); ++i)
+                if (f.matches(records[i]))
+                    matching.push_back(ids[i]);
+            EXPECT_EQ(t.select(f.sql), matching) << text;
+        }
     }
 }
 
