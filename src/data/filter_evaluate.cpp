@@ -60,7 +60,15 @@ Value fieldValue(const Node& n, const Record& record) {
     return v;
 }
 
+bool isPartOf(const NodePtr& n, QStringView function, const Node& field) {
+    return n->kind == Node::Kind::Function && n->name == function &&
+           n->args[0]->kind == Node::Kind::Field && n->args[0]->field == field.field &&
+           n->args[0]->element == field.element;
+}
+
 Value evaluateFunction(const Node& n, const Record* record) {
+    if (record && rebuildsOwnField(n))
+        return fieldValue(*n.args[0]->args[0], *record);
     if (n.name == u"date")
         return numberValue(dates::date(whole(*n.args[0], record), whole(*n.args[1], record),
                                        whole(*n.args[2], record)));
@@ -73,6 +81,17 @@ Value evaluateFunction(const Node& n, const Record* record) {
 }
 
 } // namespace
+
+bool rebuildsOwnField(const Node& n) {
+    if (n.kind != Node::Kind::Function || n.name != u"date")
+        return false;
+    const NodePtr& m = n.args[0];
+    if (m->kind != Node::Kind::Function || m->args[0]->kind != Node::Kind::Field)
+        return false;
+    const Node& field = *m->args[0];
+    return isPartOf(m, u"month", field) && isPartOf(n.args[1], u"day", field) &&
+           isPartOf(n.args[2], u"year", field);
+}
 
 Value evaluate(const Node& n, const Record* record) {
     switch (n.kind) {

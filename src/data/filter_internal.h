@@ -69,6 +69,12 @@ NodePtr parse(QStringView text, Table table, const FilterVariables& own);
 // part, its fields read from the record.
 Value evaluate(const Node& n, const Record* record = nullptr);
 
+// True for date(month(x), day(x), year(x)) of one field x, the way the filters rebuild a
+// stored date: it is taken as the field itself, so that an index on the field serves.
+// The two differ only for a stored day number outside the years 1 to 9999 (which rebuilds
+// to 0); no form or document writes one.
+bool rebuildsOwnField(const Node& n);
+
 // The SQL condition of a tree over the columns of `table`, and its bound parameters.
 SqlFilter writeSql(const NodePtr& tree, Table table);
 

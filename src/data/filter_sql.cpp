@@ -109,23 +109,6 @@ private:
         return join(sql, QStringLiteral(" / "), QString::number(powerOfTen(n->scale)));
     }
 
-    static bool isPartOf(const NodePtr& n, QStringView function, const Node& field) {
-        return n->kind == Node::Kind::Function && n->name == function &&
-               n->args[0]->kind == Node::Kind::Field && n->args[0]->field == field.field &&
-               n->args[0]->element == field.element;
-    }
-
-    // date(month(x), day(x), year(x)) of one field, the way the filters rebuild a date.
-    static bool rebuildsField(const Node& n) {
-        const NodePtr& m = n.args[0];
-        if (m->kind != Node::Kind::Function || m->args[0]->kind != Node::Kind::Field)
-            return false;
-        const Node& field = *m->args[0];
-        return isPartOf(m, QStringLiteral("month"), field) &&
-               isPartOf(n.args[1], QStringLiteral("day"), field) &&
-               isPartOf(n.args[2], QStringLiteral("year"), field);
-    }
-
     // Day numbers run from dates::firstDay to dates::lastDay (the years 1 to 9999);
     // SQLite's calendar functions take Julian day numbers, which begin at noon, hence
     // the half day. Each argument is written once, in a subquery, so that its
@@ -136,9 +119,9 @@ private:
         const QString first = QString::number(dates::firstDay);
         const QString last = QString::number(dates::lastDay);
         if (n.name == u"date") {
-            // A stored day number rebuilt from its parts is that day number: keep it a
-            // plain column so that an index on it serves the filter.
-            if (rebuildsField(n))
+            // A stored date rebuilt from its parts stays a plain column, so that an index
+            // on it serves the filter.
+            if (rebuildsOwnField(n))
                 return column(*n.args[0]->args[0]);
             const QString m = wholeNumber(n.args[0]);
             const QString d = wholeNumber(n.args[1]);

@@ -390,6 +390,9 @@ TEST(Filter, WorkedOutOverARecordItSelectsWhatTheSqlSelects) {
           nezaj(day(2024, 5, 31), "Центр  ", 2, 30, 9999), nezaj(-7, "", 99999, 99999, 99999),
           nezaj(dates::lastDay, "центр", 0, 0, 0)},
          {"NEZ:region=reg and NEZ:data=data", "(NEZ:data=data)",
+          // A stored date rebuilt from its own parts is the stored day number, also one
+          // outside the calendar (found by fuzzing).
+          "date(month(NEZ:data), day(NEZ:data), year(NEZ:data))",
           "date(NEZ:shtuk[1], NEZ:shtuk[2], NEZ:shtuk[3]) = data or NEZ:data = 0",
           "date(month(NEZ:data), day(NEZ:data), year(NEZ:data)) >= date(month(dn), day(dn), "
           "year(dn)) and date(month(NEZ:data), day(NEZ:data), year(NEZ:data)) <= "
