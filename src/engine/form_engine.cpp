@@ -237,6 +237,9 @@ void FormEngine::attach(LayoutWindow* window) {
     if (QWidget* outer = outerWindow(window); outer && outer != window)
         outer->installEventFilter(this);
     window->installEventFilter(this);
+    // A window destroyed without being closed (the frame going) says so before it deletes
+    // its controls, whose last events would otherwise reach a window no longer whole.
+    connect(window, &QObject::destroyed, this, [this] { m_closing = true; });
     if (m_d.onOpen)
         m_d.onOpen(*window);
 }
