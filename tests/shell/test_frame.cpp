@@ -347,7 +347,7 @@ TEST(Frame, ADamagedSettingsFileIsToldOnceAtStart) {
     QDir().mkpath(QFileInfo(settingsFilePath()).absolutePath());
     QFile file(settingsFilePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("\x00\xff\x13[[[==\n\x80\x81garbage=\xfe\n", 24));
+    file.write(QByteArray("\x00\xff\x13\n[[[==\n\x80\x81garbage=\xfe\n", 22));
     file.close();
     scriptAnswer(Button::Ok);
     QTimer::singleShot(0, [] {
