@@ -90,11 +90,17 @@ test)
         export ASAN_OPTIONS=detect_leaks=1
         export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
         export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
-    else
-        compile
-        compile_fuzz_targets
-        cd "$build"
+        QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 300 -E '[.]whole$'
+        # Lost memory is told case by case above. A program run as a whole ends with what
+        # its cases left for the end of the process (windows, and screens suspended waiting
+        # for them), which is not lost memory; those runs are checked for all the rest.
+        ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen \
+            ctest --output-on-failure -j "$(nproc)" --timeout 600 -R '[.]whole$'
+        exit
     fi
+    compile
+    compile_fuzz_targets
+    cd "$build"
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 300
     ;;
 *)
