@@ -12,7 +12,7 @@
 #include <QHash>
 
 namespace lurm {
-namespace filter {
+namespace filtering {
 namespace {
 
 QHash<QString, std::function<QVariant()>>& variables() {
@@ -27,16 +27,16 @@ const std::function<QVariant()>* findVariable(const QString& lowerCaseName) {
     return found == variables().constEnd() ? nullptr : &*found;
 }
 
-} // namespace filter
+} // namespace filtering
 
 CompiledFilter compileFilter(const QString& text, Table t, const FilterVariables& own) {
     CompiledFilter result;
     if (text.trimmed().isEmpty())
         return result; // no filter: every record
     try {
-        result.tree = filter::parse(text, t, own);
-        result.sql = filter::writeSql(result.tree, t);
-    } catch (const filter::ParseError& e) {
+        result.tree = filtering::parse(text, t, own);
+        result.sql = filtering::writeSql(result.tree, t);
+    } catch (const filtering::ParseError& e) {
         result.error = Err::InvalidFilter;
         result.errorText = QStringLiteral("Invalid filter: %1 in \"%2\"").arg(e.text, text);
         result.sql = {};
@@ -47,11 +47,11 @@ CompiledFilter compileFilter(const QString& text, Table t, const FilterVariables
 }
 
 bool CompiledFilter::matches(const Record& record) const {
-    return !tree || filter::evaluate(*tree, &record).condition;
+    return !tree || filtering::evaluate(*tree, &record).condition;
 }
 
 void registerVariable(const QString& name, std::function<QVariant()> read) {
-    filter::variables().insert(name.toLower(), std::move(read));
+    filtering::variables().insert(name.toLower(), std::move(read));
 }
 
 FilterVariables parameterVariables(const Parameters& p) {

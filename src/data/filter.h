@@ -15,7 +15,7 @@
 
 namespace lurm {
 
-namespace filter {
+namespace filtering {
 struct Node;
 }
 
@@ -29,7 +29,7 @@ struct CompiledFilter {
     // filter, or one that did not compile, passes every record.
     bool matches(const Record& record) const;
 
-    std::shared_ptr<const filter::Node> tree; // the parsed filter, null without one
+    std::shared_ptr<const filtering::Node> tree; // the parsed filter, null without one
 };
 
 struct Parameters;

@@ -7,7 +7,7 @@
 #include "data/filter_internal.h"
 #include "data/record.h"
 
-namespace lurm::filter {
+namespace lurm::filtering {
 namespace {
 
 std::int64_t whole(const Node& n, const Record* record) {
@@ -132,4 +132,4 @@ Value evaluate(const Node& n, const Record* record) {
     return {};
 }
 
-} // namespace lurm::filter
+} // namespace lurm::filtering

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-namespace lurm::filter {
+namespace lurm::filtering {
 
 // What a filter may hold, so that whatever compiles also runs: SQLite refuses an
 // expression deeper than 1000 levels and a statement whose brackets nest too deep for
@@ -81,4 +81,4 @@ SqlFilter writeSql(const NodePtr& tree, Table table);
 // Lower-case name -> the function that reads the variable's current value.
 const std::function<QVariant()>* findVariable(const QString& lowerCaseName);
 
-} // namespace lurm::filter
+} // namespace lurm::filtering

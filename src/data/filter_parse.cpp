@@ -12,7 +12,7 @@
 
 #include <optional>
 
-namespace lurm::filter {
+namespace lurm::filtering {
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -497,4 +497,4 @@ NodePtr parse(QStringView text, Table table, const FilterVariables& own) {
     return Parser(Tokenizer(text).tokens(), table, own).parse();
 }
 
-} // namespace lurm::filter
+} // namespace lurm::filtering

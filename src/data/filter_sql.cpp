@@ -7,7 +7,7 @@
 #include "data/dates.h"
 #include "data/filter_internal.h"
 
-namespace lurm::filter {
+namespace lurm::filtering {
 namespace {
 
 class SqlWriter {
@@ -165,4 +165,4 @@ SqlFilter writeSql(const NodePtr& tree, Table table) {
     return SqlWriter(table).write(tree);
 }
 
-} // namespace lurm::filter
+} // namespace lurm::filtering

@@ -256,8 +256,8 @@ TEST(Filter, NestingSizeAndNumbersAreLimitedSoThatWhatCompilesRuns) {
                                : QStringLiteral("REC:vyhod < %1").arg(i + 2));
         return parts.join(QLatin1Char(' ') + QString::fromLatin1(word) + QLatin1Char(' '));
     };
-    const int depth = filter::maxDepth;
-    const int terms = filter::maxTerms;
+    const int depth = filtering::maxDepth;
+    const int terms = filtering::maxTerms;
 
     struct Case {
         QString text;
