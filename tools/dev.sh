@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Set-up, build, run and test of the bakery application on Debian.
 #   tools/dev.sh run [DATA_DIR]   install what is missing, build, start in DATA_DIR (./data)
-#   tools/dev.sh test             install what is missing, build, run every test
+#   tools/dev.sh test             install what is missing, build, run every test; with
+#                                 clang installed, also build the fuzz targets (fuzz/)
+#   tools/dev.sh test --sanitize  the same tests built apart (build-asan, Debug) with the
+#                                 address, leak and undefined behaviour sanitizers
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -10,8 +13,9 @@ build="$root/build"
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qcoro-qt6-dev libsqlite3-dev
           libgtest-dev fonts-liberation2 poppler-utils util-linux
           xvfb xauth libgl-dev sqlite3)
-# The printing tests start a CUPS scheduler of their own with a PDF and a generic queue.
-if [ "${1:-}" = test ]; then packages+=(cups printer-driver-cups-pdf); fi
+# The printing tests start a CUPS scheduler of their own with a PDF and a generic queue;
+# clang builds the fuzz targets.
+if [ "${1:-}" = test ]; then packages+=(cups printer-driver-cups-pdf clang libclang-rt-dev); fi
 
 install_missing() {
     local missing=()
@@ -28,6 +32,28 @@ install_missing() {
 compile() {
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$build" -j "$(nproc)"
+}
+
+# Any report of a sanitizer fails the test that caused it.
+compile_sanitized() {
+    local flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+    cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLURM_BENCH=OFF \
+        -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+    cmake --build "$root/build-asan" -j "$(nproc)"
+}
+
+# The fuzz targets, when clang is there to build them; they are run by hand (README).
+compile_fuzz_targets() {
+    command -v clang++ >/dev/null || return 0
+    cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLURM_FUZZ=ON \
+        -DLURM_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+    cmake --build "$root/build-fuzz" -j "$(nproc)" --target fuzz_filter fuzz_picture fuzz_dates \
+        fuzz_decimal fuzz_list_format
+    local target
+    for target in filter picture dates decimal list_format; do
+        "$root/build-fuzz/fuzz/fuzz_$target" -runs=0 "$root/fuzz/seeds/$target" 2>/dev/null ||
+            { echo "fuzz_$target fails on its seeds" >&2; return 1; }
+    done
 }
 
 # A data directory without tables is a first start: offer the demo bakery, so that a
@@ -58,12 +84,27 @@ run)
     ;;
 test)
     install_missing
+    if [ "${2:-}" = --sanitize ]; then
+        compile_sanitized
+        cd "$root/build-asan"
+        export ASAN_OPTIONS=detect_leaks=1
+        export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+        export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
+        QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 300 -E '[.]whole$'
+        # Lost memory is told case by case above. A program run as a whole ends with what
+        # its cases left for the end of the process (windows, and screens suspended waiting
+        # for them), which is not lost memory; those runs are checked for all the rest.
+        ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen \
+            ctest --output-on-failure -j "$(nproc)" --timeout 600 -R '[.]whole$'
+        exit
+    fi
     compile
+    compile_fuzz_targets
     cd "$build"
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 300
     ;;
 *)
-    echo "usage: tools/dev.sh run [DATA_DIR] | tools/dev.sh test" >&2
+    echo "usage: tools/dev.sh run [DATA_DIR] | tools/dev.sh test [--sanitize]" >&2
     exit 2
     ;;
 esac

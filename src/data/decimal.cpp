@@ -1,39 +1,58 @@
 #include "data/decimal.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <limits>
 
-// Products of two 64-bit unit counts need 128 bits before they are rounded back.
+// Every operation works in 128 bits, where no result of two 64-bit unit counts at up to
+// maxScale decimals can overflow, and then checks that the result fits back.
 __extension__ typedef __int128 int128;
 
 namespace lurm {
 
-std::int64_t powerOfTen(int n) {
-    std::int64_t p = 1;
+namespace {
+
+// 10^n for n in 0..38.
+int128 power128(int n) {
+    int128 p = 1;
     for (int i = 0; i < n; ++i)
         p *= 10;
     return p;
 }
 
-namespace {
+int128 magnitude(int128 v) {
+    return v < 0 ? -v : v;
+}
+
+// `units` at `scale` decimals, or the value that does not fit.
+Decimal checked(int128 units, int scale) {
+    if (units > INT64_MAX || units < -INT64_MAX)
+        return Decimal::overflow();
+    return Decimal::fromUnits(static_cast<std::int64_t>(units), scale);
+}
 
 // units / 10^drop rounded half away from zero.
-std::int64_t dropDigits(std::int64_t units, int drop) {
+int128 dropDigits(int128 units, int drop) {
     if (drop <= 0)
         return units;
-    const std::int64_t p = powerOfTen(drop);
-    const std::int64_t q = units / p;
-    const std::int64_t r = units % p;
-    if (std::llabs(r) * 2 >= p)
+    const int128 p = power128(drop);
+    const int128 q = units / p;
+    if (magnitude(units % p) * 2 >= p)
         return units < 0 ? q - 1 : q + 1;
     return q;
 }
 
-std::pair<std::int64_t, std::int64_t> aligned(Decimal a, Decimal b, int& scale) {
+// Both unit counts at the larger scale of the two.
+std::pair<int128, int128> aligned(Decimal a, Decimal b, int& scale) {
     scale = std::max(a.scale(), b.scale());
-    return {a.units() * powerOfTen(scale - a.scale()), b.units() * powerOfTen(scale - b.scale())};
+    return {int128(a.units()) * power128(scale - a.scale()),
+            int128(b.units()) * power128(scale - b.scale())};
 }
 
 } // namespace
+
+std::int64_t powerOfTen(int n) {
+    return static_cast<std::int64_t>(power128(std::clamp(n, 0, 18)));
+}
 
 std::optional<Decimal> Decimal::parse(QStringView text) {
     QStringView t = text.trimmed();
@@ -68,23 +87,28 @@ std::optional<Decimal> Decimal::parse(QStringView text) {
 }
 
 Decimal Decimal::rounded(int scale) const {
+    if (overflowed() || scale < 0 || scale > maxScale)
+        return overflow();
     if (scale >= m_scale)
-        return fromUnits(m_units * powerOfTen(scale - m_scale), scale);
-    return fromUnits(dropDigits(m_units, m_scale - scale), scale);
+        return checked(int128(m_units) * power128(scale - m_scale), scale);
+    return checked(dropDigits(m_units, m_scale - scale), scale);
 }
 
 std::int64_t Decimal::toWhole() const {
-    return m_units / powerOfTen(m_scale);
+    return overflowed() ? overflowUnits : m_units / powerOfTen(m_scale);
 }
 
 bool Decimal::fits(int digits, int decimals) const {
     const Decimal r = rounded(decimals);
-    return std::llabs(r.m_units) < powerOfTen(digits);
+    return !r.overflowed() && digits >= 0 &&
+           (digits > 38 || magnitude(r.m_units) < power128(digits));
 }
 
 QString Decimal::toString() const {
+    if (overflowed())
+        return QStringLiteral("#");
     const std::int64_t p = powerOfTen(m_scale);
-    const std::int64_t a = std::llabs(m_units);
+    const std::int64_t a = m_units < 0 ? -m_units : m_units;
     QString s = QString::number(a / p);
     if (m_scale > 0)
         s += QLatin1Char('.') + QString::number(a % p).rightJustified(m_scale, QLatin1Char('0'));
@@ -92,55 +116,63 @@ QString Decimal::toString() const {
 }
 
 double Decimal::toDouble() const {
+    if (overflowed())
+        return std::numeric_limits<double>::quiet_NaN();
     return double(m_units) / double(powerOfTen(m_scale));
 }
 
 Decimal operator+(Decimal a, Decimal b) {
+    if (a.overflowed() || b.overflowed())
+        return Decimal::overflow();
     int scale = 0;
     auto [x, y] = aligned(a, b, scale);
-    return Decimal::fromUnits(x + y, scale);
+    return checked(x + y, scale);
 }
 
 Decimal operator-(Decimal a, Decimal b) {
+    if (a.overflowed() || b.overflowed())
+        return Decimal::overflow();
     int scale = 0;
     auto [x, y] = aligned(a, b, scale);
-    return Decimal::fromUnits(x - y, scale);
+    return checked(x - y, scale);
 }
 
 Decimal operator*(Decimal a, Decimal b) {
+    if (a.overflowed() || b.overflowed())
+        return Decimal::overflow();
     const int scale = a.m_scale + b.m_scale;
-    const int128 p = static_cast<int128>(a.m_units) * b.m_units;
+    const int128 p = int128(a.m_units) * b.m_units;
     if (scale <= Decimal::maxScale)
-        return Decimal::fromUnits(static_cast<std::int64_t>(p), scale);
-    const int drop = scale - Decimal::maxScale;
-    const int128 d = powerOfTen(drop);
-    int128 q = p / d;
-    const int128 r = p % d;
-    if ((r < 0 ? -r : r) * 2 >= d)
-        q += p < 0 ? -1 : 1;
-    return Decimal::fromUnits(static_cast<std::int64_t>(q), Decimal::maxScale);
+        return checked(p, scale);
+    return checked(dropDigits(p, scale - Decimal::maxScale), Decimal::maxScale);
 }
 
 Decimal Decimal::divide(Decimal a, Decimal b, int scale) {
+    if (a.overflowed() || b.overflowed() || scale < 0 || scale > maxScale)
+        return overflow();
     if (b.m_units == 0)
         return fromUnits(0, scale);
     // a/b = (ua / 10^sa) / (ub / 10^sb); want units at `scale`, one extra digit to round.
+    // The shift is at most maxScale + 1 + maxScale digits, which 128 bits hold on top of
+    // 63 bits.
     int128 num = a.m_units;
-    int shift = scale + 1 + b.m_scale - a.m_scale;
     int128 den = b.m_units;
-    for (; shift > 0; --shift)
-        num *= 10;
-    for (; shift < 0; ++shift)
-        den *= 10;
+    const int shift = scale + 1 + b.m_scale - a.m_scale;
+    if (shift > 0)
+        num *= power128(shift);
+    else
+        den *= power128(-shift);
     int128 q = num / den; // one digit beyond `scale`, truncated
     const bool negative = q < 0;
     if (negative)
         q = -q;
     q = (q + 5) / 10;
-    return fromUnits(static_cast<std::int64_t>(negative ? -q : q), scale);
+    return checked(negative ? -q : q, scale);
 }
 
 std::strong_ordering operator<=>(Decimal a, Decimal b) {
+    if (a.overflowed() || b.overflowed())
+        return a.overflowed() <=> b.overflowed();
     int scale = 0;
     auto [x, y] = aligned(a, b, scale);
     return x <=> y;

@@ -11,14 +11,25 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 namespace lurm {
 
+namespace filtering {
+struct Node;
+}
+
 struct CompiledFilter {
     SqlFilter sql;
-    int error = 0; // 0, or Err::InvalidFilter for a malformed text or unknown name
+    int error = 0; // 0, or Err::InvalidFilter for a text that cannot be compiled
     QString errorText;
     bool ok() const { return error == 0; }
+    // Whether `record` (of the filter's table) passes, worked out here, its variables read
+    // now: what the SQL selects of the stored record, so the one checks the other. No
+    // filter, or one that did not compile, passes every record.
+    bool matches(const Record& record) const;
+
+    std::shared_ptr<const filtering::Node> tree; // the parsed filter, null without one
 };
 
 struct Parameters;
@@ -28,7 +39,12 @@ struct Parameters;
 using FilterVariables = QHash<QString, std::function<QVariant()>>;
 
 // Compiles `text` over the fields of table `t` (names case-insensitive, with their
-// prefix), the variables `own` and the registered variables (`own` wins).
+// prefix), the variables `own` and the registered variables (`own` wins). A text that
+// does not parse, names what does not exist, nests brackets, nots and function calls
+// more than 12 levels deep (the whole text is one level, a function call three), holds
+// more than 300 terms, or compares a field with a number that does not fit at the
+// field's decimals is an error (37), so that a filter that compiles always runs in
+// SQLite.
 CompiledFilter compileFilter(const QString& text, Table t, const FilterVariables& own = {});
 
 // data, dn, dk, mag and reg read from `p` at every reload; `p` must outlive the filters.

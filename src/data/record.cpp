@@ -69,8 +69,10 @@ void Record::setText(int field, const QString& value, int element) {
 
 void Record::setNumber(int field, std::int64_t value, int element) {
     const FieldDef& f = def().fields[field];
-    if (f.type == FieldType::Decimal)
-        value *= powerOfTen(f.decimals);
+    if (f.type == FieldType::Decimal) {
+        setDecimal(field, Decimal(value), element);
+        return;
+    }
     if (f.type == FieldType::String) {
         m_values[slotIndex(field, element)] = QString::number(value);
         return;

@@ -237,6 +237,9 @@ void FormEngine::attach(LayoutWindow* window) {
     if (QWidget* outer = outerWindow(window); outer && outer != window)
         outer->installEventFilter(this);
     window->installEventFilter(this);
+    // A window destroyed without being closed (the frame going) says so before it deletes
+    // its controls, whose last events would otherwise reach a window no longer whole.
+    connect(window, &QObject::destroyed, this, [this] { m_closing = true; });
     if (m_d.onOpen)
         m_d.onOpen(*window);
 }
@@ -572,7 +575,10 @@ void FormEngine::ditto(int index) {
 // ---- events ------------------------------------------------------------------------
 
 bool FormEngine::eventFilter(QObject* watched, QEvent* event) {
-    if (!m_window || m_closing)
+    // The closing state comes first: a window the form closed is deleted while the form
+    // may still finish its action, and its controls' last focus events come here after
+    // its own part is gone but before the pointer to it is cleared.
+    if (m_closing || !m_window)
         return false;
     const int index = fieldOf(watched);
     if (index >= 0) {

@@ -167,6 +167,9 @@ void ListEngine::setUpControls() {
     m_window->installEventFilter(this);
     if (QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(outerWindow(m_window)))
         sub->installEventFilter(this);
+    // A window destroyed without being closed (the frame going) says so before it deletes
+    // its controls, whose last events would otherwise reach a window no longer whole.
+    connect(m_window, &QObject::destroyed, this, [this] { m_closing = true; });
     if (m_d.listControl == 1)
         setUpButtons();
 }

@@ -443,6 +443,11 @@ TEST(StoreValues, ValuesThatDoNotFitAreRefused) {
          true},
         {"decimal 10.00", [](Record& r) { r.setDecimal(LUR::CENA, *Decimal::parse(u"10")); },
          false},
+        {"a product beyond any decimal",
+         [](Record& r) { r.setDecimal(LUR::CENA, Decimal(4294967296) * Decimal(4294967296)); },
+         false},
+        {"a whole number beyond the decimal's units",
+         [](Record& r) { r.setNumber(LUR::CENA, INT64_MAX / 10); }, false},
     };
     for (const Case& c : cases) {
         Record r(Table::Lurm);

@@ -262,7 +262,8 @@ TEST(ReportEngine, LandscapePagesAreWiderThanHigh) {
     const QString pdf = pdfOf(report, dir);
     EXPECT_TRUE(lurm::test::pdfPageSize(pdf).startsWith(QStringLiteral("842 x 595")))
         << lurm::test::pdfPageSize(pdf).toStdString();
-    const auto* w = findWord(pdfWords(pdf), QStringLiteral("Край"));
+    const auto words = pdfWords(pdf);
+    const auto* w = findWord(words, QStringLiteral("Край"));
     ASSERT_NE(w, nullptr);
     EXPECT_NEAR(w->xMin, 285, 1.0);
 }

@@ -55,7 +55,7 @@ TEST(SupplierSettings, ADamagedFileIsToldWithItsNameAndWhatNowApplies) {
     };
     const Case cases[] = {
         {"missing", {}, "", true},
-        {"random bytes", QByteArray("\x00\xff\x13[[[==\n\x80\x81garbage=\xfe\n", 24),
+        {"random bytes", QByteArray("\x00\xff\x13\n[[[==\n\x80\x81garbage=\xfe\n", 22),
          "повреждён или не читается", true},
         {"a code that is no hash", "[AccessCode]\nSalt=zz\nHash=1234\nIterations=many\n",
          "Код доступа в нём повреждён", true},

@@ -347,7 +347,7 @@ TEST(Frame, ADamagedSettingsFileIsToldOnceAtStart) {
     QDir().mkpath(QFileInfo(settingsFilePath()).absolutePath());
     QFile file(settingsFilePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("\x00\xff\x13[[[==\n\x80\x81garbage=\xfe\n", 24));
+    file.write(QByteArray("\x00\xff\x13\n[[[==\n\x80\x81garbage=\xfe\n", 22));
     file.close();
     scriptAnswer(Button::Ok);
     QTimer::singleShot(0, [] {
@@ -470,6 +470,12 @@ QProcess* runChild(const char* mode, const QString& workDir) {
     child->setWorkingDirectory(workDir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(childModeVariable, mode);
+    // "Halt" ends the process on purpose from inside a running screen, whose suspended
+    // frames nothing frees any more; under the leak checker that is no leak, so this one
+    // child is not checked (the later option wins).
+    if (QByteArray(mode) == "halt")
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     child->setProcessEnvironment(env);
     // Any one test, so that the environment is set up.
     child->start(QCoreApplication::applicationFilePath(),

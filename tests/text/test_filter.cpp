@@ -3,6 +3,7 @@
 
 #include "data/dates.h"
 #include "data/filter.h"
+#include "data/filter_internal.h"
 #include "data/globals.h"
 #include "data/record.h"
 #include "data/store.h"
@@ -86,6 +87,25 @@ public:
         int i = 1;
         for (const auto& v : values)
             bind(s, i++, v.second);
+        EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+        sqlite3_finalize(s);
+        return sqlite3_last_insert_rowid(m_db);
+    }
+
+    // Adds a record buffer's values, as the store keeps them; returns its id.
+    std::int64_t add(const Record& r) {
+        QStringList names;
+        QStringList marks;
+        int slot = 0;
+        for (const FieldDef& f : m_def.fields)
+            for (int e = 1; e <= f.elements; ++e, ++slot) {
+                names << columnName(f, e);
+                marks << QStringLiteral("?");
+            }
+        sqlite3_stmt* s = prepare(QStringLiteral("INSERT INTO t (") + names.join(u',') +
+                                  QStringLiteral(") VALUES (") + marks.join(u',') + u')');
+        for (int i = 0; i < r.slotCount(); ++i)
+            std::visit([&](const auto& v) { bind(s, i + 1, QVariant::fromValue(v)); }, r.slot(i));
         EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
         sqlite3_finalize(s);
         return sqlite3_last_insert_rowid(m_db);
@@ -200,6 +220,215 @@ TEST(Filter, MalformedTextsAndUnknownNamesAreErrors) {
     }
     for (const char* text : {"NEZ:shtuk=1", "NEZ:shtuk[0]=1", "NEZ:shtuk[31]=1", "NEZ:shtuk[x]=1"})
         EXPECT_EQ(compiled(text, Table::Nezaj).error, Err::InvalidFilter) << text;
+}
+
+// Filters come from the program, yet whatever compiles must run in SQLite and nothing may
+// exhaust a stack: nesting and size are limited, and so are the numbers compared with
+// fields. At each limit the filter compiles and runs; one beyond it, it is refused (37).
+TEST(Filter, NestingSizeAndNumbersAreLimitedSoThatWhatCompilesRuns) {
+    test::WorkDir dir;
+    SqlTable t(dir.file(QStringLiteral("recept.db")), Table::Recept);
+    const std::int64_t one = t.add({{"ves", 100}, {"rasst_1", 10000}, {"vyhod", 1}});
+    const std::int64_t two = t.add({{"ves", 200}, {"rasst_1", 20000}, {"vyhod", 2}});
+    registerStandardVariables();
+    lastChoices().data = 0;
+
+    const auto repeat = [](const QString& part, int n, const QString& between = {}) {
+        QStringList parts;
+        for (int i = 0; i < n; ++i)
+            parts << part;
+        return parts.join(between);
+    };
+    const auto brackets = [](int n, const QString& inside) {
+        return QString(n, u'(') + inside + QString(n, u')');
+    };
+    const auto nestedDays = [](int n) { // day(day(...(REC:vyhod)...)) = 0
+        return QStringLiteral("day(").repeated(n) + QStringLiteral("REC:vyhod") + QString(n, u')') +
+               QStringLiteral(" = 0");
+    };
+    // A chain of comparisons, two terms each, that selects record `two` only.
+    const auto chain = [](int comparisons, const char* word) {
+        QStringList parts;
+        for (int i = 0; i < comparisons; ++i)
+            parts << (QString::fromLatin1(word) == u"or"
+                          ? QStringLiteral("REC:vyhod = %1").arg(i + 2)
+                      : i == 0 ? QStringLiteral("REC:vyhod > 1")
+                               : QStringLiteral("REC:vyhod < %1").arg(i + 2));
+        return parts.join(QLatin1Char(' ') + QString::fromLatin1(word) + QLatin1Char(' '));
+    };
+    const int depth = filtering::maxDepth;
+    const int terms = filtering::maxTerms;
+
+    struct Case {
+        QString text;
+        const char* refusal; // nullptr: compiles and selects `selects`
+        Ids selects;
+    };
+    const std::vector<Case> cases{
+        // Brackets: the whole text is one level, each pair of brackets one more.
+        {brackets(depth - 1, QStringLiteral("REC:vyhod = 2")), nullptr, Ids{two}},
+        {brackets(depth, QStringLiteral("REC:vyhod = 2")), "levels of nesting", {}},
+        {brackets(20000, QStringLiteral("REC:vyhod = 2")), "levels of nesting", {}},
+        {repeat(QStringLiteral("not "), depth - 1) + QStringLiteral("REC:vyhod = 1"), nullptr,
+         (depth - 1) % 2 ? Ids{two} : Ids{one}},
+        {repeat(QStringLiteral("not "), depth) + QStringLiteral("REC:vyhod = 1"),
+         "levels of nesting",
+         {}},
+        // Function calls nest too, each as three levels: its SQL nests deeper.
+        {nestedDays(3), nullptr, Ids{one, two}},
+        {nestedDays(4), "levels of nesting", {}},
+        {QStringLiteral("date(date(date(1, 1, REC:vyhod), 1, 1), 1, 1) <> 7 and not (REC:ves = "
+                        "2 or not (day(day(REC:vyhod)) = 0))"),
+         nullptr, Ids{one}},
+        {QStringLiteral("not (REC:ves = 2 or not (day(day(day(REC:vyhod))) = 0))"),
+         "levels of nesting",
+         {}},
+        {brackets(depth - 4, QStringLiteral("REC:ves = 2 or ") + nestedDays(1)), nullptr,
+         Ids{one, two}},
+        {brackets(depth - 3, QStringLiteral("REC:ves = 2 or ") + nestedDays(1)),
+         "levels of nesting",
+         {}},
+        // Chains of and / or are one level however long, up to the number of terms.
+        {chain(terms / 2, "or"), nullptr, Ids{two}},
+        {chain(terms / 2, "and"), nullptr, Ids{two}},
+        {chain(terms / 2, "and") + QStringLiteral(" and REC:vyhod"), "more than 300 terms", {}},
+        {chain(20000, "and"), "more than 300 terms", {}},
+        {repeat(QStringLiteral("1 = 1"), 30000, QStringLiteral(" or ")), "more than 300 terms", {}},
+        // The deepest and the longest at once.
+        {brackets(depth - 4, chain(terms / 2 - 3, "and") + QStringLiteral(" and ") + nestedDays(1) +
+                                 QStringLiteral(" and REC:vyhod > 1")),
+         nullptr, Ids{two}},
+        // A number compared with a field is brought to the field's decimals (REC:rasst
+        // has 4, kept as ten-thousandths), where it must fit in 64 bits.
+        {QStringLiteral("REC:rasst[1] < 922337203685477"), nullptr, Ids{one, two}},
+        {QStringLiteral("REC:rasst[1] < 922337203685478"), "does not fit", {}},
+        {QStringLiteral("922337203685478 > REC:rasst[1]"), "does not fit", {}},
+        {QStringLiteral("REC:vyhod < 999999999999999999"), nullptr, Ids{one, two}},
+        {QStringLiteral("REC:ves = 1.999999999"), nullptr, Ids{}},
+        {QStringLiteral("REC:rasst[1] = 2.0000 and 999999999999999999 > 1"), nullptr, Ids{two}},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = c.text.left(80).toStdString();
+        const CompiledFilter f = compileFilter(c.text, Table::Recept);
+        if (c.refusal) {
+            EXPECT_EQ(f.error, Err::InvalidFilter) << shown;
+            EXPECT_TRUE(f.errorText.contains(QString::fromLatin1(c.refusal)))
+                << shown << " -> " << f.errorText.left(200).toStdString();
+            continue;
+        }
+        ASSERT_TRUE(f.ok()) << shown << ": " << f.errorText.left(200).toStdString();
+        EXPECT_EQ(t.select(f.sql), c.selects) << shown;
+    }
+}
+
+// A variable's value beyond what a comparison's scale can hold in 64 bits still compares
+// rightly with every row; a constant argument of a function is cut to a whole number, as
+// a field's value is.
+TEST(Filter, VariablesOfAnyValueCompareRightlyAndArgumentsAreCut) {
+    test::WorkDir dir;
+    SqlTable t(dir.file(QStringLiteral("recept.db")), Table::Recept);
+    const std::int64_t low = t.add({{"rasst_1", -5}});
+    const std::int64_t high = t.add({{"rasst_1", 5}});
+    const std::int64_t fifth = t.add({{"vyhod", 5}});
+    registerStandardVariables();
+    const CompiledFilter below = compiled("REC:rasst[1] < data", Table::Recept);
+    const CompiledFilter above = compiled("REC:rasst[1] > data", Table::Recept);
+    ASSERT_TRUE(below.ok() && above.ok());
+    for (qlonglong value :
+         {INT64_MAX, INT64_MIN, INT64_MAX / 10000 + 1, -(INT64_MAX / 10000 + 1)}) {
+        lastChoices().data = value;
+        const bool positive = value > 0;
+        EXPECT_EQ(t.select(below.sql), positive ? (Ids{low, high, fifth}) : Ids{}) << value;
+        EXPECT_EQ(t.select(above.sql), positive ? Ids{} : (Ids{low, high, fifth})) << value;
+    }
+    // Day 2.9 of a month is its day 2, whether the date is built here or in SQLite.
+    const std::int64_t year200 = t.add({{"vyhod", 200}});
+    lastChoices().data = day(200, 5, 2);
+    for (const char* text :
+         {"date(5, 2.9, REC:vyhod) = data", "date(5, 2.9, 200) = data and REC:vyhod = 200"}) {
+        const CompiledFilter f = compiled(text, Table::Recept);
+        ASSERT_TRUE(f.ok()) << f.errorText.toStdString();
+        EXPECT_EQ(t.select(f.sql), Ids{year200}) << text;
+    }
+}
+
+// The filter worked out over a record in memory selects what SQLite selects with the
+// compiled SQL: numbers of every scale, texts, the date functions over valid, blank and
+// overflowing parts, chains and their negations.
+TEST(Filter, WorkedOutOverARecordItSelectsWhatTheSqlSelects) {
+    test::WorkDir dir;
+    registerStandardVariables();
+    lastChoices().data = day(2024, 5, 13);
+    lastChoices().dn = day(2024, 5, 1);
+    lastChoices().dk = day(2024, 5, 31);
+    lastChoices().reg = QStringLiteral("Центр");
+    struct Table_ {
+        Table table;
+        std::vector<std::function<void(Record&)>> records;
+        std::vector<const char*> filters;
+    };
+    const auto nezaj = [](qlonglong date, const char* region, int m, int d, int y) {
+        return [=](Record& r) {
+            r.setNumber(NEZ::DATA, date);
+            r.setText(NEZ::REGION, QString::fromUtf8(region));
+            r.setNumber(NEZ::SHTUK, m, 1);
+            r.setNumber(NEZ::SHTUK, d, 2);
+            r.setNumber(NEZ::SHTUK, y, 3);
+        };
+    };
+    const auto recept = [](const char* name, const char* weight, int yield, const char* use) {
+        return [=](Record& r) {
+            r.setText(REC::LURM, QString::fromUtf8(name));
+            r.setDecimal(REC::VES, *Decimal::parse(QString::fromLatin1(weight)));
+            r.setNumber(REC::VYHOD, yield);
+            r.setDecimal(REC::RASST, *Decimal::parse(QString::fromLatin1(use)), 1);
+        };
+    };
+    const std::vector<Table_> tables{
+        {Table::Nezaj,
+         {nezaj(day(2024, 5, 13), "Центр", 5, 13, 2024), nezaj(0, "Север", 13, 1, 1999),
+          nezaj(day(2024, 5, 31), "Центр  ", 2, 30, 9999), nezaj(-7, "", 99999, 99999, 99999),
+          nezaj(dates::lastDay, "центр", 0, 0, 0)},
+         {"NEZ:region=reg and NEZ:data=data", "(NEZ:data=data)",
+          // A stored date rebuilt from its own parts is the stored day number, also one
+          // outside the calendar (found by fuzzing).
+          "date(month(NEZ:data), day(NEZ:data), year(NEZ:data))",
+          "date(NEZ:shtuk[1], NEZ:shtuk[2], NEZ:shtuk[3]) = data or NEZ:data = 0",
+          "date(month(NEZ:data), day(NEZ:data), year(NEZ:data)) >= date(month(dn), day(dn), "
+          "year(dn)) and date(month(NEZ:data), day(NEZ:data), year(NEZ:data)) <= "
+          "date(month(dk), day(dk), year(dk))",
+          "day(NEZ:data) = 0 or not (month(NEZ:shtuk[1]) < 3 or NEZ:region > 'Ц')",
+          "NEZ:data = date(5, 12.9, NEZ:shtuk[3]) or date(day(NEZ:data), month(NEZ:data), "
+          "year(NEZ:data)) = 0",
+          "NEZ:shtuk[2] and not NEZ:region ~= reg or year(NEZ:shtuk[1] ) = NEZ:shtuk[3]"}},
+        {Table::Recept,
+         {recept("Батон", "1.5", 3, "0.2"), recept("O'Brien", "1.51", 0, "0.0001"),
+          recept("Батон  нарезной", "9.99", 255, "9.9999"), recept("", "0", 1, "0")},
+         {"REC:ves > 1.5", "REC:ves >= 1.505 and REC:rasst[1] < 1", "REC:vyhod",
+          "not (REC:vyhod) or REC:lurm = 'O''Brien'", "REC:lurm ~= 'Батон' and REC:lurm <> ''",
+          "REC:rasst[1] = 0.2 or REC:rasst[1] > REC:ves or REC:ves = 9.99",
+          "REC:rasst[1] < 922337203685477 and REC:ves > 0.000000001"}},
+    };
+    for (const Table_& tt : tables) {
+        SqlTable t(dir.file(QStringLiteral("t%1.db").arg(int(tt.table))), tt.table);
+        std::vector<Record> records;
+        std::vector<std::int64_t> ids;
+        for (const auto& set : tt.records) {
+            Record r(tt.table);
+            set(r);
+            records.push_back(r);
+            ids.push_back(t.add(r));
+        }
+        for (const char* text : tt.filters) {
+            const CompiledFilter f = compiled(text, tt.table);
+            ASSERT_TRUE(f.ok()) << text << ": " << f.errorText.toStdString();
+            Ids matching;
+            for (std::size_t i = 0; i < records.size(); ++i)
+                if (f.matches(records[i]))
+                    matching.push_back(ids[i]);
+            EXPECT_EQ(t.select(f.sql), matching) << text;
+        }
+    }
 }
 
 TEST(Filter, SelectsTheRecordsOfTheWorkDateShopAndRegion) {

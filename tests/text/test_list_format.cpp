@@ -76,7 +76,7 @@ TEST(ListFormat, ColumnsFieldByField) {
     EXPECT_EQ(recipes.columns[2].align, ColumnAlign::Right);
     EXPECT_EQ(recipes.columns[3].heading, QStringLiteral("Полуфабрикат"));
 
-    const ListColumn& use = parsed(knownFormats[6].text).columns.at(2);
+    const ListColumn use = parsed(knownFormats[6].text).columns.at(2);
     EXPECT_EQ(use.indent, 20);
     EXPECT_EQ(use.heading, QStringLiteral("Расход на одно изделие"));
     EXPECT_EQ(use.picture.width, 6);

@@ -52,8 +52,10 @@ TEST(Picture, ParsesTheNotation) {
           "@n_8.2b", "@n_9",  "@n_9.2", "@n_9.2b", "@n_11.2b", "@d6."})
         EXPECT_TRUE(Picture::parse(QString::fromLatin1(used))) << used;
 
+    // At most the 9 decimals a value holds.
+    EXPECT_TRUE(Picture::parse(u"@n_12.9"));
     for (const char* bad : {"", "@", "@x3", "@n", "@s0", "@n3.", "@n2.2", "@d5.", "@d6.x", "@s20x",
-                            "n3", "@n4.2bb", "@n_", "@n4,2"})
+                            "n3", "@n4.2bb", "@n_", "@n4,2", "@n12.10", "@n26.16", "@n30.28"})
         EXPECT_FALSE(Picture::parse(QString::fromLatin1(bad))) << bad;
 }
 
@@ -93,6 +95,15 @@ TEST(Picture, FormatsNumbers) {
     for (const Case& c : cases)
         EXPECT_EQ(format(picture(c.picture), number(c.value)), QString::fromLatin1(c.shown))
             << c.picture << " " << c.value;
+    // Values beyond what the picture's decimals can scale, and values that do not fit a
+    // number at all, show as '#' too.
+    EXPECT_EQ(format(picture("@n4.2b"), QStringLiteral("12345678901234567")),
+              QStringLiteral("####"));
+    EXPECT_EQ(format(picture("@n_30.9"), number("-999999999999999999")),
+              QStringLiteral("##############################"));
+    EXPECT_EQ(format(picture("@n6"), Decimal(4294967296) * Decimal(4294967296)),
+              QStringLiteral("######"));
+    EXPECT_EQ(format(picture("@s6"), Decimal::overflow()), QStringLiteral("#"));
     EXPECT_EQ(format(picture("@n3"), std::int64_t(255)), QStringLiteral("255"));
     EXPECT_EQ(format(picture("@n_9"), std::int64_t(-42)), QStringLiteral("      -42"));
 }

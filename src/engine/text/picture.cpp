@@ -52,9 +52,10 @@ std::optional<Picture> parseNumber(QStringView rest, Picture p) {
         p.blankZero = true;
         ++pos;
     }
-    // Decimals need their point inside the width.
+    // Decimals need their point inside the width, and no more of them than a value holds.
     const bool roomForDecimals = p.decimals == 0 || p.decimals + 1 < p.width;
-    if (pos != rest.size() || p.width < 1 || p.width > maxNumberWidth || !roomForDecimals)
+    if (pos != rest.size() || p.width < 1 || p.width > maxNumberWidth || !roomForDecimals ||
+        p.decimals > Decimal::maxScale)
         return std::nullopt;
     return p;
 }
@@ -94,8 +95,10 @@ QString grouped(const QString& digits) {
 // The number's text without padding, or nullopt when it does not fit the width.
 std::optional<QString> numberText(const Picture& p, Decimal value) {
     const Decimal r = value.rounded(p.decimals);
+    if (r.overflowed())
+        return std::nullopt;
     const std::int64_t scale = powerOfTen(p.decimals);
-    const std::uint64_t units = std::llabs(r.units());
+    const std::int64_t units = std::llabs(r.units());
     const QString whole = QString::number(units / scale);
     QString fraction;
     if (p.decimals > 0)
