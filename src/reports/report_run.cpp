@@ -11,7 +11,6 @@
 #include "shell/coro.h"
 #include "shell/windows.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <coroutine>
@@ -92,14 +91,9 @@ openView(const ReportJob& job, const std::shared_ptr<const reports::ReportInput>
     co_return view;
 }
 
-// A slice goes on past its `perCycle` records while it has run for less than this, so
-// that the run is limited by reading and drawing, not by the timer, however fast the
-// machine; Cancel is still seen within a few milliseconds.
-constexpr qint64 sliceBudgetMs = 8;
-
-// Prints the details of the records from the one already read on, at least `perCycle`
-// records per timer event, until the scan ends or is cancelled. The code of the last
-// read: Err::NoRecord when every record was printed.
+// Prints the details of the records from the one already read on, `perCycle` records
+// per timer event, until the scan ends or is cancelled. The code of the last read:
+// Err::NoRecord when every record was printed.
 QCoro::Task<int> printDetails(const ReportJob& job, Scan& scan, View& view, reports::ReportRow& row,
                               reports::Report& document) {
     QTimer timer;
@@ -111,9 +105,7 @@ QCoro::Task<int> printDetails(const ReportJob& job, Scan& scan, View& view, repo
         co_await tick;
         if (scan.cancelled())
             co_return Err::None;
-        QElapsedTimer slice;
-        slice.start();
-        for (int i = 0; code == 0 && (i < job.perCycle || slice.elapsed() < sliceBudgetMs); ++i) {
+        for (int i = 0; i < job.perCycle && code == 0; ++i) {
             row.clearValues();
             if (job.perRecord)
                 job.perRecord(row);

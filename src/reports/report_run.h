@@ -42,7 +42,7 @@ struct ReportJob {
     int key = 0;    // the order of the scan: a key number of the scanned table
     QString filter; // a filter expression; empty for all records
     Estimate estimate;
-    int perCycle = 25; // records handled at least per timer event
+    int perCycle = 25; // records handled per timer event
 
     // The parameters the document was started with, filled by whoever starts it from
     // its own window's values at that moment; every row of the run shows this copy.
