@@ -14,16 +14,13 @@
 #include "orders/repeat_orders.h"
 #include "screens/parameter_dialogs.h"
 #include "screens/shops.h"
+#include "screens/window_documents.h"
 #include "shell/access_code.h"
 #include "shell/window_builder.h"
 
 namespace lurm {
 
 namespace {
-
-QString dayText(std::int64_t day) {
-    return format(*Picture::parse(QStringLiteral("@d6.")), day);
-}
 
 // What the order form works with besides the order: the day and places of the list,
 // the shop chosen with its region, and the shop's packaging flag.

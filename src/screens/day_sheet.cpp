@@ -16,6 +16,7 @@
 #include "orders/repeat_orders.h"
 #include "screens/day_sheet_model.h"
 #include "screens/parameter_dialogs.h"
+#include "screens/window_documents.h"
 #include "shell/access_code.h"
 #include "shell/positions.h"
 #include "shell/windows.h"
@@ -52,10 +53,6 @@ namespace {
 const QString positionSection = QStringLiteral("NewZajTab");
 const QString caption = QStringLiteral("Заявки дня");
 const QString allRegions = QStringLiteral("Все районы");
-
-QString dayText(std::int64_t day) {
-    return format(*Picture::parse(QStringLiteral("@d6.")), day);
-}
 
 QString word(Table t) {
     return QString::fromLatin1(tableDef(t).word);

@@ -10,33 +10,13 @@
 #include "reports/period_invoice.h"
 #include "screens/parameter_dialogs.h"
 #include "screens/shops.h"
+#include "screens/window_documents.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"
 
 #include <memory>
 
 namespace lurm {
-
-namespace {
-
-QString dayText(std::int64_t day) {
-    return format(*Picture::parse(QStringLiteral("@d6.")), day).trimmed();
-}
-
-// Recomputes the window's totals by place and its line count over its shop's lines of
-// its period.
-int recomputeTotals(LayoutWindow& list, Parameters& window, const SqlFilter& lines) {
-    orders::PlaceTotals totals;
-    if (const int code = orders::totalLines(lines, window, totals))
-        return code;
-    for (int i = 1; i <= placeCount; ++i)
-        window.kol[i] = totals.quantity[i];
-    showText(list, layout::periodOrdersCount,
-             format(*Picture::parse(QStringLiteral("@n5b")), totals.lines));
-    return 0;
-}
-
-} // namespace
 
 QCoro::Task<void> periodInvoiceFrom(Parameters snapshot) {
     co_await printPeriodInvoice(reports::ReportInput{snapshot});
@@ -62,12 +42,13 @@ ListDescription periodOrdersList(Parameters& window, PeriodDocument invoice) {
                     QStringLiteral("Обработка заявок за период: %1 с %2 по %3")
                         .arg(trimmedRight(at->mag), dayText(at->dn), dayText(at->dk)));
             },
-        .onReload = [at, lines](LayoutWindow& list) { return recomputeTotals(list, *at, *lines); }};
-    d.extraButtons[layout::periodOrdersPrint] = [at, invoice] {
-        // The invoice prints this window's shop, period and totals as they are now.
-        const Parameters snapshot = *at;
-        startScreen([invoice, snapshot] { return invoice(snapshot); });
-    };
+        .onReload =
+            [at, lines](LayoutWindow& list) {
+                return recomputeTotals(list, *at, *lines, layout::periodOrdersCount,
+                                       QStringLiteral("@n5b"));
+            }};
+    // The invoice prints this window's shop, period and totals as they are when asked.
+    d.extraButtons[layout::periodOrdersPrint] = startWithSnapshot(at, invoice);
     return d;
 }
 

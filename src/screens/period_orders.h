@@ -7,13 +7,14 @@
 
 #include "data/globals.h"
 #include "engine/list_description.h"
+#include "screens/window_documents.h"
 
 #include <functional>
 #include <qcoro/qcorotask.h>
 
 namespace lurm {
 
-using PeriodDocument = std::function<QCoro::Task<void>(Parameters snapshot)>;
+using PeriodDocument = WindowDocument;
 
 // The invoice for the window's shop and period, with its totals by place.
 QCoro::Task<void> periodInvoiceFrom(Parameters snapshot);

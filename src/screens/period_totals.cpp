@@ -7,6 +7,7 @@
 #include "orders/orders.h"
 #include "reports/period_totals_report.h"
 #include "screens/parameter_dialogs.h"
+#include "screens/window_documents.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"
 
@@ -52,10 +53,7 @@ ListDescription periodTotalsWindow(Parameters& window, TotalsDocument report) {
                                   at->kol[i] = totals.quantity[i];
                               return 0;
                           }};
-    d.extraButtons[layout::periodTotalsPrint] = [at, report] {
-        const Parameters snapshot = *at;
-        startScreen([report, snapshot] { return report(snapshot); });
-    };
+    d.extraButtons[layout::periodTotalsPrint] = startWithSnapshot(at, report);
     return d;
 }
 

@@ -7,13 +7,14 @@
 
 #include "data/globals.h"
 #include "engine/list_description.h"
+#include "screens/window_documents.h"
 
 #include <functional>
 #include <qcoro/qcorotask.h>
 
 namespace lurm {
 
-using TotalsDocument = std::function<QCoro::Task<void>(Parameters snapshot)>;
+using TotalsDocument = WindowDocument;
 
 // The totals report of the window's period.
 QCoro::Task<void> periodTotalsReportFrom(Parameters snapshot);

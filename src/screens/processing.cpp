@@ -13,6 +13,7 @@
 #include "reports/raw_material_request.h"
 #include "screens/parameter_dialogs.h"
 #include "screens/shops.h"
+#include "screens/window_documents.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"
 
@@ -23,10 +24,6 @@ namespace lurm {
 namespace {
 
 const QString dayFilter = QStringLiteral("(PRA:data=data)");
-
-QString dayText(std::int64_t day) {
-    return format(*Picture::parse(QStringLiteral("@d6.")), day);
-}
 
 using ShopDocument = QCoro::Task<int> (*)(ShopScope, reports::ReportInput);
 
@@ -72,49 +69,34 @@ std::map<int, DayDocument> dayDocuments() {
             {layout::processingRawMaterialsMore, rawMaterials(RequestPart::Continuation)}};
 }
 
-namespace {
-
-// Recomputes the window's totals by place and its line count over the lines of its day.
-int recomputeTotals(LayoutWindow& list, Parameters& window, const SqlFilter& lines) {
-    orders::PlaceTotals totals;
-    if (const int code = orders::totalLines(lines, window, totals))
-        return code;
-    for (int i = 1; i <= placeCount; ++i)
-        window.kol[i] = totals.quantity[i];
-    showText(list, layout::processingCount,
-             format(*Picture::parse(QStringLiteral("@n4b")), totals.lines));
-    return 0;
-}
-
-} // namespace
+namespace {} // namespace
 
 ListDescription processingList(Parameters& window, std::map<int, DayDocument> documents) {
     Parameters* at = &window;
     // The totals read the same lines as the list: the filter over this window's day.
     auto lines = std::make_shared<SqlFilter>(
         compileFilter(dayFilter, Table::Prais, parameterVariables(window)).sql);
-    ListDescription d{
-        .module = QStringLiteral("LURM021"),
-        .table = Table::Prais,
-        .key = PRA::MAG_KEY,
-        .columns = {PRA::MAGAZIN, PRA::LURM, PRA::SHTUK},
-        .steps = StepMethod::Strings,
-        .filter = dayFilter,
-        .parameters = &window,
-        .updateButtons = false,
-        .onOpen =
-            [at](LayoutWindow& list) {
-                list.setWindowTitle(
-                    QStringLiteral("Обработка заявок на хлебобулочные изделия на %1")
-                        .arg(dayText(at->data)));
-            },
-        .onReload = [at, lines](LayoutWindow& list) { return recomputeTotals(list, *at, *lines); }};
+    ListDescription d{.module = QStringLiteral("LURM021"),
+                      .table = Table::Prais,
+                      .key = PRA::MAG_KEY,
+                      .columns = {PRA::MAGAZIN, PRA::LURM, PRA::SHTUK},
+                      .steps = StepMethod::Strings,
+                      .filter = dayFilter,
+                      .parameters = &window,
+                      .updateButtons = false,
+                      .onOpen =
+                          [at](LayoutWindow& list) {
+                              list.setWindowTitle(
+                                  QStringLiteral("Обработка заявок на хлебобулочные изделия на %1")
+                                      .arg(dayText(at->data)));
+                          },
+                      .onReload =
+                          [at, lines](LayoutWindow& list) {
+                              return recomputeTotals(list, *at, *lines, layout::processingCount,
+                                                     QStringLiteral("@n4b"));
+                          }};
     for (const auto& [number, document] : documents)
-        d.extraButtons[number] = [at, document = document] {
-            // The document prints this window's day and totals as they are now.
-            const Parameters snapshot = *at;
-            startScreen([document, snapshot] { return document(snapshot); });
-        };
+        d.extraButtons[number] = startWithSnapshot(at, document);
     return d;
 }
 

@@ -6,6 +6,7 @@
 
 #include "data/globals.h"
 #include "engine/list_description.h"
+#include "screens/window_documents.h"
 
 #include <functional>
 #include <map>
@@ -15,7 +16,7 @@ namespace lurm {
 
 // A document of the day, started with a copy of the processing window's parameters
 // (its day, places and totals by place) as they were when the button was pressed.
-using DayDocument = std::function<QCoro::Task<void>(Parameters snapshot)>;
+using DayDocument = WindowDocument;
 
 // The documents of the day by the number of their button.
 std::map<int, DayDocument> dayDocuments();

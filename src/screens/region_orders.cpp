@@ -9,6 +9,7 @@
 #include "reports/region_order_sheet.h"
 #include "screens/parameter_dialogs.h"
 #include "screens/regions.h"
+#include "screens/window_documents.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"
 
@@ -20,27 +21,21 @@ QCoro::Task<void> regionOrderSheetFrom(Parameters snapshot) {
 
 ListDescription regionOrdersList(Parameters& window, RegionDocument sheet) {
     Parameters* at = &window;
-    ListDescription d{
-        .module = QStringLiteral("LURM031"),
-        .table = Table::Prais,
-        .key = PRA::MAG_KEY,
-        .columns = {PRA::MAGAZIN, PRA::LURM, PRA::SHTUK},
-        .steps = StepMethod::Strings,
-        // The region written into the line: a shop moved to another region keeps its
-        // earlier lines under the region it had.
-        .filter = QStringLiteral("(PRA:region=reg and PRA:data=data)"),
-        .parameters = &window,
-        .updateButtons = false,
-        .onOpen = [at](LayoutWindow& list) {
-            list.setWindowTitle(
-                QStringLiteral("Заявка района %1 на %2")
-                    .arg(trimmedRight(at->reg),
-                         format(*Picture::parse(QStringLiteral("@d6.")), at->data).trimmed()));
-        }};
-    d.extraButtons[layout::regionOrdersPrint] = [at, sheet] {
-        const Parameters snapshot = *at;
-        startScreen([sheet, snapshot] { return sheet(snapshot); });
-    };
+    ListDescription d{.module = QStringLiteral("LURM031"),
+                      .table = Table::Prais,
+                      .key = PRA::MAG_KEY,
+                      .columns = {PRA::MAGAZIN, PRA::LURM, PRA::SHTUK},
+                      .steps = StepMethod::Strings,
+                      // The region written into the line: a shop moved to another region keeps its
+                      // earlier lines under the region it had.
+                      .filter = QStringLiteral("(PRA:region=reg and PRA:data=data)"),
+                      .parameters = &window,
+                      .updateButtons = false,
+                      .onOpen = [at](LayoutWindow& list) {
+                          list.setWindowTitle(QStringLiteral("Заявка района %1 на %2")
+                                                  .arg(trimmedRight(at->reg), dayText(at->data)));
+                      }};
+    d.extraButtons[layout::regionOrdersPrint] = startWithSnapshot(at, sheet);
     return d;
 }
 

@@ -7,6 +7,7 @@
 
 #include "data/globals.h"
 #include "engine/list_description.h"
+#include "screens/window_documents.h"
 
 #include <functional>
 #include <qcoro/qcorotask.h>
@@ -14,7 +15,7 @@
 namespace lurm {
 
 // A document started from a window with a copy of the window's parameters.
-using RegionDocument = std::function<QCoro::Task<void>(Parameters snapshot)>;
+using RegionDocument = WindowDocument;
 
 // The region order sheet of the window's day and region.
 QCoro::Task<void> regionOrderSheetFrom(Parameters snapshot);

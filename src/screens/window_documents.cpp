@@ -1,0 +1,33 @@
+#include "screens/window_documents.h"
+
+#include "engine/bound_values.h"
+#include "engine/text/picture.h"
+#include "orders/orders.h"
+#include "shell/windows.h"
+
+namespace lurm {
+
+std::function<void()> startWithSnapshot(const Parameters* window, WindowDocument document) {
+    return [window, document] {
+        const Parameters snapshot = *window;
+        startScreen([document, snapshot] { return document(snapshot); });
+    };
+}
+
+int recomputeTotals(LayoutWindow& list, Parameters& window, const SqlFilter& lines,
+                    int countControl, const QString& countPicture) {
+    orders::PlaceTotals totals;
+    if (const int code = orders::totalLines(lines, window, totals))
+        return code;
+    for (int i = 1; i <= placeCount; ++i)
+        window.kol[i] = totals.quantity[i];
+    if (countControl)
+        showText(list, countControl, format(*Picture::parse(countPicture), totals.lines));
+    return 0;
+}
+
+QString dayText(std::int64_t day) {
+    return format(*Picture::parse(QStringLiteral("@d6.")), day).trimmed();
+}
+
+} // namespace lurm
