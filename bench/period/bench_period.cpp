@@ -12,6 +12,7 @@
 //
 //   bench_period [DATA_DIR]      DATA_DIR keeps the generated files between runs
 
+#include "bench_support.h"
 #include "data/filter.h"
 #include "data/open.h"
 #include "data/store.h"
@@ -33,44 +34,13 @@
 #include <vector>
 
 using namespace lurm;
+using namespace lurm::bench;
 
 namespace {
 
 constexpr int rounds = 7;
 constexpr int pageRows = 20;
 constexpr int periodDays = 31;
-
-void fail(const char* what) {
-    std::fprintf(stderr, "bench_period: %s: %s\n", what, qPrintable(describe(currentError())));
-    std::exit(1);
-}
-
-// Every warning is a failure of the benchmark, never a box.
-class NoBoxes : public WarningPresenter {
-public:
-    QCoro::Task<int> show(WarningBox box) override {
-        std::fprintf(stderr, "bench_period: warning %d: %s\n", box.number, qPrintable(box.text));
-        std::exit(1);
-        co_return Button::Ok;
-    }
-    QCoro::Task<void> halt(QString text) override {
-        std::fprintf(stderr, "bench_period: halt: %s\n", qPrintable(text));
-        std::exit(1);
-        co_return;
-    }
-};
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timeMs(const std::function<void()>& f) {
-    QElapsedTimer clock;
-    clock.start();
-    f();
-    return double(clock.nsecsElapsed()) / 1e6;
-}
 
 struct DataSet {
     QString dir;
@@ -155,14 +125,11 @@ double sqlTotals(const QString& dir, const Parameters& w, std::int64_t& lines) {
     return ms;
 }
 
-void goal(const char* name, double measured, double target) {
-    std::printf("GOAL %s %.2f <= %g\n", name, measured, target);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    programName() = "bench_period";
     NoBoxes presenter;
     setWarningPresenter(&presenter);
     QTemporaryDir temp;

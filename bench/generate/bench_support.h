@@ -1,0 +1,62 @@
+#pragma once
+// What the benchmarks share: medians of timed runs, a goal line, and a warning presenter
+// that turns any warning into a failed run rather than a box nobody answers.
+
+#include "data/store_error.h"
+#include "data/warnings.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace lurm::bench {
+
+// The name the benchmark's messages start with.
+inline const char*& programName() {
+    static const char* name = "bench";
+    return name;
+}
+
+// Ends the run after a failure of the store, with its error.
+[[noreturn]] inline void fail(const char* what) {
+    std::fprintf(stderr, "%s: %s: %s\n", programName(), what, qPrintable(describe(currentError())));
+    std::exit(1);
+}
+
+// Every warning is a failure of the benchmark, never a box.
+class NoBoxes : public WarningPresenter {
+public:
+    QCoro::Task<int> show(WarningBox box) override {
+        std::fprintf(stderr, "%s: warning %d: %s\n", programName(), box.number,
+                     qPrintable(box.text));
+        std::exit(1);
+        co_return Button::Ok;
+    }
+    QCoro::Task<void> halt(QString text) override {
+        std::fprintf(stderr, "%s: halt: %s\n", programName(), qPrintable(text));
+        std::exit(1);
+        co_return;
+    }
+};
+
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+inline double timeMs(const std::function<void()>& f) {
+    QElapsedTimer clock;
+    clock.start();
+    f();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+inline void goal(const char* name, double measured, double target) {
+    std::printf("GOAL %s %.2f <= %g\n", name, measured, target);
+}
+
+} // namespace lurm::bench
