@@ -63,7 +63,6 @@ ParameterRef parameterRef(Parameters& p, const QString& bind) {
 
 void resetLastChoices() {
     lastChoices() = Parameters{};
-    clearAllBuffers();
 }
 
 } // namespace lurm

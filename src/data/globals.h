@@ -55,7 +55,7 @@ ParameterRef parameterRef(Parameters& p, const QString& bind);
 
 // The choices confirmed last in any dialog of this process, which seed the next one.
 Parameters& lastChoices();
-// Back to the start-up state: blanks, zeros, and every record buffer cleared.
+// Back to the start-up state: blanks and zeros.
 void resetLastChoices();
 
 } // namespace lurm

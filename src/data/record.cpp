@@ -125,21 +125,6 @@ bool Record::decimalFits(int field, Decimal value) const {
     return numberFits(field, value.toWhole());
 }
 
-Record& buffer(Table t) {
-    static std::array<std::unique_ptr<Record>, tableCount> buffers = [] {
-        std::array<std::unique_ptr<Record>, tableCount> b;
-        for (Table table : allTables)
-            b[static_cast<int>(table)] = std::make_unique<Record>(table);
-        return b;
-    }();
-    return *buffers[static_cast<int>(t)];
-}
-
-void clearAllBuffers() {
-    for (Table t : allTables)
-        buffer(t).clear();
-}
-
 namespace {
 
 // The characters of Windows-1251, taken once from the code page's own decoder, so that

@@ -69,11 +69,6 @@ private:
     std::int64_t m_version = 0;
 };
 
-// The one record buffer per table, shared by the whole process.
-Record& buffer(Table t);
-// Clears every table's record buffer.
-void clearAllBuffers();
-
 // True when `value` can be stored in a text field `width` characters wide: at most that
 // many characters (trailing blanks aside), all in Windows-1251, none a control character.
 bool fitsTextField(const QString& value, int width);

@@ -3,8 +3,8 @@
 // attached to one connection per process. Every operation returns an error code
 // (Err::..., 0 = none) and leaves the same code and its text in currentError().
 //
-// Records are read into and written from Record buffers (normally the table's one
-// process-wide buffer(t)). A record's position is its row id; it is never reused.
+// Records are read into and written from records the caller owns; there is no shared
+// record buffer. A record's position is its row id; it is never reused.
 //
 // Stored form (what filter conditions compare against): one column per field element,
 // named by columnName(); text without trailing blanks; bytes, longs and dates as
@@ -101,9 +101,9 @@ public:
     int put(Record& rec);
     int remove(Record& rec);
     // Arms change detection for the record in `rec` and for the record that the next
-    // reget() into this same buffer reads (so it may come before or after that re-read):
+    // reget() into this same record reads (so it may come before or after that re-read):
     // from then on put() of that record is refused with 89 if its stored version differs
-    // from the version the writing buffer holds. A record stays watched until it is
+    // from the version the written record holds. A record stays watched until it is
     // removed or its table closed.
     int watch(Record& rec);
 
@@ -147,7 +147,7 @@ private:
 
 // A view: one table in the order of one key, optionally filtered, read one record at
 // a time forward or backward. Many views may be open on one table at once; each
-// keeps its own place. Reads go into the given record (by default the table's buffer).
+// keeps its own place. Reads go into the record the caller gives.
 //
 // Key order: text components without regard to case (Latin and Cyrillic, Ё and ё
 // included) and trailing blanks, numbers by value; records with equal key values in
@@ -192,8 +192,6 @@ public:
     // (on the record it read last).
     int next(Record& into);
     int previous(Record& into);
-    int next() { return next(buffer(table())); }
-    int previous() { return previous(buffer(table())); }
     // Position of the record last read.
     std::int64_t position() const;
 

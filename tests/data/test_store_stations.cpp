@@ -84,7 +84,7 @@ TEST(StoreStations, WatchedRecordWrittenByAnotherStationIsRefused) {
     const std::int64_t plainId = addShop(QStringLiteral("Колосок"));
 
     // As a list does before calling its form: re-read the record with watching armed.
-    Record& rec = buffer(Table::Magazin);
+    Record rec(Table::Magazin);
     ASSERT_EQ(store().watch(rec), 0);
     ASSERT_EQ(store().reget(rec, watchedId), 0);
     otherStation(dir, QStringLiteral("change %1 ул. Чужая, 1").arg(watchedId));

@@ -627,7 +627,7 @@ TEST(Filter, ThroughAViewOfTheStore) {
     Store& store = Store::instance();
     ASSERT_EQ(store.create(Table::Prais), 0) << describe(currentError()).toStdString();
     ASSERT_EQ(store.open(Table::Prais), 0) << describe(currentError()).toStdString();
-    Record& line = buffer(Table::Prais);
+    Record line(Table::Prais);
     const auto add = [&](qlonglong date, const char* shop, const char* product) {
         line.clear();
         line.setNumber(PRA::DATA, date);
@@ -649,7 +649,7 @@ TEST(Filter, ThroughAViewOfTheStore) {
     const auto products = [&] {
         QStringList names;
         EXPECT_EQ(view.set(), 0);
-        while (view.next() == 0)
+        while (view.next(line) == 0)
             names << line.text(PRA::LURM);
         EXPECT_EQ(currentError().code, Err::NoRecord);
         return names;
