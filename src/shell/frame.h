@@ -1,7 +1,8 @@
 #pragma once
 // The frame window (LURM001): the multi-document parent window with the application's
-// menu. It holds no data and opens no table; menu items -5 to -18 start screens through
-// the screen registry, the others are the windowing system's own actions.
+// menu. It holds no data and opens no table; a menu item with a screen registered for it
+// starts that screen through the screen registry, the others are the windowing system's
+// own actions.
 //
 // Closing the frame (by "Выход", the close box or the end of the session) does not close
 // it at once: it asks the frame procedure (runFrame, app.h) to close every child window
