@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace lurm::test {
@@ -57,6 +59,34 @@ inline const PdfWord* findWord(const std::vector<PdfWord>& words, const QString&
         if (w.text == text && (page == 0 || w.page == page))
             return &w;
     return nullptr;
+}
+
+// The words on the line of `word` (those on its page whose top lies within `tolerance`
+// mm of its top, and that start left of `rightOf` mm), left to right.
+inline std::vector<PdfWord> wordsOnLine(const std::vector<PdfWord>& words, const PdfWord& word,
+                                        double tolerance = 1.5, double rightOf = 1e9) {
+    std::vector<PdfWord> line;
+    for (const PdfWord& w : words)
+        if (w.page == word.page && std::abs(w.yMin - word.yMin) < tolerance && w.xMin < rightOf)
+            line.push_back(w);
+    std::sort(line.begin(), line.end(),
+              [](const PdfWord& a, const PdfWord& b) { return a.xMin < b.xMin; });
+    return line;
+}
+
+inline QStringList textsOf(const std::vector<PdfWord>& line) {
+    QStringList out;
+    for (const PdfWord& w : line)
+        out << w.text;
+    return out;
+}
+
+// The texts of the line of the first word `first` on `page`, left to right; empty when
+// there is no such word.
+inline QStringList lineOf(const std::vector<PdfWord>& words, const QString& first, int page = 1,
+                          double tolerance = 1.5, double rightOf = 1e9) {
+    const PdfWord* start = findWord(words, first, page);
+    return start ? textsOf(wordsOnLine(words, *start, tolerance, rightOf)) : QStringList{};
 }
 
 // Every page's text as pdftotext -layout lays it out; pages are separated by form feeds.

@@ -35,20 +35,8 @@ PreviewSeen printNote(const WorkDir& dir, ShopScope scope, const QString& shop =
 
 // The words printed on the line of `first` (the first word with that text on `page`),
 // left to right, of the left copy only.
-QStringList lineOf(const std::vector<PdfWord>& words, const QString& first, int page = 1) {
-    const PdfWord* start = findWord(words, first, page);
-    if (!start)
-        return {};
-    std::vector<PdfWord> line;
-    for (const PdfWord& w : words)
-        if (w.page == page && std::abs(w.yMin - start->yMin) < 1 && w.xMin < 5 + 140)
-            line.push_back(w);
-    std::sort(line.begin(), line.end(),
-              [](const PdfWord& a, const PdfWord& b) { return a.xMin < b.xMin; });
-    QStringList texts;
-    for (const PdfWord& w : line)
-        texts << w.text;
-    return texts;
+QStringList leftLineOf(const std::vector<PdfWord>& words, const QString& first, int page = 1) {
+    return lineOf(words, first, page, 1, 5 + 140);
 }
 
 const std::vector<Product> products = {
@@ -88,17 +76,17 @@ TEST(DeliveryNote, AShopsLinesOfTheDayWithTheirAmountsAndTotals) {
     const auto words = pdfWords(seen.pdf);
 
     // By product name, numbered; a quantity of 0 and a missing product print blank.
-    EXPECT_EQ(lineOf(words, QStringLiteral("Батон")),
+    EXPECT_EQ(leftLineOf(words, QStringLiteral("Батон")),
               QStringList({"1", "Батон", "0.40", "в/с", "шт", "1.60"}));
-    EXPECT_EQ(lineOf(words, QStringLiteral("Пряник")), QStringList({"2", "Пряник", "5"}));
-    EXPECT_EQ(lineOf(words, QStringLiteral("Хлеб")),
+    EXPECT_EQ(leftLineOf(words, QStringLiteral("Пряник")), QStringList({"2", "Пряник", "5"}));
+    EXPECT_EQ(leftLineOf(words, QStringLiteral("Хлеб")),
               QStringList({"3", "Хлеб", "белый", "0.70", "1с", "шт", "12", "4.40", "52.80"}));
     EXPECT_EQ(findWord(words, QStringLiteral("Берёзка")), nullptr) << "another shop";
     EXPECT_EQ(findWord(words, QStringLiteral("Сушки")), nullptr) << "another day";
 
     // Totals: 52.80 with 4.80 VAT (4.40 with VAT, 4.00 without, times 12).
-    EXPECT_EQ(lineOf(words, QStringLiteral("ИТОГО")), QStringList({"ИТОГО", ":", "52.80"}));
-    EXPECT_EQ(lineOf(words, QStringLiteral("том")),
+    EXPECT_EQ(leftLineOf(words, QStringLiteral("ИТОГО")), QStringList({"ИТОГО", ":", "52.80"}));
+    EXPECT_EQ(leftLineOf(words, QStringLiteral("том")),
               QStringList({"В", "том", "числе", "НДС", "10%", "4.80"}));
 
     // Both copies, 150 mm apart in the tables; the amount right justified in its column.
@@ -161,10 +149,10 @@ TEST(DeliveryNote, EveryShopOfTheDayOnANoteNumberedByItsPage) {
         EXPECT_EQ(page.count(
                       QRegularExpression(QStringLiteral("Кому :\\s+") + QString::fromUtf8(e.shop))),
                   2);
-        const QStringList line = lineOf(words, QString::fromUtf8(e.product), p);
+        const QStringList line = leftLineOf(words, QString::fromUtf8(e.product), p);
         ASSERT_FALSE(line.isEmpty());
         EXPECT_EQ(line.front(), QStringLiteral("1"));
-        EXPECT_EQ(lineOf(words, QStringLiteral("ИТОГО"), p),
+        EXPECT_EQ(leftLineOf(words, QStringLiteral("ИТОГО"), p),
                   QStringList({"ИТОГО", ":", QString::fromUtf8(e.total)}));
     }
     // The number and the page number end where the number's column ends.
@@ -194,15 +182,15 @@ TEST(DeliveryNote, ALongNoteContinuesUnderTheHeadingWithoutTheTitles) {
     EXPECT_EQ(pages[0].count(QStringLiteral("Наименование изделия")), 2);
     EXPECT_EQ(pages[1].count(QStringLiteral("Наименование изделия")), 0) << "titles once a shop";
     EXPECT_EQ(pages[1].count(QRegularExpression(QStringLiteral("Кому :\\s+Ромашка"))), 2);
-    EXPECT_EQ(lineOf(words, QStringLiteral("ИТОГО"), 2), QStringList({"ИТОГО", ":", "30.00"}));
-    EXPECT_EQ(lineOf(words, QStringLiteral("Изделие29"), 2).front(), QStringLiteral("30"));
+    EXPECT_EQ(leftLineOf(words, QStringLiteral("ИТОГО"), 2), QStringList({"ИТОГО", ":", "30.00"}));
+    EXPECT_EQ(leftLineOf(words, QStringLiteral("Изделие29"), 2).front(), QStringLiteral("30"));
     // The continuation starts at the top of the body, and nothing is below the paper.
     const PdfWord* next = findWord(words, QStringLiteral("Изделие23"), 2);
     ASSERT_NE(next, nullptr);
     EXPECT_NEAR(next->yMin, 45 + 1, 1.0);
     for (const PdfWord& w : words)
         EXPECT_LE(w.yMax, 200.5) << w.text.toStdString();
-    EXPECT_EQ(lineOf(words, QStringLiteral("ИТОГО"), 3), QStringList({"ИТОГО", ":", "4.00"}));
+    EXPECT_EQ(leftLineOf(words, QStringLiteral("ИТОГО"), 3), QStringList({"ИТОГО", ":", "4.00"}));
 }
 
 TEST(DeliveryNote, AShopTotalOfThousandsPrintsInFull) {
@@ -211,10 +199,10 @@ TEST(DeliveryNote, AShopTotalOfThousandsPrintsInFull) {
     storeOrderLines({{QStringLiteral("Ромашка"), QStringLiteral("Сушки"), 9721, day}});
     const PreviewSeen seen = printNote(dir, ShopScope::OneShop, QStringLiteral("Ромашка"));
     const auto words = pdfWords(seen.pdf);
-    EXPECT_EQ(lineOf(words, QStringLiteral("Сушки")),
+    EXPECT_EQ(leftLineOf(words, QStringLiteral("Сушки")),
               QStringList({"1", "Сушки", "0.20", "кг", "9,721", "1.27", "12,345.67"}));
-    EXPECT_EQ(lineOf(words, QStringLiteral("ИТОГО")), QStringList({"ИТОГО", ":", "12,345.67"}));
-    EXPECT_EQ(lineOf(words, QStringLiteral("том")).back(), QStringLiteral("1,166.52"));
+    EXPECT_EQ(leftLineOf(words, QStringLiteral("ИТОГО")), QStringList({"ИТОГО", ":", "12,345.67"}));
+    EXPECT_EQ(leftLineOf(words, QStringLiteral("том")).back(), QStringLiteral("1,166.52"));
     EXPECT_FALSE(pdfLayoutText(seen.pdf).contains(QLatin1Char('#')));
 }
 

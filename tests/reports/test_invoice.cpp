@@ -35,24 +35,6 @@ PreviewSeen printInvoice(const WorkDir& dir, ShopScope scope, const QString& sho
     return seen;
 }
 
-// The words printed on the line of `first` (the first word with that text on `page`),
-// left to right.
-QStringList lineOf(const std::vector<PdfWord>& words, const QString& first, int page = 1) {
-    const PdfWord* start = findWord(words, first, page);
-    if (!start)
-        return {};
-    std::vector<PdfWord> line;
-    for (const PdfWord& w : words)
-        if (w.page == page && std::abs(w.yMin - start->yMin) < 1.5)
-            line.push_back(w);
-    std::sort(line.begin(), line.end(),
-              [](const PdfWord& a, const PdfWord& b) { return a.xMin < b.xMin; });
-    QStringList texts;
-    for (const PdfWord& w : line)
-        texts << w.text;
-    return texts;
-}
-
 void storeShops() {
     Store& store = Store::instance();
     store.create(Table::Magazin);
