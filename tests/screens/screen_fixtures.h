@@ -13,6 +13,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -211,6 +212,29 @@ inline QStringList texts(Table t, int field, int key = 0) {
     for (const Record& r : records(t, key))
         out << r.text(field);
     return out;
+}
+
+// A shop of `region`, packed (1) or not (0).
+inline void seedShop(const char* name, const char* region, int packed = 0) {
+    seed(Table::Magazin, [&](Record& r) {
+        r.setText(MAG::MAGAZIN, qs(name));
+        r.setText(MAG::REGION, qs(region));
+        r.setNumber(MAG::UPAKOVKA, packed);
+    });
+}
+
+// Products numbered from `first` on, so that they stand at places first, first + 1, ...
+inline void seedProducts(const std::vector<const char*>& names, int first = 1) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+        seed(Table::Lurm, [&](Record& r) {
+            r.setNumber(LUR::N, first + int(i));
+            r.setText(LUR::LURM, qs(names[i]));
+        });
+}
+
+// A day as the date entries take it: "18.12.2026".
+inline QString dayText(const QDate& d) {
+    return d.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 // Keeps a table open for the length of a test step, as the list that calls a form has it.

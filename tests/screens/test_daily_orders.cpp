@@ -28,23 +28,13 @@ const int cancelButton = okButton + 1;
 
 const QDate day(2026, 12, 18);
 
-QString dayText(const QDate& d) {
-    return d.toString(QStringLiteral("dd.MM.yyyy"));
-}
-
 struct OrdersTest : ::testing::Test {
     WorkDir dir;
     Frame frame;
 
     OrdersTest() {
         resetLastChoices();
-        const char* products[] = {"Батон нарезной", "Хлеб Дарницкий", "Бублик",
-                                  "Плюшка",         "Сушки",          "Рогалик"};
-        for (int i = 0; i < 6; ++i)
-            seed(Table::Lurm, [&](Record& r) {
-                r.setNumber(LUR::N, i + 1);
-                r.setText(LUR::LURM, qs(products[i]));
-            });
+        seedProducts({"Батон нарезной", "Хлеб Дарницкий", "Бублик", "Плюшка", "Сушки", "Рогалик"});
         for (int i = 7; i <= 30; ++i) // places 7..30
             seed(Table::Lurm, [&](Record& r) {
                 r.setNumber(LUR::N, i);
@@ -52,14 +42,6 @@ struct OrdersTest : ::testing::Test {
             });
         seedShop("Весна", "Центр", 1);
         seedShop("Заря", "Север", 0);
-    }
-
-    void seedShop(const char* name, const char* region, int packed) {
-        seed(Table::Magazin, [&](Record& r) {
-            r.setText(MAG::MAGAZIN, qs(name));
-            r.setText(MAG::REGION, qs(region));
-            r.setNumber(MAG::UPAKOVKA, packed);
-        });
     }
 
     // Starts the orders list through its dialog, as the menu does.

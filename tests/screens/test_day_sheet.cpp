@@ -32,10 +32,6 @@ constexpr int passwordEntry = 2, dateEntry = 4, enterButton = 7; // LURM025
 
 const QDate day(2026, 12, 18);
 
-QString dayText(const QDate& d) {
-    return d.toString(QStringLiteral("dd.MM.yyyy"));
-}
-
 DaySheet* openSheetWindow() {
     if (QMdiArea* area = mdiArea())
         for (QMdiSubWindow* sub : area->subWindowList())
@@ -50,26 +46,12 @@ struct SheetTest : ::testing::Test {
 
     SheetTest() {
         resetLastChoices();
-        const char* products[] = {"Батон нарезной", "Хлеб Дарницкий", "Бублик",
-                                  "Плюшка",         "Сушки",          "Рогалик"};
-        for (int i = 0; i < 6; ++i)
-            seed(Table::Lurm, [&](Record& r) {
-                r.setNumber(LUR::N, i + 1);
-                r.setText(LUR::LURM, qs(products[i]));
-            });
+        seedProducts({"Батон нарезной", "Хлеб Дарницкий", "Бублик", "Плюшка", "Сушки", "Рогалик"});
         for (const char* region : {"Север", "Центр"})
             seed(Table::Region, [&](Record& r) { r.setText(REG::REGION, qs(region)); });
         seedShop("Весна", "Центр", 1);
         seedShop("Заря", "Север", 0);
         seedShop("Колос", "Центр", 0);
-    }
-
-    void seedShop(const char* name, const char* region, int packed) {
-        seed(Table::Magazin, [&](Record& r) {
-            r.setText(MAG::MAGAZIN, qs(name));
-            r.setText(MAG::REGION, qs(region));
-            r.setNumber(MAG::UPAKOVKA, packed);
-        });
     }
 
     // Starts the sheet from its menu item, through its dialog.

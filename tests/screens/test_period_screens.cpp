@@ -30,10 +30,6 @@ constexpr int periodStart = 2, periodEnd = 4, periodEnter = 7; // LURM045
 
 const QDate day(2026, 12, 18);
 
-QString dayText(const QDate& d) {
-    return d.toString(QStringLiteral("dd.MM.yyyy"));
-}
-
 struct PeriodScreensTest : ::testing::Test {
     WorkDir dir;
     Frame frame;
@@ -54,13 +50,6 @@ struct PeriodScreensTest : ::testing::Test {
         seedShop("Весна", "Центр");
         seedShop("Заря", "Север");
         seedShop("Луч", "Север"); // moved from Центр after its earlier orders
-    }
-
-    void seedShop(const char* name, const char* region) {
-        seed(Table::Magazin, [&](Record& r) {
-            r.setText(MAG::MAGAZIN, qs(name));
-            r.setText(MAG::REGION, qs(region));
-        });
     }
 
     void seedLine(const char* shop, const char* region, int place, int quantity,

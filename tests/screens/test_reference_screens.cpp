@@ -33,13 +33,6 @@ void seedRegions(std::initializer_list<const char*> names) {
         seed(Table::Region, [&](Record& r) { r.setText(REG::REGION, qs(name)); });
 }
 
-void seedShop(const char* name, const char* region) {
-    seed(Table::Magazin, [&](Record& r) {
-        r.setText(MAG::MAGAZIN, qs(name));
-        r.setText(MAG::REGION, qs(region));
-    });
-}
-
 void seedProduct(int number, const QString& name) {
     seed(Table::Lurm, [&](Record& r) {
         r.setNumber(LUR::N, number);

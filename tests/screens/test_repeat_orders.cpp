@@ -33,10 +33,6 @@ const int okButton = layout::orderFormQuantityControl(30) + 1;
 const QDate day(2026, 12, 18); // a Friday
 const QDate weekBefore = day.addDays(-7);
 
-QString dayText(const QDate& d) {
-    return d.toString(QStringLiteral("dd.MM.yyyy"));
-}
-
 // One line of an order as it was typed: the place its quantity stood at then, the
 // product standing there then, and the quantity.
 struct Typed {
