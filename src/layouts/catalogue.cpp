@@ -6,48 +6,11 @@
 // (rather than each file registering itself at start-up) because the descriptions live
 // in a static library, whose unreferenced object files the linker leaves out.
 
-#include "layouts/layout.h"
+#include "layouts/catalogue.h"
 
 #include <algorithm>
 
-// One line per module.
-// clang-format off
-#define LURM_LAYOUT_MODULES(X) \
-    X(lurm001) \
-    X(lurm029) \
-    X(lurm033) \
-    X(lurm012) \
-    X(lurm013) \
-    X(lurm019) \
-    X(lurm020) \
-    X(lurm030) \
-    X(lurm032) \
-    X(lurm035) \
-    X(lurm036) \
-    X(lurm040) \
-    X(lurm008) \
-    X(lurm016) \
-    X(lurm037) \
-    X(lurm038) \
-    X(lurm039) \
-    X(lurm021) \
-    X(lurm031) \
-    X(lurm047) \
-    X(lurm050) \
-    X(lurm049) \
-    X(lurm025) \
-    X(lurm026) \
-    X(lurm041) \
-    X(lurm045) \
-    X(lurmSettings) \
-    X(lurm_sf)
-// clang-format on
-
 namespace lurm::layout {
-
-#define LURM_DECLARE_LAYOUT(fn) Window fn();
-LURM_LAYOUT_MODULES(LURM_DECLARE_LAYOUT)
-#undef LURM_DECLARE_LAYOUT
 
 namespace {
 

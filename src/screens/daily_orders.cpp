@@ -8,6 +8,7 @@
 #include "engine/form_engine.h"
 #include "engine/list_engine.h"
 #include "engine/text/picture.h"
+#include "layouts/catalogue.h"
 #include "layouts/daily_orders_list.h"
 #include "layouts/order_form.h"
 #include "orders/orders.h"
@@ -97,7 +98,7 @@ QCoro::Task<void> fillAsLastTime(const OrderFormValues& form, Record& order) {
 
 FormDescription orderForm(OrderFormValues& form) {
     OrderFormValues* at = &form;
-    FormDescription d{.module = QStringLiteral("LURM039"),
+    FormDescription d{.module = layout::moduleOf(layout::lurm039),
                       .table = Table::Nezaj,
                       .parameters = &form.values,
                       .extraTables = {Table::Prais, Table::Magazin},
@@ -232,7 +233,7 @@ ListDescription dailyOrdersList(Parameters& window) {
         columns.push_back({NEZ::SHTUK, i});
     const Parameters* at = &window;
     return {
-        .module = QStringLiteral("LURM038"),
+        .module = layout::moduleOf(layout::lurm038),
         .table = Table::Nezaj,
         .key = NEZ::MAG_KEY,
         .columns = columns,

@@ -7,6 +7,7 @@
 #include "data/warnings.h"
 #include "engine/bound_values.h"
 #include "engine/text/picture.h"
+#include "layouts/catalogue.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"
 
@@ -28,16 +29,16 @@ namespace {
 
 // What sets one dialog apart from the others.
 struct DialogSpec {
-    const char* module;
+    layout::Layout layout;
     int okButton;     // the hidden "OK"
     int enterButton;  // "Ввод"
     bool needsNumber; // "Ввод" is refused while the number is blank
 };
 
-const DialogSpec dateAndPassword{"LURM025", 6, 7, false};
-const DialogSpec documentNumber{"LURM026", 4, 5, true};
-const DialogSpec oneDate{"LURM041", 4, 5, false};
-const DialogSpec period{"LURM045", 6, 7, false};
+const DialogSpec dateAndPassword{layout::lurm025, 6, 7, false};
+const DialogSpec documentNumber{layout::lurm026, 4, 5, true};
+const DialogSpec oneDate{layout::lurm041, 4, 5, false};
+const DialogSpec period{layout::lurm045, 6, 7, false};
 
 // The blank number refused: a short message, then the field again.
 void refuseBlankNumber(QLineEdit* edit) {
@@ -169,7 +170,7 @@ QCoro::Task<bool> runDialog(const DialogSpec& spec, QWidget* caller, Parameters&
     TableUse tables({Table::Prais});
     co_await tables.open();
 
-    LayoutWindow* window = buildWindow(QString::fromLatin1(spec.module));
+    LayoutWindow* window = buildWindow(layout::moduleOf(spec.layout));
     DialogFields fields(window, values);
     bool confirmed = false;
     auto* ok = window->control<QPushButton>(spec.okButton);

@@ -5,6 +5,7 @@
 #include "engine/bound_values.h"
 #include "engine/list_engine.h"
 #include "engine/text/picture.h"
+#include "layouts/catalogue.h"
 #include "layouts/period_orders_list.h"
 #include "orders/orders.h"
 #include "reports/period_invoice.h"
@@ -28,7 +29,7 @@ ListDescription periodOrdersList(Parameters& window, PeriodDocument invoice) {
     auto lines = std::make_shared<SqlFilter>(
         compileFilter(filter, Table::Prais, parameterVariables(window)).sql);
     ListDescription d{
-        .module = QStringLiteral("LURM047"),
+        .module = layout::moduleOf(layout::lurm047),
         .table = Table::Prais,
         .key = PRA::MAG_KEY,
         .columns = {PRA::MAGAZIN, PRA::LURM, PRA::SHTUK},

@@ -3,6 +3,7 @@
 #include "data/filter.h"
 #include "data/places.h"
 #include "engine/list_engine.h"
+#include "layouts/catalogue.h"
 #include "layouts/period_totals_window.h"
 #include "orders/orders.h"
 #include "reports/period_totals_report.h"
@@ -28,7 +29,7 @@ ListDescription periodTotalsWindow(Parameters& window, TotalsDocument report) {
     // The list of the period's lines is hidden: it gives the window the reloads of a
     // list, at each of which the totals are computed anew and the bound fields (the
     // period, the names and totals by place) shown.
-    ListDescription d{.module = QStringLiteral("LURM050"),
+    ListDescription d{.module = layout::moduleOf(layout::lurm050),
                       .table = Table::Prais,
                       .key = PRA::LUR_KEY,
                       .columns = {PRA::LURM, PRA::SHTUK},

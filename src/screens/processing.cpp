@@ -6,6 +6,7 @@
 #include "engine/bound_values.h"
 #include "engine/list_engine.h"
 #include "engine/text/picture.h"
+#include "layouts/catalogue.h"
 #include "layouts/processing_list.h"
 #include "orders/orders.h"
 #include "reports/delivery_note.h"
@@ -76,7 +77,7 @@ ListDescription processingList(Parameters& window, std::map<int, DayDocument> do
     // The totals read the same lines as the list: the filter over this window's day.
     auto lines = std::make_shared<SqlFilter>(
         compileFilter(dayFilter, Table::Prais, parameterVariables(window)).sql);
-    ListDescription d{.module = QStringLiteral("LURM021"),
+    ListDescription d{.module = layout::moduleOf(layout::lurm021),
                       .table = Table::Prais,
                       .key = PRA::MAG_KEY,
                       .columns = {PRA::MAGAZIN, PRA::LURM, PRA::SHTUK},

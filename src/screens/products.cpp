@@ -5,6 +5,7 @@
 #include "data/store_error.h"
 #include "engine/form_engine.h"
 #include "engine/list_engine.h"
+#include "layouts/catalogue.h"
 #include "reports/price_list.h"
 #include "shell/windows.h"
 
@@ -34,7 +35,7 @@ Decimal priceWithVat(Decimal price) {
 }
 
 ListDescription productsList() {
-    return {.module = QStringLiteral("LURM019"),
+    return {.module = layout::moduleOf(layout::lurm019),
             .table = Table::Lurm,
             .key = LUR::N_KEY,
             .columns = {LUR::N, LUR::LURM},
@@ -44,7 +45,7 @@ ListDescription productsList() {
 }
 
 ListDescription productPickList() {
-    return {.module = QStringLiteral("LURM040"),
+    return {.module = layout::moduleOf(layout::lurm040),
             .table = Table::Lurm,
             .key = LUR::N_KEY,
             .columns = {LUR::N, LUR::LURM},
@@ -52,7 +53,7 @@ ListDescription productPickList() {
 }
 
 FormDescription productForm() {
-    return {.module = QStringLiteral("LURM020"),
+    return {.module = layout::moduleOf(layout::lurm020),
             .table = Table::Lurm,
             .accepted = {{priceControl, computeVatPrice}}};
 }

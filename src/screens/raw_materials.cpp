@@ -2,11 +2,12 @@
 
 #include "engine/form_engine.h"
 #include "engine/list_engine.h"
+#include "layouts/catalogue.h"
 
 namespace lurm {
 
 ListDescription rawMaterialsList() {
-    return {.module = QStringLiteral("LURM035"),
+    return {.module = layout::moduleOf(layout::lurm035),
             .table = Table::Syrje,
             .key = SYR::N_KEY,
             .columns = {SYR::N, SYR::SYRJE},
@@ -15,7 +16,7 @@ ListDescription rawMaterialsList() {
 }
 
 FormDescription rawMaterialForm() {
-    return {.module = QStringLiteral("LURM036"), .table = Table::Syrje};
+    return {.module = layout::moduleOf(layout::lurm036), .table = Table::Syrje};
 }
 
 QCoro::Task<void> rawMaterialsScreen() {

@@ -1,11 +1,12 @@
 #include "screens/recipe_composition.h"
 
 #include "engine/list_engine.h"
+#include "layouts/catalogue.h"
 
 namespace lurm {
 
 ListDescription recipeCompositionList() {
-    return {.module = QStringLiteral("LURM037"),
+    return {.module = layout::moduleOf(layout::lurm037),
             .table = Table::Nerecept,
             .key = NER::LUR_KEY,
             .columns = {NER::LURM, NER::SYRJE, NER::RASST},

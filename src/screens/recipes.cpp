@@ -9,6 +9,7 @@
 #include "data/warnings.h"
 #include "engine/form_engine.h"
 #include "engine/list_engine.h"
+#include "layouts/catalogue.h"
 #include "screens/products.h"
 #include "screens/recipe_arithmetic.h"
 
@@ -159,7 +160,7 @@ int replaceLines(const Record& recipe, const QString& previousName, const Parame
 
 ListDescription recipesList(Parameters& places) {
     Parameters* at = &places;
-    return {.module = QStringLiteral("LURM008"),
+    return {.module = layout::moduleOf(layout::lurm008),
             .table = Table::Recept,
             .key = REC::LUR_KEY,
             .columns = {REC::LURM, REC::VES, REC::VYHOD, REC::POLUFABR},
@@ -171,7 +172,7 @@ ListDescription recipesList(Parameters& places) {
 
 FormDescription recipeForm(Parameters& places) {
     FormDescription d{
-        .module = QStringLiteral("LURM016"),
+        .module = layout::moduleOf(layout::lurm016),
         .table = Table::Recept,
         .parameters = &places,
         .lookups = {{productControl, productLookup()}},

@@ -5,6 +5,7 @@
 #include "data/places.h"
 #include "engine/list_engine.h"
 #include "engine/text/picture.h"
+#include "layouts/catalogue.h"
 #include "layouts/region_orders_list.h"
 #include "reports/region_order_sheet.h"
 #include "screens/parameter_dialogs.h"
@@ -21,7 +22,7 @@ QCoro::Task<void> regionOrderSheetFrom(Parameters snapshot) {
 
 ListDescription regionOrdersList(Parameters& window, RegionDocument sheet) {
     Parameters* at = &window;
-    ListDescription d{.module = QStringLiteral("LURM031"),
+    ListDescription d{.module = layout::moduleOf(layout::lurm031),
                       .table = Table::Prais,
                       .key = PRA::MAG_KEY,
                       .columns = {PRA::MAGAZIN, PRA::LURM, PRA::SHTUK},

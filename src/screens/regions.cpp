@@ -2,11 +2,12 @@
 
 #include "engine/form_engine.h"
 #include "engine/list_engine.h"
+#include "layouts/catalogue.h"
 
 namespace lurm {
 
 ListDescription regionsList() {
-    return {.module = QStringLiteral("LURM029"),
+    return {.module = layout::moduleOf(layout::lurm029),
             .table = Table::Region,
             .key = REG::REG_KEY,
             .columns = {REG::REGION},
@@ -16,13 +17,13 @@ ListDescription regionsList() {
 
 ListDescription regionPickList() {
     ListDescription d = regionsList();
-    d.module = QStringLiteral("LURM033");
+    d.module = layout::moduleOf(layout::lurm033);
     d.updateForm = nullptr;
     return d;
 }
 
 FormDescription regionForm() {
-    return {.module = QStringLiteral("LURM030"), .table = Table::Region};
+    return {.module = layout::moduleOf(layout::lurm030), .table = Table::Region};
 }
 
 QCoro::Task<void> regionsScreen() {

@@ -6,6 +6,7 @@
 #include "engine/bound_values.h"
 #include "engine/list_engine.h"
 #include "engine/text/picture.h"
+#include "layouts/catalogue.h"
 #include "layouts/removal_window.h"
 #include "orders/removal.h"
 #include "reports/progress_window.h"
@@ -109,7 +110,7 @@ QCoro::Task<void> removeOldData(QPointer<LayoutWindow> window) {
 
 ListDescription removalList() {
     auto window = std::make_shared<QPointer<LayoutWindow>>();
-    ListDescription lines{.module = QStringLiteral("LURM049"),
+    ListDescription lines{.module = layout::moduleOf(layout::lurm049),
                           .table = Table::Prais,
                           .key = PRA::MAG_LUR_KEY,
                           .columns = {PRA::MAGAZIN, PRA::DATA},
@@ -120,7 +121,7 @@ ListDescription removalList() {
     lines.extraButtons[layout::removalButton] = [window] {
         startScreen([window] { return removeOldData(*window); });
     };
-    lines.companions.push_back({.module = QStringLiteral("LURM049"),
+    lines.companions.push_back({.module = layout::moduleOf(layout::lurm049),
                                 .table = Table::Nezaj,
                                 .key = NEZ::MAG_KEY,
                                 .columns = {NEZ::MAGAZIN, NEZ::DATA},

@@ -3,6 +3,7 @@
 #include "data/record.h"
 #include "data/warnings.h"
 #include "engine/text/picture.h"
+#include "layouts/catalogue.h"
 #include "shell/access_code.h"
 #include "shell/frame.h"
 #include "shell/settings.h"
@@ -181,7 +182,7 @@ QCoro::Task<void> save(QPointer<LayoutWindow> window) {
 
 QCoro::Task<void> settingsForm(QWidget* caller) {
     CallerDisabled callerDisabled(caller);
-    LayoutWindow* window = buildWindow(QStringLiteral("SETTINGS"));
+    LayoutWindow* window = buildWindow(layout::moduleOf(layout::lurmSettings));
     fill(window, supplier());
     QPointer<LayoutWindow> guarded = window;
     QObject::connect(buttonNamed(window, QStringLiteral("Сохранить")), &QPushButton::clicked,

@@ -2,6 +2,7 @@
 
 #include "engine/form_engine.h"
 #include "engine/list_engine.h"
+#include "layouts/catalogue.h"
 #include "screens/regions.h"
 
 namespace lurm {
@@ -21,7 +22,7 @@ Lookup regionLookup() {
 } // namespace
 
 ListDescription shopsList() {
-    return {.module = QStringLiteral("LURM012"),
+    return {.module = layout::moduleOf(layout::lurm012),
             .table = Table::Magazin,
             .key = MAG::MAG_KEY,
             .columns = {MAG::MAGAZIN, MAG::UPAKOVKA, MAG::REGION},
@@ -30,7 +31,7 @@ ListDescription shopsList() {
 }
 
 ListDescription shopPickList() {
-    return {.module = QStringLiteral("LURM032"),
+    return {.module = layout::moduleOf(layout::lurm032),
             .table = Table::Magazin,
             .key = MAG::MAG_KEY,
             .columns = {MAG::MAGAZIN, MAG::REGION},
@@ -38,7 +39,7 @@ ListDescription shopPickList() {
 }
 
 FormDescription shopForm() {
-    return {.module = QStringLiteral("LURM013"),
+    return {.module = layout::moduleOf(layout::lurm013),
             .table = Table::Magazin,
             .lookups = {{3, regionLookup()}}};
 }

@@ -1,5 +1,6 @@
 #include "shell/frame.h"
 
+#include "layouts/catalogue.h"
 #include "shell/positions.h"
 #include "shell/printer.h"
 #include "shell/screen_registry.h"
@@ -39,15 +40,7 @@ constexpr int ArrangeIcons = -22;
 } // namespace Item
 
 const layout::Window& frameDescription() {
-    static const layout::Window fallback = [] {
-        layout::Window w;
-        w.module = QStringLiteral("LURM001");
-        w.size = QSize(310, 190);
-        w.section = QStringLiteral("Main");
-        return w;
-    }();
-    const layout::Window* described = layout::find(QStringLiteral("LURM001"));
-    return described ? *described : fallback;
+    return *layout::find(layout::moduleOf(layout::lurm001));
 }
 
 // The child windows that are still open, oldest first.
