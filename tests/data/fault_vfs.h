@@ -1,14 +1,17 @@
 #pragma once
 // A file system layer under SQLite that makes one operation fail: the n-th write,
-// truncate or sync of any file gives an I/O error, or the n-th lock request finds the
-// file busy. Installed as SQLite's default before the store first connects (in a child
-// process of the test), so that every file of the store goes through it.
+// truncate or sync of any file gives an I/O error, the n-th lock request finds the file
+// busy, or the process is killed at the n-th operation that changes a file (write,
+// truncate, sync, delete: a crash at one exact point of a transaction, journal handling
+// and commit included). Installed as SQLite's default before the store first connects
+// (in a child process of the test), so that every file of the store goes through it.
 
+#include <csignal>
 #include <sqlite3.h>
 
 namespace lurm::test::fault {
 
-enum class Kind { Write, Lock };
+enum class Kind { Write, Lock, Crash };
 
 inline sqlite3_vfs* os = nullptr;
 inline sqlite3_vfs layer;
@@ -25,8 +28,10 @@ inline sqlite3_file* real(sqlite3_file* f) {
     return reinterpret_cast<File*>(f)->real;
 }
 
-// True when this operation of kind `k` is the one that fails.
+// True when this operation of kind `k` is the one that fails; a crash ends the process.
 inline bool failsNow(Kind k) {
+    if (kind == Kind::Crash && k == Kind::Write && remaining > 0 && --remaining == 0)
+        std::raise(SIGKILL);
     if (k != kind || remaining == 0 || --remaining != 0)
         return false;
     ++failures;
@@ -80,13 +85,22 @@ inline int open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int*
     return rc;
 }
 
-// Makes the layer SQLite's default file system in this process.
-inline void install() {
+// A file deleted (a journal at commit) changes the files too, when crashing.
+inline int remove(sqlite3_vfs*, const char* name, int syncDir) {
+    if (kind == Kind::Crash)
+        failsNow(Kind::Write);
+    return os->xDelete(os, name, syncDir);
+}
+
+// Makes the layer SQLite's default file system in this process, failing as `k` says.
+inline void install(Kind k = Kind::Write) {
+    kind = k;
     os = sqlite3_vfs_find(nullptr);
     layer = *os;
     layer.zName = "fault";
     layer.szOsFile = int(sizeof(File)) + os->szOsFile;
     layer.xOpen = open;
+    layer.xDelete = remove;
     methods = sqlite3_io_methods{};
     methods.iVersion = 1;
     methods.xClose = close;

@@ -7,6 +7,7 @@
 #include "data/open.h"
 #include "data/store.h"
 #include "fake_presenter.h"
+#include "fault_vfs.h"
 #include "sqlite_file.h"
 #include "work_dir.h"
 
@@ -398,111 +399,9 @@ QString recipeName(int i) {
     return QStringLiteral("Рецепт %1").arg(i);
 }
 
-// A file system layer under SQLite that kills the process at the n-th operation that
-// changes a file (write, truncate, sync, delete): a crash at one exact point of a
-// transaction, journal handling and commit included.
-namespace crash {
-
-sqlite3_vfs* os = nullptr;
-sqlite3_vfs layer;
-sqlite3_io_methods methods;
-int remaining = 0; // operations left before the crash; 0 = not armed
-
-void changing() {
-    if (remaining > 0 && --remaining == 0)
-        std::raise(SIGKILL);
-}
-
-struct File {
-    sqlite3_file base;
-    sqlite3_file* real;
-};
-sqlite3_file* real(sqlite3_file* f) {
-    return reinterpret_cast<File*>(f)->real;
-}
-
-int close(sqlite3_file* f) {
-    return real(f)->pMethods->xClose(real(f));
-}
-int read(sqlite3_file* f, void* b, int n, sqlite3_int64 at) {
-    return real(f)->pMethods->xRead(real(f), b, n, at);
-}
-int write(sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
-    changing();
-    return real(f)->pMethods->xWrite(real(f), b, n, at);
-}
-int truncate(sqlite3_file* f, sqlite3_int64 size) {
-    changing();
-    return real(f)->pMethods->xTruncate(real(f), size);
-}
-int sync(sqlite3_file* f, int flags) {
-    changing();
-    return real(f)->pMethods->xSync(real(f), flags);
-}
-int fileSize(sqlite3_file* f, sqlite3_int64* size) {
-    return real(f)->pMethods->xFileSize(real(f), size);
-}
-int lock(sqlite3_file* f, int level) {
-    return real(f)->pMethods->xLock(real(f), level);
-}
-int unlock(sqlite3_file* f, int level) {
-    return real(f)->pMethods->xUnlock(real(f), level);
-}
-int reserved(sqlite3_file* f, int* out) {
-    return real(f)->pMethods->xCheckReservedLock(real(f), out);
-}
-int control(sqlite3_file* f, int op, void* arg) {
-    return real(f)->pMethods->xFileControl(real(f), op, arg);
-}
-int sectorSize(sqlite3_file* f) {
-    return real(f)->pMethods->xSectorSize(real(f));
-}
-int characteristics(sqlite3_file* f) {
-    return real(f)->pMethods->xDeviceCharacteristics(real(f));
-}
-
-int open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
-    File* file = reinterpret_cast<File*>(f);
-    file->real = reinterpret_cast<sqlite3_file*>(file + 1);
-    const int rc = os->xOpen(os, name, file->real, flags, outFlags);
-    file->base.pMethods = file->real->pMethods ? &methods : nullptr;
-    return rc;
-}
-int remove(sqlite3_vfs*, const char* name, int syncDir) {
-    changing();
-    return os->xDelete(os, name, syncDir);
-}
-
-// Makes the layer the default file system of SQLite in this process.
-void install() {
-    os = sqlite3_vfs_find(nullptr);
-    layer = *os;
-    layer.zName = "crash";
-    layer.szOsFile = int(sizeof(File)) + os->szOsFile;
-    layer.xOpen = open;
-    layer.xDelete = remove;
-    methods = sqlite3_io_methods{};
-    methods.iVersion = 1;
-    methods.xClose = close;
-    methods.xRead = read;
-    methods.xWrite = write;
-    methods.xTruncate = truncate;
-    methods.xSync = sync;
-    methods.xFileSize = fileSize;
-    methods.xLock = lock;
-    methods.xUnlock = unlock;
-    methods.xCheckReservedLock = reserved;
-    methods.xFileControl = control;
-    methods.xSectorSize = sectorSize;
-    methods.xDeviceCharacteristics = characteristics;
-    sqlite3_vfs_register(&layer, 1);
-}
-
-} // namespace crash
-
 // The writer: deletes the first recipe, crashing at the operation the parent names.
 void deleteRecipeInChild() {
-    crash::install();
+    fault::install(fault::Kind::Crash);
     FakePresenter presenter;
     enterChild(presenter);
     TableUse tables({Table::Recept, Table::Nerecept});
@@ -511,9 +410,9 @@ void deleteRecipeInChild() {
     view.set();
     Record recipe(Table::Recept);
     ASSERT_EQ(view.next(recipe), 0);
-    crash::remaining = qEnvironmentVariable("LURM_TEST_ANSWERS").toInt();
+    fault::remaining = qEnvironmentVariable("LURM_TEST_ANSWERS").toInt();
     ASSERT_EQ(run(deleteRecord(recipe)), Integrity::Done);
-    crash::remaining = 0;
+    fault::remaining = 0;
     say("SURVIVED");
 }
 
@@ -634,7 +533,7 @@ void fillOrdersAndRecipes() {
 // The writer: one order save, change or delete, or a recipe delete, crashing at the
 // write the parent names.
 void writeOrderInChild(const QString& what) {
-    crash::install();
+    fault::install(fault::Kind::Crash);
     FakePresenter presenter;
     enterChild(presenter);
     TableUse tables({Table::Nezaj, Table::Prais, Table::Recept, Table::Nerecept});
@@ -642,7 +541,7 @@ void writeOrderInChild(const QString& what) {
     const int step = qEnvironmentVariable("LURM_TEST_ANSWERS").toInt();
     if (what == u"save") {
         ASSERT_EQ(store().begin({Table::Nezaj, Table::Prais}, transactionWaitMs), 0);
-        crash::remaining = step;
+        fault::remaining = step;
         addOrder(QStringLiteral("Новый магазин %1").arg(step), day2, 0);
         ASSERT_EQ(store().commit(), 0);
     } else if (what == u"change") {
@@ -652,7 +551,7 @@ void writeOrderInChild(const QString& what) {
         Record& order = orders.front();
         const int packing = int(order.number(NEZ::UPAKOVKA)) ^ 1;
         ASSERT_EQ(store().begin({Table::Nezaj, Table::Prais}, transactionWaitMs), 0);
-        crash::remaining = step;
+        fault::remaining = step;
         order.setNumber(NEZ::UPAKOVKA, packing);
         ASSERT_EQ(store().put(order), 0);
         for (Record& line : lines)
@@ -664,15 +563,15 @@ void writeOrderInChild(const QString& what) {
     } else if (what == u"delete") {
         std::vector<Record> orders = rows(Table::Nezaj);
         ASSERT_FALSE(orders.empty());
-        crash::remaining = step;
+        fault::remaining = step;
         ASSERT_EQ(run(deleteRecord(orders.front())), Integrity::Done);
     } else {
         std::vector<Record> recipes = rows(Table::Recept);
         ASSERT_FALSE(recipes.empty());
-        crash::remaining = step;
+        fault::remaining = step;
         ASSERT_EQ(run(deleteRecord(recipes.front())), Integrity::Done);
     }
-    crash::remaining = 0;
+    fault::remaining = 0;
     say("SURVIVED");
 }
 

@@ -139,8 +139,7 @@ void copyTables(const QString& from, const QString& to) {
 TEST(StoreFaults, AFailedOperationChangesNothingAndIsReported) {
     if (childRole().startsWith(QLatin1String("op:"))) {
         const QStringList how = qEnvironmentVariable("LURM_TEST_ANSWERS").split(QLatin1Char(','));
-        fault::install();
-        fault::kind = how[0] == QLatin1String("lock") ? fault::Kind::Lock : fault::Kind::Write;
+        fault::install(how[0] == QLatin1String("lock") ? fault::Kind::Lock : fault::Kind::Write);
         FakePresenter presenter;
         enterChild(presenter);
         TableUse tables({Table::Nezaj, Table::Prais});
