@@ -2,7 +2,8 @@
 # The boundaries the code keeps, checked on every test run:
 #   - the tables' shared record buffers stay inside the store (src/data): every window,
 #     form, list and document works on records it owns;
-#   - no SQL and no SQLite outside src/data.
+#   - no SQL and no SQLite outside the SQLite back end (src/data/sqlite): everything
+#     else talks to the store interface, whichever back end holds the tables.
 set -u
 src=$(cd "$(dirname "${BASH_SOURCE[0]}")/../src" && pwd)
 cd "$src" || exit 2
@@ -12,8 +13,9 @@ if hits=$(grep -rn 'buffer(' --include='*.cpp' --include='*.h' . | grep -v '^\./
     echo "$hits"
     status=1
 fi
-if hits=$(grep -rln 'sqlite3' --include='*.cpp' --include='*.h' . | grep -v '^\./data/'); then
-    echo "SQLite used outside src/data:"
+if hits=$(grep -rln 'sqlite3\|data/sqlite/' --include='*.cpp' --include='*.h' . |
+    grep -v '^\./data/sqlite/\|^\./data/store\.cpp$'); then
+    echo "SQLite used outside its back end (src/data/sqlite):"
     echo "$hits"
     status=1
 fi

@@ -13,7 +13,7 @@
 #include "data/integrity.h"
 #include "data/open.h"
 #include "data/store.h"
-#include "data/store_diagnostics.h"
+#include "data/sqlite/diagnostics.h"
 #include "generate.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // whole or decimal numbers, 'quoted' texts and the date functions date(m,d,y), day(x),
 // month(x), year(x), joined by and, or, not and brackets (see filter_parse.cpp); the
 // parts without fields are evaluated at every reload (filter_evaluate.cpp) and bound to
-// the SQL over the table's columns (filter_sql.cpp).
+// the SQL over the table's columns (sqlite/filter_sql.cpp).
 
 #include "data/filter.h"
 
@@ -34,19 +34,16 @@ CompiledFilter compileFilter(const QString& text, Table t, const FilterVariables
     if (text.trimmed().isEmpty())
         return result; // no filter: every record
     try {
-        result.tree = filtering::parse(text, t, own);
-        result.sql = filtering::writeSql(result.tree, t);
+        result.filter.tree = filtering::parse(text, t, own);
     } catch (const filtering::ParseError& e) {
         result.error = Err::InvalidFilter;
         result.errorText = QStringLiteral("Invalid filter: %1 in \"%2\"").arg(e.text, text);
-        result.sql = {};
-        result.tree = nullptr;
-        report(result.error, result.errorText);
+        result.filter = {};
     }
     return result;
 }
 
-bool CompiledFilter::matches(const Record& record) const {
+bool Filter::matches(const Record& record) const {
     return !tree || filtering::evaluate(*tree, &record).condition;
 }
 

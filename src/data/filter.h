@@ -1,9 +1,9 @@
 #pragma once
 // Filter expressions of lists and documents, e.g. "(PRA:data=data)" or
-// "NEZ:region=reg and NEZ:data=data": parsed once into a tree and compiled into an SQL
-// condition whose values are bound parameters, read from the variables of the window
-// or document that owns the view every time the view is loaded. No value ever becomes
-// part of the SQL text.
+// "NEZ:region=reg and NEZ:data=data": parsed once into a tree, which the store's back end
+// turns into its query, the values bound as parameters read from the variables of the
+// window or document that owns the view every time the view is loaded. No value ever
+// becomes part of a query's text.
 
 #include "data/store.h"
 
@@ -20,16 +20,15 @@ struct Node;
 }
 
 struct CompiledFilter {
-    SqlFilter sql;
+    Filter filter; // empty without a text, or when the text did not compile
     int error = 0; // 0, or Err::InvalidFilter for a text that cannot be compiled
     QString errorText;
     bool ok() const { return error == 0; }
-    // Whether `record` (of the filter's table) passes, worked out here, its variables read
-    // now: what the SQL selects of the stored record, so the one checks the other. No
-    // filter, or one that did not compile, passes every record.
-    bool matches(const Record& record) const;
-
-    std::shared_ptr<const filtering::Node> tree; // the parsed filter, null without one
+    // The error as warnings show it (none when it compiled).
+    StoreError failure() const { return {error, errorText}; }
+    // Whether `record` (of the filter's table) passes, its variables read now (see
+    // Filter::matches). No filter, or one that did not compile, passes every record.
+    bool matches(const Record& record) const { return filter.matches(record); }
 };
 
 struct Parameters;
@@ -44,7 +43,7 @@ using FilterVariables = QHash<QString, std::function<QVariant()>>;
 // more than 12 levels deep (the whole text is one level, a function call three), holds
 // more than 300 terms, or compares a field with a number that does not fit at the
 // field's decimals is an error (37), so that a filter that compiles always runs in
-// SQLite.
+// the back end.
 CompiledFilter compileFilter(const QString& text, Table t, const FilterVariables& own = {});
 
 // data, dn, dk, mag and reg read from `p` at every reload; `p` must outlive the filters.

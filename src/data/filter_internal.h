@@ -1,7 +1,7 @@
 #pragma once
 // The parts of the filter compiler: the tree that parsing builds (filter_parse.cpp), the
 // evaluation of its parts without fields (filter_evaluate.cpp) and the SQL written for
-// the parts over fields (filter_sql.cpp).
+// the parts over fields (sqlite/filter_sql.cpp).
 
 #include "data/decimal.h"
 #include "data/filter.h"
@@ -74,9 +74,6 @@ Value evaluate(const Node& n, const Record* record = nullptr);
 // The two differ only for a stored day number outside the years 1 to 9999 (which rebuilds
 // to 0); no form or document writes one.
 bool rebuildsOwnField(const Node& n);
-
-// The SQL condition of a tree over the columns of `table`, and its bound parameters.
-SqlFilter writeSql(const NodePtr& tree, Table table);
 
 // Lower-case name -> the function that reads the variable's current value.
 const std::function<QVariant()>* findVariable(const QString& lowerCaseName);

@@ -6,6 +6,7 @@
 #include "data/warnings.h"
 
 #include <optional>
+#include <tuple>
 #include <utility>
 
 namespace lurm {
@@ -37,10 +38,12 @@ QString wordOf(Table t) {
     return QString::fromLatin1(tableDef(t).word);
 }
 
-// A failure found inside a transaction: the error is already saved; the warning is shown
-// once the transaction has been rolled back, so that no lock is held while it is open.
+// A failure found inside a transaction, with the error of the step that failed; the
+// warning is shown once the transaction has been rolled back, so that no lock is held
+// while it is open.
 struct Failure {
     Warning warning;
+    StoreError error;
     QString name;
     QString second = {};
 };
@@ -86,60 +89,59 @@ std::optional<Failure> deleteChildren(const Cascade& c, const Record& parent) {
                       parent.slot(parent.def().slotOf(parentField)));
     View rows(c.child, c.childKey);
     Record row(c.child);
-    int code = rows.setAt(first);
-    while (code == Err::None) {
-        code = rows.next(row);
-        if (code != Err::None)
+    StoreError read = rows.setAt(first);
+    while (!read.failed()) {
+        read = rows.next(row);
+        if (read.failed())
             break;
         const Row kind = classify(c, parent, row);
         if (kind == Row::Past)
             return std::nullopt;
-        if (kind == Row::Child && Store::instance().remove(row) != Err::None) {
-            saveCurrentError();
-            return Failure{Warning::DeleteError, wordOf(c.child)};
-        }
+        if (kind == Row::Child)
+            if (StoreError e = Store::instance().remove(row); e.failed())
+                return Failure{Warning::DeleteError, e, wordOf(c.child)};
     }
-    if (code == Err::NoRecord)
+    if (read.code == Err::NoRecord)
         return std::nullopt;
-    saveCurrentError();
-    return Failure{Warning::ReadError, wordOf(c.child)};
+    return Failure{Warning::ReadError, read, wordOf(c.child)};
 }
 
 // Deletes the record at `position` and its child rows inside the running transaction.
 std::optional<Failure> deleteInTransaction(Table t, std::int64_t position) {
     Store& store = Store::instance();
     Record rec(t);
-    if (store.reget(rec, position) != Err::None) {
-        saveCurrentError();
-        return Failure{Warning::DeleteError, wordOf(t)};
-    }
+    if (StoreError e = store.reget(rec, position); e.failed())
+        return Failure{Warning::DeleteError, e, wordOf(t)};
     if (const Cascade* c = cascadeOf(t))
         if (auto failure = deleteChildren(*c, rec))
             return failure;
-    if (store.remove(rec) != Err::None || store.commit() != Err::None) {
-        saveCurrentError();
-        return Failure{Warning::DeleteError, wordOf(t)};
-    }
+    StoreError e = store.remove(rec);
+    if (!e.failed())
+        e = store.commit();
+    if (e.failed())
+        return Failure{Warning::DeleteError, e, wordOf(t)};
     return std::nullopt;
 }
 
-int beginOn(Table t) {
+StoreError beginOn(Table t) {
     Store& store = Store::instance();
     if (const Cascade* c = cascadeOf(t))
         return store.begin({t, c->child}, transactionWaitMs);
     return store.begin({t}, transactionWaitMs);
 }
 
+// What failed is already known; a rollback that fails as well (the connection lost)
+// leaves nothing behind either, so its own error is not shown on top.
 void rollbackIfOpen() {
     if (Store::instance().inTransaction())
-        Store::instance().rollback();
+        std::ignore = Store::instance().rollback();
 }
 
 // Takes a named Failure: this compiler destroys a braced temporary in a co_await
 // expression twice.
 QCoro::Task<int> failed(const Failure& f) {
     rollbackIfOpen();
-    co_await warn(f.warning, f.name, f.second);
+    co_await warn(f.warning, f.error, f.name, f.second);
     co_return Integrity::Failed;
 }
 
@@ -153,22 +155,26 @@ std::vector<Table> childrenOf(Table t) {
 // that station's version into it and compare the next save against it.
 QCoro::Task<int> showOtherVersion(Record& rec, std::int64_t position) {
     rollbackIfOpen();
-    co_await warn(Warning::ChangedElsewhere);
+    co_await warn(Warning::ChangedElsewhere, {});
     Store& store = Store::instance();
-    store.watch(rec);
-    store.reget(rec, position);
+    // Watched before it is re-read, so that the version read is the one compared.
+    std::ignore = store.watch(rec);
+    if (StoreError e = store.reget(rec, position); e.failed()) {
+        co_await warn(Warning::ReadError, e, wordOf(rec.table()));
+        co_return Integrity::Failed;
+    }
     co_return Integrity::Changed;
 }
 
 } // namespace
 
-int deleteDependentRows(const Record& parent) {
+StoreError deleteDependentRows(const Record& parent) {
     const Cascade* c = cascadeOf(parent.table());
     if (!c)
-        return Err::None;
-    if (deleteChildren(*c, parent))
-        return savedError().code;
-    return Err::None;
+        return {};
+    if (auto failure = deleteChildren(*c, parent))
+        return failure->error;
+    return {};
 }
 
 QCoro::Task<int> deleteRecord(const Record& rec) {
@@ -176,9 +182,9 @@ QCoro::Task<int> deleteRecord(const Record& rec) {
     const std::int64_t position = rec.rowId();
     TableUse children(childrenOf(t));
     co_await children.open();
-    if (beginOn(t) != Err::None) {
-        saveCurrentError();
-        const Failure cannotBegin{Warning::TransactionError, QStringLiteral("Delete"), wordOf(t)};
+    if (StoreError e = beginOn(t); e.failed()) {
+        const Failure cannotBegin{Warning::TransactionError, e, QStringLiteral("Delete"),
+                                  wordOf(t)};
         co_return co_await failed(cannotBegin);
     }
     if (auto failure = deleteInTransaction(t, position))
@@ -195,27 +201,25 @@ std::vector<Table> withAlongside(Table t, const SaveAlongside& alongside) {
 QCoro::Task<int> updateRecord(Record& rec, const SaveAlongside& alongside) {
     Store& store = Store::instance();
     const Table t = rec.table();
-    if (store.begin(withAlongside(t, alongside), transactionWaitMs) != Err::None) {
-        saveCurrentError();
-        const Failure cannotBegin{Warning::TransactionError, QStringLiteral("Update"), wordOf(t)};
+    if (StoreError e = store.begin(withAlongside(t, alongside), transactionWaitMs); e.failed()) {
+        const Failure cannotBegin{Warning::TransactionError, e, QStringLiteral("Update"),
+                                  wordOf(t)};
         co_return co_await failed(cannotBegin);
     }
     const std::int64_t position = rec.rowId();
-    if (store.put(rec) != Err::None) {
-        saveCurrentError();
-        if (savedError().code == Err::RecordChanged)
+    if (StoreError e = store.put(rec); e.failed()) {
+        if (e.code == Err::RecordChanged)
             co_return co_await showOtherVersion(rec, position);
-        const Failure notWritten{Warning::UpdateError, wordOf(t)};
+        const Failure notWritten{Warning::UpdateError, e, wordOf(t)};
         co_return co_await failed(notWritten);
     }
-    if (alongside.isSet() && alongside.write(rec) != Err::None) {
-        saveCurrentError();
-        const Failure rowsNotWritten{Warning::UpdateError, alongside.word};
-        co_return co_await failed(rowsNotWritten);
-    }
-    if (store.commit() != Err::None) {
-        saveCurrentError();
-        const Failure notCommitted{Warning::UpdateError, wordOf(t)};
+    if (alongside.isSet())
+        if (StoreError e = alongside.write(rec); e.failed()) {
+            const Failure rowsNotWritten{Warning::UpdateError, e, alongside.word};
+            co_return co_await failed(rowsNotWritten);
+        }
+    if (StoreError e = store.commit(); e.failed()) {
+        const Failure notCommitted{Warning::UpdateError, e, wordOf(t)};
         co_return co_await failed(notCommitted);
     }
     co_return Integrity::Done;
@@ -226,28 +230,23 @@ QCoro::Task<int> updateRecord(Record& rec) {
     co_return co_await updateRecord(rec, nothing);
 }
 
-int addRecord(Record& rec, const SaveAlongside& alongside) {
+StoreError addRecord(Record& rec, const SaveAlongside& alongside) {
     Store& store = Store::instance();
     const Table t = rec.table();
-    if (!alongside.isSet()) {
-        const int code = store.add(rec);
-        if (code != Err::None)
-            saveCurrentError();
-        return code;
-    }
-    int code = store.begin(withAlongside(t, alongside), transactionWaitMs);
-    if (code == Err::None)
-        code = store.add(rec);
-    if (code == Err::None)
-        code = alongside.write(rec);
-    if (code == Err::None)
-        code = store.commit();
-    if (code != Err::None) {
-        saveCurrentError();
+    if (!alongside.isSet())
+        return store.add(rec);
+    StoreError e = store.begin(withAlongside(t, alongside), transactionWaitMs);
+    if (!e.failed())
+        e = store.add(rec);
+    if (!e.failed())
+        e = alongside.write(rec);
+    if (!e.failed())
+        e = store.commit();
+    if (e.failed()) {
         rollbackIfOpen();
         rec.setIdentity(0, 0); // nothing was stored
     }
-    return code;
+    return e;
 }
 
 } // namespace lurm

@@ -7,6 +7,7 @@
 // lines (PRAIS), in the same transaction. No other link cascades or restricts anything.
 
 #include "data/record.h"
+#include "data/store_error.h"
 #include "data/tables.h"
 
 #include <QString>
@@ -27,12 +28,12 @@ inline constexpr int transactionWaitMs = 2000;
 
 // Rows that belong with a record and are saved in the same transaction as the record
 // itself (a recipe's composition lines): the further tables they are written to, and the
-// writing, run right after the record has been written. `write` returns 0, or an error
-// code (with the store's current error set), which rolls back the record and the rows
-// alike. `word` names the rows' table in the warning of a failure.
+// writing, run right after the record has been written. `write` returns no error, or the
+// error of the write that failed, which rolls back the record and the rows alike. `word`
+// names the rows' table in the warning of a failure.
 struct SaveAlongside {
     std::vector<Table> tables;
-    std::function<int(const Record& saved)> write;
+    std::function<StoreError(const Record& saved)> write;
     QString word;
     bool isSet() const { return bool(write); }
 };
@@ -44,15 +45,14 @@ QCoro::Task<int> updateRecord(Record& rec, const SaveAlongside& alongside);
 QCoro::Task<int> updateRecord(Record& rec);
 
 // Adds `rec` as a new record, with the rows of `alongside` in the same transaction;
-// without them the record is simply added, and `rec` takes its identity. Returns 0, or
-// the error code of the failed step (saved for the next warning); nothing is written
-// then.
-int addRecord(Record& rec, const SaveAlongside& alongside);
+// without them the record is simply added, and `rec` takes its identity. Returns no error,
+// or the error of the failed step; nothing is written then.
+StoreError addRecord(Record& rec, const SaveAlongside& alongside);
 
 // Inside a running transaction: deletes the rows that depend on `parent` (a recipe's
-// composition lines, the order lines of an order's shop and date). Returns 0 or the
-// store's error code, which is also saved for the warning.
-int deleteDependentRows(const Record& parent);
+// composition lines, the order lines of an order's shop and date). Returns no error or
+// the store's error.
+StoreError deleteDependentRows(const Record& parent);
 
 // Deletes the record `rec` was read from, with its dependent rows. Returns Done or
 // Failed.

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <coroutine>
+#include <tuple>
 
 namespace lurm {
 namespace {
@@ -46,38 +47,38 @@ bool opened(int code) {
 }
 
 QString fileNameOf(Table t) {
-    return Store::instance().fileName(t);
+    return Store::instance().displayName(t);
 }
 
 // A missing file: created empty with its keys, then opened.
 QCoro::Task<> createAndOpen(Table t) {
     Store& store = Store::instance();
-    if (store.create(t) != Err::None) {
-        co_await warn(Warning::FileCreationError, fileNameOf(t));
+    if (StoreError e = store.create(t); e.failed()) {
+        co_await warn(Warning::FileCreationError, e, fileNameOf(t));
         co_return;
     }
-    if (!opened(store.open(t)))
-        co_await warn(Warning::CreatedFileOpenError, fileNameOf(t));
+    if (StoreError e = store.open(t); !opened(e))
+        co_await warn(Warning::CreatedFileOpenError, e, fileNameOf(t));
 }
 
 // Keys that must be rebuilt: rebuilt if the user agrees, then opened once more. Returns
-// the code of that open.
-QCoro::Task<int> rebuildAndOpen(Table t) {
-    co_await offerKeyRebuild(t);
+// the error of that open.
+QCoro::Task<StoreError> rebuildAndOpen(Table t, StoreError invalid) {
+    co_await offerKeyRebuild(t, invalid);
     co_return Store::instance().open(t);
 }
 
-QCoro::Task<> endWithDiskError(Table t) {
-    co_await warn(Warning::FileAccessError, fileNameOf(t));
+QCoro::Task<> endWithDiskError(Table t, StoreError error) {
+    co_await warn(Warning::FileAccessError, error, fileNameOf(t));
     co_await halt(QStringLiteral("Disk Error"));
 }
 
 } // namespace
 
-QCoro::Task<bool> offerKeyRebuild(Table t) {
-    co_await warn(Warning::InvalidKey, fileNameOf(t)); // No ends the application
-    if (Store::instance().rebuildKeys(t) != Err::None) {
-        co_await warn(Warning::KeyRebuildError, fileNameOf(t));
+QCoro::Task<bool> offerKeyRebuild(Table t, StoreError invalid) {
+    co_await warn(Warning::InvalidKey, invalid, fileNameOf(t)); // No ends the application
+    if (StoreError e = Store::instance().rebuildKeys(t); e.failed()) {
+        co_await warn(Warning::KeyRebuildError, e, fileNameOf(t));
         co_return false;
     }
     co_return true;
@@ -85,27 +86,28 @@ QCoro::Task<bool> offerKeyRebuild(Table t) {
 
 QCoro::Task<> guardedOpen(Table t) {
     Store& store = Store::instance();
-    int code = store.open(t);
-    if (code == Err::Locked) {
-        store.recover(t, lockRecoverySeconds);
-        code = store.open(t);
+    StoreError e = store.open(t);
+    if (e.code == Err::Locked) {
+        // Whatever the wait found, the second open tells.
+        std::ignore = store.recover(t, lockRecoverySeconds);
+        e = store.open(t);
     }
-    if (opened(code))
+    if (opened(e))
         co_return;
-    if (code == Err::FileNotFound) {
+    if (e.code == Err::FileNotFound) {
         co_await createAndOpen(t);
         co_return;
     }
-    if (code == Err::LayoutMismatch) {
-        co_await warn(Warning::InvalidFile, fileNameOf(t));
+    if (e.code == Err::LayoutMismatch) {
+        co_await warn(Warning::InvalidFile, e, fileNameOf(t));
         co_return;
     }
-    if (code == Err::KeysInvalid) {
-        code = co_await rebuildAndOpen(t);
-        if (opened(code))
+    if (e.code == Err::KeysInvalid) {
+        e = co_await rebuildAndOpen(t, e);
+        if (opened(e))
             co_return;
     }
-    co_await endWithDiskError(t);
+    co_await endWithDiskError(t, e);
 }
 
 QCoro::Task<> openCounted(Table t) {
@@ -124,8 +126,9 @@ void releaseCounted(Table t) {
     TableState& s = state(t);
     if (s.users == 0)
         return;
+    // Closing a table that is open and outside a transaction does not fail.
     if (--s.users == 0)
-        Store::instance().close(t);
+        std::ignore = Store::instance().close(t);
 }
 
 int useCount(Table t) {

@@ -8,6 +8,7 @@
 // stations may read and write the same file at the same time): the only mode the store
 // offers, so no mode is passed.
 
+#include "data/store_error.h"
 #include "data/tables.h"
 
 #include <qcoro/qcorotask.h>
@@ -23,7 +24,8 @@ QCoro::Task<> guardedOpen(Table t);
 // Damaged keys found while reading an open table (a read answered 46): the same key
 // rebuild the opening offers. True when the keys were rebuilt and the read may be
 // repeated; declining, or a rebuild that fails, ends the application (after its warning).
-QCoro::Task<bool> offerKeyRebuild(Table t);
+// `invalid` is the read's error, which the question shows.
+QCoro::Task<bool> offerKeyRebuild(Table t, StoreError invalid);
 
 // Performs the guarded open if no screen uses `t` yet, then counts one more user.
 QCoro::Task<> openCounted(Table t);

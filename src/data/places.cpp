@@ -13,39 +13,40 @@ namespace lurm {
 namespace {
 
 // Reads `t` in the order of its number key from number 1 on and hands every record with
-// a non-blank name to `place` with its place number, up to the last place. Returns the
-// number of places, or -1 after a read error (the warning still has to be shown).
-int scanPlaces(Table t, int numberKey, int numberField, int nameField,
-               const std::function<void(int, const Record&)>& place) {
+// a non-blank name to `place` with its place number, up to the last place. `found` gets
+// the number of places; a read error is returned (the warning still has to be shown).
+StoreError scanPlaces(Table t, int numberKey, int numberField, int nameField,
+                      const std::function<void(int, const Record&)>& place, int& found) {
     Record from(t);
     from.setNumber(numberField, 1);
     View view(t, numberKey);
-    if (view.setAt(from) != Err::None)
-        return -1;
+    found = 0;
+    if (StoreError e = view.setAt(from); e.failed())
+        return e;
     // A record of its own, so that a load leaves the table's shared buffer alone.
     Record rec(t);
-    int found = 0;
     while (found < placeCount) {
-        const int code = view.next(rec);
-        if (code == Err::NoRecord)
+        StoreError e = view.next(rec);
+        if (e.code == Err::NoRecord)
             break;
-        if (code != Err::None)
-            return -1;
+        if (e.failed())
+            return e;
         if (trimmedRight(rec.text(nameField)).isEmpty())
             continue;
         place(++found, rec);
     }
-    return found;
+    return {};
 }
 
 QCoro::Task<int> loadPlaces(Table t, int numberKey, int numberField, int nameField,
                             std::function<void(int, const Record&)> place) {
     co_await openCounted(t);
-    const int found = scanPlaces(t, numberKey, numberField, nameField, place);
+    int found = 0;
+    const StoreError e = scanPlaces(t, numberKey, numberField, nameField, place, found);
     releaseCounted(t);
-    if (found < 0) {
+    if (e.failed()) {
         const QString word = QString::fromLatin1(tableDef(t).word);
-        co_await warn(Warning::ReadError, word);
+        co_await warn(Warning::ReadError, e, word);
         co_return 0;
     }
     co_return found;

@@ -1,25 +1,27 @@
 #pragma once
-// The keyed record store: one SQLite file per table in the working directory, all
-// attached to one connection per process. Every operation returns an error code
-// (Err::..., 0 = none) and leaves the same code and its text in currentError().
+// The keyed record store as the engines, screens and documents use it: tables of
+// records, each read in the order of one of its keys through views, written one record
+// at a time or inside a transaction over a few tables. Which back end holds the tables
+// (the SQLite files of the working directory by default) is chosen once at start;
+// nothing above this interface knows which it is.
+//
+// Every operation returns its error by value (StoreError: Err::..., 0 = none, with the
+// back end's text); there is no process-wide "last error".
 //
 // Records are read into and written from records the caller owns; there is no shared
-// record buffer. A record's position is its row id; it is never reused.
+// record buffer. A record's position identifies it in its table; it is never reused.
 //
-// Stored form (what filter conditions compare against): one column per field element,
-// named by columnName(); text without trailing blanks; bytes, longs and dates as
-// integers; decimals as integer units of their last decimal (2.50 in DECIMAL(3,2) is 250).
-// Several processes may use the same files at once; SQLite's locks keep them apart.
+// Key order: text components without regard to case (Latin and Cyrillic, Ё and ё
+// included) and trailing blanks, numbers by value; records with equal key values in the
+// order they were added. Several processes may use the same tables at once.
 
 #include "data/decimal.h"
 #include "data/record.h"
 #include "data/store_error.h"
 #include "data/tables.h"
 
-#include <QByteArray>
 #include <QString>
-#include <QVariant>
-#include <functional>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -27,13 +29,20 @@
 
 namespace lurm {
 
-// A compiled filter: an SQL condition over the table's columns with plain `?`
-// placeholders, and for each placeholder, in the same order, a function that reads its
-// value when the view is (re)loaded. Built by compileFilter(); never contains a value
-// spliced into the text.
-struct SqlFilter {
-    QString condition;
-    std::vector<std::function<QVariant()>> arguments;
+namespace filtering {
+struct Node;
+}
+
+// A parsed filter condition over the fields of one table (built by compileFilter(), see
+// filter.h), whose variables are read when a view is placed. Each back end turns it into
+// its own query with the values bound, never spliced into the text. No tree: every record.
+struct Filter {
+    std::shared_ptr<const filtering::Node> tree;
+
+    bool empty() const { return !tree; }
+    // Whether `record` passes, its variables read now, worked out without any back end:
+    // the oracle that what a back end selects is checked against.
+    bool matches(const Record& record) const;
 };
 
 // One group of Store::sumBy(): the key text of the group (foldKey() of its texts, or the
@@ -44,52 +53,68 @@ struct GroupSum {
     std::int64_t count = 0;
 };
 
+// A place in one table in the order of one key, optionally filtered, read one record at
+// a time forward or backward (the back end's side of a View, below).
+class Cursor {
+public:
+    virtual ~Cursor() = default;
+    virtual StoreError set() = 0;
+    virtual StoreError setToEnd() = 0;
+    virtual StoreError setAt(const Record& keyValues) = 0;
+    virtual StoreError resetTo(std::int64_t position) = 0;
+    virtual StoreError resetAt(const Record& rec) = 0;
+    virtual StoreError next(Record& into) = 0;
+    virtual StoreError previous(Record& into) = 0;
+    virtual std::int64_t position() const = 0;
+    virtual void setFilter(Filter filter) = 0;
+};
+
 class Store {
 public:
+    virtual ~Store() = default;
+
+    // The back end in use: the one installed last, else the SQLite tables of the working
+    // directory.
     static Store& instance();
+    // Makes `backEnd` (which must outlive its use) the store of the process; only while
+    // no view is open and no table is open.
+    static void install(Store* backEnd);
 
-    // Directory of the table files; the current directory unless set. Setting it closes
-    // every open table (rolling back a transaction) and the connection; the next use opens
-    // the connection there. Its main database is the hidden, table-less file ".lurm-main.db"
-    // in that directory (a commit over two files is atomic only beside a real file).
-    void setDirectory(const QString& dir);
-    QString directory() const;
-    // The file name of a table as messages show it, e.g. "SYRJE.db".
-    QString fileName(Table t) const;
+    // The name of a table as messages show it, e.g. "SYRJE.db".
+    virtual QString displayName(Table t) const = 0;
 
-    // Attaches an existing table file: 0, 52 (already open), 2 (missing), 32 (locked by
-    // another process for longer than a second), 47 (fields differ from the definition, or
-    // not a table file), 46 (a key index is missing or altered: rebuild), 90 (file system:
-    // no rights, read-only file or file system, with the errno code and text), 53 (too
-    // many files), 56 (inside a transaction).
-    int open(Table t);
-    // Detaches the file: 0, or 91 when it is not open, 56 inside a transaction.
-    int close(Table t);
-    bool isOpen(Table t) const;
-    // Creates an empty table file with its keys (does not leave it open). A file that
-    // already holds this table is left as it is (0); any other existing file is never
-    // overwritten (90 with EEXIST).
-    int create(Table t);
-    // Drops and recreates every key (and the folded key texts) of a table from its
-    // definition; 47 when its fields differ, which a rebuild cannot mend.
-    int rebuildKeys(Table t);
-    // A journal left behind by a process that died is rolled back by the first reader,
-    // and its locks died with it; this waits up to `seconds` for a live process's lock to
-    // go away: 0, 32 when it is still there, 2 when the file is missing.
-    int recover(Table t, int seconds);
+    // Opens an existing table: 0, 52 (already open), 2 (missing), 32 (locked by another
+    // process for longer than a second), 47 (fields differ from the definition, or not a
+    // table of this application), 46 (a key is missing or altered: rebuild), 90 (the
+    // system below refused: rights, read-only, with its own code and text), 53 (too many
+    // open), 56 (inside a transaction).
+    virtual StoreError open(Table t) = 0;
+    // 0, or 91 when it is not open, 56 inside a transaction.
+    virtual StoreError close(Table t) = 0;
+    virtual bool isOpen(Table t) const = 0;
+    // Creates an empty table with its keys (does not leave it open). A table that already
+    // exists with this definition is left as it is (0); anything else in its place is
+    // never overwritten (90 with EEXIST).
+    virtual StoreError create(Table t) = 0;
+    // Drops and recreates every key of a table from its definition; 47 when its fields
+    // differ, which a rebuild cannot mend.
+    virtual StoreError rebuildKeys(Table t) = 0;
+    // Waits up to `seconds` for a lock that another live process holds on the table to go
+    // away (what a process that died left is undone by the back end): 0, 32 when it is
+    // still there, 2 when the table is missing.
+    virtual StoreError recover(Table t, int seconds) = 0;
 
     // Transactions over one or two open tables, waiting up to `waitMs` for other
-    // processes' write locks on just these files: 32 when they stay locked, 91 when a
+    // processes' write locks on just these tables: 32 when they stay locked, 91 when a
     // table is not open, 56 when a transaction is already active. Writes outside a
     // transaction commit on their own. A commit that fails is rolled back and reported.
-    // A commit after adding 10,000 records or more to a table refreshes its statistics.
-    int begin(std::span<const Table> tables, int waitMs);
-    int begin(std::initializer_list<Table> tables, int waitMs) {
+    virtual StoreError begin(std::span<const Table> tables, int waitMs) = 0;
+    StoreError begin(std::initializer_list<Table> tables, int waitMs) {
         return begin(std::span<const Table>(tables.begin(), tables.size()), waitMs);
     }
-    int commit();
-    int rollback();
-    bool inTransaction() const;
+    virtual StoreError commit() = 0;
+    virtual StoreError rollback() = 0;
+    virtual bool inTransaction() const = 0;
 
     // Writes. add() stores `rec` as a new record and gives it its identity. put()
     // writes `rec` over the record it was read from and takes the new version: 89 when
@@ -97,32 +122,33 @@ public:
     // wrote it since it was read), 35 when it no longer exists. remove() deletes the
     // record `rec` was read from: 35 when it is gone. add() and put() refuse a value that
     // does not fit its field (57, naming the field); nothing is ever cut to fit.
-    int add(Record& rec);
-    int put(Record& rec);
-    int remove(Record& rec);
+    virtual StoreError add(Record& rec) = 0;
+    virtual StoreError put(Record& rec) = 0;
+    virtual StoreError remove(Record& rec) = 0;
     // Arms change detection for the record in `rec` and for the record that the next
     // reget() into this same record reads (so it may come before or after that re-read):
     // from then on put() of that record is refused with 89 if its stored version differs
     // from the version the written record holds. A record stays watched until it is
     // removed or its table closed.
-    int watch(Record& rec);
+    virtual StoreError watch(Record& rec) = 0;
 
-    // Reads the record at a position (row id) into `rec`: 35 when there is none.
-    int reget(Record& rec, std::int64_t position);
+    // Reads the record at a position into `rec`: 35 when there is none.
+    virtual StoreError reget(Record& rec, std::int64_t position) = 0;
     // Reads the first record, in key `key` order, whose key value equals the key
     // components held in `rec`: 35 when there is none.
-    int get(Record& rec, int key);
-    // Number of records in the table (0 after reporting an error).
-    std::int64_t records(Table t);
-    // Number of records that `filter` selects (-1 after reporting an error).
-    std::int64_t count(Table t, const SqlFilter& filter);
+    virtual StoreError get(Record& rec, int key) = 0;
+    // Number of records in the table (0 when it cannot be read).
+    virtual std::int64_t records(Table t) = 0;
+    // Number of records that `filter` selects.
+    virtual StoreError count(Table t, const Filter& filter, std::int64_t& out) = 0;
     // Removes at most `limit` of the records that `filter` selects, the first in stored
     // order, without reading them; `removed` gets how many went. Inside a transaction
     // they go with it; the caller takes a slice at a time, so that a long removal can
-    // show its progress between slices. 0 or the error code.
-    int removeSome(Table t, const SqlFilter& filter, int limit, std::int64_t& removed);
+    // show its progress between slices.
+    virtual StoreError removeSome(Table t, const Filter& filter, int limit,
+                                  std::int64_t& removed) = 0;
     // Hint that a long sequential scan follows: views read ahead in larger batches.
-    void setQuickScan(Table t, bool on);
+    virtual void setQuickScan(Table t, bool on) = 0;
 
     // Totals by group: for the records of `t` that pass `filter`, one entry per distinct
     // key text (folded as keys compare it: one case, no trailing blanks) of the text field
@@ -130,78 +156,70 @@ public:
     // number of records; `records` gets the number of all filtered records. With `folded`
     // false the groups are the texts as stored (only trailing blanks ignored), in code
     // order. One query, served by an index when the filter fixes or bounds an indexed
-    // field (a date or a range of dates of the order lines). 0, 91 (not open), 37 (a
-    // filter SQLite cannot use), 58 (the fields are not a text and a number), or the read
-    // error.
-    int sumBy(Table t, const SqlFilter& filter, int groupField, int sumField,
-              std::vector<GroupSum>& out, std::int64_t& records, bool folded = true);
+    // field. 0, 91 (not open), 37 (a filter the back end cannot use), 58 (the fields are
+    // not a text and a number), or the read error.
+    virtual StoreError sumBy(Table t, const Filter& filter, int groupField, int sumField,
+                             std::vector<GroupSum>& out, std::int64_t& records,
+                             bool folded = true) = 0;
 
-private:
-    Store();
-    ~Store();
-    struct Impl;
-    std::unique_ptr<Impl> d;
-    friend class View;
-    friend struct StoreDiagnostics;
+    // A cursor over `t` in the order of key `key` (< 0: stored order), placed at the start.
+    virtual std::unique_ptr<Cursor> cursor(Table t, int key, Filter filter) = 0;
 };
 
 // A view: one table in the order of one key, optionally filtered, read one record at
 // a time forward or backward. Many views may be open on one table at once; each
 // keeps its own place. Reads go into the record the caller gives.
 //
-// Key order: text components without regard to case (Latin and Cyrillic, Ё and ё
-// included) and trailing blanks, numbers by value; records with equal key values in
-// the order they were added. A view reads ahead in small batches (see bench/README.md);
-// it never hands out a record this process deleted or changed since it read it ahead:
-// a deleted record is taken out of what it read ahead, and a write that may belong
-// there makes it read again from where it stands. Writes of other processes show from
-// its next batch (or next set/setAt/resetTo/resetAt) on; a batch that reached the end
-// is the last one in that direction until the view is placed again. A view stays valid
-// while its table is written, closed and reopened (it answers 91 while the table is
-// closed). The reads go through the index that suits the filter and the key; when that
-// index does not give the key order, the matches are sorted (at a cost that grows with
-// the matches, never with the table).
+// A view reads ahead in small batches (see bench/README.md); it never hands out a record
+// this process deleted or changed since it read it ahead. Writes of other processes show
+// from its next batch (or next set/setAt/resetTo/resetAt) on; a batch that reached the
+// end is the last one in that direction until the view is placed again. A view stays
+// valid while its table is written, closed and reopened (it answers 91 while the table
+// is closed).
 class View {
 public:
     // `key` < 0 reads the table in stored order (by position).
-    View(Table t, int key, SqlFilter filter = {});
+    View(Table t, int key, Filter filter = {});
     ~View();
     View(const View&) = delete;
     View& operator=(const View&) = delete;
 
-    Table table() const;
-    int key() const;
+    Table table() const { return m_table; }
+    int key() const { return m_key; }
 
     // Places the view at the start: next() reads the first record, previous() the last.
     // A new view is placed so. The filter's values are read here (and by setToEnd, setAt,
-    // resetTo, resetAt); a filter SQLite cannot use is reported here (37).
-    int set();
+    // resetTo, resetAt); a filter the back end cannot use is reported here (37).
+    StoreError set() { return m_cursor->set(); }
     // Places the view after the last record: previous() reads the last, next() gives 33.
-    int setToEnd();
+    StoreError setToEnd() { return m_cursor->setToEnd(); }
     // Places the view so that next() reads the first record whose key value is at or
     // after the key components held in `keyValues` (previous() reads the last before).
-    int setAt(const Record& keyValues);
+    StoreError setAt(const Record& keyValues) { return m_cursor->setAt(keyValues); }
     // Places the view at the record at `position`, so that next() and previous() read
     // that record itself: 35 when there is none.
-    int resetTo(std::int64_t position);
+    StoreError resetTo(std::int64_t position) { return m_cursor->resetTo(position); }
     // Places the view at the place of the record `rec` was read from, by its key value and
     // position, whether or not it still exists: next() and previous() then read that
     // record itself, or, if it is gone, the nearest record on that side of its place.
-    int resetAt(const Record& rec);
+    StoreError resetAt(const Record& rec) { return m_cursor->resetAt(rec); }
     // Reads the next / previous record: 33 at the end, and the view stays where it was
     // (on the record it read last).
-    int next(Record& into);
-    int previous(Record& into);
+    StoreError next(Record& into) { return m_cursor->next(into); }
+    StoreError previous(Record& into) { return m_cursor->previous(into); }
     // Position of the record last read.
-    std::int64_t position() const;
+    std::int64_t position() const { return m_cursor->position(); }
 
     // Replaces the filter; values are read again at the next set/setAt/resetTo.
-    void setFilter(SqlFilter filter);
+    void setFilter(Filter filter) { m_cursor->setFilter(std::move(filter)); }
+
+    // The back end's cursor, for its own diagnostics.
+    const Cursor& cursor() const { return *m_cursor; }
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> d;
-    friend struct StoreDiagnostics;
+    Table m_table;
+    int m_key;
+    std::unique_ptr<Cursor> m_cursor;
 };
 
 } // namespace lurm

@@ -25,28 +25,18 @@ inline constexpr int ValueTooLarge = 57;  // a value does not fit its field
 inline constexpr int Internal = 58;       // the store failed in another way (its text says how)
 } // namespace Err
 
-struct StoreError {
+// What a store operation reports: its code (0 = none) with the back end's text. Given out
+// by value; it converts to its code, so that `if (int code = store.open(t))` and
+// `== Err::NoRecord` read as before, and a caller that shows the error keeps the value.
+struct [[nodiscard]] StoreError {
     int code = 0;
     QString text;   // the store's own text
     int fsCode = 0; // for code 90: the file-system (errno) code
     QString fsText; // for code 90: the file-system text
 
     bool failed() const { return code != 0; }
+    operator int() const { return code; }
 };
-
-// The error of the last record store operation in this process, as the warnings
-// show it when no error has been saved beforehand.
-StoreError& currentError();
-// Sets the current error and returns its code, so that `return report(...)` reads well.
-int report(int code, const QString& text = {}, int fsCode = 0, const QString& fsText = {});
-// Clears the current error and returns 0.
-int reportOk();
-
-// The error saved by the referential integrity routines before they roll back,
-// consumed by the next warning.
-StoreError& savedError();
-// Copies the current error into the saved error.
-void saveCurrentError();
 
 // "text (code)" as messages show an error: the text without trailing blanks, a blank,
 // the code in brackets; for code 90 the file-system text and code instead.

@@ -16,19 +16,6 @@ QString qs(const char* latin1) {
     return QString::fromLatin1(latin1);
 }
 
-// E: the saved error if one is set, else the store's current error.
-const StoreError& errorShown() {
-    return savedError().code != 0 ? savedError() : currentError();
-}
-
-QString errorText() {
-    return describe(errorShown()).left(errorTextLimit);
-}
-
-void clearSavedError() {
-    savedError() = StoreError{};
-}
-
 WarningBox box(int number, const char* caption, const QString& text) {
     WarningBox b;
     b.number = number;
@@ -159,12 +146,10 @@ bool endsApplication(const WarningBox& box, int button) {
 
 } // namespace
 
-WarningBox composeWarning(Warning warning, const QString& name, const QString& second) {
-    const int number = int(warning);
-    const QString e = errorText();
-    const int code = errorShown().code;
-    clearSavedError();
-    return catalogue(number, e, code, trimmedRight(name), trimmedRight(second));
+WarningBox composeWarning(Warning warning, const StoreError& error, const QString& name,
+                          const QString& second) {
+    const QString e = describe(error).left(errorTextLimit);
+    return catalogue(int(warning), e, error.code, trimmedRight(name), trimmedRight(second));
 }
 
 void setWarningPresenter(WarningPresenter* presenter) {
@@ -176,8 +161,8 @@ WarningPresenter& warningPresenter() {
     return installedPresenter ? *installedPresenter : console;
 }
 
-QCoro::Task<int> warn(Warning warning, QString name, QString second) {
-    WarningBox box = composeWarning(warning, name, second);
+QCoro::Task<int> warn(Warning warning, StoreError error, QString name, QString second) {
+    WarningBox box = composeWarning(warning, error, name, second);
     const int button = co_await warningPresenter().show(box);
     if (endsApplication(box, button))
         co_await halt(box.finalText);

@@ -3,6 +3,8 @@
 // text, buttons) needs no window; showing it is the presenter's job, which the shell
 // installs (a modal message box that is awaited, never a nested event loop).
 
+#include "data/store_error.h"
+
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -50,9 +52,10 @@ enum class Warning : int {
     ChangedElsewhere = 38,    // another station changed the record meanwhile
 };
 
-// Composes warning `number` with the error text taken from the saved error if one is
-// set, else from the store's current error; consumes the saved error.
-WarningBox composeWarning(Warning warning, const QString& name = {}, const QString& second = {});
+// Composes a warning with the text of `error`, the store operation that failed (none for
+// the warnings that show no error).
+WarningBox composeWarning(Warning warning, const StoreError& error, const QString& name = {},
+                          const QString& second = {});
 
 class WarningPresenter {
 public:
@@ -69,7 +72,7 @@ WarningPresenter& warningPresenter();
 
 // Composes and shows a warning; ends the application where the catalogue says so.
 // Returns the button code.
-QCoro::Task<int> warn(Warning warning, QString name = {}, QString second = {});
+QCoro::Task<int> warn(Warning warning, StoreError error, QString name = {}, QString second = {});
 // A message of the application's own (not a numbered warning) with OK.
 QCoro::Task<void> tell(QString caption, QString text);
 // A question with Yes and No, Yes the default; completes with Button::Yes or Button::No.

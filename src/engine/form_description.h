@@ -51,7 +51,7 @@ struct Lookup {
 // the rows' table in the warning of a failure.
 struct RowsAlongside {
     std::vector<Table> tables;
-    std::function<int(const Record& saved, const Record& before)> write;
+    std::function<StoreError(const Record& saved, const Record& before)> write;
     QString word;
 };
 

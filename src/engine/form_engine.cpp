@@ -192,7 +192,7 @@ QCoro::Task<void> FormEngine::deleteAtOnce() {
             m_response = Response::Completed;
             co_return;
         }
-        if (co_await warn(Warning::DeleteRetry) != Button::Yes)
+        if (co_await warn(Warning::DeleteRetry, {}) != Button::Yes)
             co_return;
     }
 }
@@ -662,13 +662,14 @@ QCoro::Task<void> FormEngine::ok() {
 QCoro::Task<void> FormEngine::saveInsert() {
     Record rec = m_record;
     const SaveAlongside alongside = rowsAlongside();
-    if (addRecord(rec, alongside) == Err::None) {
+    const StoreError error = addRecord(rec, alongside);
+    if (!error.failed()) {
         m_record = rec;
         m_target = rec;
         completed();
         co_return;
     }
-    co_await warn(Warning::InsertError);
+    co_await warn(Warning::InsertError, error);
     if (m_window && !isClosed(m_window))
         co_await focusFirst();
 }
@@ -704,7 +705,7 @@ QCoro::Task<void> FormEngine::saveChange() {
             co_await focusFirst();
             co_return;
         }
-        const int answer = co_await warn(Warning::UpdateRetry);
+        const int answer = co_await warn(Warning::UpdateRetry, {});
         if (answer == Button::Yes)
             continue;
         if (answer == Button::No) {

@@ -4,6 +4,7 @@
 
 #include "data/globals.h"
 #include "data/record.h"
+#include "data/store_error.h"
 #include "data/tables.h"
 #include "engine/exchange.h"
 
@@ -67,8 +68,8 @@ struct ListDescription {
     std::function<void(LayoutWindow& window)> onOpen;
     // Runs after every re-read of the page (opening, activation, resizing, after a form)
     // and before the window shows it: computes what the window shows besides the rows
-    // (counts, totals). Returns 0, or a read error: the list then reports it and closes.
-    std::function<int(LayoutWindow& window)> onReload;
+    // (counts, totals). Returns no error, or a read error: the list then reports it and closes.
+    std::function<StoreError(LayoutWindow& window)> onReload;
     // Extra buttons (by control number) that start something else; the list takes the
     // highlighted record first and does not wait.
     std::map<int, std::function<void()>> extraButtons;

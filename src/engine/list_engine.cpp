@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <optional>
 #include <qcoro/qcorosignal.h>
+#include <tuple>
 
 namespace lurm {
 
@@ -51,8 +52,8 @@ bool isScrollKey(int key) {
 }
 
 // Temporaries are kept out of co_await expressions: GCC 12 may destroy them twice.
-QCoro::Task<void> warnViewOpenError() {
-    QCoro::Task<int> shown = warn(Warning::ViewOpenError);
+QCoro::Task<void> warnViewOpenError(StoreError error) {
+    QCoro::Task<int> shown = warn(Warning::ViewOpenError, error);
     co_await shown;
 }
 
@@ -70,11 +71,10 @@ ListEngine::ListEngine(const ListDescription& d, Request request, LayoutWindow* 
         filter =
             compileFilter(d.filter, d.table,
                           d.parameters ? parameterVariables(*d.parameters) : FilterVariables{});
-    m_pager = std::make_unique<ListPager>(d.table, d.key, filter.ok() ? filter.sql : SqlFilter{});
+    m_pager = std::make_unique<ListPager>(d.table, d.key, filter.ok() ? filter.filter : Filter{});
     if (!filter.ok()) {
         // The list goes on without its filter, as the warning says.
-        report(filter.error, filter.errorText);
-        detach(warnViewOpenError());
+        detach(warnViewOpenError(filter.failure()));
     }
     if (d.steps == StepMethod::Names)
         m_steps = nameSteps();
@@ -322,7 +322,7 @@ void ListEngine::onKey(QKeyEvent* e, bool& handled) {
     if (isScrollKey(e->key())) {
         if (m_pager->isEmpty())
             return;
-        int rc = 0;
+        StoreError rc;
         switch (e->key()) {
         case Qt::Key_Up:
             rc = m_pager->scrollUp();
@@ -394,7 +394,7 @@ void ListEngine::onScrollAction(int action) {
     if (m_running || m_pager->isEmpty())
         return;
     m_pager->setVisibleRows(readVisibleRows());
-    int rc = 0;
+    StoreError rc;
     switch (action) {
     case QAbstractSlider::SliderSingleStepSub:
         rc = m_pager->scrollUp();
@@ -428,7 +428,7 @@ void ListEngine::onThumbReleased() {
         return;
     m_pager->setVisibleRows(readVisibleRows());
     const int position = m_bar->sliderPosition();
-    int rc = 0;
+    StoreError rc;
     if (position <= 1) {
         rc = m_pager->scrollTop();
     } else if (position >= 100) {
@@ -519,7 +519,7 @@ void ListEngine::refreshWindow(bool forced) {
         const bool first = !m_initialised;
         m_initialised = true;
         takeHighlighted();
-        int rc = 0;
+        StoreError rc;
         if (first && !selectMode())
             rc = m_pager->refreshFromTop();
         else if (!first && m_pager->isEmpty())
@@ -642,7 +642,7 @@ void ListEngine::rebuildSteps() {
     if (m_d.steps == StepMethod::Names || m_d.steps == StepMethod::Ends)
         return; // the fixed table is never rebuilt; the ends need none
     Record first(m_d.table), last(m_d.table);
-    const int rc = m_pager->firstAndLast(first, last);
+    const StoreError rc = m_pager->firstAndLast(first, last);
     if (rc == Err::NoRecord)
         return;
     if (!pagerOk(rc))
@@ -667,26 +667,27 @@ bool ListEngine::takeHighlighted() {
         m_pager->copyHighlighted(m_current);
         return false;
     }
-    Store::instance().watch(rec);
+    // Watching a record just read does not fail.
+    std::ignore = Store::instance().watch(rec);
     return true;
 }
 
-bool ListEngine::pagerOk(int rc) {
-    if (rc == 0)
+bool ListEngine::pagerOk(const StoreError& rc) {
+    if (!rc.failed())
         return true;
     detach(reportAndClose(rc));
     return false;
 }
 
-QCoro::Task<void> ListEngine::reportAndClose(int code) {
+QCoro::Task<void> ListEngine::reportAndClose(StoreError error) {
     if (m_closing)
         co_return;
     m_closing = true;
     ++m_running;
     QPointer<ListEngine> self(this);
     // Damaged keys: rebuilt if the user agrees, as at the opening, and the page read again.
-    if (code == Err::KeysInvalid) {
-        const bool rebuilt = co_await offerKeyRebuild(m_d.table);
+    if (error.code == Err::KeysInvalid) {
+        const bool rebuilt = co_await offerKeyRebuild(m_d.table, error);
         if (!self)
             co_return;
         if (rebuilt) {
@@ -697,7 +698,7 @@ QCoro::Task<void> ListEngine::reportAndClose(int code) {
         }
     }
     QCoro::Task<int> shown =
-        warn(Warning::ReadError, QString::fromLatin1(tableDef(m_d.table).word));
+        warn(Warning::ReadError, error, QString::fromLatin1(tableDef(m_d.table).word));
     co_await shown;
     if (!self)
         co_return;
@@ -760,7 +761,7 @@ QCoro::Task<void> ListEngine::runButton(Button b) {
     }
     if (window && !m_closing) {
         m_pager->setVisibleRows(readVisibleRows());
-        int rc = 0;
+        StoreError rc;
         if (response == Response::Completed && b == Button::Delete) {
             m_pager->removeHighlightedRow();
             rc = m_pager->refreshFromPage();
@@ -811,7 +812,7 @@ void ListEngine::closeWindow() {
 bool ListEngine::reloaded() {
     m_pager->copyHighlighted(m_current);
     if (m_d.onReload)
-        if (const int rc = m_d.onReload(*m_window); !pagerOk(rc))
+        if (const StoreError rc = m_d.onReload(*m_window); !pagerOk(rc))
             return false;
     if (m_d.parameters)
         showParameters(*m_window, *m_d.parameters);

@@ -104,13 +104,13 @@ private:
     // values. False when the step failed (the list is then closing).
     bool reloaded();
     // Runs `op` on the pager; a failed read is reported and closes the window.
-    bool pagerOk(int rc);
+    bool pagerOk(const StoreError& rc);
 
     void press(Button b);
     void pressExtra(int number);
     QCoro::Task<void> runButton(Button b);
     QCoro::Task<void> runExtraAction(int number);
-    QCoro::Task<void> reportAndClose(int code);
+    QCoro::Task<void> reportAndClose(StoreError error);
     void closeWindow();
 
     QPointer<LayoutWindow> m_window;

@@ -24,10 +24,10 @@ std::vector<Record> linesOf(const Record& order, const Parameters& places) {
     return lines;
 }
 
-int replaceLines(const Record& saved, const Record& before, const Parameters& places) {
+StoreError replaceLines(const Record& saved, const Record& before, const Parameters& places) {
     if (before.rowId() != 0)
-        if (const int code = deleteDependentRows(before))
-            return code;
+        if (StoreError e = deleteDependentRows(before); e.failed())
+            return e;
     // A change that moves the order to another shop or day takes no other order's lines:
     // there is at most one order per shop and day, so what stands there is stray.
     const bool moved =
@@ -35,12 +35,12 @@ int replaceLines(const Record& saved, const Record& before, const Parameters& pl
         trimmedRight(before.text(NEZ::MAGAZIN)) != trimmedRight(saved.text(NEZ::MAGAZIN)) ||
         before.number(NEZ::DATA) != saved.number(NEZ::DATA);
     if (moved)
-        if (const int code = deleteDependentRows(saved))
-            return code;
+        if (StoreError e = deleteDependentRows(saved); e.failed())
+            return e;
     for (Record& line : linesOf(saved, places))
-        if (const int code = Store::instance().add(line))
-            return code;
-    return Err::None;
+        if (StoreError e = Store::instance().add(line); e.failed())
+            return e;
+    return {};
 }
 
 SaveAlongside linesAlongside(const Record& before, const Parameters& places) {
@@ -50,37 +50,42 @@ SaveAlongside linesAlongside(const Record& before, const Parameters& places) {
             .word = QString::fromLatin1(tableDef(Table::Prais).word)};
 }
 
-int findOrder(const QString& shop, std::int64_t date, Record& into, std::int64_t except) {
+StoreError findOrder(const QString& shop, std::int64_t date, Record& into, bool& found,
+                     std::int64_t except) {
+    found = false;
     Record keyValues(Table::Nezaj);
     keyValues.setText(NEZ::MAGAZIN, shop);
     keyValues.setNumber(NEZ::DATA, date);
     View orders(Table::Nezaj, NEZ::MAG_KEY);
-    if (const int code = orders.setAt(keyValues))
-        return -code;
+    if (StoreError e = orders.setAt(keyValues); e.failed())
+        return e;
     const QString wanted = trimmedRight(shop);
     for (;;) {
-        const int code = orders.next(into);
-        if (code == Err::NoRecord)
-            return 0;
-        if (code != Err::None)
-            return -code;
+        StoreError e = orders.next(into);
+        if (e.code == Err::NoRecord)
+            return {};
+        if (e.failed())
+            return e;
         // The key folds letter case: names that differ only in case lie among the
         // matches and are other shops.
         if (into.text(NEZ::MAGAZIN).compare(wanted, Qt::CaseInsensitive) != 0 ||
             into.number(NEZ::DATA) != date)
-            return 0;
-        if (into.text(NEZ::MAGAZIN) == wanted && into.rowId() != except)
-            return 1;
+            return {};
+        if (into.text(NEZ::MAGAZIN) == wanted && into.rowId() != except) {
+            found = true;
+            return {};
+        }
     }
 }
 
-int totalLines(const SqlFilter& filter, const Parameters& places, PlaceTotals& out) {
+StoreError totalLines(const Filter& filter, const Parameters& places, PlaceTotals& out) {
     out = PlaceTotals{};
     // One aggregate over the lines, grouped by the product name as stored.
     std::vector<GroupSum> products;
-    if (const int code = Store::instance().sumBy(Table::Prais, filter, PRA::LURM, PRA::SHTUK,
-                                                 products, out.lines, false))
-        return code;
+    if (StoreError e = Store::instance().sumBy(Table::Prais, filter, PRA::LURM, PRA::SHTUK,
+                                               products, out.lines, false);
+        e.failed())
+        return e;
     QHash<QString, Decimal> byName;
     for (const GroupSum& product : products)
         byName.insert(product.value, product.sum);
@@ -91,7 +96,7 @@ int totalLines(const SqlFilter& filter, const Parameters& places, PlaceTotals& o
         if (!name.isEmpty())
             out.quantity[i] = byName.value(name);
     }
-    return Err::None;
+    return {};
 }
 
 QString periodLines(PeriodScope scope) {

@@ -23,8 +23,8 @@ std::vector<Record> linesOf(const Record& order, const Parameters& places);
 
 // Inside a transaction over NEZAJ and PRAIS: removes the lines of the order as it was
 // read (`before`, its shop and date; nothing for a new order) and adds the lines of the
-// order as saved. Returns 0 or the store's error code.
-int replaceLines(const Record& saved, const Record& before, const Parameters& places);
+// order as saved. Returns no error or the store's error.
+StoreError replaceLines(const Record& saved, const Record& before, const Parameters& places);
 
 // The order lines as they are saved with an order, in the order's own transaction
 // (addRecord, updateRecord): the lines of the order as read (`before`, copied; a cleared
@@ -33,9 +33,10 @@ int replaceLines(const Record& saved, const Record& before, const Parameters& pl
 SaveAlongside linesAlongside(const Record& before, const Parameters& places);
 
 // Looks for the order of `shop` (exactly, trailing blanks aside) on `date` other than
-// the record at position `except`. Returns 1 and the order in `into` when there is one,
-// 0 when there is none, or a negative store error code.
-int findOrder(const QString& shop, std::int64_t date, Record& into, std::int64_t except = 0);
+// the record at position `except`. `found` tells whether there is one (in `into`); a read
+// that failed is returned.
+StoreError findOrder(const QString& shop, std::int64_t date, Record& into, bool& found,
+                     std::int64_t except = 0);
 
 // The totals of a set of order lines: the quantity ordered of the product at each place
 // (a line adds to every place whose product name it carries exactly, trailing blanks
@@ -45,9 +46,9 @@ struct PlaceTotals {
     std::int64_t lines = 0;
 };
 
-// Totals the PRAIS lines that `filter` selects. Returns 0 or the store's error code of
-// a read that failed (the totals are then not to be used).
-int totalLines(const SqlFilter& filter, const Parameters& places, PlaceTotals& out);
+// Totals the PRAIS lines that `filter` selects. Returns no error or the error of a read
+// that failed (the totals are then not to be used).
+StoreError totalLines(const Filter& filter, const Parameters& places, PlaceTotals& out);
 
 // The filter of the lines of a period, as the period screens and the invoice for a
 // period select them: dated from `dn` to `dk` of the parameters the filter is compiled

@@ -4,54 +4,54 @@
 #include "data/store.h"
 #include "data/store_error.h"
 
+#include <tuple>
+
 namespace lurm::orders {
 
 Removal::Removal(std::int64_t lastDay) : m_lastDay(lastDay) {
     const std::int64_t* day = &m_lastDay;
     m_variables.insert(QStringLiteral("lastday"), [day] { return QVariant(qlonglong(*day)); });
-    m_orders = compileFilter(QStringLiteral("NEZ:data <= lastday"), Table::Nezaj, m_variables).sql;
-    m_lines = compileFilter(QStringLiteral("PRA:data <= lastday"), Table::Prais, m_variables).sql;
+    m_orders = compileFilter(QStringLiteral("NEZ:data <= lastday"), Table::Nezaj, m_variables).filter;
+    m_lines = compileFilter(QStringLiteral("PRA:data <= lastday"), Table::Prais, m_variables).filter;
 }
 
-int Removal::count(RemovalCount& out) {
+StoreError Removal::count(RemovalCount& out) {
     Store& store = Store::instance();
-    out.orders = store.count(Table::Nezaj, m_orders);
-    if (out.orders < 0)
-        return currentError().code;
-    out.lines = store.count(Table::Prais, m_lines);
-    if (out.lines < 0)
-        return currentError().code;
-    return Err::None;
+    if (StoreError e = store.count(Table::Nezaj, m_orders, out.orders); e.failed())
+        return e;
+    return store.count(Table::Prais, m_lines, out.lines);
 }
 
-int Removal::begin() {
+StoreError Removal::begin() {
     m_removed = {};
     m_done = false;
     return Store::instance().begin({Table::Nezaj, Table::Prais}, transactionWaitMs);
 }
 
-int Removal::step(int slice) {
+StoreError Removal::step(int slice) {
     Store& store = Store::instance();
     std::int64_t removed = 0;
-    if (const int code = store.removeSome(Table::Prais, m_lines, slice, removed))
-        return code;
+    if (StoreError e = store.removeSome(Table::Prais, m_lines, slice, removed); e.failed())
+        return e;
     m_removed.lines += removed;
     if (removed == slice)
-        return Err::None;
-    if (const int code = store.removeSome(Table::Nezaj, m_orders, slice, removed))
-        return code;
+        return {};
+    if (StoreError e = store.removeSome(Table::Nezaj, m_orders, slice, removed); e.failed())
+        return e;
     m_removed.orders += removed;
     m_done = removed < slice;
-    return Err::None;
+    return {};
 }
 
-int Removal::commit() {
+StoreError Removal::commit() {
     return Store::instance().commit();
 }
 
 void Removal::rollback() {
+    // Called after a failure that is shown; the rollback undoes the removal whatever it
+    // reports.
     if (Store::instance().inTransaction())
-        Store::instance().rollback();
+        std::ignore = Store::instance().rollback();
 }
 
 } // namespace lurm::orders

@@ -25,25 +25,25 @@ public:
 
     std::int64_t lastDay() const { return m_lastDay; }
 
-    // What the removal takes: 0 or the store's error code.
-    int count(RemovalCount& out);
+    // What the removal takes: no error or the store's error.
+    StoreError count(RemovalCount& out);
 
-    // Begins the transaction: 0, or the error code (nothing has been removed).
-    int begin();
+    // Begins the transaction: no error, or the error (nothing has been removed).
+    StoreError begin();
     // Removes up to `slice` more records; done() tells when nothing is left. On an error
     // the caller rolls back.
-    int step(int slice);
+    StoreError step(int slice);
     bool done() const { return m_done; }
     const RemovalCount& removed() const { return m_removed; }
-    // Commits: 0 or the error code (the store has rolled back; nothing was removed).
-    int commit();
+    // Commits: no error, or the error (the store has rolled back; nothing was removed).
+    StoreError commit();
     void rollback();
 
 private:
     std::int64_t m_lastDay;
     FilterVariables m_variables;
-    SqlFilter m_orders;
-    SqlFilter m_lines;
+    Filter m_orders;
+    Filter m_lines;
     RemovalCount m_removed;
     bool m_done = false;
 };

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 #include <map>
+#include <tuple>
 
 namespace lurm::orders {
 
@@ -24,74 +25,77 @@ bool sameKeyName(const QString& a, const QString& b) {
 }
 
 // The filter of the records of `t` (PRAIS or NEZAJ) of one day.
-SqlFilter dayFilter(Table t, std::int64_t day) {
+Filter dayFilter(Table t, std::int64_t day) {
     const QString field =
         t == Table::Prais ? QStringLiteral("PRA:DATA") : QStringLiteral("NEZ:DATA");
     const FilterVariables variables{
         {QStringLiteral("day"), [day] { return QVariant(qlonglong(day)); }}};
     const CompiledFilter filter = compileFilter(field + QStringLiteral(" = day"), t, variables);
     Q_ASSERT(filter.ok()); // without it a view would read every day
-    return filter.sql;
+    return filter.filter;
 }
 
 // The lines of one day by shop (exactly as named).
-int linesOfDay(std::int64_t day, QHash<QString, std::vector<OrderedProduct>>& out) {
+StoreError linesOfDay(std::int64_t day, QHash<QString, std::vector<OrderedProduct>>& out) {
     View lines(Table::Prais, PRA::MAG_KEY, dayFilter(Table::Prais, day));
     Record line(Table::Prais);
-    int code = lines.set();
+    StoreError code = lines.set();
     while (code == Err::None && (code = lines.next(line)) == Err::None)
         out[line.text(PRA::MAGAZIN)].push_back({line.text(PRA::LURM), line.decimal(PRA::SHTUK)});
-    return code == Err::NoRecord ? Err::None : code;
+    return code == Err::NoRecord ? StoreError{} : code;
 }
 
 // The orders of one day, in shop order.
-int ordersOfDay(std::int64_t day, std::vector<Record>& out) {
+StoreError ordersOfDay(std::int64_t day, std::vector<Record>& out) {
     View orders(Table::Nezaj, NEZ::MAG_KEY, dayFilter(Table::Nezaj, day));
     Record order(Table::Nezaj);
-    int code = orders.set();
+    StoreError code = orders.set();
     while (code == Err::None && (code = orders.next(order)) == Err::None)
         out.push_back(order);
-    return code == Err::NoRecord ? Err::None : code;
+    return code == Err::NoRecord ? StoreError{} : code;
 }
 
-int shopsOrderedOn(std::int64_t day, QSet<QString>& out) {
+StoreError shopsOrderedOn(std::int64_t day, QSet<QString>& out) {
     std::vector<Record> orders;
-    const int code = ordersOfDay(day, orders);
+    const StoreError code = ordersOfDay(day, orders);
     for (const Record& order : orders)
         out.insert(order.text(NEZ::MAGAZIN));
     return code;
 }
 
 // The lines of the order of `shop` on `date`.
-int linesOfOrder(const QString& shop, std::int64_t date, std::vector<OrderedProduct>& out) {
+StoreError linesOfOrder(const QString& shop, std::int64_t date, std::vector<OrderedProduct>& out) {
     Record key(Table::Prais);
     key.setText(PRA::MAGAZIN, shop);
     key.setNumber(PRA::DATA, date);
     View lines(Table::Prais, PRA::MAG_KEY);
     Record line(Table::Prais);
-    int code = lines.setAt(key);
+    StoreError code = lines.setAt(key);
     while (code == Err::None && (code = lines.next(line)) == Err::None) {
         if (!sameKeyName(line.text(PRA::MAGAZIN), shop) || line.number(PRA::DATA) != date)
-            return Err::None;
+            return {};
         if (sameName(line.text(PRA::MAGAZIN), shop))
             out.push_back({line.text(PRA::LURM), line.decimal(PRA::SHTUK)});
     }
-    return code == Err::NoRecord ? Err::None : code;
+    return code == Err::NoRecord ? StoreError{} : code;
 }
 
-// Looks a shop up by its exact name in `shops` (a view of MAGAZIN in name order).
-// Returns 1 with the shop in `into`, 0 when there is none, or a negative error code.
-int findShop(View& shops, const QString& name, Record& into) {
+// Looks a shop up by its exact name in `shops` (a view of MAGAZIN in name order):
+// `found` tells whether the shop is in `into`; a read that failed is returned.
+StoreError findShop(View& shops, const QString& name, Record& into, bool& found) {
+    found = false;
     Record key(Table::Magazin);
     key.setText(MAG::MAGAZIN, name);
-    int code = shops.setAt(key);
+    StoreError code = shops.setAt(key);
     while (code == Err::None && (code = shops.next(into)) == Err::None) {
         if (!sameKeyName(into.text(MAG::MAGAZIN), name))
-            return 0;
-        if (sameName(into.text(MAG::MAGAZIN), name))
-            return 1;
+            return {};
+        if (sameName(into.text(MAG::MAGAZIN), name)) {
+            found = true;
+            return {};
+        }
     }
-    return code == Err::NoRecord ? 0 : -code;
+    return code == Err::NoRecord ? StoreError{} : code;
 }
 
 } // namespace
@@ -120,32 +124,34 @@ PlacedQuantities placeLines(const std::vector<OrderedProduct>& lines, const Para
     return out;
 }
 
-int lastOrderBefore(const QString& shop, std::int64_t before, const Parameters& places,
-                    EarlierOrder& out) {
+StoreError lastOrderBefore(const QString& shop, std::int64_t before, const Parameters& places,
+                           EarlierOrder& out, bool& found) {
     out = EarlierOrder{};
+    found = false;
     Record key(Table::Nezaj);
     key.setText(NEZ::MAGAZIN, shop);
     key.setNumber(NEZ::DATA, before);
     View orders(Table::Nezaj, NEZ::MAG_KEY);
     Record order(Table::Nezaj);
-    int code = orders.setAt(key);
+    StoreError code = orders.setAt(key);
     // Backward from the day: the shop's orders come latest first.
     while (code == Err::None && (code = orders.previous(order)) == Err::None) {
         if (!sameKeyName(order.text(NEZ::MAGAZIN), shop))
-            return 0;
+            return {};
         if (!sameName(order.text(NEZ::MAGAZIN), shop) || order.number(NEZ::DATA) >= before)
             continue;
         std::vector<OrderedProduct> lines;
-        if (const int read = linesOfOrder(shop, order.number(NEZ::DATA), lines))
-            return -read;
+        if (StoreError read = linesOfOrder(shop, order.number(NEZ::DATA), lines); read.failed())
+            return read;
         out.date = order.number(NEZ::DATA);
         out.quantities = placeLines(lines, places);
-        return 1;
+        found = true;
+        return {};
     }
-    return code == Err::NoRecord ? 0 : -code;
+    return code == Err::NoRecord ? StoreError{} : code;
 }
 
-int planDayCopy(std::int64_t from, std::int64_t to, const Parameters& places, DayCopy& out) {
+StoreError planDayCopy(std::int64_t from, std::int64_t to, const Parameters& places, DayCopy& out) {
     out = DayCopy{};
     out.from = from;
     out.to = to;
@@ -153,12 +159,12 @@ int planDayCopy(std::int64_t from, std::int64_t to, const Parameters& places, Da
     std::vector<Record> sources;
     QSet<QString> ordered;
     out.failedTable = Table::Prais;
-    if (const int code = linesOfDay(from, lines))
+    if (const StoreError code = linesOfDay(from, lines))
         return code;
     out.failedTable = Table::Nezaj;
-    if (const int code = ordersOfDay(from, sources))
+    if (const StoreError code = ordersOfDay(from, sources))
         return code;
-    if (const int code = shopsOrderedOn(to, ordered))
+    if (const StoreError code = shopsOrderedOn(to, ordered))
         return code;
 
     View shops(Table::Magazin, MAG::MAG_KEY);
@@ -173,12 +179,12 @@ int planDayCopy(std::int64_t from, std::int64_t to, const Parameters& places, Da
                 out.alreadyOrdered << name;
             continue;
         }
-        const int found = findShop(shops, name, shop);
-        if (found < 0) {
+        bool found = false;
+        if (StoreError read = findShop(shops, name, shop, found); read.failed()) {
             out.failedTable = Table::Magazin;
-            return -found;
+            return read;
         }
-        if (found == 0) {
+        if (!found) {
             out.unknownShops << name;
             continue;
         }
@@ -199,22 +205,22 @@ int planDayCopy(std::int64_t from, std::int64_t to, const Parameters& places, Da
         }
         out.orders.push_back(std::move(order));
     }
-    return Err::None;
+    return {};
 }
 
-int writeDayCopy(DayCopy& copy, const Parameters& places, bool* couldNotBegin) {
+StoreError writeDayCopy(DayCopy& copy, const Parameters& places, bool* couldNotBegin) {
     Store& store = Store::instance();
     if (couldNotBegin)
         *couldNotBegin = false;
-    if (const int code = store.begin({Table::Nezaj, Table::Prais}, transactionWaitMs)) {
-        saveCurrentError();
+    if (const StoreError code = store.begin({Table::Nezaj, Table::Prais}, transactionWaitMs);
+        code.failed()) {
         if (couldNotBegin)
             *couldNotBegin = true;
         return code;
     }
     // Another station may have entered an order meanwhile: that one stays.
     QSet<QString> ordered;
-    int code = shopsOrderedOn(copy.to, ordered);
+    StoreError code = shopsOrderedOn(copy.to, ordered);
     if (code == Err::None)
         std::erase_if(copy.orders, [&](const Record& order) {
             if (!ordered.contains(order.text(NEZ::MAGAZIN)))
@@ -232,9 +238,9 @@ int writeDayCopy(DayCopy& copy, const Parameters& places, bool* couldNotBegin) {
     if (code == Err::None)
         code = store.commit();
     if (code != Err::None) {
-        saveCurrentError();
+        // What failed is shown; the rollback undoes the copy whatever it reports.
         if (store.inTransaction())
-            store.rollback();
+            std::ignore = store.rollback();
         for (Record& order : copy.orders)
             order.setIdentity(0, 0); // nothing was stored
     }

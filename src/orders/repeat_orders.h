@@ -14,6 +14,7 @@
 
 #include "data/globals.h"
 #include "data/record.h"
+#include "data/store_error.h"
 
 #include <QString>
 #include <QStringList>
@@ -47,10 +48,10 @@ struct EarlierOrder {
 };
 
 // Looks for the latest order of `shop` (exactly, trailing blanks aside) dated before
-// `before`, and places its lines by `places`. Returns 1 with the order in `out`, 0 when
-// the shop has no earlier order, or a negative store error code of a read that failed.
-int lastOrderBefore(const QString& shop, std::int64_t before, const Parameters& places,
-                    EarlierOrder& out);
+// `before`, and places its lines by `places`. `found` tells whether the shop has one (in
+// `out`); a read that failed is returned.
+StoreError lastOrderBefore(const QString& shop, std::int64_t before, const Parameters& places,
+                           EarlierOrder& out, bool& found);
 
 // What copying the orders of one day onto another does, worked out before anything is
 // written so that the clerk can confirm it.
@@ -76,15 +77,15 @@ struct DayCopy {
 };
 
 // Works out the copy of the orders of day `from` onto day `to` with the product places
-// `places`. Returns 0, or the store's error code of a read that failed (`failedTable`
-// names its table).
-int planDayCopy(std::int64_t from, std::int64_t to, const Parameters& places, DayCopy& out);
+// `places`. Returns no error, or the error of a read that failed (`failedTable` names its
+// table).
+StoreError planDayCopy(std::int64_t from, std::int64_t to, const Parameters& places, DayCopy& out);
 
 // Writes the orders of `copy` with their lines in one transaction over NEZAJ and PRAIS,
 // as the order form writes each of them. Shops that have ordered on `copy.to` since the
-// copy was planned are left alone (moved to `alreadyOrdered`). Returns 0, or the error
-// code of the step that failed, saved for the next warning; everything is rolled back
-// then, and `couldNotBegin` tells whether the transaction could not even begin.
-int writeDayCopy(DayCopy& copy, const Parameters& places, bool* couldNotBegin = nullptr);
+// copy was planned are left alone (moved to `alreadyOrdered`). Returns no error, or the
+// error of the step that failed; everything is rolled back then, and `couldNotBegin`
+// tells whether the transaction could not even begin.
+StoreError writeDayCopy(DayCopy& copy, const Parameters& places, bool* couldNotBegin = nullptr);
 
 } // namespace lurm::orders

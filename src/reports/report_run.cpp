@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <coroutine>
 #include <memory>
+#include <tuple>
 
 namespace lurm {
 namespace {
@@ -34,8 +35,8 @@ struct Scan {
 
     // Reads the next record of `view` into `into` and shows the progress: 0,
     // Err::NoRecord at the end, or the error of a read that failed.
-    int readNext(View& view, Record& into) {
-        const int code = view.next(into);
+    StoreError readNext(View& view, Record& into) {
+        StoreError code = view.next(into);
         if (code == 0) {
             processed += recordBytes > 0 ? recordBytes : 1;
             if (progress)
@@ -69,42 +70,42 @@ void setQuickScan(const ReportJob& job, bool on) {
 // that cannot be positioned with it, is reported and the scan goes on without it.
 QCoro::Task<std::unique_ptr<View>>
 openView(const ReportJob& job, const std::shared_ptr<const reports::ReportInput>& input) {
-    SqlFilter filter;
-    bool filterFailed = false;
+    Filter filter;
+    StoreError failed;
     if (!job.filter.trimmed().isEmpty()) {
         CompiledFilter compiled =
             compileFilter(job.filter, job.scanned, parameterVariables(*input));
         if (compiled.ok())
-            filter = std::move(compiled.sql);
-        else {
-            report(compiled.error, compiled.errorText);
-            filterFailed = true;
-        }
+            filter = std::move(compiled.filter);
+        else
+            failed = compiled.failure();
     }
     auto view = std::make_unique<View>(job.scanned, job.key, std::move(filter));
-    const int code = filterFailed ? Err::InvalidFilter : view->set();
-    if (code != 0) {
-        co_await warn(Warning::ViewOpenError);
+    if (!failed.failed())
+        failed = view->set();
+    if (failed.failed()) {
+        co_await warn(Warning::ViewOpenError, failed);
         view->setFilter({});
-        view->set();
+        // Without a filter the first read tells whether the table can be read at all.
+        std::ignore = view->set();
     }
     co_return view;
 }
 
 // Prints the details of the records from the one already read on, `perCycle` records
-// per timer event, until the scan ends or is cancelled. The code of the last read:
+// per timer event, until the scan ends or is cancelled. The error of the last read:
 // Err::NoRecord when every record was printed.
-QCoro::Task<int> printDetails(const ReportJob& job, Scan& scan, View& view, reports::ReportRow& row,
+QCoro::Task<StoreError> printDetails(const ReportJob& job, Scan& scan, View& view, reports::ReportRow& row,
                               reports::Report& document) {
     QTimer timer;
     timer.setInterval(0);
     timer.start();
-    int code = 0;
+    StoreError code;
     while (code == 0) {
         NextTick tick(timer);
         co_await tick;
         if (scan.cancelled())
-            co_return Err::None;
+            co_return StoreError{};
         for (int i = 0; i < job.perCycle && code == 0; ++i) {
             row.clearValues();
             if (job.perRecord)
@@ -149,7 +150,7 @@ QCoro::Task<int> runReport(ReportJob job) {
     std::unique_ptr<View> view = co_await openView(job, input);
     std::unique_ptr<reports::Report> document;
     reports::ReportRow row(job.scanned, input);
-    int code = scan.readNext(*view, row.record);
+    StoreError code = scan.readNext(*view, row.record);
     if (code == 0) {
         document = std::make_unique<reports::Report>(job.layout());
         code = co_await printDetails(job, scan, *view, row, *document);
@@ -157,7 +158,7 @@ QCoro::Task<int> runReport(ReportJob job) {
     // A read error ends the run like Cancel: a document that lacks records is not
     // offered for printing.
     if (code != 0 && code != Err::NoRecord)
-        co_await warn(Warning::ReadError, QString::fromLatin1(tableDef(job.scanned).word));
+        co_await warn(Warning::ReadError, code, QString::fromLatin1(tableDef(job.scanned).word));
 
     setQuickScan(job, false);
     if (scan.progress)

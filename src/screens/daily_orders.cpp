@@ -19,6 +19,8 @@
 #include "shell/access_code.h"
 #include "shell/window_builder.h"
 
+#include <tuple>
+
 namespace lurm {
 
 namespace {
@@ -48,8 +50,11 @@ std::optional<FormRefusal> refuseOrder(const Record& order) {
     if (shop.isEmpty())
         return FormRefusal{layout::orderFormShop, QStringLiteral("Выберите магазин заявки.")};
     Record other(Table::Nezaj);
-    const int found = orders::findOrder(shop, order.number(NEZ::DATA), other, order.rowId());
-    if (found == 1)
+    bool found = false;
+    // A read that fails here fails the save too, which reports it.
+    std::ignore =
+        orders::findOrder(shop, order.number(NEZ::DATA), other, found, order.rowId());
+    if (found)
         return FormRefusal{layout::orderFormShop,
                            QStringLiteral("Заявка магазина %1 на %2 уже есть. Измените её.")
                                .arg(shop, dayText(order.number(NEZ::DATA)))};
@@ -71,13 +76,15 @@ QCoro::Task<void> fillAsLastTime(const OrderFormValues& form, Record& order) {
         co_return;
     }
     orders::EarlierOrder earlier;
-    const int found = orders::lastOrderBefore(shop, form.values.data, form.values, earlier);
-    if (found < 0) {
-        QCoro::Task<int> shown = warn(Warning::ReadError, tableWord(Table::Nezaj));
+    bool found = false;
+    const StoreError read =
+        orders::lastOrderBefore(shop, form.values.data, form.values, earlier, found);
+    if (read.failed()) {
+        QCoro::Task<int> shown = warn(Warning::ReadError, read, tableWord(Table::Nezaj));
         co_await shown;
         co_return;
     }
-    if (found == 0) {
+    if (!found) {
         QCoro::Task<void> told =
             tell(caption, QStringLiteral("У магазина %1 нет заявок до %2: количества не изменены.")
                               .arg(shop, dayText(form.values.data)));
@@ -188,8 +195,9 @@ QCoro::Task<void> copyEarlierDay(const Parameters& window, QWidget* caller) {
     TableUse shops({Table::Magazin});
     co_await shops.open();
     orders::DayCopy copy;
-    if (orders::planDayCopy(*from, window.data, window, copy) != Err::None) {
-        QCoro::Task<int> shown = warn(Warning::ReadError, tableWord(copy.failedTable));
+    if (const StoreError read = orders::planDayCopy(*from, window.data, window, copy);
+        read.failed()) {
+        QCoro::Task<int> shown = warn(Warning::ReadError, read, tableWord(copy.failedTable));
         co_await shown;
         co_return;
     }
@@ -203,11 +211,12 @@ QCoro::Task<void> copyEarlierDay(const Parameters& window, QWidget* caller) {
     if (co_await asked != Button::Yes)
         co_return;
     bool couldNotBegin = false;
-    if (orders::writeDayCopy(copy, window, &couldNotBegin) != Err::None) {
-        QCoro::Task<int> shown =
-            couldNotBegin
-                ? warn(Warning::TransactionError, QStringLiteral("Insert"), tableWord(Table::Nezaj))
-                : warn(Warning::InsertError);
+    if (const StoreError written = orders::writeDayCopy(copy, window, &couldNotBegin);
+        written.failed()) {
+        QCoro::Task<int> shown = couldNotBegin
+                                     ? warn(Warning::TransactionError, written,
+                                            QStringLiteral("Insert"), tableWord(Table::Nezaj))
+                                     : warn(Warning::InsertError, written);
         co_await shown;
     }
 }

@@ -45,6 +45,7 @@
 #include <chrono>
 #include <climits>
 #include <qcoro/qcorotimer.h>
+#include <tuple>
 
 namespace lurm {
 
@@ -272,7 +273,7 @@ void DaySheet::fillRegions() {
     m_window.reg = m_regionShown > 0 ? m_regions->currentText() : QString();
 }
 
-int DaySheet::reload() {
+StoreError DaySheet::reload() {
     fillRegions();
     std::vector<SheetRow> rows;
     QHash<QString, int> rowOfShop;
@@ -280,9 +281,9 @@ int DaySheet::reload() {
         const CompiledFilter inRegion = compileFilter(QStringLiteral("(MAG:region=reg)"),
                                                       Table::Magazin, parameterVariables(m_window));
         View shops(Table::Magazin, MAG::MAG_KEY,
-                   m_window.reg.isEmpty() ? SqlFilter{} : inRegion.sql);
+                   m_window.reg.isEmpty() ? Filter{} : inRegion.filter);
         Record shop(Table::Magazin);
-        int code = shops.set();
+        StoreError code = shops.set();
         while (code == Err::None && (code = shops.next(shop)) == Err::None) {
             SheetRow row;
             row.shop = shop.text(MAG::MAGAZIN);
@@ -299,16 +300,17 @@ int DaySheet::reload() {
     {
         const CompiledFilter ofDay = compileFilter(QStringLiteral("(NEZ:data=data)"), Table::Nezaj,
                                                    parameterVariables(m_window));
-        View orders(Table::Nezaj, NEZ::MAG_KEY, ofDay.sql);
+        View orders(Table::Nezaj, NEZ::MAG_KEY, ofDay.filter);
         Record order(Table::Nezaj);
-        int code = orders.set();
+        StoreError code = orders.set();
         while (code == Err::None && (code = orders.next(order)) == Err::None) {
             const auto at = rowOfShop.constFind(order.text(NEZ::MAGAZIN));
             if (at == rowOfShop.constEnd() || rows[*at].order)
                 continue; // a shop of another region, or a second order of the same shop
             SheetRow& row = rows[*at];
             row.order = order;
-            Store::instance().watch(*row.order);
+            // Watching a record just read does not fail.
+            std::ignore = Store::instance().watch(*row.order);
             row.quantity = row.stored();
         }
         if (code != Err::NoRecord) {
@@ -343,7 +345,7 @@ int DaySheet::reload() {
             moveTo(row, std::max(column, 0));
     }
     showCounts();
-    return Err::None;
+    return {};
 }
 
 // The shop names stand in the rows' header, which stays in view when the sheet scrolls
@@ -630,12 +632,13 @@ QCoro::Task<void> DaySheet::fillAsLastTime() {
     const int r = current.row();
     const QString shop = m_model->row(r).shop;
     orders::EarlierOrder earlier;
-    const int found = orders::lastOrderBefore(shop, m_window.data, m_window, earlier);
-    if (found < 0) {
-        co_await warn(Warning::ReadError, word(Table::Nezaj));
+    bool found = false;
+    const StoreError read = orders::lastOrderBefore(shop, m_window.data, m_window, earlier, found);
+    if (read.failed()) {
+        co_await warn(Warning::ReadError, read, word(Table::Nezaj));
         co_return;
     }
-    if (found == 0) {
+    if (!found) {
         co_await tell(title,
                       QStringLiteral("У магазина %1 нет заявок до %2: количества не изменены.")
                           .arg(shop, dayText(m_window.data)));
@@ -761,22 +764,24 @@ QCoro::Task<bool> DaySheet::writeRow(int r) {
     if (!row.order) {
         // Another station may have taken this shop's order of the day meanwhile.
         Record other(Table::Nezaj);
-        const int found = orders::findOrder(row.shop, m_window.data, other);
-        if (found == 1) {
-            Store::instance().watch(other);
-            co_await warn(Warning::ChangedElsewhere);
+        bool found = false;
+        const StoreError read = orders::findOrder(row.shop, m_window.data, other, found);
+        StoreError added;
+        if (found) {
+            std::ignore = Store::instance().watch(other); // a record just read
+            co_await warn(Warning::ChangedElsewhere, {});
             if (!self)
                 co_return false;
             order = other;
             result = Integrity::Changed;
-        } else if (found < 0) {
-            co_await warn(Warning::ReadError, word(Table::Nezaj));
+        } else if (read.failed()) {
+            co_await warn(Warning::ReadError, read, word(Table::Nezaj));
             co_return false;
-        } else if (addRecord(order, lines) != Err::None) {
-            co_await warn(Warning::InsertError);
+        } else if ((added = addRecord(order, lines)).failed()) {
+            co_await warn(Warning::InsertError, added);
             co_return false;
         } else {
-            Store::instance().watch(order);
+            std::ignore = Store::instance().watch(order); // a record just written
         }
     } else {
         result = co_await updateRecord(order, lines);
@@ -842,8 +847,8 @@ void DaySheet::windowEntered() {
 
 QCoro::Task<void> DaySheet::reloadShown() {
     QPointer<DaySheet> self = this;
-    if (reload() != Err::None) {
-        co_await warn(Warning::ReadError, word(m_unread));
+    if (const StoreError read = reload(); read.failed()) {
+        co_await warn(Warning::ReadError, read, word(m_unread));
         if (self)
             outerWindow(this)->close();
     }
@@ -929,8 +934,8 @@ QCoro::Task<void> runDaySheet(Parameters window) {
     TableUse tables({Table::Magazin, Table::Region, Table::Nezaj, Table::Prais});
     co_await tables.open();
     QPointer<DaySheet> sheet = new DaySheet(window);
-    if (sheet->reload() != Err::None) {
-        co_await warn(Warning::ReadError, word(sheet->unreadTable()));
+    if (const StoreError read = sheet->reload(); read.failed()) {
+        co_await warn(Warning::ReadError, read, word(sheet->unreadTable()));
         delete sheet;
         co_return;
     }

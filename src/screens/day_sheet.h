@@ -7,6 +7,7 @@
 // deletes the order after one question.
 
 #include "data/globals.h"
+#include "data/store_error.h"
 
 #include <QWidget>
 #include <array>
@@ -36,8 +37,8 @@ public:
     ~DaySheet() override;
 
     // Reads the regions, the shops of the chosen region and their orders of the day
-    // again, keeping the rows that hold typing not saved yet. 0 or the store's error code.
-    int reload();
+    // again, keeping the rows that hold typing not saved yet. No error or the store's error.
+    StoreError reload();
     // The table whose read failed in the last reload().
     Table unreadTable() const { return m_unread; }
 

@@ -26,8 +26,8 @@ QCoro::Task<void> periodInvoiceFrom(Parameters snapshot) {
 ListDescription periodOrdersList(Parameters& window, PeriodDocument invoice) {
     Parameters* at = &window;
     const QString filter = orders::periodLines(orders::PeriodScope::OneShop);
-    auto lines = std::make_shared<SqlFilter>(
-        compileFilter(filter, Table::Prais, parameterVariables(window)).sql);
+    auto lines = std::make_shared<Filter>(
+        compileFilter(filter, Table::Prais, parameterVariables(window)).filter);
     ListDescription d{
         .module = layout::moduleOf(layout::lurm047),
         .table = Table::Prais,

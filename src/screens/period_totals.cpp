@@ -24,8 +24,8 @@ QCoro::Task<void> periodTotalsReportFrom(Parameters snapshot) {
 ListDescription periodTotalsWindow(Parameters& window, TotalsDocument report) {
     Parameters* at = &window;
     const QString filter = orders::periodLines(orders::PeriodScope::AllShops);
-    auto lines = std::make_shared<SqlFilter>(
-        compileFilter(filter, Table::Prais, parameterVariables(window)).sql);
+    auto lines = std::make_shared<Filter>(
+        compileFilter(filter, Table::Prais, parameterVariables(window)).filter);
     // The list of the period's lines is hidden: it gives the window the reloads of a
     // list, at each of which the totals are computed anew and the bound fields (the
     // period, the names and totals by place) shown.
@@ -48,11 +48,11 @@ ListDescription periodTotalsWindow(Parameters& window, TotalsDocument report) {
                       .onReload =
                           [at, lines](LayoutWindow&) {
                               orders::PlaceTotals totals;
-                              if (const int code = orders::totalLines(*lines, *at, totals))
-                                  return code;
-                              for (int i = 1; i <= placeCount; ++i)
-                                  at->kol[i] = totals.quantity[i];
-                              return 0;
+                              StoreError e = orders::totalLines(*lines, *at, totals);
+                              if (!e.failed())
+                                  for (int i = 1; i <= placeCount; ++i)
+                                      at->kol[i] = totals.quantity[i];
+                              return e;
                           }};
     d.extraButtons[layout::periodTotalsPrint] = startWithSnapshot(at, report);
     return d;

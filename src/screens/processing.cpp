@@ -75,8 +75,8 @@ namespace {} // namespace
 ListDescription processingList(Parameters& window, std::map<int, DayDocument> documents) {
     Parameters* at = &window;
     // The totals read the same lines as the list: the filter over this window's day.
-    auto lines = std::make_shared<SqlFilter>(
-        compileFilter(dayFilter, Table::Prais, parameterVariables(window)).sql);
+    auto lines = std::make_shared<Filter>(
+        compileFilter(dayFilter, Table::Prais, parameterVariables(window)).filter);
     ListDescription d{.module = layout::moduleOf(layout::lurm021),
                       .table = Table::Prais,
                       .key = PRA::MAG_KEY,

@@ -74,10 +74,9 @@ QCoro::Task<std::optional<Record>> pickProduct(QWidget* caller, const QString& a
         TableUse products({Table::Lurm});
         co_await products.open();
         product.setText(LUR::LURM, at);
-        if (Store::instance().get(product, LUR::LUR_KEY) != Err::None) {
+        // A product no longer there is no error: the list opens at the top.
+        if (Store::instance().get(product, LUR::LUR_KEY) != Err::None)
             product.clear();
-            reportOk(); // a product no longer there is no error: the list opens at the top
-        }
         products.release();
     }
     list.openAt = product;

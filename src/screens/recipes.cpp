@@ -118,42 +118,43 @@ std::vector<Record> linesOf(const Record& recipe, const Parameters& places) {
 
 // Removes every line whose product name is exactly `product` (trailing blanks aside).
 // The key ignores letter case, so lines of a name that differs only in case lie among
-// them and are passed over. Returns 0 or the store's error code.
-int removeLinesOf(const QString& product) {
+// them and are passed over. Returns no error or the store's error.
+StoreError removeLinesOf(const QString& product) {
     Record first(Table::Nerecept);
     first.setText(NER::LURM, product);
     View lines(Table::Nerecept, NER::LUR_KEY);
-    if (int code = lines.setAt(first))
-        return code;
+    if (StoreError e = lines.setAt(first); e.failed())
+        return e;
     Record line(Table::Nerecept);
     for (;;) {
-        const int code = lines.next(line);
-        if (code == Err::NoRecord)
-            return reportOk();
-        if (code != Err::None)
-            return code;
+        StoreError e = lines.next(line);
+        if (e.code == Err::NoRecord)
+            return {};
+        if (e.failed())
+            return e;
         if (line.text(NER::LURM).toUpper() != product.toUpper())
-            return reportOk();
+            return {};
         if (line.text(NER::LURM) == product)
-            if (int removed = Store::instance().remove(line))
+            if (StoreError removed = Store::instance().remove(line); removed.failed())
                 return removed;
     }
 }
 
 // Replaces the composition lines, inside the recipe's own transaction: removes the lines
 // of the recipe's product and of the name it had before (a renamed recipe), then adds
-// the lines of the recipe as saved. Returns 0 or the store's error code.
-int replaceLines(const Record& recipe, const QString& previousName, const Parameters& places) {
+// the lines of the recipe as saved. Returns no error or the store's error.
+StoreError replaceLines(const Record& recipe, const QString& previousName,
+                        const Parameters& places) {
     std::set<QString> products{recipe.text(REC::LURM)};
     if (!previousName.isEmpty())
         products.insert(previousName);
     for (const QString& product : products)
-        if (int code = removeLinesOf(product))
-            return code;
+        if (StoreError e = removeLinesOf(product); e.failed())
+            return e;
     for (Record& line : linesOf(recipe, places))
-        if (int code = Store::instance().add(line))
-            return code;
-    return reportOk();
+        if (StoreError e = Store::instance().add(line); e.failed())
+            return e;
+    return {};
 }
 
 } // namespace

@@ -31,12 +31,12 @@ QString linesWord() {
 }
 
 // "Всего :": every order line of every date.
-int showLineCount(LayoutWindow& window) {
-    const std::int64_t lines = Store::instance().records(Table::Prais);
-    if (currentError().code != Err::None)
-        return currentError().code;
+StoreError showLineCount(LayoutWindow& window) {
+    std::int64_t lines = 0;
+    if (StoreError e = Store::instance().count(Table::Prais, {}, lines); e.failed())
+        return e;
     showText(window, layout::removalCount, format(*Picture::parse(QStringLiteral("@n_9")), lines));
-    return Err::None;
+    return {};
 }
 
 QString question(const orders::RemovalCount& count, std::int64_t lastDay) {
@@ -47,18 +47,19 @@ QString question(const orders::RemovalCount& count, std::int64_t lastDay) {
 }
 
 // Removes everything up to the last day, a slice at a time under a progress window, in
-// one transaction. Completes with 0, or the error code after which nothing was removed.
-QCoro::Task<int> removeInSlices(orders::Removal& removal, const orders::RemovalCount& total) {
-    if (const int code = removal.begin())
-        co_return code;
+// one transaction. Completes with no error, or the error after which nothing was removed.
+QCoro::Task<StoreError> removeInSlices(orders::Removal& removal,
+                                       const orders::RemovalCount& total) {
+    if (StoreError e = removal.begin(); e.failed())
+        co_return e;
     QPointer<ProgressWindow> progress = new ProgressWindow;
     openChild(progress);
     progress->setWindowTitle(QStringLiteral("Удаление старых данных"));
     QObject context;
     const std::int64_t all = std::max<std::int64_t>(1, total.orders + total.lines);
-    int code = Err::None;
+    StoreError code;
     while (!removal.done()) {
-        if ((code = removal.step(removalSlice)))
+        if ((code = removal.step(removalSlice)).failed())
             break;
         if (progress)
             progress->showPercent(
@@ -69,10 +70,8 @@ QCoro::Task<int> removeInSlices(orders::Removal& removal, const orders::RemovalC
         outerWindow(progress)->close();
     if (code == Err::None)
         code = removal.commit();
-    if (code != Err::None) {
-        saveCurrentError();
+    if (code.failed())
         removal.rollback();
-    }
     co_return code;
 }
 
@@ -85,17 +84,17 @@ QCoro::Task<void> removeOldData(QPointer<LayoutWindow> window) {
     CallerDisabled busy(window);
     orders::Removal removal(*lastDay);
     orders::RemovalCount total;
-    if (removal.count(total) != Err::None) {
-        co_await warn(Warning::ReadError, linesWord());
+    if (const StoreError read = removal.count(total); read.failed()) {
+        co_await warn(Warning::ReadError, read, linesWord());
         co_return;
     }
     const int answer =
         co_await ask(QStringLiteral("Удаление старых данных"), question(total, *lastDay));
     if (answer != Button::Yes)
         co_return;
-    QCoro::Task<int> removing = removeInSlices(removal, total);
-    if (co_await removing != Err::None) {
-        co_await warn(Warning::DeleteError, linesWord());
+    QCoro::Task<StoreError> removing = removeInSlices(removal, total);
+    if (const StoreError removed = co_await removing; removed.failed()) {
+        co_await warn(Warning::DeleteError, removed, linesWord());
         co_return;
     }
     co_await tell(QStringLiteral("Удаление старых данных"),

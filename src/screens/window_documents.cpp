@@ -14,16 +14,16 @@ std::function<void()> startWithSnapshot(const Parameters* window, WindowDocument
     };
 }
 
-int recomputeTotals(LayoutWindow& list, Parameters& window, const SqlFilter& lines,
-                    int countControl, const QString& countPicture) {
+StoreError recomputeTotals(LayoutWindow& list, Parameters& window, const Filter& lines,
+                           int countControl, const QString& countPicture) {
     orders::PlaceTotals totals;
-    if (const int code = orders::totalLines(lines, window, totals))
-        return code;
+    if (StoreError e = orders::totalLines(lines, window, totals); e.failed())
+        return e;
     for (int i = 1; i <= placeCount; ++i)
         window.kol[i] = totals.quantity[i];
     if (countControl)
         showText(list, countControl, format(*Picture::parse(countPicture), totals.lines));
-    return 0;
+    return {};
 }
 
 QString dayText(std::int64_t day) {

@@ -25,9 +25,9 @@ std::function<void()> startWithSnapshot(const Parameters* window, WindowDocument
 
 // Recomputes the totals by place (`kol`) of `window` over the order lines `lines`
 // selects, and shows their number in control `countControl` through `countPicture`.
-// 0, or the store's error code of a read that failed.
-int recomputeTotals(LayoutWindow& list, Parameters& window, const SqlFilter& lines,
-                    int countControl, const QString& countPicture);
+// No error, or the store's error of a read that failed.
+StoreError recomputeTotals(LayoutWindow& list, Parameters& window, const Filter& lines,
+                           int countControl, const QString& countPicture);
 
 // A day as windows show it: "18.12.2026".
 QString dayText(std::int64_t day);

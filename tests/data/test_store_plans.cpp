@@ -4,7 +4,7 @@
 
 #include "data/filter.h"
 #include "data/store.h"
-#include "data/store_diagnostics.h"
+#include "data/sqlite/diagnostics.h"
 #include "sqlite_file.h"
 #include "work_dir.h"
 

@@ -4,10 +4,10 @@
 
 namespace lurm {
 
-ListPager::ListPager(Table table, int key, SqlFilter filter)
+ListPager::ListPager(Table table, int key, Filter filter)
     : m_table(table), m_key(key), m_view(std::make_unique<View>(table, key, std::move(filter))) {}
 
-void ListPager::setFilter(SqlFilter filter) {
+void ListPager::setFilter(Filter filter) {
     m_view->setFilter(std::move(filter));
 }
 
@@ -35,25 +35,25 @@ void ListPager::copyHighlighted(Record& into) const {
         into.clear();
 }
 
-int ListPager::read(bool forward, Record& into) {
+StoreError ListPager::read(bool forward, Record& into) {
     ++m_reads;
     return forward ? m_view->next(into) : m_view->previous(into);
 }
 
-int ListPager::fill(int n, bool forward, int* unread) {
+StoreError ListPager::fill(int n, bool forward, int* unread) {
     std::int64_t skip = 0;
     if (!m_rows.empty()) {
         const Record& edge = forward ? m_rows.back().record : m_rows.front().record;
-        if (int rc = m_view->resetAt(edge))
+        if (StoreError rc = m_view->resetAt(edge))
             return rc;
         skip = edge.rowId();
     }
     Record rec(m_table);
-    int rc = 0;
+    StoreError rc;
     while (n > 0) {
         rc = read(forward, rec);
         if (rc == Err::NoRecord) {
-            rc = 0;
+            rc = {};
             break;
         }
         if (rc)
@@ -80,75 +80,75 @@ int ListPager::fill(int n, bool forward, int* unread) {
     return rc;
 }
 
-int ListPager::scrollUp() {
+StoreError ListPager::scrollUp() {
     if (m_rows.empty())
-        return 0;
+        return {};
     if (m_highlighted > 0) {
         --m_highlighted;
-        return 0;
+        return {};
     }
     return fill(1, false);
 }
 
-int ListPager::scrollDown() {
+StoreError ListPager::scrollDown() {
     if (m_rows.empty())
-        return 0;
+        return {};
     if (m_highlighted < rowCount() - 1) {
         ++m_highlighted;
-        return 0;
+        return {};
     }
     return fill(1, true);
 }
 
-int ListPager::pageUp() {
+StoreError ListPager::pageUp() {
     if (m_rows.empty())
-        return 0;
+        return {};
     int unread = 0;
-    const int rc = fill(m_visible, false, &unread);
+    const StoreError rc = fill(m_visible, false, &unread);
     setHighlighted(m_highlighted - unread);
     return rc;
 }
 
-int ListPager::pageDown() {
+StoreError ListPager::pageDown() {
     if (m_rows.empty())
-        return 0;
+        return {};
     int unread = 0;
-    const int rc = fill(m_visible, true, &unread);
+    const StoreError rc = fill(m_visible, true, &unread);
     setHighlighted(m_highlighted + unread);
     return rc;
 }
 
-int ListPager::scrollTop() {
+StoreError ListPager::scrollTop() {
     if (m_rows.empty())
-        return 0;
+        return {};
     return refreshFromTop();
 }
 
-int ListPager::scrollBottom() {
+StoreError ListPager::scrollBottom() {
     if (m_rows.empty())
-        return 0;
+        return {};
     return refreshFromEnd();
 }
 
-int ListPager::locateByKeyValue(const Record& keyValues) {
+StoreError ListPager::locateByKeyValue(const Record& keyValues) {
     clear();
-    if (int rc = m_view->setAt(keyValues))
+    if (StoreError rc = m_view->setAt(keyValues))
         return rc;
     return refreshFromFirstRead();
 }
 
-int ListPager::locateByPosition(const Record& rec) {
+StoreError ListPager::locateByPosition(const Record& rec) {
     clear();
-    if (int rc = m_view->resetAt(rec))
+    if (StoreError rc = m_view->resetAt(rec))
         return rc;
     return refreshFromFirstRead();
 }
 
-int ListPager::refreshFromFirstRead() {
+StoreError ListPager::refreshFromFirstRead() {
     // The record the view reads first becomes the top row; none (the place lies after the
     // last record) shows the last page.
     Record first(m_table);
-    const int rc = read(true, first);
+    const StoreError rc = read(true, first);
     if (rc == Err::NoRecord)
         return refresh(Manner::FromEnd, nullptr);
     if (rc)
@@ -156,17 +156,17 @@ int ListPager::refreshFromFirstRead() {
     return refresh(Manner::FromPosition, &first);
 }
 
-int ListPager::refreshFromPage() {
+StoreError ListPager::refreshFromPage() {
     if (m_rows.empty())
         return refresh(Manner::FromTop, nullptr);
     return refresh(Manner::FromPage, nullptr);
 }
 
-int ListPager::refreshFromTop() {
+StoreError ListPager::refreshFromTop() {
     return refresh(Manner::FromTop, nullptr);
 }
 
-int ListPager::refreshFromEnd() {
+StoreError ListPager::refreshFromEnd() {
     return refresh(Manner::FromEnd, nullptr);
 }
 
@@ -179,9 +179,9 @@ void ListPager::removeHighlightedRow() {
     }
 }
 
-int ListPager::refresh(Manner manner, const Record* anchor) {
+StoreError ListPager::refresh(Manner manner, const Record* anchor) {
     std::int64_t highlightedPosition = 0;
-    int rc = 0;
+    StoreError rc;
     switch (manner) {
     case Manner::FromPosition:
         highlightedPosition = anchor->rowId();
@@ -219,7 +219,7 @@ int ListPager::refresh(Manner manner, const Record* anchor) {
     }
     if (m_rows.empty()) {
         m_highlighted = -1;
-        return 0;
+        return {};
     }
     m_highlighted = manner == Manner::FromEnd ? rowCount() - 1 : 0;
     if (highlightedPosition) {
@@ -230,12 +230,12 @@ int ListPager::refresh(Manner manner, const Record* anchor) {
                 break;
             }
     }
-    return 0;
+    return {};
 }
 
-int ListPager::firstAndLast(Record& first, Record& last) {
+StoreError ListPager::firstAndLast(Record& first, Record& last) {
     // The step table spans the records the list can show, so the ends use the list's view.
-    int rc = m_view->setToEnd();
+    StoreError rc = m_view->setToEnd();
     if (!rc)
         rc = read(false, last);
     if (!rc)

@@ -22,7 +22,7 @@ struct PageRow {
 
 class ListPager {
 public:
-    ListPager(Table table, int key, SqlFilter filter = {});
+    ListPager(Table table, int key, Filter filter = {});
 
     Table table() const { return m_table; }
     int key() const { return m_key; }
@@ -39,22 +39,22 @@ public:
     void setHighlighted(int row);
     const PageRow* highlightedRow() const;
 
-    // Every read operation returns 0, or the store's error code of a read that failed
+    // Every read operation returns no error, or the store's error of a read that failed
     // other than by reaching the end; the caller then reports it and closes the list.
-    int scrollUp();
-    int scrollDown();
-    int pageUp();
-    int pageDown();
-    int scrollTop();
-    int scrollBottom();
+    StoreError scrollUp();
+    StoreError scrollDown();
+    StoreError pageUp();
+    StoreError pageDown();
+    StoreError scrollTop();
+    StoreError scrollBottom();
     // Page beginning at the first record whose key is not less than `keyValues`' key
     // (the last page when the record lies among the last visible-row-count records).
-    int locateByKeyValue(const Record& keyValues);
+    StoreError locateByKeyValue(const Record& keyValues);
     // Page beginning at the record itself (after an insert or change).
-    int locateByPosition(const Record& rec);
-    int refreshFromPage();
-    int refreshFromTop();
-    int refreshFromEnd();
+    StoreError locateByPosition(const Record& rec);
+    StoreError refreshFromPage();
+    StoreError refreshFromTop();
+    StoreError refreshFromEnd();
     // Drops the highlighted row (after a delete); refreshFromPage() then re-reads.
     void removeHighlightedRow();
     void clear();
@@ -62,24 +62,24 @@ public:
     // Copies the highlighted row into `into`; clears `into` when the page is empty.
     void copyHighlighted(Record& into) const;
 
-    // First and last records of the whole view, for the step table: 0, Err::NoRecord for
-    // an empty view, or a read error.
-    int firstAndLast(Record& first, Record& last);
+    // First and last records of the whole view, for the step table: no error,
+    // Err::NoRecord for an empty view, or a read error.
+    StoreError firstAndLast(Record& first, Record& last);
 
     // Filter values are read again at the next positioning; this replaces the filter.
-    void setFilter(SqlFilter filter);
+    void setFilter(Filter filter);
 
     // Number of records read from the store since construction (for benchmarks).
     std::int64_t readCount() const { return m_reads; }
 
 private:
     enum class Manner { FromPosition, FromPage, FromTop, FromEnd };
-    int refresh(Manner manner, const Record* anchor);
-    int refreshFromFirstRead();
+    StoreError refresh(Manner manner, const Record* anchor);
+    StoreError refreshFromFirstRead();
     // Reads up to `n` records forward or backward and merges them into the page;
     // `unread` gets the count not read because the view ended.
-    int fill(int n, bool forward, int* unread = nullptr);
-    int read(bool forward, Record& into);
+    StoreError fill(int n, bool forward, int* unread = nullptr);
+    StoreError read(bool forward, Record& into);
 
     Table m_table;
     int m_key;

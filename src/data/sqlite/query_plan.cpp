@@ -11,8 +11,8 @@
 // better-scoring index does not give that order, it drives the read and its matches are
 // sorted, which costs the matches, not the table.
 
-#include "data/store_diagnostics.h"
-#include "data/store_internal.h"
+#include "data/sqlite/diagnostics.h"
+#include "data/sqlite/internal.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -264,7 +264,7 @@ QStringList storage::explainQuery(sqlite3* db, const QString& sql) {
     return lines;
 }
 
-int Store::sumBy(Table t, const SqlFilter& filter, int groupField, int sumField,
+int SqliteTables::sumBy(Table t, const SqlFilter& filter, int groupField, int sumField,
                  std::vector<GroupSum>& out, std::int64_t& records, bool folded) {
     out.clear();
     records = 0;
@@ -321,12 +321,12 @@ int Store::sumBy(Table t, const SqlFilter& filter, int groupField, int sumField,
 
 namespace diagnostics {
 
-QStringList explainSumBy(Table t, const SqlFilter& filter, int groupField, int sumField) {
+QStringList explainSumBy(Table t, const Filter& filter, int groupField, int sumField) {
     auto& d = StoreDiagnostics::store();
     if (d.connect())
         return {QStringLiteral("error: no connection")};
     FilterPlan plan;
-    return explainQuery(d.db, sumSql(t, filter, groupField, sumField, true, plan));
+    return explainQuery(d.db, sumSql(t, writeSql(filter, t), groupField, sumField, true, plan));
 }
 
 void countRows(bool on) {

@@ -21,8 +21,8 @@
 // One file, though long: the positioning, the batches and the read-ahead kept through
 // writes are one state machine over one statement cache.
 
-#include "data/store_diagnostics.h"
-#include "data/store_internal.h"
+#include "data/sqlite/diagnostics.h"
+#include "data/sqlite/internal.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -38,7 +38,7 @@ constexpr int largestBatch = 256;
 constexpr int largestQuickScanBatch = 2048;
 } // namespace
 
-struct View::Impl : ViewHook {
+struct SqliteView::Impl : ViewHook {
     enum class Place {
         Begin,    // next() reads the first record, previous() the last
         End,      // next() reads nothing, previous() the last
@@ -70,8 +70,8 @@ struct View::Impl : ViewHook {
     }
     bool cacheEmpty() const { return nextRow >= cached; }
 
-    Store::Impl& store() const { return *Store::instance().d; }
-    bool tableOpen() const { return Store::instance().isOpen(table); }
+    SqliteTables::Impl& store() const { return *SqliteTables::instance().d; }
+    bool tableOpen() const { return SqliteTables::instance().isOpen(table); }
 
     void takeArguments() {
         std::vector<QVariant> taken;
@@ -160,7 +160,7 @@ struct View::Impl : ViewHook {
     std::vector<std::int64_t> rowIndex;
 };
 
-QString View::Impl::whereFilter() const {
+QString SqliteView::Impl::whereFilter() const {
     QStringList conditions;
     if (!filter.condition.trimmed().isEmpty())
         conditions << QLatin1Char('(') + filter.condition + QLatin1Char(')');
@@ -171,7 +171,7 @@ QString View::Impl::whereFilter() const {
     return sql + implied;
 }
 
-QString View::Impl::levelSql(bool forward, int level, bool inclusive) const {
+QString SqliteView::Impl::levelSql(bool forward, int level, bool inclusive) const {
     const int base = int(filter.arguments.size() + plan.implied.size());
     QStringList conditions;
     const QString where = whereFilter();
@@ -196,7 +196,7 @@ QString View::Impl::levelSql(bool forward, int level, bool inclusive) const {
         .arg(base + level + 1);
 }
 
-QString View::Impl::matchesSql() const {
+QString SqliteView::Impl::matchesSql() const {
     QStringList order;
     for (const QString& c : columns)
         order << c;
@@ -216,7 +216,7 @@ int reportPrepare(sqlite3* db, int rc, bool filtered) {
 }
 } // namespace
 
-Statement* View::Impl::levelStatement(bool forward, int level, bool inclusive) {
+Statement* SqliteView::Impl::levelStatement(bool forward, int level, bool inclusive) {
     const int id = (forward ? 1000 : 2000) + level * 2 + (inclusive ? 1 : 0);
     Statement& s = statements[id];
     if (s.isPrepared())
@@ -231,7 +231,7 @@ Statement* View::Impl::levelStatement(bool forward, int level, bool inclusive) {
     return &s;
 }
 
-int View::Impl::prepareView() {
+int SqliteView::Impl::prepareView() {
     if (!tableOpen())
         return report(Err::NotOpen, QStringLiteral("File Not Open: ") +
                                         QString::fromLatin1(tableDef(table).label));
@@ -239,11 +239,11 @@ int View::Impl::prepareView() {
     // A filter SQLite cannot use is reported here, when the view is opened, so that the
     // caller can go on without it.
     if (!filter.condition.trimmed().isEmpty() && !levelStatement(true, 0, false))
-        return currentError().code;
+        return lastError().code;
     return 0;
 }
 
-Statement* View::Impl::positionStatement() {
+Statement* SqliteView::Impl::positionStatement() {
     Statement& s = statements[0];
     if (s.isPrepared())
         return &s;
@@ -261,11 +261,11 @@ Statement* View::Impl::positionStatement() {
     return &s;
 }
 
-int View::Impl::runLevel(bool forward, int level, bool inclusive,
+int SqliteView::Impl::runLevel(bool forward, int level, bool inclusive,
                          const std::vector<Record::Value>& bounds, int want) {
     Statement* s = levelStatement(forward, level, inclusive);
     if (!s)
-        return currentError().code;
+        return lastError().code;
     int index = bindFilter(*s, plan, arguments);
     for (int i = 0; i < level; ++i)
         s->bind(index++, bounds[i]);
@@ -280,7 +280,7 @@ int View::Impl::runLevel(bool forward, int level, bool inclusive,
     return rc == SQLITE_DONE ? 0 : store().reportRead(table, rc);
 }
 
-void View::Impl::foldPlace() {
+void SqliteView::Impl::foldPlace() {
     if (placeFolded)
         return;
     for (int i = 0; i < components; ++i)
@@ -302,7 +302,7 @@ bool isSmallest(const FieldDef& f, const Record::Value& v) {
 
 } // namespace
 
-bool View::Impl::seekFrom(bool forward, int& depth, bool& inclusive,
+bool SqliteView::Impl::seekFrom(bool forward, int& depth, bool& inclusive,
                           std::vector<Record::Value>& bounds) {
     depth = 0;
     inclusive = false;
@@ -339,7 +339,7 @@ bool View::Impl::seekFrom(bool forward, int& depth, bool& inclusive,
     return true;
 }
 
-int View::Impl::fetch(bool forward) {
+int SqliteView::Impl::fetch(bool forward) {
     int depth = 0;
     bool inclusive = false;
     std::vector<Record::Value> bounds;
@@ -372,7 +372,7 @@ int View::Impl::fetch(bool forward) {
     return code;
 }
 
-int View::Impl::loadMatches() {
+int SqliteView::Impl::loadMatches() {
     std::int64_t version = -1;
     {
         Statement& v = statements[5000];
@@ -393,7 +393,7 @@ int View::Impl::loadMatches() {
     dropMatches();
     Statement* s = levelStatement(true, 0, false);
     if (!s)
-        return currentError().code;
+        return lastError().code;
     bindFilter(*s, plan, arguments);
     int rc;
     while ((rc = s->step()) == SQLITE_ROW)
@@ -409,7 +409,7 @@ int View::Impl::loadMatches() {
     return 0;
 }
 
-int View::Impl::countBefore(bool inclusive, int depth, std::int64_t& count) {
+int SqliteView::Impl::countBefore(bool inclusive, int depth, std::int64_t& count) {
     const int id = 3000 + depth * 2 + (inclusive ? 1 : 0);
     Statement& s = statements[id];
     const int base = int(filter.arguments.size() + plan.implied.size());
@@ -443,7 +443,7 @@ int View::Impl::countBefore(bool inclusive, int depth, std::int64_t& count) {
     return rc == SQLITE_ROW ? 0 : store().reportRead(table, rc);
 }
 
-int View::Impl::fetchSortedPage(bool forward, int depth, bool inclusive,
+int SqliteView::Impl::fetchSortedPage(bool forward, int depth, bool inclusive,
                                 const std::vector<Record::Value>& bounds, int want) {
     const int id = 6000 + (forward ? 0 : 500) + depth * 2 + (inclusive ? 1 : 0);
     Statement& s = statements[id];
@@ -500,7 +500,7 @@ int View::Impl::fetchSortedPage(bool forward, int depth, bool inclusive,
     return rc == SQLITE_DONE ? 0 : store().reportRead(table, rc);
 }
 
-int View::Impl::fetchSorted(bool forward, int want) {
+int SqliteView::Impl::fetchSorted(bool forward, int want) {
     const bool began = store().beginReading();
     const int code = [&] {
         const std::int64_t known = lastIndex;
@@ -568,7 +568,7 @@ int View::Impl::fetchSorted(bool forward, int want) {
     return code;
 }
 
-std::vector<Record::Value> View::Impl::sortValues(const Record& r) const {
+std::vector<Record::Value> SqliteView::Impl::sortValues(const Record& r) const {
     std::vector<Record::Value> v;
     if (key >= 0) {
         const TableDef& def = tableDef(table);
@@ -596,11 +596,11 @@ int compareValues(const std::vector<Record::Value>& v, const std::vector<Record:
 }
 } // namespace
 
-int View::Impl::compareToRow(const std::vector<Record::Value>& v, const Record& row) const {
+int SqliteView::Impl::compareToRow(const std::vector<Record::Value>& v, const Record& row) const {
     return compareValues(v, sortValues(row));
 }
 
-bool View::Impl::followWrites() {
+bool SqliteView::Impl::followWrites() {
     const TableState& state = store().state(table);
     const std::uint64_t seen = cacheChanges;
     cacheChanges = state.changes;
@@ -662,7 +662,7 @@ bool View::Impl::followWrites() {
     return true;
 }
 
-int View::Impl::read(bool forward, Record& into) {
+int SqliteView::Impl::read(bool forward, Record& into) {
     if (!tableOpen()) {
         dropCache();
         return report(Err::NotOpen, QStringLiteral("File Not Open: ") +
@@ -709,38 +709,31 @@ int View::Impl::read(bool forward, Record& into) {
     return reportOk();
 }
 
-View::View(Table t, int key, SqlFilter filter)
+SqliteView::SqliteView(Table t, int key, SqlFilter filter)
     : d(std::make_unique<Impl>(t, key < 0 || key >= int(tableDef(t).keys.size()) ? -1 : key,
                                std::move(filter))) {
-    Store::instance().d->views.insert(d.get());
+    SqliteTables::instance().d->views.insert(d.get());
 }
 
-View::~View() {
-    Store::instance().d->views.erase(d.get());
+SqliteView::~SqliteView() {
+    SqliteTables::instance().d->views.erase(d.get());
 }
 
-Table View::table() const {
-    return d->table;
-}
-int View::key() const {
-    return d->key;
-}
-
-int View::set() {
+int SqliteView::set() {
     if (int code = d->prepareView())
         return code;
     d->placeAt(Impl::Place::Begin);
     return reportOk();
 }
 
-int View::setToEnd() {
+int SqliteView::setToEnd() {
     if (int code = d->prepareView())
         return code;
     d->placeAt(Impl::Place::End);
     return reportOk();
 }
 
-int View::setAt(const Record& keyValues) {
+int SqliteView::setAt(const Record& keyValues) {
     if (int code = d->prepareView())
         return code;
     if (d->components == 0) {
@@ -759,12 +752,12 @@ int View::setAt(const Record& keyValues) {
     return reportOk();
 }
 
-int View::resetTo(std::int64_t position) {
+int SqliteView::resetTo(std::int64_t position) {
     if (int code = d->prepareView())
         return code;
     Statement* s = d->positionStatement();
     if (!s)
-        return currentError().code;
+        return lastError().code;
     s->bind(1, position);
     const int rc = s->step();
     std::vector<Record::Value> key;
@@ -775,14 +768,14 @@ int View::resetTo(std::int64_t position) {
     if (rc == SQLITE_DONE)
         return report(Err::RecordNotFound, QStringLiteral("Record Not Found"));
     if (rc != SQLITE_ROW)
-        return reportSqlite(Store::instance().d->db, rc);
+        return reportSqlite(SqliteTables::instance().d->db, rc);
     d->placeKey = std::move(key);
     d->placeId = position;
     d->placeAt(Impl::Place::AtRecord);
     return reportOk();
 }
 
-int View::resetAt(const Record& rec) {
+int SqliteView::resetAt(const Record& rec) {
     if (int code = d->prepareView())
         return code;
     const TableDef& def = tableDef(d->table);
@@ -799,17 +792,17 @@ int View::resetAt(const Record& rec) {
     return reportOk();
 }
 
-int View::next(Record& into) {
+int SqliteView::next(Record& into) {
     return d->read(true, into);
 }
-int View::previous(Record& into) {
+int SqliteView::previous(Record& into) {
     return d->read(false, into);
 }
-std::int64_t View::position() const {
+std::int64_t SqliteView::position() const {
     return d->lastPosition;
 }
 
-void View::setFilter(SqlFilter filter) {
+void SqliteView::setFilter(SqlFilter filter) {
     d->filter = std::move(filter);
     d->plan = planFilter(d->table, d->columns, d->filter);
     d->dropStatements();
@@ -819,7 +812,10 @@ void View::setFilter(SqlFilter filter) {
 namespace diagnostics {
 
 QStringList explainRead(const View& v) {
-    const auto& d = StoreDiagnostics::view(v);
+    const SqliteView* view = sqliteView(v);
+    if (!view)
+        return {QStringLiteral("error: not a view of the SQLite tables")};
+    const auto& d = StoreDiagnostics::view(*view);
     auto& store = StoreDiagnostics::store();
     if (store.connect())
         return {QStringLiteral("error: no connection")};
@@ -827,7 +823,10 @@ QStringList explainRead(const View& v) {
 }
 
 QString readIndex(const View& v, bool* sorted) {
-    const auto& d = StoreDiagnostics::view(v);
+    const SqliteView* view = sqliteView(v);
+    if (!view)
+        return {};
+    const auto& d = StoreDiagnostics::view(*view);
     if (sorted)
         *sorted = d.plan.sorted;
     return d.plan.index;

@@ -2,7 +2,7 @@
 // or removed by SQL over the whole selection rather than record by record, so that a
 // removal of a year's order lines costs what SQLite's own DELETE of those rows costs.
 
-#include "data/store_internal.h"
+#include "data/sqlite/internal.h"
 
 namespace lurm {
 
@@ -28,7 +28,7 @@ void bindArguments(Statement& s, const SqlFilter& filter) {
 
 } // namespace
 
-std::int64_t Store::count(Table t, const SqlFilter& filter) {
+std::int64_t SqliteTables::count(Table t, const SqlFilter& filter) {
     if (!isOpen(t)) {
         notOpen(t);
         return -1;
@@ -61,7 +61,7 @@ std::int64_t Store::count(Table t, const SqlFilter& filter) {
     return n;
 }
 
-int Store::removeSome(Table t, const SqlFilter& filter, int limit, std::int64_t& removed) {
+int SqliteTables::removeSome(Table t, const SqlFilter& filter, int limit, std::int64_t& removed) {
     removed = 0;
     if (!isOpen(t))
         return notOpen(t);

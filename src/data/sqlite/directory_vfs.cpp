@@ -8,7 +8,7 @@
 // system of SQLite maps that root to the directory the store works in at the moment, so
 // that the recorded paths mean the same to every process.
 
-#include "data/store_internal.h"
+#include "data/sqlite/internal.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -11,15 +11,19 @@
 namespace lurm {
 
 struct StoreDiagnostics;
+class SqliteView;
 
 namespace diagnostics {
+
+// The SQLite view behind a view of the SQLite back end (null for another back end).
+const SqliteView* sqliteView(const View& v);
 
 // EXPLAIN QUERY PLAN details (one line per plan step) of the query a view runs for its
 // first read forward, or, when its filter's matches are sorted, of the query that sorts
 // them.
 QStringList explainRead(const View& v);
 // The same for the query of Store::sumBy().
-QStringList explainSumBy(Table t, const SqlFilter& filter, int groupField, int sumField);
+QStringList explainSumBy(Table t, const Filter& filter, int groupField, int sumField);
 // The name of the index that serves a view's reads, and whether its matches are sorted.
 QString readIndex(const View& v, bool* sorted = nullptr);
 

@@ -1,7 +1,7 @@
 #pragma once
 // Private parts of the record store, shared by the store and its views: prepared
 // statements, the SQL layout of a table file, error mapping and the per-table state of
-// the one connection. Nothing outside src/data/store*.cpp includes this header.
+// the one connection. Nothing outside src/data/sqlite/ includes this header.
 
 #include "data/store.h"
 
@@ -10,13 +10,124 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <sqlite3.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+namespace lurm::storage {
+
+// A compiled filter: an SQL condition over the table's columns with plain `?`
+// placeholders, and for each placeholder, in the same order, a function that reads its
+// value when the view is (re)loaded. Written by writeSql() from a filter's tree; never
+// contains a value spliced into the text.
+struct SqlFilter {
+    QString condition;
+    std::vector<std::function<QVariant()>> arguments;
+};
+
+// The SQL condition of a filter over the columns of `table`, and its bound parameters
+// (filter_sql.cpp); an empty filter gives an empty condition.
+SqlFilter writeSql(const Filter& filter, Table table);
+
+} // namespace lurm::storage
+
+namespace lurm {
+
+// The tables of one directory on one SQLite connection per process: the SQLite back
+// end's engine. Every operation returns an error code (Err::..., 0 = none) and leaves the
+// same code and its text in storage::lastError(), which SqliteStore hands out by value.
+//
+// Stored form (what the SQL of filters compares against): one column per field element,
+// named by columnName(); text without trailing blanks; bytes, longs and dates as
+// integers; decimals as integer units of their last decimal (2.50 in DECIMAL(3,2) is 250).
+class SqliteTables {
+public:
+    static SqliteTables& instance();
+
+    // Directory of the table files; the current directory unless set. Setting it closes
+    // every open table (rolling back a transaction) and the connection; the next use opens
+    // the connection there. Its main database is the hidden, table-less file ".lurm-main.db"
+    // in that directory (a commit over two files is atomic only beside a real file).
+    void setDirectory(const QString& dir);
+    QString directory() const;
+    // The file name of a table, e.g. "SYRJE.db".
+    QString fileName(Table t) const;
+
+    // The operations of Store, with the same codes (store.h).
+    int open(Table t);
+    int close(Table t);
+    bool isOpen(Table t) const;
+    int create(Table t);
+    int rebuildKeys(Table t);
+    // A journal left behind by a process that died is rolled back by the first reader,
+    // and its locks died with it; this waits for a live process's lock.
+    int recover(Table t, int seconds);
+    // A commit after adding 10,000 records or more to a table refreshes its statistics.
+    int begin(std::span<const Table> tables, int waitMs);
+    int commit();
+    int rollback();
+    bool inTransaction() const;
+    int add(Record& rec);
+    int put(Record& rec);
+    int remove(Record& rec);
+    int watch(Record& rec);
+    int reget(Record& rec, std::int64_t position);
+    int get(Record& rec, int key);
+    std::int64_t records(Table t);
+    // -1 after reporting an error.
+    std::int64_t count(Table t, const storage::SqlFilter& filter);
+    int removeSome(Table t, const storage::SqlFilter& filter, int limit, std::int64_t& removed);
+    void setQuickScan(Table t, bool on);
+    int sumBy(Table t, const storage::SqlFilter& filter, int groupField, int sumField,
+              std::vector<GroupSum>& out, std::int64_t& records, bool folded);
+
+    struct Impl;
+
+private:
+    SqliteTables();
+    ~SqliteTables();
+    std::unique_ptr<Impl> d;
+    friend class SqliteView;
+    friend struct StoreDiagnostics;
+};
+
+// One view of SqliteTables (sqlite_view.cpp): the operations of Cursor with codes.
+//
+// The reads go through the index that suits the filter and the key; when that index does
+// not give the key order, the matches are sorted (at a cost that grows with the matches,
+// never with the table). A deleted record is taken out of what a view read ahead, and a
+// write that may belong there makes it read again from where it stands.
+class SqliteView {
+public:
+    SqliteView(Table t, int key, storage::SqlFilter filter);
+    ~SqliteView();
+    SqliteView(const SqliteView&) = delete;
+    SqliteView& operator=(const SqliteView&) = delete;
+
+    int set();
+    int setToEnd();
+    int setAt(const Record& keyValues);
+    int resetTo(std::int64_t position);
+    int resetAt(const Record& rec);
+    int next(Record& into);
+    int previous(Record& into);
+    std::int64_t position() const;
+    void setFilter(storage::SqlFilter filter);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> d;
+    friend struct StoreDiagnostics;
+};
+
+} // namespace lurm
 
 namespace lurm::storage {
 
@@ -73,6 +184,14 @@ public:
 private:
     sqlite3_stmt* m_stmt = nullptr;
 };
+
+// The error of the back end's last operation: SqliteTables and SqliteView report a code
+// and leave it here with its text; SqliteStore hands it out by value.
+StoreError& lastError();
+// Sets the last error and returns its code, so that `return report(...)` reads well.
+int report(int code, const QString& text = {}, int fsCode = 0, const QString& fsText = {});
+// Clears the last error and returns 0.
+int reportOk();
 
 // Runs one or more statements that return no rows of interest.
 int exec(sqlite3* db, const QString& sql);
@@ -235,7 +354,7 @@ struct TableState {
 
 namespace lurm {
 
-struct Store::Impl {
+struct SqliteTables::Impl {
     QString directory;
     sqlite3* db = nullptr;
     std::array<storage::TableState, tableCount> tables;
@@ -271,10 +390,10 @@ struct Store::Impl {
     void endReading(bool began);
 };
 
-// Access for the diagnostics of store_diagnostics.h.
+// Access for the diagnostics of diagnostics.h.
 struct StoreDiagnostics {
-    static Store::Impl& store() { return *Store::instance().d; }
-    static const View::Impl& view(const View& v) { return *v.d; }
+    static SqliteTables::Impl& store() { return *SqliteTables::instance().d; }
+    static const SqliteView::Impl& view(const SqliteView& v) { return *v.d; }
 };
 
 } // namespace lurm

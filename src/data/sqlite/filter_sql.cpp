@@ -6,9 +6,12 @@
 
 #include "data/dates.h"
 #include "data/filter_internal.h"
+#include "data/sqlite/internal.h"
 
 namespace lurm::filtering {
 namespace {
+
+using storage::SqlFilter;
 
 class SqlWriter {
 public:
@@ -160,9 +163,12 @@ private:
 };
 
 } // namespace
+} // namespace lurm::filtering
 
-SqlFilter writeSql(const NodePtr& tree, Table table) {
-    return SqlWriter(table).write(tree);
+namespace lurm::storage {
+
+SqlFilter writeSql(const Filter& filter, Table table) {
+    return filter.empty() ? SqlFilter{} : filtering::SqlWriter(table).write(filter.tree);
 }
 
-} // namespace lurm::filtering
+} // namespace lurm::storage

@@ -1,7 +1,7 @@
 // Thin helpers over the SQLite C API: prepared statements, value binding and reading,
 // and the mapping of SQLite results onto the store's error codes.
 
-#include "data/store_internal.h"
+#include "data/sqlite/internal.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -11,6 +11,20 @@
 #include <unistd.h>
 
 namespace lurm::storage {
+
+StoreError& lastError() {
+    static StoreError e;
+    return e;
+}
+
+int report(int code, const QString& text, int fsCode, const QString& fsText) {
+    lastError() = StoreError{code, text, fsCode, fsText};
+    return code;
+}
+
+int reportOk() {
+    return report(Err::None);
+}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {

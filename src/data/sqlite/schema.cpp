@@ -9,7 +9,7 @@
 // and one index per key over its components (folded copies for text) and id. Plain
 // BINARY indexes keep the file readable and writable with the ordinary sqlite3 tool.
 
-#include "data/store_internal.h"
+#include "data/sqlite/internal.h"
 
 #include <QCryptographicHash>
 #include <QHash>

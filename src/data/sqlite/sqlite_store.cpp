@@ -1,0 +1,162 @@
+// The SQLite back end behind the store interface: SqliteTables and SqliteView report a
+// code and leave its text in the back end's last error; here each operation hands the
+// error out by value.
+
+#include "data/sqlite/sqlite_store.h"
+
+#include "data/sqlite/internal.h"
+
+namespace lurm {
+
+namespace {
+
+StoreError outcome(int code) {
+    if (code == Err::None)
+        return {};
+    StoreError e = storage::lastError();
+    if (e.code != code) // a code passed on without its text
+        e = StoreError{code, {}, 0, {}};
+    return e;
+}
+
+// The filter's SQL is written once, when the cursor gets it.
+class SqliteCursor final : public Cursor {
+public:
+    SqliteCursor(Table t, int key, const Filter& filter)
+        : m_table(t), m_view(t, key, storage::writeSql(filter, t)) {}
+
+    StoreError set() override { return outcome(m_view.set()); }
+    StoreError setToEnd() override { return outcome(m_view.setToEnd()); }
+    StoreError setAt(const Record& keyValues) override { return outcome(m_view.setAt(keyValues)); }
+    StoreError resetTo(std::int64_t position) override {
+        return outcome(m_view.resetTo(position));
+    }
+    StoreError resetAt(const Record& rec) override { return outcome(m_view.resetAt(rec)); }
+    StoreError next(Record& into) override { return outcome(m_view.next(into)); }
+    StoreError previous(Record& into) override { return outcome(m_view.previous(into)); }
+    std::int64_t position() const override { return m_view.position(); }
+    void setFilter(Filter filter) override {
+        m_view.setFilter(storage::writeSql(filter, m_table));
+    }
+
+    const SqliteView& view() const { return m_view; }
+
+private:
+    Table m_table;
+    SqliteView m_view;
+};
+
+SqliteTables& tables() {
+    return SqliteTables::instance();
+}
+
+} // namespace
+
+SqliteStore& SqliteStore::instance() {
+    static SqliteStore store;
+    return store;
+}
+
+SqliteStore& useTablesIn(const QString& dir) {
+    SqliteStore& store = SqliteStore::instance();
+    store.setDirectory(dir);
+    Store::install(&store);
+    return store;
+}
+
+void SqliteStore::setDirectory(const QString& dir) {
+    tables().setDirectory(dir);
+}
+QString SqliteStore::directory() const {
+    return tables().directory();
+}
+QString SqliteStore::fileName(Table t) const {
+    return tables().fileName(t);
+}
+
+StoreError SqliteStore::open(Table t) {
+    return outcome(tables().open(t));
+}
+StoreError SqliteStore::close(Table t) {
+    return outcome(tables().close(t));
+}
+bool SqliteStore::isOpen(Table t) const {
+    return tables().isOpen(t);
+}
+StoreError SqliteStore::create(Table t) {
+    return outcome(tables().create(t));
+}
+StoreError SqliteStore::rebuildKeys(Table t) {
+    return outcome(tables().rebuildKeys(t));
+}
+StoreError SqliteStore::recover(Table t, int seconds) {
+    return outcome(tables().recover(t, seconds));
+}
+
+StoreError SqliteStore::begin(std::span<const Table> list, int waitMs) {
+    return outcome(tables().begin(list, waitMs));
+}
+StoreError SqliteStore::commit() {
+    return outcome(tables().commit());
+}
+StoreError SqliteStore::rollback() {
+    return outcome(tables().rollback());
+}
+bool SqliteStore::inTransaction() const {
+    return tables().inTransaction();
+}
+
+StoreError SqliteStore::add(Record& rec) {
+    return outcome(tables().add(rec));
+}
+StoreError SqliteStore::put(Record& rec) {
+    return outcome(tables().put(rec));
+}
+StoreError SqliteStore::remove(Record& rec) {
+    return outcome(tables().remove(rec));
+}
+StoreError SqliteStore::watch(Record& rec) {
+    return outcome(tables().watch(rec));
+}
+StoreError SqliteStore::reget(Record& rec, std::int64_t position) {
+    return outcome(tables().reget(rec, position));
+}
+StoreError SqliteStore::get(Record& rec, int key) {
+    return outcome(tables().get(rec, key));
+}
+std::int64_t SqliteStore::records(Table t) {
+    return tables().records(t);
+}
+
+StoreError SqliteStore::count(Table t, const Filter& filter, std::int64_t& out) {
+    out = tables().count(t, storage::writeSql(filter, t));
+    if (out >= 0)
+        return {};
+    out = 0;
+    return storage::lastError();
+}
+StoreError SqliteStore::removeSome(Table t, const Filter& filter, int limit,
+                                   std::int64_t& removed) {
+    return outcome(tables().removeSome(t, storage::writeSql(filter, t), limit, removed));
+}
+void SqliteStore::setQuickScan(Table t, bool on) {
+    tables().setQuickScan(t, on);
+}
+StoreError SqliteStore::sumBy(Table t, const Filter& filter, int groupField, int sumField,
+                              std::vector<GroupSum>& out, std::int64_t& records, bool folded) {
+    return outcome(tables().sumBy(t, storage::writeSql(filter, t), groupField, sumField, out,
+                                  records, folded));
+}
+
+std::unique_ptr<Cursor> SqliteStore::cursor(Table t, int key, Filter filter) {
+    return std::make_unique<SqliteCursor>(t, key, filter);
+}
+
+namespace diagnostics {
+const SqliteView* sqliteView(const View& v) {
+    const auto* c = dynamic_cast<const SqliteCursor*>(&v.cursor());
+    return c ? &c->view() : nullptr;
+}
+} // namespace diagnostics
+
+} // namespace lurm
