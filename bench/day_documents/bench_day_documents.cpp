@@ -13,6 +13,7 @@
 
 #include "data/dates.h"
 #include "data/record.h"
+#include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
 #include "generate.h"
 #include "reports/delivery_note.h"
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 #include <vector>
 
 using namespace lurm;
@@ -53,9 +55,8 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void fail(const char* what) {
-    std::fprintf(stderr, "bench_day_documents: %s: %s\n", what,
-                 qPrintable(describe(currentError())));
+void fail(const char* what, const StoreError& error) {
+    std::fprintf(stderr, "bench_day_documents: %s: %s\n", what, qPrintable(describe(error)));
     std::exit(1);
 }
 
@@ -64,26 +65,29 @@ std::int64_t tableRecords(Table t) {
     if (store.open(t) != 0)
         return -1;
     const std::int64_t n = store.records(t);
-    store.close(t);
+    std::ignore = store.close(t);
     return n;
 }
 
 // The notes' folder: the thirty products and one day on which every shop orders all of
 // them, typed in shop by shop.
 void prepareNotes(const QString& dir) {
-    Store& store = Store::instance();
-    store.setDirectory(dir);
+    SqliteStore& store = useTablesIn(dir);
     if (tableRecords(Table::Lurm) != generate::productCount) {
         QFile::remove(QDir(dir).filePath(store.fileName(Table::Lurm)));
-        if (generate::fillTable(Table::Lurm, generate::productCount) != 0)
-            fail("generating products");
+        if (const StoreError e = generate::fillTable(Table::Lurm, generate::productCount); e != 0)
+            fail("generating products", e);
     }
     if (tableRecords(Table::Prais) == shops * linesPerShop)
         return;
     QFile::remove(QDir(dir).filePath(store.fileName(Table::Prais)));
-    if (store.create(Table::Prais) != 0 || store.open(Table::Prais) != 0 ||
-        store.begin({Table::Prais}, 2000) != 0)
-        fail("creating order lines");
+    StoreError created = store.create(Table::Prais);
+    if (created == 0)
+        created = store.open(Table::Prais);
+    if (created == 0)
+        created = store.begin({Table::Prais}, 2000);
+    if (created != 0)
+        fail("creating order lines", created);
     Record line(Table::Prais);
     for (int s = 0; s < shops; ++s)
         for (int p = 0; p < linesPerShop; ++p) {
@@ -93,22 +97,21 @@ void prepareNotes(const QString& dir) {
             line.setText(PRA::MAGAZIN, generate::shopName(s));
             line.setText(PRA::LURM, generate::productName(p));
             line.setDecimal(PRA::SHTUK, Decimal(1 + (s * 7 + p * 13) % 150));
-            if (store.add(line) != 0)
-                fail("writing order lines");
+            if (const StoreError e = store.add(line); e != 0)
+                fail("writing order lines", e);
         }
-    if (store.commit() != 0)
-        fail("committing order lines");
-    store.close(Table::Prais);
+    if (const StoreError e = store.commit(); e != 0)
+        fail("committing order lines", e);
+    std::ignore = store.close(Table::Prais);
 }
 
 void preparePriceList(const QString& dir) {
-    Store& store = Store::instance();
-    store.setDirectory(dir);
+    SqliteStore& store = useTablesIn(dir);
     if (tableRecords(Table::Lurm) == priceListProducts)
         return;
     QFile::remove(QDir(dir).filePath(store.fileName(Table::Lurm)));
-    if (generate::fillTable(Table::Lurm, priceListProducts) != 0)
-        fail("generating products");
+    if (const StoreError e = generate::fillTable(Table::Lurm, priceListProducts); e != 0)
+        fail("generating products", e);
 }
 
 struct Run {
@@ -148,12 +151,12 @@ int main(int argc, char** argv) {
     std::vector<double> notePerPage, pricePerPage;
     int notePages = 0, pricePages = 0;
     for (int round = 0; round < rounds; ++round) {
-        Store::instance().setDirectory(notesDir);
+        useTablesIn(notesDir);
         reports::ReportInput input;
         input.data = generate::dayNumber(0);
         input.nomer = QStringLiteral("17");
         const Run notes = timeRun(deliveryNoteJob(ShopScope::AllShops, input, defaultSupplier()));
-        Store::instance().setDirectory(priceDir);
+        useTablesIn(priceDir);
         const Run prices = timeRun(priceListJob(dates::today()));
         if (notes.pages == 0 || prices.pages == 0) {
             std::fprintf(stderr, "bench_day_documents: a document has no pages\n");

@@ -22,8 +22,15 @@ inline const char*& programName() {
 }
 
 // Ends the run after a failure of the store, with its error.
+[[noreturn]] inline void fail(const char* what, const StoreError& error) {
+    std::fprintf(stderr, "%s: %s: %s\n", programName(), what, qPrintable(describe(error)));
+    std::exit(1);
+}
+
+// Ends the run after a failure that is not the store's (a wrong result, the plain SQLite
+// side), with what went wrong.
 [[noreturn]] inline void fail(const char* what) {
-    std::fprintf(stderr, "%s: %s: %s\n", programName(), what, qPrintable(describe(currentError())));
+    std::fprintf(stderr, "%s: %s\n", programName(), what);
     std::exit(1);
 }
 

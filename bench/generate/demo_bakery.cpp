@@ -1,11 +1,13 @@
 #include "demo_bakery.h"
 
 #include "data/record.h"
+#include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
 #include "screens/recipe_arithmetic.h"
 
 #include <QStringList>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace lurm::generate {
@@ -290,11 +292,11 @@ void recipe(Record& r, int i) {
 
 // ---- writing ------------------------------------------------------------------------
 
-int ensureOpen(Table t) {
+StoreError ensureOpen(Table t) {
     Store& store = Store::instance();
     if (store.isOpen(t))
-        return 0;
-    int code = store.open(t);
+        return {};
+    StoreError code = store.open(t);
     if (code == Err::FileNotFound && store.create(t) == 0)
         code = store.open(t);
     return code;
@@ -308,42 +310,41 @@ bool allEmpty(std::initializer_list<Table> tables) {
 }
 
 // Runs `write` in one transaction over `tables` if they are all empty.
-int fillIfEmpty(std::initializer_list<Table> tables, const std::function<int()>& write) {
+StoreError fillIfEmpty(std::initializer_list<Table> tables,
+                       const std::function<StoreError()>& write) {
     Store& store = Store::instance();
     if (!allEmpty(tables))
-        return reportOk();
-    int code = store.begin(tables, 10000);
+        return {};
+    StoreError code = store.begin(tables, 10000);
     if (code == 0)
         code = write();
     if (code == 0)
         return store.commit();
     if (store.inTransaction()) {
-        const StoreError keep = currentError();
-        store.rollback();
-        currentError() = keep;
+        std::ignore = store.rollback(); // the first error is the one reported
     }
     return code;
 }
 
-int addAll(Table t, int count, void (*make)(Record&, int)) {
+StoreError addAll(Table t, int count, void (*make)(Record&, int)) {
     Record r(t);
     for (int i = 0; i < count; ++i) {
         r.clear();
         make(r, i);
-        if (int code = Store::instance().add(r))
+        if (StoreError code = Store::instance().add(r))
             return code;
     }
-    return 0;
+    return {};
 }
 
 // The composition lines of every recipe, as the recipe form writes them: one per raw
 // material with a non-zero amount per item, named after the raw material at its place.
-int addRecipes() {
+StoreError addRecipes() {
     Store& store = Store::instance();
     for (int i = 0; i < int(products().size()); ++i) {
         Record r(Table::Recept);
         recipe(r, i);
-        if (int code = store.add(r))
+        if (StoreError code = store.add(r))
             return code;
         for (int k = 1; k <= placeCount; ++k) {
             const Decimal perItem = r.decimal(REC::RASST, k);
@@ -354,11 +355,11 @@ int addRecipes() {
             line.setText(NER::SYRJE,
                          k <= int(std::size(rawMaterials)) ? u(rawMaterials[k - 1]) : QString());
             line.setDecimal(NER::RASST, perItem);
-            if (int code = store.add(line))
+            if (StoreError code = store.add(line))
                 return code;
         }
     }
-    return 0;
+    return {};
 }
 
 // The quantity shop `s` orders of product `p` on `day`: zero for the products it does not
@@ -374,7 +375,7 @@ int quantity(Sequence& seq, int s, int p, QDate day) {
 
 // One shop's order of one day as the order form saves it: an order line for every product
 // with a non-zero quantity, then the order with the quantity at each product's place.
-int addOrder(Sequence& seq, int s, QDate day) {
+StoreError addOrder(Sequence& seq, int s, QDate day) {
     Store& store = Store::instance();
     Record order(Table::Nezaj);
     order.setNumber(NEZ::DATA, day.toJulianDay());
@@ -391,47 +392,46 @@ int addOrder(Sequence& seq, int s, QDate day) {
         line.setText(PRA::MAGAZIN, u(shops[s].name));
         line.setText(PRA::LURM, u(products()[p].name));
         line.setDecimal(PRA::SHTUK, Decimal(q));
-        if (int code = store.add(line))
+        if (StoreError code = store.add(line))
             return code;
         order.setDecimal(NEZ::SHTUK, Decimal(q), p + 1); // product p + 1 is at place p + 1
     }
     return store.add(order);
 }
 
-int addOrders(QDate lastDay) {
+StoreError addOrders(QDate lastDay) {
     Sequence seq;
     for (QDate day = lastDay.addDays(-6); day <= lastDay; day = day.addDays(1))
         for (int s = 0; s < int(std::size(shops)); ++s)
-            if (int code = addOrder(seq, s, day))
+            if (StoreError code = addOrder(seq, s, day))
                 return code;
-    return 0;
+    return {};
 }
 
-int writeAll(QDate lastOrderDay) {
+StoreError writeAll(QDate lastOrderDay) {
     using T = Table;
     const auto simple = [](Table t, int count, void (*make)(Record&, int)) {
         return fillIfEmpty({t}, [=] { return addAll(t, count, make); });
     };
-    if (int code = simple(T::Region, int(std::size(regionNames)), region))
+    if (StoreError code = simple(T::Region, int(std::size(regionNames)), region))
         return code;
-    if (int code = simple(T::Magazin, int(std::size(shops)), shop))
+    if (StoreError code = simple(T::Magazin, int(std::size(shops)), shop))
         return code;
-    if (int code = simple(T::Lurm, int(products().size()), product))
+    if (StoreError code = simple(T::Lurm, int(products().size()), product))
         return code;
-    if (int code = simple(T::Syrje, int(std::size(rawMaterials)), rawMaterial))
+    if (StoreError code = simple(T::Syrje, int(std::size(rawMaterials)), rawMaterial))
         return code;
-    if (int code = fillIfEmpty({T::Recept, T::Nerecept}, addRecipes))
+    if (StoreError code = fillIfEmpty({T::Recept, T::Nerecept}, addRecipes))
         return code;
     return fillIfEmpty({T::Nezaj, T::Prais}, [=] { return addOrders(lastOrderDay); });
 }
 
 } // namespace
 
-int writeDemoBakery(const QString& dir, QDate lastOrderDay) {
-    Store& store = Store::instance();
-    store.setDirectory(dir);
+StoreError writeDemoBakery(const QString& dir, QDate lastOrderDay) {
+    Store& store = useTablesIn(dir);
     std::vector<Table> opened;
-    int code = 0;
+    StoreError code;
     for (Table t : allTables) {
         const bool wasOpen = store.isOpen(t);
         code = ensureOpen(t);
@@ -442,10 +442,8 @@ int writeDemoBakery(const QString& dir, QDate lastOrderDay) {
     }
     if (code == 0)
         code = writeAll(lastOrderDay);
-    const StoreError keep = currentError();
     for (Table t : opened)
-        store.close(t);
-    currentError() = keep;
+        std::ignore = store.close(t);
     return code;
 }
 

@@ -9,14 +9,17 @@
 // orders (NEZAJ, PRAIS) and the recipes (RECEPT, NERECEPT) unless both tables of the
 // pair are empty, because the two tables of a pair must agree with each other.
 
+#include "data/store_error.h"
+
 #include <QDate>
 #include <QString>
 
 namespace lurm::generate {
 
 // Fills the data directory `dir` (which must exist) with the demo bakery, its orders
-// ending on `lastOrderDay`. Returns 0 or the store's error code (currentError() holds
-// its text). Tables it opened are closed again.
-int writeDemoBakery(const QString& dir, QDate lastOrderDay = QDate::currentDate());
+// ending on `lastOrderDay`. Returns no error or the store's error. Tables it opened are
+// closed again. The tables are those of the SQLite back end in `dir`, which becomes the
+// store of the process.
+StoreError writeDemoBakery(const QString& dir, QDate lastOrderDay = QDate::currentDate());
 
 } // namespace lurm::generate

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <tuple>
 
 namespace lurm::generate {
 
@@ -180,23 +181,23 @@ void makeRecord(Record& r, std::int64_t i, Random& random) {
     }
 }
 
-int ensureFile(Table t) {
+StoreError ensureFile(Table t) {
     Store& store = Store::instance();
     if (store.isOpen(t))
-        return 0;
-    int code = store.open(t);
+        return {};
+    StoreError code = store.open(t);
     if (code == Err::FileNotFound && store.create(t) == 0)
         code = store.open(t);
     return code;
 }
 
-int writeRecords(Table t, std::int64_t rows, std::uint32_t seed,
-                 const std::function<void(Record&, std::int64_t)>& make) {
+StoreError writeRecords(Table t, std::int64_t rows, std::uint32_t seed,
+                        const std::function<void(Record&, std::int64_t)>& make) {
     Store& store = Store::instance();
     const bool wasOpen = store.isOpen(t);
-    if (int code = ensureFile(t))
+    if (StoreError code = ensureFile(t))
         return code;
-    int code = store.begin({t}, 10000);
+    StoreError code = store.begin({t}, 10000);
     Record r(t);
     Random random(seed);
     for (std::int64_t i = 0; code == 0 && i < rows; ++i) {
@@ -209,13 +210,11 @@ int writeRecords(Table t, std::int64_t rows, std::uint32_t seed,
     if (code == 0)
         code = store.commit();
     else if (store.inTransaction()) {
-        const StoreError keep = currentError();
-        store.rollback();
-        currentError() = keep;
+        std::ignore = store.rollback(); // the first error is the one reported
     }
     if (!wasOpen)
-        store.close(t);
-    return code ? code : reportOk();
+        std::ignore = store.close(t);
+    return code;
 }
 
 } // namespace
@@ -239,7 +238,7 @@ std::int64_t dayNumber(int d) {
     return QDate(2024, 1, 1).toJulianDay() + d;
 }
 
-int fillTable(Table t, std::int64_t rows, std::uint32_t seed) {
+StoreError fillTable(Table t, std::int64_t rows, std::uint32_t seed) {
     return writeRecords(t, rows, seed, {});
 }
 

@@ -7,6 +7,7 @@
 // products, and every day each shop orders about ten of them (one PRAIS line each, in
 // the order the day's orders are typed in).
 
+#include "data/store_error.h"
 #include "data/tables.h"
 
 #include <QString>
@@ -34,7 +35,7 @@ std::int64_t dayNumber(int d);
 
 // Appends `rows` generated records to table `t` in the store's directory, creating the
 // file when it is missing. One transaction; a table that was closed is closed again.
-// Returns 0 or the store's error code (currentError() holds the text).
-int fillTable(Table t, std::int64_t rows, std::uint32_t seed = 1);
+// Returns no error or the store's error.
+StoreError fillTable(Table t, std::int64_t rows, std::uint32_t seed = 1);
 
 } // namespace lurm::generate

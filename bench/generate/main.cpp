@@ -2,7 +2,7 @@
 //   lurm-generate [--dir DIR] [--seed N] TABLE ROWS   append ROWS records to TABLE
 //   lurm-generate --demo DIR                          a small demo bakery in DIR
 
-#include "data/store.h"
+#include "data/sqlite/sqlite_store.h"
 #include "demo_bakery.h"
 #include "generate.h"
 
@@ -21,8 +21,8 @@ int usage() {
     return 2;
 }
 
-int failed() {
-    QTextStream(stderr) << "lurm-generate: " << describe(currentError()) << "\n";
+int failed(const StoreError& error) {
+    QTextStream(stderr) << "lurm-generate: " << describe(error) << "\n";
     return 1;
 }
 
@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
         const QString value = args.takeFirst();
         if (option == QLatin1String("--demo")) {
             QDir().mkpath(value);
-            return generate::writeDemoBakery(value) ? failed() : 0;
+            const StoreError e = generate::writeDemoBakery(value);
+            return e.failed() ? failed(e) : 0;
         }
         if (option == QLatin1String("--dir"))
             dir = value;
@@ -56,11 +57,11 @@ int main(int argc, char** argv) {
         return usage();
 
     QDir().mkpath(dir);
-    Store::instance().setDirectory(dir);
+    useTablesIn(dir);
     QElapsedTimer clock;
     clock.start();
-    if (generate::fillTable(def->table, rows, seed))
-        return failed();
+    if (const StoreError e = generate::fillTable(def->table, rows, seed); e.failed())
+        return failed(e);
     QTextStream(stdout) << def->label << ": " << rows << " records in " << clock.elapsed()
                         << " ms\n";
     return 0;

@@ -15,6 +15,7 @@
 #include "data/filter.h"
 #include "data/integrity.h"
 #include "data/open.h"
+#include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
 #include "data/warnings.h"
 #include "engine/text/list_pager.h"
@@ -32,6 +33,7 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 #include <sqlite3.h>
+#include <tuple>
 #include <vector>
 
 using namespace lurm;
@@ -53,20 +55,22 @@ std::int64_t ordersFor(std::int64_t lines) {
 
 void prepare(const DataSet& set) {
     QDir().mkpath(set.dir);
-    Store& store = Store::instance();
-    store.setDirectory(set.dir);
+    SqliteStore& store = useTablesIn(set.dir);
     if (store.open(Table::Prais) == 0) {
         const std::int64_t n = store.records(Table::Prais);
-        store.close(Table::Prais);
+        std::ignore = store.close(Table::Prais);
         if (n == set.lines)
             return;
     }
     for (Table t : {Table::Prais, Table::Nezaj, Table::Lurm})
         QFile::remove(QDir(set.dir).filePath(store.fileName(t)));
-    if (generate::fillTable(Table::Prais, set.lines) ||
-        generate::fillTable(Table::Nezaj, ordersFor(set.lines)) ||
-        generate::fillTable(Table::Lurm, generate::productCount))
-        fail("generating");
+    StoreError e = generate::fillTable(Table::Prais, set.lines);
+    if (!e)
+        e = generate::fillTable(Table::Nezaj, ordersFor(set.lines));
+    if (!e)
+        e = generate::fillTable(Table::Lurm, generate::productCount);
+    if (e)
+        fail("generating", e);
 }
 
 // The places of the generated products: place i is product i - 1.
@@ -97,8 +101,8 @@ OrderTimes orderRound(const Parameters& window, int shop) {
         .write = [&](const Record& saved) { return orders::replaceLines(saved, before, window); },
         .word = QStringLiteral("prais")};
     t.save = timeMs([&] {
-        if (addRecord(order, lines) != 0)
-            fail("saving an order");
+        if (const StoreError e = addRecord(order, lines); e != 0)
+            fail("saving an order", e);
     });
     before = order;
     for (int i = 1; i <= placeCount; ++i)
@@ -119,13 +123,13 @@ double processingOpen(const Parameters& window) {
     return timeMs([&] {
         const CompiledFilter f = compileFilter(QStringLiteral("(PRA:data=data)"), Table::Prais,
                                                parameterVariables(window));
-        ListPager pager(Table::Prais, PRA::MAG_KEY, f.sql);
+        ListPager pager(Table::Prais, PRA::MAG_KEY, f.filter);
         pager.setVisibleRows(pageRows);
-        if (pager.refreshFromTop() != 0)
-            fail("reading the page");
+        if (const StoreError e = pager.refreshFromTop(); e != 0)
+            fail("reading the page", e);
         orders::PlaceTotals totals;
-        if (orders::totalLines(f.sql, window, totals) != 0)
-            fail("totalling");
+        if (const StoreError e = orders::totalLines(f.filter, window, totals); e != 0)
+            fail("totalling", e);
     });
 }
 
@@ -134,8 +138,8 @@ double dayTotals(const Parameters& window) {
         const CompiledFilter f = compileFilter(QStringLiteral("(PRA:data=data)"), Table::Prais,
                                                parameterVariables(window));
         orders::PlaceTotals totals;
-        if (orders::totalLines(f.sql, window, totals) != 0)
-            fail("totalling");
+        if (const StoreError e = orders::totalLines(f.filter, window, totals); e != 0)
+            fail("totalling", e);
     });
 }
 
@@ -169,18 +173,18 @@ void copyTables(const QString& from, const QString& to) {
 }
 
 double removalThroughTheApplication(const QString& dir, std::int64_t lastDay) {
-    Store::instance().setDirectory(dir);
+    useTablesIn(dir);
     TableUse tables({Table::Nezaj, Table::Prais});
     QCoro::waitFor(tables.open());
     orders::Removal removal(lastDay);
     const double ms = timeMs([&] {
-        if (removal.begin())
-            fail("beginning the removal");
+        if (const StoreError e = removal.begin())
+            fail("beginning the removal", e);
         while (!removal.done())
-            if (removal.step(5000))
-                fail("removing");
-        if (removal.commit())
-            fail("committing the removal");
+            if (const StoreError e = removal.step(5000))
+                fail("removing", e);
+        if (const StoreError e = removal.commit())
+            fail("committing the removal", e);
     });
     tables.release();
     return ms;
@@ -226,7 +230,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r)
         for (int s = 0; s < 2; ++s) {
             const DataSet& set = s == 0 ? small : big;
-            Store::instance().setDirectory(set.dir);
+            useTablesIn(set.dir);
             TableUse tables({Table::Nezaj, Table::Prais});
             QCoro::waitFor(tables.open());
             const Parameters past = places(generate::dayNumber(100000 + r));
@@ -255,13 +259,13 @@ int main(int argc, char** argv) {
     for (int r = 0; r < 3; ++r) {
         const QString a = root + QStringLiteral("/removal-app"),
                       b = root + QStringLiteral("/removal-sql");
-        Store::instance().setDirectory(root);
+        useTablesIn(root);
         copyTables(big.dir, a);
         copyTables(big.dir, b);
         app1.push_back(removalThroughTheApplication(a, lastDay));
         plain.push_back(removalBySql(b, lastDay));
     }
-    Store::instance().setDirectory(root);
+    useTablesIn(root);
     goal("removal.oldest_300k/sql_delete.1M", median(app1) / median(plain), 2);
     return 0;
 }

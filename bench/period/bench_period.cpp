@@ -15,6 +15,7 @@
 #include "bench_support.h"
 #include "data/filter.h"
 #include "data/open.h"
+#include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
 #include "data/warnings.h"
 #include "engine/text/list_pager.h"
@@ -31,6 +32,7 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 #include <sqlite3.h>
+#include <tuple>
 #include <vector>
 
 using namespace lurm;
@@ -49,19 +51,20 @@ struct DataSet {
 
 void prepare(const DataSet& set) {
     QDir().mkpath(set.dir);
-    Store& store = Store::instance();
-    store.setDirectory(set.dir);
+    SqliteStore& store = useTablesIn(set.dir);
     if (store.open(Table::Prais) == 0) {
         const std::int64_t n = store.records(Table::Prais);
-        store.close(Table::Prais);
+        std::ignore = store.close(Table::Prais);
         if (n == set.lines)
             return;
     }
     for (Table t : {Table::Prais, Table::Lurm})
         QFile::remove(QDir(set.dir).filePath(store.fileName(t)));
-    if (generate::fillTable(Table::Prais, set.lines) ||
-        generate::fillTable(Table::Lurm, generate::productCount))
-        fail("generating");
+    StoreError e = generate::fillTable(Table::Prais, set.lines);
+    if (!e)
+        e = generate::fillTable(Table::Lurm, generate::productCount);
+    if (e)
+        fail("generating", e);
 }
 
 // A window's parameters: the places of the generated products (place i is product
@@ -82,12 +85,12 @@ double ordersReload(const Parameters& w, orders::PlaceTotals& totals) {
     return timeMs([&] {
         const CompiledFilter f = compileFilter(orders::periodLines(orders::PeriodScope::OneShop),
                                                Table::Prais, parameterVariables(w));
-        ListPager pager(Table::Prais, PRA::MAG_KEY, f.sql);
+        ListPager pager(Table::Prais, PRA::MAG_KEY, f.filter);
         pager.setVisibleRows(pageRows);
-        if (pager.refreshFromTop() != 0)
-            fail("reading the page");
-        if (orders::totalLines(f.sql, w, totals) != 0)
-            fail("totalling");
+        if (const StoreError e = pager.refreshFromTop(); e != 0)
+            fail("reading the page", e);
+        if (const StoreError e = orders::totalLines(f.filter, w, totals); e != 0)
+            fail("totalling", e);
     });
 }
 
@@ -97,8 +100,8 @@ double totalsReload(const Parameters& w, orders::PlaceTotals& totals) {
     return timeMs([&] {
         const CompiledFilter f = compileFilter(orders::periodLines(orders::PeriodScope::AllShops),
                                                Table::Prais, parameterVariables(w));
-        if (orders::totalLines(f.sql, w, totals) != 0)
-            fail("totalling");
+        if (const StoreError e = orders::totalLines(f.filter, w, totals); e != 0)
+            fail("totalling", e);
     });
 }
 
@@ -152,7 +155,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r)
         for (int s = 0; s < 2; ++s) {
             const DataSet& set = s == 0 ? small : big;
-            Store::instance().setDirectory(set.dir);
+            useTablesIn(set.dir);
             TableUse tables({Table::Prais});
             QCoro::waitFor(tables.open());
             orders::PlaceTotals t;
@@ -160,14 +163,14 @@ int main(int argc, char** argv) {
             ordersLines[s] = t.lines;
             tables.release();
             // The totals of every shop over the 31 days ending on the first day.
-            Store::instance().setDirectory(s == 0 ? day.dir : big.dir);
+            useTablesIn(s == 0 ? day.dir : big.dir);
             TableUse dayTables({Table::Prais});
             QCoro::waitFor(dayTables.open());
             firstDay[s].push_back(totalsReload(window(0), t));
             firstDayLines[s] = t.lines;
             dayTables.release();
             if (s == 1) {
-                Store::instance().setDirectory(set.dir);
+                useTablesIn(set.dir);
                 TableUse bigTables({Table::Prais});
                 QCoro::waitFor(bigTables.open());
                 totals.push_back(totalsReload(month, t));

@@ -10,6 +10,7 @@
 // The machine is noisy: the goal is a ratio of medians measured side by side in one run.
 
 #include "data/places.h"
+#include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
 #include "generate.h"
 #include "orders/orders.h"
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <qcoro/qcorotask.h>
 #include <sqlite3.h>
+#include <tuple>
 #include <vector>
 
 using namespace lurm;
@@ -45,8 +47,14 @@ std::int64_t targetDay(int n) {
     return generate::dayNumber(historyDays + 20 + n);
 }
 
+[[noreturn]] void fail(const char* what, const StoreError& error) {
+    std::fprintf(stderr, "bench_repeat: %s: %s\n", what, qPrintable(describe(error)));
+    std::exit(1);
+}
+
+// A wrong result rather than a failure of the store.
 [[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "bench_repeat: %s: %s\n", what, qPrintable(describe(currentError())));
+    std::fprintf(stderr, "bench_repeat: %s\n", what);
     std::exit(1);
 }
 
@@ -57,21 +65,21 @@ double median(std::vector<double> v) {
 
 void openAll() {
     for (Table t : tables)
-        if (Store::instance().open(t))
-            fail("opening");
+        if (const StoreError e = Store::instance().open(t))
+            fail("opening", e);
 }
 
 void closeAll() {
     for (Table t : tables)
-        Store::instance().close(t);
+        std::ignore = Store::instance().close(t);
 }
 
 // The source day: every shop orders every product, written as the order form writes an
 // order with its lines.
 void writeSourceDay(const Parameters& places) {
     Store& store = Store::instance();
-    if (store.begin({Table::Nezaj, Table::Prais}, 10000))
-        fail("beginning the source day");
+    if (const StoreError e = store.begin({Table::Nezaj, Table::Prais}, 10000))
+        fail("beginning the source day", e);
     for (int s = 0; s < shops; ++s) {
         Record order(Table::Nezaj);
         order.setNumber(NEZ::DATA, sourceDay);
@@ -79,22 +87,24 @@ void writeSourceDay(const Parameters& places) {
         order.setText(NEZ::REGION, generate::regionOfShop(s));
         for (int i = 1; i <= linesPerShop; ++i)
             order.setDecimal(NEZ::SHTUK, Decimal(1 + (s * 7 + i * 13) % 120), i);
-        if (store.add(order) || orders::replaceLines(order, Record(Table::Nezaj), places))
-            fail("writing the source day");
+        StoreError e = store.add(order);
+        if (!e)
+            e = orders::replaceLines(order, Record(Table::Nezaj), places);
+        if (e)
+            fail("writing the source day", e);
     }
-    if (store.commit())
-        fail("committing the source day");
+    if (const StoreError e = store.commit())
+        fail("committing the source day", e);
 }
 
 // Generates the tables in `dir` unless they are there already: the products and shops,
 // 100,000 orders and the lines of 333 days, and the source day, 1,000,000 lines in all.
 void prepare(const QString& dir) {
     QDir().mkpath(dir);
-    Store& store = Store::instance();
-    store.setDirectory(dir);
+    SqliteStore& store = useTablesIn(dir);
     if (store.open(Table::Prais) == 0) {
         const std::int64_t n = store.records(Table::Prais);
-        store.close(Table::Prais);
+        std::ignore = store.close(Table::Prais);
         if (n == storedLines)
             return;
     }
@@ -102,11 +112,15 @@ void prepare(const QString& dir) {
         QFile::remove(QDir(dir).filePath(store.fileName(t)));
     QElapsedTimer clock;
     clock.start();
-    if (generate::fillTable(Table::Lurm, linesPerShop) ||
-        generate::fillTable(Table::Magazin, shops) ||
-        generate::fillTable(Table::Nezaj, std::int64_t(shops) * historyDays) ||
-        generate::fillTable(Table::Prais, storedLines - sourceLines))
-        fail("generating");
+    StoreError e = generate::fillTable(Table::Lurm, linesPerShop);
+    if (!e)
+        e = generate::fillTable(Table::Magazin, shops);
+    if (!e)
+        e = generate::fillTable(Table::Nezaj, std::int64_t(shops) * historyDays);
+    if (!e)
+        e = generate::fillTable(Table::Prais, storedLines - sourceLines);
+    if (e)
+        fail("generating", e);
     openAll();
     Parameters places;
     QCoro::waitFor(loadProductPlaces(places));
@@ -118,9 +132,9 @@ void prepare(const QString& dir) {
 
 // A fresh copy of the generated tables in `run`.
 void copyTables(const QString& from, const QString& run) {
-    Store::instance().setDirectory(run);
+    const SqliteStore& store = useTablesIn(run);
     for (Table t : tables) {
-        const QString name = Store::instance().fileName(t);
+        const QString name = store.fileName(t);
         QFile::remove(QDir(run).filePath(name));
         if (!QFile::copy(QDir(from).filePath(name), QDir(run).filePath(name))) {
             std::fprintf(stderr, "bench_repeat: cannot copy %s\n", qPrintable(name));
@@ -246,10 +260,10 @@ double repeatRun(std::int64_t to, const Parameters& places) {
     QElapsedTimer clock;
     clock.start();
     orders::DayCopy copy;
-    if (orders::planDayCopy(sourceDay, to, places, copy))
-        fail("working out the copy");
-    if (orders::writeDayCopy(copy, places))
-        fail("writing the copy");
+    if (const StoreError e = orders::planDayCopy(sourceDay, to, places, copy))
+        fail("working out the copy", e);
+    if (const StoreError e = orders::writeDayCopy(copy, places))
+        fail("writing the copy", e);
     const double ms = double(clock.nsecsElapsed()) / 1e6;
     if (copy.orders.size() != std::size_t(shops))
         fail("the copy took another number of orders");
@@ -259,8 +273,8 @@ double repeatRun(std::int64_t to, const Parameters& places) {
 // Inserts the same rows onto `to` through plain SQLite; the time in milliseconds.
 double floorRun(Sql& sql, std::int64_t to, const Parameters& places) {
     orders::DayCopy copy;
-    if (orders::planDayCopy(sourceDay, to, places, copy))
-        fail("working out the rows");
+    if (const StoreError e = orders::planDayCopy(sourceDay, to, places, copy))
+        fail("working out the rows", e);
     std::vector<Record> lines;
     for (const Record& order : copy.orders)
         for (Record& line : orders::linesOf(order, places))

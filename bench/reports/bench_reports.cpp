@@ -22,6 +22,7 @@
 #include "data/dates.h"
 #include "data/open.h"
 #include "data/record.h"
+#include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
 #include "generate.h"
 #include "pdf_floor.h"
@@ -40,6 +41,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 #include <vector>
 
 using namespace lurm;
@@ -69,34 +71,35 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void fail(const char* what) {
-    std::fprintf(stderr, "bench_reports: %s: %s\n", what, qPrintable(describe(currentError())));
+void fail(const char* what, const StoreError& error) {
+    std::fprintf(stderr, "bench_reports: %s: %s\n", what, qPrintable(describe(error)));
     std::exit(1);
 }
 
 void prepare(const QString& dir) {
-    Store& store = Store::instance();
-    store.setDirectory(dir);
+    SqliteStore& store = useTablesIn(dir);
     if (store.open(Table::Lurm) == 0) {
         const std::int64_t n = store.records(Table::Lurm);
-        store.close(Table::Lurm);
+        std::ignore = store.close(Table::Lurm);
         if (n == products)
             return;
         QFile::remove(QDir(dir).filePath(store.fileName(Table::Lurm)));
     }
-    if (generate::fillTable(Table::Lurm, products) != 0)
-        fail("generating products");
+    if (const StoreError e = generate::fillTable(Table::Lurm, products); e != 0)
+        fail("generating products", e);
 }
 
 // The same reading and drawing as the run, in a plain loop: the time it takes.
 double plainLoop() {
     QElapsedTimer clock;
     clock.start();
-    Store::instance().open(Table::Lurm);
+    if (const StoreError e = Store::instance().open(Table::Lurm); e != 0)
+        fail("opening the products", e);
     reports::Report document(priceListLayout(supplier()));
     {
         View view(Table::Lurm, LUR::LUR_KEY);
-        view.set();
+        if (const StoreError e = view.set(); e != 0)
+            fail("reading the products", e);
         reports::ReportRow row(Table::Lurm);
         while (view.next(row.record) == 0)
             document.printDetail(row);
@@ -105,7 +108,7 @@ double plainLoop() {
     const double elapsed = seconds(clock);
     if (document.pageCount() != 1000)
         std::fprintf(stderr, "bench_reports: %d pages instead of 1000\n", document.pageCount());
-    Store::instance().close(Table::Lurm);
+    std::ignore = Store::instance().close(Table::Lurm);
     return elapsed;
 }
 
@@ -179,7 +182,7 @@ int main(int argc, char** argv) {
     const QString pdf = QDir(temporary.path()).filePath(QStringLiteral("price_list.pdf"));
 
     const double baseMb = memoryMb("VmRSS:");
-    const QString database = QDir(dir).filePath(Store::instance().fileName(Table::Lurm));
+    const QString database = QDir(dir).filePath(SqliteStore::instance().fileName(Table::Lurm));
     const QString floorPdf = QDir(temporary.path()).filePath(QStringLiteral("floor.pdf"));
     std::vector<double> plain, scanned, shown, written, resident, floor, toPdf;
     int pages = 0;

@@ -15,6 +15,7 @@
 #include "data/integrity.h"
 #include "data/open.h"
 #include "data/places.h"
+#include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
 #include "engine/form_engine.h"
 #include "engine/list_engine.h"
@@ -42,6 +43,7 @@
 #include <map>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <tuple>
 #include <vector>
 
 using namespace lurm;
@@ -53,8 +55,14 @@ constexpr int ordersOfTheDay = 100; // the day the sheet shows: 100 of the 500 s
 constexpr int linesPerOrder = 10;
 const std::int64_t sheetDay = generate::dayNumber(400);
 
+void fail(const char* what, const StoreError& error) {
+    std::fprintf(stderr, "bench_sheet: %s: %s\n", what, qPrintable(describe(error)));
+    std::exit(1);
+}
+
+// A wrong result rather than a failure of the store.
 void fail(const char* what) {
-    std::fprintf(stderr, "bench_sheet: %s: %s\n", what, qPrintable(describe(currentError())));
+    std::fprintf(stderr, "bench_sheet: %s\n", what);
     std::exit(1);
 }
 
@@ -115,13 +123,12 @@ Parameters placesOfTheDay() {
 // sheet's day itself; the data is kept when it is already there.
 void prepare(const QString& dir, int history) {
     QDir().mkpath(dir);
-    Store& store = Store::instance();
-    store.setDirectory(dir);
+    SqliteStore& store = useTablesIn(dir);
     // The orders tell: the benchmark's saves change lines, never the number of orders.
     const std::int64_t wanted = std::int64_t(history + ordersOfTheDay) * linesPerOrder;
     if (store.open(Table::Nezaj) == 0) {
         const std::int64_t n = store.records(Table::Nezaj);
-        store.close(Table::Nezaj);
+        std::ignore = store.close(Table::Nezaj);
         if (n == history + ordersOfTheDay)
             return;
     }
@@ -129,33 +136,40 @@ void prepare(const QString& dir, int history) {
         QFile::remove(QDir(dir).filePath(store.fileName(t)));
     QElapsedTimer clock;
     clock.start();
-    if (generate::fillTable(Table::Lurm, generate::productCount) ||
-        generate::fillTable(Table::Region, generate::regionCount) ||
-        generate::fillTable(Table::Magazin, shops))
-        fail("generating the reference tables");
+    StoreError generated = generate::fillTable(Table::Lurm, generate::productCount);
+    if (!generated)
+        generated = generate::fillTable(Table::Region, generate::regionCount);
+    if (!generated)
+        generated = generate::fillTable(Table::Magazin, shops);
+    if (generated)
+        fail("generating the reference tables", generated);
     const Parameters places = placesOfTheDay();
-    for (Table t : {Table::Nezaj, Table::Prais})
-        if (store.create(t) || store.open(t))
-            fail("creating the order tables");
-    if (store.begin({Table::Nezaj, Table::Prais}, 10000))
-        fail("beginning");
+    for (Table t : {Table::Nezaj, Table::Prais}) {
+        StoreError created = store.create(t);
+        if (!created)
+            created = store.open(t);
+        if (created)
+            fail("creating the order tables", created);
+    }
+    if (const StoreError e = store.begin({Table::Nezaj, Table::Prais}, 10000))
+        fail("beginning", e);
     Random random(7);
     auto write = [&](int shop, std::int64_t day) {
         Record order = makeOrder(shop, day, random);
-        if (store.add(order))
-            fail("adding an order");
+        if (const StoreError e = store.add(order))
+            fail("adding an order", e);
         for (Record& line : orders::linesOf(order, places))
-            if (store.add(line))
-                fail("adding a line");
+            if (const StoreError e = store.add(line))
+                fail("adding a line", e);
     };
     for (int k = 0; k < history; ++k)
         write(k % shops, generate::dayNumber(k / shops));
     for (int shop = 0; shop < ordersOfTheDay; ++shop)
         write(shop, sheetDay);
-    if (store.commit())
-        fail("committing");
-    store.close(Table::Nezaj);
-    store.close(Table::Prais);
+    if (const StoreError e = store.commit())
+        fail("committing", e);
+    std::ignore = store.close(Table::Nezaj);
+    std::ignore = store.close(Table::Prais);
     std::printf("generated %lld lines in %lld ms\n", static_cast<long long>(wanted),
                 static_cast<long long>(clock.elapsed()));
 }
@@ -192,7 +206,7 @@ void closeSheet(DaySheet* sheet) {
 }
 
 double measureOpen(const QString& dir, int samples) {
-    Store::instance().setDirectory(dir);
+    useTablesIn(dir);
     Tables tables;
     const Parameters window = placesOfTheDay();
     closeSheet(openSheet(window)); // first touch of the file's pages
@@ -246,9 +260,10 @@ struct SaveBench {
         Record order(Table::Nezaj);
         order.setText(NEZ::MAGAZIN, generate::shopName(2));
         order.setNumber(NEZ::DATA, sheetDay);
-        if (Store::instance().get(order, NEZ::MAG_KEY))
-            fail("reading the order for the form");
-        Store::instance().watch(order);
+        if (const StoreError e = Store::instance().get(order, NEZ::MAG_KEY))
+            fail("reading the order for the form", e);
+        if (const StoreError e = Store::instance().watch(order))
+            fail("watching the order for the form", e);
         std::optional<QCoro::Task<Response>> running;
         running.emplace(updateOrder(Request::Change, order, window, nullptr));
         settle();
@@ -349,7 +364,7 @@ int main(int argc, char** argv) {
         openLarge.push_back(measureOpen(largeDir, 9));
     }
 
-    Store::instance().setDirectory(largeDir);
+    useTablesIn(largeDir);
     double saveSheet = 0, saveForm = 0, scrollSheet = 0, scrollFloor = 0;
     {
         Tables tables;

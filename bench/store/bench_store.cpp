@@ -12,8 +12,9 @@
 #include "data/filter.h"
 #include "data/integrity.h"
 #include "data/open.h"
-#include "data/store.h"
 #include "data/sqlite/diagnostics.h"
+#include "data/sqlite/sqlite_store.h"
+#include "data/store.h"
 #include "generate.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,7 @@
 #include <map>
 #include <qcoro/qcorotask.h>
 #include <sqlite3.h>
+#include <tuple>
 #include <vector>
 
 using namespace lurm;
@@ -45,8 +47,14 @@ const int samplesPerRound = qEnvironmentVariableIntValue("BENCH_SAMPLES")
                                 ? qEnvironmentVariableIntValue("BENCH_SAMPLES")
                                 : 5;
 
+void fail(const char* what, const StoreError& error) {
+    std::fprintf(stderr, "bench_store: %s: %s\n", what, qPrintable(describe(error)));
+    std::exit(1);
+}
+
+// A wrong result rather than a failure of the store.
 void fail(const char* what) {
-    std::fprintf(stderr, "bench_store: %s: %s\n", what, qPrintable(describe(currentError())));
+    std::fprintf(stderr, "bench_store: %s\n", what);
     std::exit(1);
 }
 
@@ -62,15 +70,14 @@ std::int64_t recordsIn(Table t) {
     if (store.open(t) != 0)
         return -1;
     const std::int64_t n = store.records(t);
-    store.close(t);
+    std::ignore = store.close(t);
     return n;
 }
 
 // Generates the data set unless the directory already holds it.
 void prepare(const DataSet& set) {
     QDir().mkpath(set.dir);
-    Store& store = Store::instance();
-    store.setDirectory(set.dir);
+    SqliteStore& store = useTablesIn(set.dir);
     for (auto [t, n] : {std::pair{Table::Prais, set.lines}, std::pair{Table::Nezaj, set.orders}}) {
         if (recordsIn(t) == n)
             continue;
@@ -78,8 +85,8 @@ void prepare(const DataSet& set) {
         QFile::remove(QDir(set.dir).filePath(store.fileName(t)));
         QElapsedTimer clock;
         clock.start();
-        if (generate::fillTable(t, n))
-            fail("generating");
+        if (const StoreError e = generate::fillTable(t, n))
+            fail("generating", e);
         std::printf("generated %lld records of %s in %lld ms\n", static_cast<long long>(n),
                     qPrintable(store.fileName(t)), static_cast<long long>(clock.elapsed()));
     }
@@ -208,8 +215,8 @@ public:
     // One connection, as the store has: the lines' file with the orders' file attached, so
     // that a commit over both is atomic the same way.
     explicit Plain(const QString& dir) {
-        const QString lines = QDir(dir).filePath(Store::instance().fileName(Table::Prais));
-        const QString orders = QDir(dir).filePath(Store::instance().fileName(Table::Nezaj));
+        const QString lines = QDir(dir).filePath(SqliteStore::instance().fileName(Table::Prais));
+        const QString orders = QDir(dir).filePath(SqliteStore::instance().fileName(Table::Nezaj));
         sqlite3_open_v2(lines.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_busy_timeout(m_db, 10000);
         exec(m_db, ("ATTACH '" + orders.toUtf8() + "' AS nez").constData());
@@ -254,7 +261,8 @@ public:
     std::int64_t read(const FilterCase& c) {
         const QString select =
             QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                .arg(columnsOf(c.table), Store::instance().fileName(c.table).chopped(3).toLower(),
+                .arg(columnsOf(c.table),
+                     SqliteStore::instance().fileName(c.table).chopped(3).toLower(),
                      QLatin1String(c.plainWhere));
         std::int64_t n = 0;
         if (c.read == Read::Scan) {
@@ -298,7 +306,8 @@ private:
 
 std::int64_t storeRead(View& v, Read read) {
     Record r(v.table());
-    v.set();
+    if (const StoreError e = v.set())
+        fail("placing a view", e);
     std::int64_t n = 0;
     const int limit = read == Read::Scan ? INT32_MAX : pageRows;
     while (n < limit && v.next(r) == 0)
@@ -368,7 +377,7 @@ void measureFilters(const DataSet& set, Samples& out) {
             std::fprintf(stderr, "bench_store: %s: %s\n", c.name, qPrintable(f.errorText));
             std::exit(1);
         }
-        View v(c.table, c.key, f.sql);
+        View v(c.table, c.key, f.filter);
         store.setQuickScan(c.table, c.read == Read::Scan);
         const QString name = QString::fromLatin1(c.name);
         const std::int64_t n = storeRead(v, c.read);
@@ -396,18 +405,21 @@ struct RowCount {
     std::int64_t pageDown = 0;
 };
 
-RowCount countListRows(Table t, int key, const SqlFilter& filter) {
+RowCount countListRows(Table t, int key, const Filter& filter) {
     View v(t, key, filter);
     View last(t, key, filter);
     Record r(t);
     RowCount count;
     diagnostics::countRows(true);
     std::int64_t before = diagnostics::rowsStepped();
-    v.set();
+    if (const StoreError e = v.set())
+        fail("placing a view", e);
     for (int i = 0; i < pageRows && v.next(r) == 0; ++i) {
     }
-    last.setToEnd();
-    last.previous(r);
+    if (const StoreError e = last.setToEnd())
+        fail("placing a view at the end", e);
+    if (const StoreError e = last.previous(r))
+        fail("reading the last record", e);
     count.open = diagnostics::rowsStepped() - before;
     before = diagnostics::rowsStepped();
     for (int i = 0; i < pageRows && v.next(r) == 0; ++i) {
@@ -445,29 +457,31 @@ Order makeOrder(int shop, int day, int lines) {
 
 void storeSave(Order& o) {
     Store& store = Store::instance();
-    if (store.begin({Table::Nezaj, Table::Prais}, 10000) || store.add(o.head))
-        fail("saving an order");
+    if (const StoreError e = store.begin({Table::Nezaj, Table::Prais}, 10000))
+        fail("saving an order", e);
+    if (const StoreError e = store.add(o.head))
+        fail("saving an order", e);
     for (Record& r : o.lines)
-        if (store.add(r))
-            fail("saving an order line");
-    if (store.commit())
-        fail("committing an order");
+        if (const StoreError e = store.add(r))
+            fail("saving an order line", e);
+    if (const StoreError e = store.commit())
+        fail("committing an order", e);
 }
 
 void storeChange(Order& o) {
     Store& store = Store::instance();
-    if (store.begin({Table::Nezaj, Table::Prais}, 10000))
-        fail("changing an order");
+    if (const StoreError e = store.begin({Table::Nezaj, Table::Prais}, 10000))
+        fail("changing an order", e);
     o.head.setNumber(NEZ::UPAKOVKA, o.head.number(NEZ::UPAKOVKA) ^ 1);
-    if (store.put(o.head))
-        fail("changing an order");
+    if (const StoreError e = store.put(o.head))
+        fail("changing an order", e);
     for (Record& r : o.lines) {
         r.setNumber(PRA::SHTUK, r.number(PRA::SHTUK) % 90 + 1);
-        if (store.put(r))
-            fail("changing an order line");
+        if (const StoreError e = store.put(r))
+            fail("changing an order line", e);
     }
-    if (store.commit())
-        fail("committing a change");
+    if (const StoreError e = store.commit())
+        fail("committing a change", e);
 }
 
 // The order screen's delete: the order and its lines, found through the key, in one
@@ -639,13 +653,13 @@ void measureWrites(const DataSet& set, Samples& out) {
     pair(
         "insert_10000", 2, cleanUp,
         [&] {
-            if (store.begin({Table::Prais}, 10000))
-                fail("bulk insert");
+            if (const StoreError e = store.begin({Table::Prais}, 10000))
+                fail("bulk insert", e);
             for (Record& r : bulk)
-                if (store.add(r))
-                    fail("bulk insert");
-            if (store.commit())
-                fail("bulk insert");
+                if (const StoreError e = store.add(r))
+                    fail("bulk insert", e);
+            if (const StoreError e = store.commit())
+                fail("bulk insert", e);
         },
         cleanUp,
         [&] {
@@ -685,7 +699,8 @@ void measurePaging(const DataSet& set, Samples& out) {
     const auto seekPage = [&](View& v, bool forward) {
         key.setText(PRA::MAGAZIN, shops[at++ % shops.size()]);
         key.setNumber(PRA::DATA, 0);
-        v.setAt(key);
+        if (const StoreError e = v.setAt(key))
+            fail("seeking a shop", e);
         for (int i = 0; i < pageRows && (forward ? v.next(row) : v.previous(row)) == 0; ++i) {
         }
     };
@@ -696,7 +711,8 @@ void measurePaging(const DataSet& set, Samples& out) {
     const QString letter = QStringLiteral("Х");
     const auto locate = [&] {
         key.setText(PRA::LURM, letter);
-        byProduct.setAt(key);
+        if (const StoreError e = byProduct.setAt(key))
+            fail("seeking a letter", e);
         if (byProduct.next(row) != 0 || !row.text(PRA::LURM).startsWith(letter))
             fail("locating by a letter");
         for (int i = 1; i < pageRows && byProduct.next(row) == 0; ++i) {
@@ -745,7 +761,7 @@ int main(int argc, char** argv) {
     std::int64_t cascadeRows = 0;
     for (int r = 0; r < rounds; ++r)
         for (const DataSet* set : {&big, &small}) {
-            store.setDirectory(set->dir);
+            useTablesIn(set->dir);
             // Opened as the screens open them, so that the order delete's own counted open
             // and release leave them open.
             QCoro::waitFor(openCounted(Table::Prais));
@@ -765,7 +781,7 @@ int main(int argc, char** argv) {
             if (r == 0 && set == &big)
                 for (const FilterCase& c : filterCases())
                     rows[QString::fromLatin1(c.name)] =
-                        countListRows(c.table, c.key, compileFilter(c.filter, c.table).sql);
+                        countListRows(c.table, c.key, compileFilter(c.filter, c.table).filter);
             if (set == &big)
                 measureWrites(*set, samples);
             if (r == 0 && set == &big)

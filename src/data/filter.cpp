@@ -31,6 +31,7 @@ const std::function<QVariant()>* findVariable(const QString& lowerCaseName) {
 
 CompiledFilter compileFilter(const QString& text, Table t, const FilterVariables& own) {
     CompiledFilter result;
+    result.table = t;
     if (text.trimmed().isEmpty())
         return result; // no filter: every record
     try {

@@ -20,8 +20,9 @@ struct Node;
 }
 
 struct CompiledFilter {
-    Filter filter; // empty without a text, or when the text did not compile
-    int error = 0; // 0, or Err::InvalidFilter for a text that cannot be compiled
+    Filter filter;               // empty without a text, or when the text did not compile
+    Table table = Table::Region; // the table whose fields it names
+    int error = 0;               // 0, or Err::InvalidFilter for a text that cannot be compiled
     QString errorText;
     bool ok() const { return error == 0; }
     // The error as warnings show it (none when it compiled).

@@ -11,8 +11,10 @@ namespace lurm::orders {
 Removal::Removal(std::int64_t lastDay) : m_lastDay(lastDay) {
     const std::int64_t* day = &m_lastDay;
     m_variables.insert(QStringLiteral("lastday"), [day] { return QVariant(qlonglong(*day)); });
-    m_orders = compileFilter(QStringLiteral("NEZ:data <= lastday"), Table::Nezaj, m_variables).filter;
-    m_lines = compileFilter(QStringLiteral("PRA:data <= lastday"), Table::Prais, m_variables).filter;
+    m_orders =
+        compileFilter(QStringLiteral("NEZ:data <= lastday"), Table::Nezaj, m_variables).filter;
+    m_lines =
+        compileFilter(QStringLiteral("PRA:data <= lastday"), Table::Prais, m_variables).filter;
 }
 
 StoreError Removal::count(RemovalCount& out) {

@@ -95,8 +95,8 @@ openView(const ReportJob& job, const std::shared_ptr<const reports::ReportInput>
 // Prints the details of the records from the one already read on, `perCycle` records
 // per timer event, until the scan ends or is cancelled. The error of the last read:
 // Err::NoRecord when every record was printed.
-QCoro::Task<StoreError> printDetails(const ReportJob& job, Scan& scan, View& view, reports::ReportRow& row,
-                              reports::Report& document) {
+QCoro::Task<StoreError> printDetails(const ReportJob& job, Scan& scan, View& view,
+                                     reports::ReportRow& row, reports::Report& document) {
     QTimer timer;
     timer.setInterval(0);
     timer.start();

@@ -52,8 +52,7 @@ std::optional<FormRefusal> refuseOrder(const Record& order) {
     Record other(Table::Nezaj);
     bool found = false;
     // A read that fails here fails the save too, which reports it.
-    std::ignore =
-        orders::findOrder(shop, order.number(NEZ::DATA), other, found, order.rowId());
+    std::ignore = orders::findOrder(shop, order.number(NEZ::DATA), other, found, order.rowId());
     if (found)
         return FormRefusal{layout::orderFormShop,
                            QStringLiteral("Заявка магазина %1 на %2 уже есть. Измените её.")

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <gtest/gtest.h>
 #include <map>
+#include <tuple>
 #include <vector>
 
 using namespace lurm;
@@ -23,23 +24,22 @@ const QDate lastDay(2024, 3, 17); // a Sunday
 std::vector<Record> all(Table t, int key = 0) {
     Store& store = Store::instance();
     const bool wasOpen = store.isOpen(t);
-    EXPECT_EQ(wasOpen ? 0 : store.open(t), 0) << qPrintable(describe(currentError()));
+    EXPECT_EQ(wasOpen ? 0 : store.open(t), 0);
     std::vector<Record> records;
     View view(t, key);
-    view.set();
+    EXPECT_EQ(view.set(), 0);
     Record r(t);
     while (view.next(r) == Err::None)
         records.push_back(r);
     if (!wasOpen)
-        store.close(t);
+        std::ignore = store.close(t);
     return records;
 }
 
 class DemoBakery : public ::testing::Test {
 protected:
     void write() {
-        ASSERT_EQ(generate::writeDemoBakery(dir.path(), lastDay), 0)
-            << qPrintable(describe(currentError()));
+        ASSERT_EQ(generate::writeDemoBakery(dir.path(), lastDay), 0);
         for (Table t : allTables)
             EXPECT_FALSE(Store::instance().isOpen(t)) << tableDef(t).label;
     }
@@ -187,7 +187,7 @@ TEST_F(DemoBakery, LeavesTablesThatHoldRecordsAsTheyAre) {
     line.setText(NER::LURM, QStringLiteral("Own product"));
     ASSERT_EQ(store.add(line), 0);
     for (Table t : {Table::Region, Table::Nerecept})
-        store.close(t);
+        std::ignore = store.close(t);
 
     write();
     ASSERT_EQ(all(Table::Region).size(), 1u);

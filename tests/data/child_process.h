@@ -7,6 +7,7 @@
 // environment telling it its role, the working directory and the answers its warnings
 // get. A test body asks childRole() first and plays its part when it is set.
 
+#include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
 #include "fake_presenter.h"
 
@@ -29,7 +30,7 @@ inline QString childRole() {
 // In a child: points the store at the parent's working directory and installs a fake
 // presenter answering as the parent asked.
 inline void enterChild(FakePresenter& presenter) {
-    Store::instance().setDirectory(qEnvironmentVariable("LURM_TEST_DIR"));
+    useTablesIn(qEnvironmentVariable("LURM_TEST_DIR"));
     presenter.script(qEnvironmentVariable("LURM_TEST_ANSWERS"));
 }
 

@@ -5,6 +5,7 @@
 #include "child_process.h"
 #include "data/integrity.h"
 #include "data/open.h"
+#include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
 #include "fake_presenter.h"
 #include "fault_vfs.h"
@@ -21,6 +22,7 @@
 #include <map>
 #include <qcoro/qcorotask.h>
 #include <sqlite3.h>
+#include <tuple>
 
 using namespace lurm;
 using namespace lurm::test;
@@ -42,7 +44,7 @@ const std::int64_t day2 = QDate(2024, 3, 5).toJulianDay();
 std::vector<Record> rows(Table t, int key = 0) {
     std::vector<Record> all;
     View view(t, key);
-    view.set();
+    EXPECT_EQ(view.set(), 0);
     Record r(t);
     while (view.next(r) == Err::None)
         all.push_back(r);
@@ -63,7 +65,7 @@ QStringList listed(Table t, int f1, int f2, int key = 0) {
 }
 
 void add(Record& r) {
-    ASSERT_EQ(store().add(r), 0) << qPrintable(describe(currentError()));
+    ASSERT_EQ(store().add(r), 0);
 }
 
 // Stores a new record and gives it back with its identity, as a list holds it after
@@ -213,7 +215,7 @@ TEST(Cascade, FailedLineDeleteRollsBackTheWholeDelete) {
         addLine("Хлеб", "Вода");
     }
     {
-        SqliteFile file(dir.file(store().fileName(Table::Nerecept)));
+        SqliteFile file(dir.file(SqliteStore::instance().fileName(Table::Nerecept)));
         const QString table = file.objects("table").first();
         ASSERT_EQ(file.exec(QStringLiteral("CREATE TRIGGER refuse_salt BEFORE DELETE ON \"%1\" "
                                            "WHEN rtrim(old.syrje) = 'Соль' BEGIN SELECT "
@@ -236,7 +238,6 @@ TEST(Cascade, FailedLineDeleteRollsBackTheWholeDelete) {
                        "NeRecept.")))
         << qPrintable(presenter.boxes[0].text);
     EXPECT_FALSE(store().inTransaction());
-    EXPECT_EQ(savedError().code, 0);
     EXPECT_EQ(listed(Table::Recept, REC::LURM, REC::VYHOD), QStringList{qs("Хлеб/0")});
     EXPECT_EQ(listed(Table::Nerecept, NER::LURM, NER::SYRJE),
               (QStringList{qs("Хлеб/Мука"), qs("Хлеб/Соль"), qs("Хлеб/Вода")}));
@@ -320,12 +321,12 @@ void holdTransactionInChild() {
                         ? Table::Prais
                         : Table::Region;
     QCoro::waitFor(openCounted(t));
-    ASSERT_EQ(store().begin({t}, transactionWaitMs), 0) << qPrintable(describe(currentError()));
+    ASSERT_EQ(store().begin({t}, transactionWaitMs), 0);
     Record r(t);
     add(r);
     say("HOLDING");
     waitForParent();
-    store().rollback();
+    std::ignore = store().rollback();
 }
 
 } // namespace
@@ -407,7 +408,7 @@ void deleteRecipeInChild() {
     TableUse tables({Table::Recept, Table::Nerecept});
     QCoro::waitFor(tables.open());
     View view(Table::Recept, REC::LUR_KEY);
-    view.set();
+    EXPECT_EQ(view.set(), 0);
     Record recipe(Table::Recept);
     ASSERT_EQ(view.next(recipe), 0);
     fault::remaining = qEnvironmentVariable("LURM_TEST_ANSWERS").toInt();
@@ -616,7 +617,7 @@ TEST(Integrity, KilledWritesRecoverWholeUnderAnotherPath) {
     WorkDir work;
     QString dir = root.filePath(QStringLiteral("data-0"));
     ASSERT_TRUE(QDir().mkpath(dir));
-    store().setDirectory(dir);
+    useTablesIn(dir);
     FakePresenter presenter;
     fillOrdersAndRecipes();
     int moves = 0;
@@ -633,7 +634,7 @@ TEST(Integrity, KilledWritesRecoverWholeUnderAnotherPath) {
             const QString moved = root.filePath(QStringLiteral("data-%1").arg(++moves));
             ASSERT_TRUE(QDir().rename(dir, moved));
             dir = moved;
-            store().setDirectory(dir);
+            useTablesIn(dir);
             expectOrdersWhole();
             expectRecipesWhole();
             if (HasFailure())
@@ -662,9 +663,9 @@ TEST(Integrity, KilledWritesRecoverWholeUnderAnotherPath) {
     stray.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
                       QFileDevice::FileModificationTime);
     stray.close();
-    store().setDirectory(dir);
+    useTablesIn(dir);
     ASSERT_GT(leftSuperJournals(dir), 1);
     ASSERT_EQ(store().open(Table::Nezaj), 0);
     EXPECT_EQ(leftSuperJournals(dir), 0);
-    store().close(Table::Nezaj);
+    std::ignore = store().close(Table::Nezaj);
 }

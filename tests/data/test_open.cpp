@@ -4,6 +4,7 @@
 
 #include "child_process.h"
 #include "data/open.h"
+#include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
 #include "fake_presenter.h"
 #include "sqlite_file.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 #include <sys/stat.h>
+#include <tuple>
 
 using namespace lurm;
 using namespace lurm::test;
@@ -29,14 +31,14 @@ Store& store() {
 }
 
 QString regionFile(const WorkDir& dir) {
-    return dir.file(store().fileName(Table::Region));
+    return dir.file(SqliteStore::instance().fileName(Table::Region));
 }
 
 // Creates an empty table file and leaves it closed.
 void createClosed(Table t) {
-    ASSERT_EQ(store().create(t), 0) << qPrintable(describe(currentError()));
+    ASSERT_EQ(store().create(t), 0);
     if (store().isOpen(t))
-        store().close(t);
+        std::ignore = store().close(t);
 }
 
 // Drops one of the key indexes of a closed table file with plain SQL.
@@ -91,8 +93,8 @@ TEST(CountedOpen, MissingFilesAreCreatedSilentlyAndFoundLater) {
     EXPECT_FALSE(store().isOpen(Table::Region));
     EXPECT_FALSE(store().isOpen(Table::Magazin));
     EXPECT_TRUE(QFile::exists(regionFile(dir)));
-    EXPECT_TRUE(QFile::exists(dir.file(store().fileName(Table::Magazin))));
-    EXPECT_FALSE(QFile::exists(dir.file(store().fileName(Table::Lurm))));
+    EXPECT_TRUE(QFile::exists(dir.file(SqliteStore::instance().fileName(Table::Magazin))));
+    EXPECT_FALSE(QFile::exists(dir.file(SqliteStore::instance().fileName(Table::Lurm))));
 
     // A later screen finds the file and its records.
     QCoro::waitFor(openCounted(Table::Region));
@@ -208,7 +210,7 @@ TEST(CountedOpen, SecondScreenWaitsForTheOpenInProgress) {
 TEST(GuardedOpen, LockLeftByAnEndedProcessIsFreedWithoutMessage) {
     if (childRole() == QLatin1String("holder")) {
         SqliteFile file(qEnvironmentVariable("LURM_TEST_DIR") + QStringLiteral("/") +
-                        store().fileName(Table::Region));
+                        SqliteStore::instance().fileName(Table::Region));
         const QString table = file.objects("table").first();
         ASSERT_EQ(file.exec(QStringLiteral("BEGIN EXCLUSIVE; DELETE FROM \"%1\";").arg(table)),
                   SQLITE_OK)
@@ -244,7 +246,8 @@ TEST(GuardedOpen, FileWithAnotherFieldListEndsWithInvalidFile) {
         {"another table's file",
          [](const WorkDir& dir) {
              createClosed(Table::Syrje);
-             ASSERT_TRUE(QFile::copy(dir.file(store().fileName(Table::Syrje)), regionFile(dir)));
+             ASSERT_TRUE(QFile::copy(dir.file(SqliteStore::instance().fileName(Table::Syrje)),
+                                     regionFile(dir)));
          }},
         {"an added field",
          [](const WorkDir& dir) {
@@ -424,10 +427,10 @@ TEST(GuardedOpen, ATableFileDeletedOrReplacedWhileOpenIsReportedSo) {
         }
         Record r(Table::Region);
         r.setText(REG::REGION, QStringLiteral("Север"));
-        EXPECT_EQ(store().add(r), Err::FileSystem);
-        EXPECT_EQ(describe(currentError()),
-                  QStringLiteral("File deleted or replaced while open (2)"));
-        store().close(Table::Region);
+        const StoreError added = store().add(r);
+        EXPECT_EQ(added.code, Err::FileSystem);
+        EXPECT_EQ(describe(added), QStringLiteral("File deleted or replaced while open (2)"));
+        std::ignore = store().close(Table::Region);
     }
 }
 
@@ -446,7 +449,7 @@ TEST(GuardedOpen, DamagedIndexPageFoundByAReadIsRebuiltWhenTheUserAgrees) {
     releaseCounted(Table::Magazin);
 
     // Random bytes over a page of the shops' key, as a failing disk leaves them.
-    const QString file = dir.file(store().fileName(Table::Magazin));
+    const QString file = dir.file(SqliteStore::instance().fileName(Table::Magazin));
     const int page = SqliteFile(file)
                          .column(QStringLiteral("SELECT max(pageno) FROM dbstat WHERE name = "
                                                 "'mag_mag_key' AND pagetype = 'leaf'"))
@@ -469,17 +472,17 @@ TEST(GuardedOpen, DamagedIndexPageFoundByAReadIsRebuiltWhenTheUserAgrees) {
         View v(Table::Magazin, MAG::MAG_KEY);
         Record r(Table::Magazin);
         int n = 0;
-        int code;
+        StoreError code;
         while ((code = v.next(r)) == 0)
             ++n;
-        return std::pair{code, n};
+        return std::pair{code.code, n};
     };
     const auto [code, read] = readAll();
     ASSERT_EQ(code, Err::KeysInvalid) << "the records are whole: only the key is damaged";
     Q_UNUSED(read);
 
     presenter.script({Button::Yes});
-    EXPECT_TRUE(QCoro::waitFor(offerKeyRebuild(Table::Magazin)));
+    EXPECT_TRUE(QCoro::waitFor(offerKeyRebuild(Table::Magazin, StoreError{code})));
     ASSERT_EQ(presenter.boxes.size(), 1u);
     EXPECT_EQ(presenter.boxes[0].number, 2);
     EXPECT_TRUE(presenter.halts.isEmpty());

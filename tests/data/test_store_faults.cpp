@@ -60,7 +60,8 @@ void seedTables() {
 
 Record stored(const QString& shop) {
     Record r(Table::Nezaj);
-    orders::findOrder(shop, day, r);
+    bool found = false;
+    EXPECT_EQ(orders::findOrder(shop, day, r, found), 0);
     return r;
 }
 
@@ -71,7 +72,7 @@ QStringList contents() {
     QStringList out;
     for (Table t : {Table::Nezaj, Table::Prais}) {
         View view(t, 0);
-        view.set();
+        EXPECT_EQ(view.set(), 0);
         Record r(t);
         while (view.next(r) == Err::None)
             out << (t == Table::Nezaj ? QStringLiteral("order %1 %2")
@@ -110,7 +111,7 @@ int runOperation(const QString& name) {
     }
     if (name == QLatin1String("change order")) {
         Record r = stored(QStringLiteral("Весна"));
-        store.watch(r);
+        EXPECT_EQ(store.watch(r), 0);
         const Record before = r;
         r.setDecimal(NEZ::SHTUK, Decimal::fromUnits(9, 0), 1);
         r.setDecimal(NEZ::SHTUK, Decimal(), 2);

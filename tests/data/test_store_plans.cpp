@@ -3,8 +3,8 @@
 // direction and from every place, what writes through a view re-read, and the totals.
 
 #include "data/filter.h"
-#include "data/store.h"
 #include "data/sqlite/diagnostics.h"
+#include "data/store.h"
 #include "sqlite_file.h"
 #include "work_dir.h"
 
@@ -42,10 +42,10 @@ void registerTestVariables() {
     registerVariable(QStringLiteral("reg"), [] { return QVariant(vars().reg); });
 }
 
-SqlFilter filter(const char* text, Table t) {
+Filter filter(const char* text, Table t) {
     const CompiledFilter f = compileFilter(QString::fromUtf8(text), t);
     EXPECT_TRUE(f.ok()) << f.errorText.toStdString();
-    return f.sql;
+    return f.filter;
 }
 
 const std::int64_t day0 = QDate(2024, 3, 1).toJulianDay();
@@ -212,9 +212,10 @@ bool passes(const Case& c, const Record& r) {
 std::vector<std::int64_t> readAll(View& v, bool forward) {
     std::vector<std::int64_t> ids;
     Record r(v.table());
-    while ((forward ? v.next(r) : v.previous(r)) == 0)
+    StoreError read;
+    while ((read = forward ? v.next(r) : v.previous(r)) == 0)
         ids.push_back(r.rowId());
-    EXPECT_EQ(currentError().code, Err::NoRecord);
+    EXPECT_EQ(read.code, Err::NoRecord);
     return ids;
 }
 
@@ -235,7 +236,7 @@ protected:
 TEST_F(StorePlans, EveryScreenFilterReadsThroughAnIndexRange) {
     for (const Case& c : cases) {
         View v(c.table, c.key, filter(c.filter, c.table));
-        ASSERT_EQ(v.set(), 0) << c.name << ": " << describe(currentError()).toStdString();
+        ASSERT_EQ(v.set(), 0) << c.name << ": ";
         expectPlan(c, v);
     }
 }
@@ -274,7 +275,7 @@ TEST_F(StorePlans, FilteredReadsGiveTheMatchesInKeyOrderFromEveryPlace) {
         ASSERT_EQ(v.next(r), 0);
         const auto first = std::ranges::find_if(want, [&](std::int64_t id) {
             Record w(c.table);
-            store().reget(w, id);
+            EXPECT_EQ(store().reget(w, id), 0);
             return keyValues(c.key, w, false) == keyValues(c.key, at, false);
         });
         ASSERT_NE(first, want.end());
@@ -294,7 +295,7 @@ TEST_F(StorePlans, PlansAreTheSameWithAndWithoutStatistics) {
         QStringList all;
         for (const Case& c : cases) {
             View v(c.table, c.key, filter(c.filter, c.table));
-            v.set();
+            EXPECT_EQ(v.set(), 0);
             all << planText(diagnostics::explainRead(v));
         }
         return all;
@@ -317,7 +318,7 @@ TEST_F(StorePlans, AFileWithoutAFilterIndexGetsItOnOpenWithoutAQuestion) {
         SqliteFile f(dir.file(QStringLiteral("PRAIS.db")));
         ASSERT_EQ(f.exec(QStringLiteral("DROP INDEX pra_aux_region_data")), SQLITE_OK);
     }
-    ASSERT_EQ(store().open(Table::Prais), 0) << describe(currentError()).toStdString();
+    ASSERT_EQ(store().open(Table::Prais), 0);
     SqliteFile f(dir.file(QStringLiteral("PRAIS.db")));
     EXPECT_TRUE(f.objects("index").contains(QStringLiteral("pra_aux_region_data")));
 }
@@ -395,7 +396,7 @@ TEST_F(StorePlans, TotalsByProductOfADayAndOfAPeriod) {
     ASSERT_EQ(store().add(odd), 0);
     for (const Case& c : {cases[0], cases[10], cases[7]}) {
         SCOPED_TRACE(c.name);
-        const SqlFilter f = filter(c.filter, Table::Prais);
+        const Filter f = filter(c.filter, Table::Prais);
         std::map<QString, std::pair<std::int64_t, std::int64_t>> want; // sum, count
         std::int64_t wantRecords = 0;
         View all(Table::Prais, -1);
@@ -409,10 +410,11 @@ TEST_F(StorePlans, TotalsByProductOfADayAndOfAPeriod) {
             }
         std::vector<GroupSum> groups;
         std::int64_t records = -1;
-        ASSERT_EQ(store().sumBy(Table::Prais, f, PRA::LURM, PRA::SHTUK, groups, records), 0)
-            << describe(currentError()).toStdString();
+        ASSERT_EQ(store().sumBy(Table::Prais, f, PRA::LURM, PRA::SHTUK, groups, records), 0);
         EXPECT_EQ(records, wantRecords);
-        EXPECT_EQ(store().count(Table::Prais, f), wantRecords);
+        std::int64_t counted = -1;
+        EXPECT_EQ(store().count(Table::Prais, f, counted), 0);
+        EXPECT_EQ(counted, wantRecords);
         ASSERT_EQ(groups.size(), want.size());
         auto w = want.begin();
         for (const GroupSum& g : groups) {

@@ -5,6 +5,7 @@
 // (child_process.h), told its part by the role string.
 
 #include "child_process.h"
+#include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
 #include "sqlite_file.h"
 #include "work_dir.h"
@@ -31,11 +32,11 @@ QStringList roleWords() {
 }
 
 void enterChildDirectory() {
-    store().setDirectory(qEnvironmentVariable("LURM_TEST_DIR"));
+    useTablesIn(qEnvironmentVariable("LURM_TEST_DIR"));
 }
 
-void sayResult(const char* what, int code) {
-    std::printf("%s %d %d\n", what, code, currentError().fsCode);
+void sayResult(const char* what, const StoreError& e) {
+    std::printf("%s %d %d\n", what, e.code, e.fsCode);
     std::fflush(stdout);
 }
 
@@ -159,9 +160,10 @@ TEST(StoreStations, TransactionWaitsOnlyForTheFilesItNeeds) {
     ChildProcess writer(ChildOptions(QStringLiteral("write"), dir.path()));
     ASSERT_TRUE(writer.waitForLine(QStringLiteral("writing")));
 
-    EXPECT_EQ(store().begin({Table::Nezaj, Table::Prais}, 300), Err::Locked);
+    const StoreError begun = store().begin({Table::Nezaj, Table::Prais}, 300);
+    EXPECT_EQ(begun.code, Err::Locked);
     EXPECT_FALSE(store().inTransaction());
-    EXPECT_FALSE(currentError().text.isEmpty());
+    EXPECT_FALSE(begun.text.isEmpty());
     EXPECT_EQ(store().records(Table::Prais), 0) << "reading is not blocked";
 
     ASSERT_EQ(store().begin({Table::Nezaj}, 300), 0);
@@ -217,13 +219,11 @@ TEST(StoreStations, FileSystemErrorShowsTheSystemText) {
     ASSERT_EQ(store().create(Table::Region), 0);
     QFile::remove(dir.file(QStringLiteral("REGION.db")));
     ASSERT_TRUE(QDir().mkdir(dir.file(QStringLiteral("REGION.db"))));
-    const int code = store().open(Table::Region);
-    ASSERT_EQ(code, Err::FileSystem);
-    EXPECT_EQ(currentError().text, QStringLiteral("File System Error"));
-    EXPECT_NE(currentError().fsCode, 0);
-    EXPECT_TRUE(
-        describe(currentError()).endsWith(QStringLiteral(" (%1)").arg(currentError().fsCode)))
-        << describe(currentError()).toStdString();
+    const StoreError opened = store().open(Table::Region);
+    ASSERT_EQ(opened.code, Err::FileSystem);
+    EXPECT_EQ(opened.text, QStringLiteral("File System Error"));
+    EXPECT_NE(opened.fsCode, 0);
+    EXPECT_TRUE(describe(opened).endsWith(QStringLiteral(" (%1)").arg(opened.fsCode)));
 }
 
 TEST(StoreStations, KilledWriterLeavesBothFilesOrNeither) {

@@ -2,6 +2,7 @@
 // the warnings that end the application.
 
 #include "child_process.h"
+#include "data/store.h"
 #include "data/store_error.h"
 #include "data/warnings.h"
 #include "fake_presenter.h"
@@ -31,7 +32,7 @@ struct Case {
     int endsOn;
 };
 
-// The current error of every case is report(32, "File Is Locked  "), shown as
+// The error of every case is {32, "File Is Locked  "}, shown as
 // "File Is Locked (32)"; names come padded to show that trailing blanks are removed.
 const Case cases[] = {
     {1, "REGION.db  ", "", "Invalid File", Icon::Exclamation,
@@ -93,9 +94,9 @@ QString qs(const char* s) {
     return QString::fromUtf8(s);
 }
 
-QString shownError(int number) {
-    // Warning 17 shows E between "An error (" and ") was experienced".
-    const QString text = composeWarning(Warning(number), QStringLiteral("F")).text;
+// The error as warning 17 shows it, between "An error (" and ") was experienced".
+QString shownError(const StoreError& e) {
+    const QString text = composeWarning(Warning::DeleteError, e, QStringLiteral("F")).text;
     const auto start = text.indexOf(QLatin1Char('(')) + 1;
     return text.mid(start, text.indexOf(QStringLiteral(") was experienced")) - start);
 }
@@ -103,9 +104,9 @@ QString shownError(int number) {
 } // namespace
 
 TEST(WarningCatalogue, EveryWarningHasItsCaptionIconTextAndButtons) {
+    const StoreError locked{Err::Locked, QStringLiteral("File Is Locked  ")};
     for (const Case& c : cases) {
-        report(Err::Locked, QStringLiteral("File Is Locked  "));
-        const WarningBox b = composeWarning(Warning(c.number), qs(c.name), qs(c.second));
+        const WarningBox b = composeWarning(Warning(c.number), locked, qs(c.name), qs(c.second));
         SCOPED_TRACE(c.number);
         EXPECT_EQ(b.number, c.number);
         EXPECT_EQ(b.caption, qs(c.caption));
@@ -120,61 +121,43 @@ TEST(WarningCatalogue, EveryWarningHasItsCaptionIconTextAndButtons) {
 
 TEST(WarningCatalogue, UpdateErrorSaysChangedByAnotherStationFor0And89) {
     const QString changed = QStringLiteral("This record was changed by another station.");
-    reportOk();
-    EXPECT_EQ(composeWarning(Warning::UpdateError, QStringLiteral("lurm")).text, changed);
-    report(Err::RecordChanged, QStringLiteral("Record Changed By Another Station"));
-    EXPECT_EQ(composeWarning(Warning::UpdateError, QStringLiteral("lurm")).text, changed);
-
-    // The code tested is the saved one when an error was saved.
-    report(Err::RecordChanged, QStringLiteral("Record Changed By Another Station"));
-    saveCurrentError();
-    report(Err::AccessDenied, QStringLiteral("Access Denied"));
-    EXPECT_EQ(composeWarning(Warning::UpdateError, QStringLiteral("lurm")).text, changed);
-    EXPECT_EQ(composeWarning(Warning::UpdateError, QStringLiteral("lurm")).text,
+    const QString lurm = QStringLiteral("lurm");
+    EXPECT_EQ(composeWarning(Warning::UpdateError, {}, lurm).text, changed);
+    const StoreError changedElsewhere{Err::RecordChanged,
+                                      QStringLiteral("Record Changed By Another Station")};
+    EXPECT_EQ(composeWarning(Warning::UpdateError, changedElsewhere, lurm).text, changed);
+    const StoreError denied{Err::AccessDenied, QStringLiteral("Access Denied")};
+    EXPECT_EQ(composeWarning(Warning::UpdateError, denied, lurm).text,
               QStringLiteral("An error (Access Denied (5)) was experienced when attempting to "
                              "update a record from the file.  Probable Cause: lurm."));
 }
 
-TEST(WarningCatalogue, SavedErrorIsShownOnceThenTheCurrentError) {
-    report(Err::Locked, QStringLiteral("File Is Locked"));
-    saveCurrentError();
-    report(Err::None, QStringLiteral("No Error"));
-    EXPECT_EQ(shownError(17), QStringLiteral("File Is Locked (32)"));
-    EXPECT_EQ(savedError().code, 0);
-    EXPECT_TRUE(savedError().text.isEmpty());
-    EXPECT_EQ(savedError().fsCode, 0);
-    EXPECT_TRUE(savedError().fsText.isEmpty());
-    EXPECT_EQ(shownError(17), QStringLiteral("No Error (0)"));
-    // A warning without E consumes the saved error just the same.
-    report(Err::Locked, QStringLiteral("File Is Locked"));
-    saveCurrentError();
-    report(Err::AccessDenied, QStringLiteral("Access Denied"));
-    composeWarning(Warning::ChangedElsewhere);
-    EXPECT_EQ(shownError(17), QStringLiteral("Access Denied (5)"));
+// Each warning shows the error it is given, whatever another operation reported meanwhile.
+TEST(WarningCatalogue, TheErrorGivenIsTheErrorShown) {
+    const StoreError locked{Err::Locked, QStringLiteral("File Is Locked")};
+    Store& store = Store::instance(); // no table open: every operation fails on its own
+    EXPECT_EQ(store.close(Table::Region).code, Err::NotOpen);
+    EXPECT_EQ(shownError(locked), QStringLiteral("File Is Locked (32)"));
+    EXPECT_EQ(shownError({}), QStringLiteral(" (0)"));
 }
 
 TEST(WarningCatalogue, FileSystemErrorShowsTheSystemsTextAndCode) {
-    report(Err::FileSystem, QStringLiteral("File System Error"), 13,
-           QStringLiteral("Permission denied   "));
-    EXPECT_EQ(shownError(17), QStringLiteral("Permission denied (13)"));
-
-    report(Err::FileSystem, QStringLiteral("File System Error"), 28,
-           QStringLiteral("No space left on device"));
-    saveCurrentError();
-    report(Err::Locked, QStringLiteral("File Is Locked"));
-    EXPECT_EQ(shownError(17), QStringLiteral("No space left on device (28)"));
+    EXPECT_EQ(shownError({Err::FileSystem, QStringLiteral("File System Error"), 13,
+                          QStringLiteral("Permission denied   ")}),
+              QStringLiteral("Permission denied (13)"));
+    EXPECT_EQ(shownError({Err::FileSystem, QStringLiteral("File System Error"), 28,
+                          QStringLiteral("No space left on device")}),
+              QStringLiteral("No space left on device (28)"));
 }
 
 TEST(WarningCatalogue, ErrorTextIsCutAt150Characters) {
-    report(Err::AccessDenied, QString(145, QLatin1Char('x')));
     const QString full = QString(145, QLatin1Char('x')) + QStringLiteral(" (5)");
-    EXPECT_EQ(shownError(17), full); // 149 characters: whole
-
-    report(Err::AccessDenied, QString(148, QLatin1Char('x')));
-    EXPECT_EQ(shownError(17), QString(148, QLatin1Char('x')) + QStringLiteral(" ("));
-
-    report(Err::AccessDenied, QString(300, QLatin1Char('y')));
-    EXPECT_EQ(composeWarning(Warning::FileAccessError, QStringLiteral("REGION.db")).text,
+    EXPECT_EQ(shownError({Err::AccessDenied, QString(145, QLatin1Char('x'))}),
+              full); // 149 characters: whole
+    EXPECT_EQ(shownError({Err::AccessDenied, QString(148, QLatin1Char('x'))}),
+              QString(148, QLatin1Char('x')) + QStringLiteral(" ("));
+    const StoreError longText{Err::AccessDenied, QString(300, QLatin1Char('y'))};
+    EXPECT_EQ(composeWarning(Warning::FileAccessError, longText, QStringLiteral("REGION.db")).text,
               QStringLiteral("File (REGION.db) could not be opened.  Error: ") +
                   QString(150, QLatin1Char('y')) + QStringLiteral("."));
 }
@@ -182,11 +165,11 @@ TEST(WarningCatalogue, ErrorTextIsCutAt150Characters) {
 TEST(WarningCatalogue, WarnReturnsTheButtonPressed) {
     FakePresenter presenter;
     presenter.script({Button::No, Button::Yes, Button::Ok});
-    reportOk();
-    EXPECT_EQ(QCoro::waitFor(warn(Warning::UpdateRetry)), Button::No);
-    EXPECT_EQ(QCoro::waitFor(warn(Warning::InvalidKey, QStringLiteral("REGION.db"))), Button::Yes);
-    EXPECT_EQ(QCoro::waitFor(warn(Warning::ChangedElsewhere)), Button::Ok);
-    EXPECT_EQ(QCoro::waitFor(warn(Warning::DeleteRetry)),
+    EXPECT_EQ(QCoro::waitFor(warn(Warning::UpdateRetry, {})), Button::No);
+    EXPECT_EQ(QCoro::waitFor(warn(Warning::InvalidKey, {}, QStringLiteral("REGION.db"))),
+              Button::Yes);
+    EXPECT_EQ(QCoro::waitFor(warn(Warning::ChangedElsewhere, {})), Button::Ok);
+    EXPECT_EQ(QCoro::waitFor(warn(Warning::DeleteRetry, {})),
               Button::Cancel); // script used up: the default
     ASSERT_EQ(presenter.boxes.size(), 4u);
     EXPECT_EQ(presenter.boxes[1].caption, QStringLiteral("Invalid Key"));
@@ -194,8 +177,9 @@ TEST(WarningCatalogue, WarnReturnsTheButtonPressed) {
 }
 
 TEST(WarningCatalogue, WithoutPresenterTheDefaultButtonIsTaken) {
-    EXPECT_EQ(QCoro::waitFor(warn(Warning::UpdateRetry)), Button::Cancel);
-    EXPECT_EQ(QCoro::waitFor(warn(Warning::InvalidKey, QStringLiteral("REGION.db"))), Button::Yes);
+    EXPECT_EQ(QCoro::waitFor(warn(Warning::UpdateRetry, {})), Button::Cancel);
+    EXPECT_EQ(QCoro::waitFor(warn(Warning::InvalidKey, {}, QStringLiteral("REGION.db"))),
+              Button::Yes);
 }
 
 // Each ending warning, in a child process: the box, then the "Halt" box with the final
@@ -204,7 +188,7 @@ TEST(WarningCatalogue, EndingWarningsHaltWithTheirFinalText) {
     if (!childRole().isEmpty()) {
         FakePresenter presenter;
         enterChild(presenter);
-        QCoro::waitFor(warn(Warning(childRole().toInt()), QStringLiteral("LURM.db")));
+        QCoro::waitFor(warn(Warning(childRole().toInt()), {}, QStringLiteral("LURM.db")));
         say("RETURNED");
         return;
     }

@@ -2,6 +2,7 @@
 // clicks, the wheel and the thumb as a user drives them.
 
 #include "data/open.h"
+#include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
 #include "engine/list_engine.h"
 #include "engine/page_model.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <sqlite3.h>
+#include <tuple>
 
 using namespace lurm;
 
@@ -200,7 +202,7 @@ TEST_F(ListWindowTest, ScrollBarShowsOnlyWhenThePageIsFull) {
     for (int n : {v - 1, v}) {
         Record r(Table::Region);
         for (View all(Table::Region, REG::REG_KEY); all.next(r) == 0;)
-            Store::instance().remove(r);
+            EXPECT_EQ(Store::instance().remove(r), 0);
         addNumbered(n);
         openList();
         EXPECT_EQ(list->model()->rowCount(), n);
@@ -475,7 +477,7 @@ TEST_F(ListWindowTest, ReadErrorWarnsAndClosesTheList) {
     addNumbered(40);
     openList(Request::Select);
     // Another part of the program closes the table under the list: the next read fails.
-    Store::instance().close(Table::Region);
+    std::ignore = Store::instance().close(Table::Region);
     scriptAnswer(Button::Ok);
     key(Qt::Key_PageDown);
     ASSERT_FALSE(shownBoxes().empty());
@@ -507,7 +509,8 @@ TEST_F(ListWindowTest, DamagedKeyFoundByAReadIsRebuiltAndTheListGoesOn) {
     ASSERT_EQ(Store::instance().commit(), 0);
     releaseCounted(Table::Region);
     // Random bytes over every page of the regions' key, as a failing disk leaves them.
-    const QString file = QDir(Store::instance().directory()).filePath(QStringLiteral("REGION.db"));
+    const QString file =
+        QDir(SqliteStore::instance().directory()).filePath(QStringLiteral("REGION.db"));
     std::vector<int> pages;
     {
         sqlite3* db = nullptr;

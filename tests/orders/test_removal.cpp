@@ -5,6 +5,7 @@
 #include "../data/fake_presenter.h"
 #include "../data/sqlite_file.h"
 #include "data/open.h"
+#include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
 #include "orders/removal.h"
 #include "work_dir.h"
@@ -62,14 +63,14 @@ Contents contents(int perOrder) {
     Contents c;
     std::map<std::pair<QString, std::int64_t>, int> linesOf;
     View lines(Table::Prais, -1);
-    lines.set();
+    EXPECT_EQ(lines.set(), 0);
     Record line(Table::Prais);
     while (lines.next(line) == Err::None) {
         ++c.lines[line.number(PRA::DATA)];
         ++linesOf[{line.text(PRA::MAGAZIN), line.number(PRA::DATA)}];
     }
     View orders(Table::Nezaj, -1);
-    orders.set();
+    EXPECT_EQ(orders.set(), 0);
     Record order(Table::Nezaj);
     int ordersSeen = 0;
     while (orders.next(order) == Err::None) {
@@ -134,7 +135,7 @@ TEST(Removal, AFailureUndoesTheWholeRemoval) {
     WorkDir dir;
     seedOrders(3, 3, 4);
     {
-        SqliteFile file(dir.file(store().fileName(Table::Prais)));
+        SqliteFile file(dir.file(SqliteStore::instance().fileName(Table::Prais)));
         ASSERT_EQ(file.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON \"%1\" WHEN "
                                            "old.shtuk = 3 AND old.data = %2 BEGIN "
                                            "SELECT RAISE(ABORT, 'refused'); END")

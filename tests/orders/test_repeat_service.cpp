@@ -126,11 +126,15 @@ TEST_F(RepeatService, ThePreviousOrderIsTheShopsOwnLatestBeforeTheDay) {
     order("ВЕСНА", day - 3, {{"Батон", 9}});
     order("Весна", day, {{"Батон", 4}});
     orders::EarlierOrder earlier;
-    ASSERT_EQ(orders::lastOrderBefore(qs("Весна"), day, places(), earlier), 1);
+    bool found = false;
+    ASSERT_EQ(orders::lastOrderBefore(qs("Весна"), day, places(), earlier, found), 0);
+    EXPECT_TRUE(found);
     EXPECT_EQ(earlier.date, day - 3);
     EXPECT_EQ(placed(earlier.quantities), QStringList{"3:3"});
-    EXPECT_EQ(orders::lastOrderBefore(qs("Весна"), day - 5, places(), earlier), 0);
-    EXPECT_EQ(orders::lastOrderBefore(qs("Весн"), day, places(), earlier), 0);
+    EXPECT_EQ(orders::lastOrderBefore(qs("Весна"), day - 5, places(), earlier, found), 0);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(orders::lastOrderBefore(qs("Весн"), day, places(), earlier, found), 0);
+    EXPECT_FALSE(found);
 }
 
 TEST_F(RepeatService, ADayCopyTakesTheShopsThatHaveNotOrderedAndStillExist) {

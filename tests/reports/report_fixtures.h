@@ -8,7 +8,9 @@
 #include "reports/report_run.h"
 
 #include <QString>
+#include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
+#include <tuple>
 #include <vector>
 
 namespace lurm::test {
@@ -27,11 +29,11 @@ struct Product {
 inline void storeProducts(const std::vector<Product>& products) {
     Store& store = Store::instance();
     if (!store.isOpen(Table::Lurm)) {
-        store.create(Table::Lurm);
-        store.open(Table::Lurm);
+        EXPECT_EQ(store.create(Table::Lurm), 0);
+        EXPECT_EQ(store.open(Table::Lurm), 0);
     }
     Record r(Table::Lurm);
-    store.begin({Table::Lurm}, 2000); // one commit for all, not one per product
+    EXPECT_EQ(store.begin({Table::Lurm}, 2000), 0); // one commit for all, not one per product
     int n = 0;
     for (const Product& p : products) {
         r.clear();
@@ -44,10 +46,10 @@ inline void storeProducts(const std::vector<Product>& products) {
         r.setText(LUR::STYC, p.unit);
         r.setText(LUR::SORT, p.grade);
         r.setText(LUR::STAND, p.standard);
-        store.add(r);
+        EXPECT_EQ(store.add(r), 0);
     }
-    store.commit();
-    store.close(Table::Lurm);
+    EXPECT_EQ(store.commit(), 0);
+    std::ignore = store.close(Table::Lurm);
 }
 
 struct OrderLine {
@@ -60,10 +62,10 @@ struct OrderLine {
 // Creates PRAIS and stores `lines` in it, in this order; the table is closed afterwards.
 inline void storeOrderLines(const std::vector<OrderLine>& lines) {
     Store& store = Store::instance();
-    store.create(Table::Prais);
-    store.open(Table::Prais);
+    EXPECT_EQ(store.create(Table::Prais), 0);
+    EXPECT_EQ(store.open(Table::Prais), 0);
     Record r(Table::Prais);
-    store.begin({Table::Prais}, 2000);
+    EXPECT_EQ(store.begin({Table::Prais}, 2000), 0);
     for (const OrderLine& l : lines) {
         r.clear();
         r.setNumber(PRA::DATA, l.date);
@@ -71,10 +73,10 @@ inline void storeOrderLines(const std::vector<OrderLine>& lines) {
         r.setText(PRA::MAGAZIN, l.shop);
         r.setText(PRA::LURM, l.product);
         r.setDecimal(PRA::SHTUK, Decimal(l.pieces));
-        store.add(r);
+        EXPECT_EQ(store.add(r), 0);
     }
-    store.commit();
-    store.close(Table::Prais);
+    EXPECT_EQ(store.commit(), 0);
+    std::ignore = store.close(Table::Prais);
 }
 
 // What a replaced preview saw.

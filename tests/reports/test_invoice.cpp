@@ -12,6 +12,7 @@
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace lurm;
 using namespace lurm::test;
@@ -37,8 +38,8 @@ PreviewSeen printInvoice(const WorkDir& dir, ShopScope scope, const QString& sho
 
 void storeShops() {
     Store& store = Store::instance();
-    store.create(Table::Magazin);
-    store.open(Table::Magazin);
+    EXPECT_EQ(store.create(Table::Magazin), 0);
+    EXPECT_EQ(store.open(Table::Magazin), 0);
     Record r(Table::Magazin);
     r.setText(MAG::MAGAZIN, QStringLiteral("Ромашка"));
     r.setText(MAG::ADREC, QStringLiteral("ул. Цветочная, 5"));
@@ -49,8 +50,8 @@ void storeShops() {
     r.setText(MAG::INN, QStringLiteral("5401010327"));
     r.setText(MAG::OKOHX, QStringLiteral("71100"));
     r.setText(MAG::OKPO, QStringLiteral("40100523"));
-    store.add(r);
-    store.close(Table::Magazin);
+    EXPECT_EQ(store.add(r), 0);
+    std::ignore = store.close(Table::Magazin);
 }
 
 const std::vector<Product> products = {

@@ -14,6 +14,7 @@
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace lurm;
 using namespace lurm::test;
@@ -72,8 +73,8 @@ struct Order {
 
 void storeOrders(const std::vector<Order>& orders) {
     Store& store = Store::instance();
-    store.create(Table::Nezaj);
-    store.open(Table::Nezaj);
+    EXPECT_EQ(store.create(Table::Nezaj), 0);
+    EXPECT_EQ(store.open(Table::Nezaj), 0);
     Record r(Table::Nezaj);
     for (const Order& o : orders) {
         r.clear();
@@ -85,7 +86,7 @@ void storeOrders(const std::vector<Order>& orders) {
             r.setDecimal(NEZ::SHTUK, Decimal(n), place);
         ASSERT_EQ(store.add(r), 0);
     }
-    store.close(Table::Nezaj);
+    std::ignore = store.close(Table::Nezaj);
 }
 
 reports::ReportInput sheetInput() {
@@ -192,14 +193,14 @@ reports::ReportInput invoiceInput() {
 
 void storeShop() {
     Store& store = Store::instance();
-    store.create(Table::Magazin);
-    store.open(Table::Magazin);
+    EXPECT_EQ(store.create(Table::Magazin), 0);
+    EXPECT_EQ(store.open(Table::Magazin), 0);
     Record shop(Table::Magazin);
     shop.setText(MAG::MAGAZIN, QStringLiteral("Ромашка"));
     shop.setText(MAG::ADREC, QStringLiteral("ул. Ленина, 5"));
     shop.setText(MAG::INN, QStringLiteral("6625099999"));
-    store.add(shop);
-    store.close(Table::Magazin);
+    EXPECT_EQ(store.add(shop), 0);
+    std::ignore = store.close(Table::Magazin);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <tuple>
 
 using namespace lurm;
 using namespace lurm::test;
@@ -30,8 +31,8 @@ struct Recipe {
 // Creates RECEPT and stores `recipes` in it; the table is closed again afterwards.
 void storeRecipes(const std::vector<Recipe>& recipes) {
     Store& store = Store::instance();
-    store.create(Table::Recept);
-    store.open(Table::Recept);
+    EXPECT_EQ(store.create(Table::Recept), 0);
+    EXPECT_EQ(store.open(Table::Recept), 0);
     Record r(Table::Recept);
     for (const Recipe& recipe : recipes) {
         r.clear();
@@ -39,9 +40,9 @@ void storeRecipes(const std::vector<Recipe>& recipes) {
         r.setDecimal(REC::VES, *Decimal::parse(QString::fromLatin1(recipe.weight)));
         for (const auto& [place, amount] : recipe.perPiece)
             r.setDecimal(REC::RASST, *Decimal::parse(QString::fromLatin1(amount)), place);
-        store.add(r);
+        EXPECT_EQ(store.add(r), 0);
     }
-    store.close(Table::Recept);
+    std::ignore = store.close(Table::Recept);
 }
 
 // The processing window's places and the day's totals by place.

@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace lurm;
 using namespace lurm::reports;
@@ -172,7 +173,7 @@ TEST(ReportRun, AReadErrorIsReportedAndNothingIsShown) {
     // The table goes away under the scan after 30 records.
     job.perRecord = [&](ReportRow&) {
         if (++read == 30)
-            Store::instance().close(Table::Lurm);
+            std::ignore = Store::instance().close(Table::Lurm);
     };
     EXPECT_EQ(QCoro::waitFor(runReport(std::move(job))), RunResult::NotPrinted);
     ASSERT_EQ(shownBoxes().size(), 1u);

@@ -190,7 +190,7 @@ inline void seed(Table t, const std::function<void(Record&)>& fill) {
     withTable(t, [&] {
         Record r(t);
         fill(r);
-        ASSERT_EQ(Store::instance().add(r), 0) << qPrintable(describe(currentError()));
+        ASSERT_EQ(Store::instance().add(r), 0);
     });
 }
 
@@ -199,7 +199,7 @@ inline std::vector<Record> records(Table t, int key = 0) {
     std::vector<Record> all;
     withTable(t, [&] {
         View view(t, key);
-        view.set();
+        EXPECT_EQ(view.set(), 0);
         Record r(t);
         while (view.next(r) == Err::None)
             all.push_back(r);
@@ -250,7 +250,7 @@ inline Record takeRecord(Table t, int key, int field, const QString& value) {
     Record r(t);
     r.setText(field, value);
     EXPECT_EQ(Store::instance().get(r, key), 0) << qPrintable(value);
-    Store::instance().watch(r);
+    EXPECT_EQ(Store::instance().watch(r), 0);
     return r;
 }
 

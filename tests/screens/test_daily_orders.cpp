@@ -5,6 +5,7 @@
 #include "data/dates.h"
 #include "data/globals.h"
 #include "data/places.h"
+#include "data/sqlite/sqlite_store.h"
 #include "engine/list_engine.h"
 #include "layouts/order_form.h"
 #include "layouts/processing_list.h"
@@ -228,7 +229,7 @@ TEST_F(OrdersTest, AChangeReplacesTheLinesAndADeleteRemovesThem) {
 TEST_F(OrdersTest, AFailedLineSavesNeitherOrderNorLinesAndWarns) {
     withTable(Table::Prais, [] {}); // creates the file
     {
-        SqliteFile file(dir.file(Store::instance().fileName(Table::Prais)));
+        SqliteFile file(dir.file(SqliteStore::instance().fileName(Table::Prais)));
         ASSERT_EQ(
             file.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" WHEN "
                                      "new.shtuk = 7 BEGIN SELECT RAISE(ABORT, 'refused'); END")

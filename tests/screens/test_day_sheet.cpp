@@ -6,6 +6,7 @@
 #include "data/globals.h"
 #include "data/integrity.h"
 #include "data/places.h"
+#include "data/sqlite/sqlite_store.h"
 #include "demo_bakery.h"
 #include "engine/list_engine.h"
 #include "orders/orders.h"
@@ -350,7 +351,7 @@ TEST_F(SheetTest, ARowChangedByAnotherStationIsNotOverwritten) {
         order.setText(NEZ::MAGAZIN, qs("Весна"));
         order.setNumber(NEZ::DATA, day.toJulianDay());
         ASSERT_EQ(Store::instance().get(order, NEZ::MAG_KEY), 0);
-        Store::instance().watch(order);
+        EXPECT_EQ(Store::instance().watch(order), 0);
         const Record before = order;
         order.setNumber(NEZ::SHTUK, 40, 2);
         ASSERT_EQ(QCoro::waitFor(updateRecord(order, orders::linesAlongside(before, places))),
@@ -413,7 +414,7 @@ TEST_F(SheetTest, ARowChangedByAnotherStationIsNotOverwritten) {
 TEST_F(SheetTest, ARowThatCannotBeSavedKeepsItsTypingAndWarns) {
     withTable(Table::Prais, [] {}); // creates the file
     {
-        SqliteFile file(dir.file(Store::instance().fileName(Table::Prais)));
+        SqliteFile file(dir.file(SqliteStore::instance().fileName(Table::Prais)));
         ASSERT_EQ(
             file.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" WHEN "
                                      "new.shtuk = 7 BEGIN SELECT RAISE(ABORT, 'refused'); END")

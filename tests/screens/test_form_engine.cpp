@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace lurm;
 using namespace lurm::test;
@@ -211,7 +212,7 @@ void otherStationWritesTheShop() {
     ASSERT_EQ(store().get(r, MAG::MAG_KEY), 0);
     r.setText(MAG::ADREC, qs("ул. Садовая, 5"));
     r.setText(MAG::TELEFON, QStringLiteral("222"));
-    ASSERT_EQ(store().put(r), 0) << qPrintable(describe(currentError()));
+    ASSERT_EQ(store().put(r), 0);
     releaseCounted(Table::Magazin);
 }
 
@@ -283,7 +284,7 @@ TEST(FormEngine, AfterAChangeByAnotherStationOkStoresTheValueTypedAgain) {
         r.setText(REG::REGION, qs("Центр"));
         ASSERT_EQ(store().get(r, REG::REG_KEY), 0);
         r.setText(REG::REGION, qs("Север"));
-        ASSERT_EQ(store().put(r), 0) << qPrintable(describe(currentError()));
+        ASSERT_EQ(store().put(r), 0);
         releaseCounted(Table::Region);
         return;
     }
@@ -442,12 +443,12 @@ void holdTheTableInChild(Table t) {
     FakePresenter presenter;
     enterChild(presenter);
     QCoro::waitFor(openCounted(t));
-    ASSERT_EQ(store().begin({t}, transactionWaitMs), 0) << qPrintable(describe(currentError()));
+    ASSERT_EQ(store().begin({t}, transactionWaitMs), 0);
     Record r(t);
     ASSERT_EQ(store().add(r), 0);
     say("HOLDING");
     waitForParent();
-    store().rollback();
+    std::ignore = store().rollback();
     releaseCounted(t);
 }
 

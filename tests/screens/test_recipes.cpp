@@ -6,6 +6,7 @@
 #include "../data/child_process.h"
 #include "../data/sqlite_file.h"
 #include "data/globals.h"
+#include "data/sqlite/sqlite_store.h"
 #include "engine/list_engine.h"
 #include "screen_fixtures.h"
 #include "screens/recipe_composition.h"
@@ -194,7 +195,7 @@ void seedBakery() {
 // Makes the composition-lines file refuse every new line of `rawMaterial`, by a trigger
 // added with plain SQL, as a store failure would refuse it.
 void refuseLinesOf(const WorkDir& dir, const char* rawMaterial) {
-    SqliteFile file(dir.file(Store::instance().fileName(Table::Nerecept)));
+    SqliteFile file(dir.file(SqliteStore::instance().fileName(Table::Nerecept)));
     ASSERT_EQ(file.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" WHEN "
                                        "rtrim(new.syrje) = '%2' BEGIN "
                                        "SELECT RAISE(ABORT, 'refused'); END")
@@ -656,7 +657,7 @@ TEST(Recipes, ARefusedSaveWritesNoLines) {
 
     // The store refuses the recipe: warning 14, the form stays open, nothing is written.
     {
-        SqliteFile file(dir.file(Store::instance().fileName(Table::Recept)));
+        SqliteFile file(dir.file(SqliteStore::instance().fileName(Table::Recept)));
         ASSERT_EQ(file.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" BEGIN "
                                            "SELECT RAISE(ABORT, 'refused'); END")
                                 .arg(file.objects("table").first())),

@@ -4,6 +4,7 @@
 
 #include "../data/sqlite_file.h"
 #include "data/globals.h"
+#include "data/sqlite/sqlite_store.h"
 #include "demo_bakery.h"
 #include "engine/list_engine.h"
 #include "layouts/daily_orders_list.h"
@@ -265,7 +266,7 @@ TEST_F(RepeatTest, ADayStartsFromTheOrdersOfTheSameWeekdayBefore) {
 TEST_F(RepeatTest, ARefusedLineCopiesNothingAndWarns) {
     seedWeekBeforeAndZarya();
     {
-        SqliteFile file(dir.file(Store::instance().fileName(Table::Prais)));
+        SqliteFile file(dir.file(SqliteStore::instance().fileName(Table::Prais)));
         ASSERT_EQ(
             file.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" WHEN "
                                      "new.shtuk = 2 BEGIN SELECT RAISE(ABORT, 'refused'); END")

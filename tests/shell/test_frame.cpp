@@ -1,9 +1,10 @@
 // The frame window: its caption and menu, starting screens from the menu, the window
 // menu, the printer setup, and the orderly end of the application.
 
-#include "data/record.h"
-#include "data/store.h"
 #include "app/app.h"
+#include "data/record.h"
+#include "data/sqlite/sqlite_store.h"
+#include "data/store.h"
 #include "shell/frame.h"
 #include "shell/message_boxes.h"
 #include "shell/positions.h"
@@ -35,6 +36,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 
 using namespace lurm;
 
@@ -401,7 +403,7 @@ void printPositionsFile() {
         findFrame()->menuAction(-5)->trigger();
         scriptAnswer(Button::No); // warning 2 answered No ends the application
         scriptAnswer(Button::Ok); // the "Halt" box
-        auto warning = warn(Warning::InvalidKey, "LURM.db");
+        auto warning = warn(Warning::InvalidKey, {}, "LURM.db");
         Q_UNUSED(warning);
     });
     execFrame();
@@ -416,15 +418,15 @@ void printPositionsFile() {
 //     build/tests/test_frame --gtest_filter=Frame.EveryMenuItemHasItsNumberTextAndTip'
 [[noreturn]] void runScreenshot() {
     QTemporaryDir data;
-    Store::instance().setDirectory(data.path());
-    Store::instance().create(Table::Region);
-    Store::instance().open(Table::Region);
+    useTablesIn(data.path());
+    EXPECT_EQ(Store::instance().create(Table::Region), 0);
+    EXPECT_EQ(Store::instance().open(Table::Region), 0);
     for (const char* name : {"Заречный", "Северный", "Центральный", "Южный"}) {
         Record region(Table::Region);
         region.setText(REG::REGION, QString::fromUtf8(name));
-        Store::instance().add(region);
+        EXPECT_EQ(Store::instance().add(region), 0);
     }
-    Store::instance().close(Table::Region);
+    std::ignore = Store::instance().close(Table::Region);
     prepareApplication();
     QTimer::singleShot(800, [] {
         Frame* frame = findFrame();

@@ -5,6 +5,7 @@
 #include "data/open.h"
 #include "data/places.h"
 #include "data/record.h"
+#include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
 #include "work_dir.h"
 
@@ -144,5 +145,5 @@ TEST(PlaceLoads, AMissingTableIsCreatedEmpty) {
     resetLastChoices();
     Parameters places;
     EXPECT_EQ(QCoro::waitFor(loadProductPlaces(places)), 0);
-    EXPECT_TRUE(QFile::exists(dir.file(Store::instance().fileName(Table::Lurm))));
+    EXPECT_TRUE(QFile::exists(dir.file(SqliteStore::instance().fileName(Table::Lurm))));
 }

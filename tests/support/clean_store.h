@@ -5,18 +5,21 @@
 #include "data/globals.h"
 #include "data/open.h"
 #include "data/store.h"
+#include "store_printing.h"
+
+#include <tuple>
 
 namespace lurm::test {
 
 inline void cleanStore() {
     Store& store = Store::instance();
     if (store.inTransaction())
-        store.rollback();
+        std::ignore = store.rollback();
     for (Table t : allTables) {
         while (useCount(t) > 0)
             releaseCounted(t);
         if (store.isOpen(t))
-            store.close(t);
+            std::ignore = store.close(t);
     }
     resetLastChoices();
 }

@@ -1,20 +1,26 @@
 #include "work_dir.h"
 
-#include "data/store.h"
+#include "data/sqlite/sqlite_store.h"
+
+#include <tuple>
 
 namespace lurm::test {
 
-WorkDir::WorkDir() {
+namespace {
+void closeAll() {
     for (Table t : allTables)
         if (Store::instance().isOpen(t))
-            Store::instance().close(t);
-    Store::instance().setDirectory(m_dir.path());
+            std::ignore = Store::instance().close(t);
+}
+} // namespace
+
+WorkDir::WorkDir() {
+    closeAll();
+    useTablesIn(m_dir.path());
 }
 
 WorkDir::~WorkDir() {
-    for (Table t : allTables)
-        if (Store::instance().isOpen(t))
-            Store::instance().close(t);
+    closeAll();
 }
 
 } // namespace lurm::test

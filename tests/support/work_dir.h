@@ -1,6 +1,8 @@
 #pragma once
 // A temporary working directory for the table files of one test.
 
+#include "store_printing.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -8,7 +10,8 @@ namespace lurm::test {
 
 class WorkDir {
 public:
-    // Creates the directory and points the record store at it (closing any open table).
+    // Creates the directory and makes the SQLite tables there the record store (closing
+    // any open table).
     WorkDir();
     ~WorkDir();
     QString path() const { return m_dir.path(); }

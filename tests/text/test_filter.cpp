@@ -6,6 +6,7 @@
 #include "data/filter_internal.h"
 #include "data/globals.h"
 #include "data/record.h"
+#include "data/sqlite/internal.h"
 #include "data/store.h"
 #include "data/store_error.h"
 #include "data/tables.h"
@@ -56,6 +57,11 @@ const KnownFilter knownFilters[] = {
 
 CompiledFilter compiled(const char* text, Table t = Table::Prais, const FilterVariables& own = {}) {
     return compileFilter(QString::fromUtf8(text), t, own);
+}
+
+// The SQL the SQLite back end runs for a compiled filter.
+storage::SqlFilter sqlOf(const CompiledFilter& c) {
+    return storage::writeSql(c.filter, c.table);
 }
 
 // A table file of plain SQL, laid out as the store lays it out: an id and one column per
@@ -112,7 +118,7 @@ public:
     }
 
     // The ids of the records that pass the filter, its values read now.
-    std::vector<std::int64_t> select(const SqlFilter& f) {
+    std::vector<std::int64_t> select(const storage::SqlFilter& f) {
         const QString where =
             f.condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + f.condition;
         sqlite3_stmt* s =
@@ -126,7 +132,7 @@ public:
         return ids;
     }
 
-    QString plan(const SqlFilter& f) {
+    QString plan(const storage::SqlFilter& f) {
         sqlite3_stmt* s =
             prepare(QStringLiteral("EXPLAIN QUERY PLAN SELECT id FROM t WHERE ") + f.condition);
         QString text;
@@ -174,13 +180,13 @@ TEST(Filter, EveryFilterOfTheApplicationCompiles) {
     for (const KnownFilter& f : knownFilters) {
         const CompiledFilter c = compileFilter(QString::fromUtf8(f.text), f.table);
         ASSERT_TRUE(c.ok()) << f.text << ": " << c.errorText.toStdString();
-        EXPECT_EQ(int(c.sql.arguments.size()), f.parameters) << f.text;
-        EXPECT_EQ(c.sql.condition.count(u'?'), f.parameters) << c.sql.condition.toStdString();
+        EXPECT_EQ(int(sqlOf(c).arguments.size()), f.parameters) << f.text;
+        EXPECT_EQ(sqlOf(c).condition.count(u'?'), f.parameters) << sqlOf(c).condition.toStdString();
     }
     // No filter at all: every record.
     const CompiledFilter none = compileFilter(QStringLiteral("  "), Table::Prais);
     EXPECT_TRUE(none.ok());
-    EXPECT_TRUE(none.sql.condition.isEmpty());
+    EXPECT_TRUE(sqlOf(none).condition.isEmpty());
 }
 
 TEST(Filter, MalformedTextsAndUnknownNamesAreErrors) {
@@ -215,8 +221,8 @@ TEST(Filter, MalformedTextsAndUnknownNamesAreErrors) {
         EXPECT_EQ(f.error, Err::InvalidFilter) << c.text;
         EXPECT_TRUE(f.errorText.contains(QString::fromUtf8(c.mentions)))
             << c.text << " -> " << f.errorText.toStdString();
-        EXPECT_TRUE(f.sql.condition.isEmpty()) << c.text;
-        EXPECT_EQ(currentError().code, Err::InvalidFilter);
+        EXPECT_TRUE(sqlOf(f).condition.isEmpty()) << c.text;
+        EXPECT_EQ(f.failure().code, Err::InvalidFilter);
     }
     for (const char* text : {"NEZ:shtuk=1", "NEZ:shtuk[0]=1", "NEZ:shtuk[31]=1", "NEZ:shtuk[x]=1"})
         EXPECT_EQ(compiled(text, Table::Nezaj).error, Err::InvalidFilter) << text;
@@ -317,7 +323,7 @@ TEST(Filter, NestingSizeAndNumbersAreLimitedSoThatWhatCompilesRuns) {
             continue;
         }
         ASSERT_TRUE(f.ok()) << shown << ": " << f.errorText.left(200).toStdString();
-        EXPECT_EQ(t.select(f.sql), c.selects) << shown;
+        EXPECT_EQ(t.select(sqlOf(f)), c.selects) << shown;
     }
 }
 
@@ -338,8 +344,8 @@ TEST(Filter, VariablesOfAnyValueCompareRightlyAndArgumentsAreCut) {
          {INT64_MAX, INT64_MIN, INT64_MAX / 10000 + 1, -(INT64_MAX / 10000 + 1)}) {
         lastChoices().data = value;
         const bool positive = value > 0;
-        EXPECT_EQ(t.select(below.sql), positive ? (Ids{low, high, fifth}) : Ids{}) << value;
-        EXPECT_EQ(t.select(above.sql), positive ? Ids{} : (Ids{low, high, fifth})) << value;
+        EXPECT_EQ(t.select(sqlOf(below)), positive ? (Ids{low, high, fifth}) : Ids{}) << value;
+        EXPECT_EQ(t.select(sqlOf(above)), positive ? Ids{} : (Ids{low, high, fifth})) << value;
     }
     // Day 2.9 of a month is its day 2, whether the date is built here or in SQLite.
     const std::int64_t year200 = t.add({{"vyhod", 200}});
@@ -348,7 +354,7 @@ TEST(Filter, VariablesOfAnyValueCompareRightlyAndArgumentsAreCut) {
          {"date(5, 2.9, REC:vyhod) = data", "date(5, 2.9, 200) = data and REC:vyhod = 200"}) {
         const CompiledFilter f = compiled(text, Table::Recept);
         ASSERT_TRUE(f.ok()) << f.errorText.toStdString();
-        EXPECT_EQ(t.select(f.sql), Ids{year200}) << text;
+        EXPECT_EQ(t.select(sqlOf(f)), Ids{year200}) << text;
     }
 }
 
@@ -426,7 +432,7 @@ TEST(Filter, WorkedOutOverARecordItSelectsWhatTheSqlSelects) {
             for (std::size_t i = 0; i < records.size(); ++i)
                 if (f.matches(records[i]))
                     matching.push_back(ids[i]);
-            EXPECT_EQ(t.select(f.sql), matching) << text;
+            EXPECT_EQ(t.select(sqlOf(f)), matching) << text;
         }
     }
 }
@@ -459,27 +465,27 @@ TEST(Filter, SelectsTheRecordsOfTheWorkDateShopAndRegion) {
     ASSERT_TRUE(byDate.ok() && byRegion.ok() && byShop.ok());
 
     g.data = d1;
-    EXPECT_EQ(t.select(byDate.sql), (Ids{a, b}));
+    EXPECT_EQ(t.select(sqlOf(byDate)), (Ids{a, b}));
     // The same compiled filter reads the variables again at every load.
     g.data = d2;
-    EXPECT_EQ(t.select(byDate.sql), (Ids{c, e}));
+    EXPECT_EQ(t.select(sqlOf(byDate)), (Ids{c, e}));
     g.data = 0;
-    EXPECT_EQ(t.select(byDate.sql), Ids{});
+    EXPECT_EQ(t.select(sqlOf(byDate)), Ids{});
 
     g.data = d1;
     g.reg = QStringLiteral("Центр");
-    EXPECT_EQ(t.select(byRegion.sql), Ids{a});
+    EXPECT_EQ(t.select(sqlOf(byRegion)), Ids{a});
     // Trailing blanks never count; case does.
     g.data = d2;
     g.mag = QStringLiteral("Хлеб                ");
-    EXPECT_EQ(t.select(byShop.sql), Ids{c});
+    EXPECT_EQ(t.select(sqlOf(byShop)), Ids{c});
     g.mag = QStringLiteral("хлеб");
-    EXPECT_EQ(t.select(byShop.sql), Ids{e});
+    EXPECT_EQ(t.select(sqlOf(byShop)), Ids{e});
     // A value is only ever a value.
     g.mag = QStringLiteral("x' OR '1'='1");
-    EXPECT_EQ(t.select(byShop.sql), Ids{});
+    EXPECT_EQ(t.select(sqlOf(byShop)), Ids{});
     g.mag.clear();
-    EXPECT_EQ(t.select(byShop.sql), Ids{});
+    EXPECT_EQ(t.select(sqlOf(byShop)), Ids{});
 
     // Another window's filter reads that window's parameters, and the last choices only
     // reach filters compiled without parameters of their own.
@@ -491,12 +497,12 @@ TEST(Filter, SelectsTheRecordsOfTheWorkDateShopAndRegion) {
     ASSERT_TRUE(otherByDate.ok() && lastByDate.ok());
     g.data = d2;
     lastChoices().data = 0;
-    EXPECT_EQ(t.select(otherByDate.sql), (Ids{a, b}));
-    EXPECT_EQ(t.select(byDate.sql), (Ids{c, e}));
-    EXPECT_EQ(t.select(lastByDate.sql), Ids{});
+    EXPECT_EQ(t.select(sqlOf(otherByDate)), (Ids{a, b}));
+    EXPECT_EQ(t.select(sqlOf(byDate)), (Ids{c, e}));
+    EXPECT_EQ(t.select(sqlOf(lastByDate)), Ids{});
     lastChoices().data = d2;
-    EXPECT_EQ(t.select(lastByDate.sql), (Ids{c, e}));
-    EXPECT_EQ(t.select(otherByDate.sql), (Ids{a, b}));
+    EXPECT_EQ(t.select(sqlOf(lastByDate)), (Ids{c, e}));
+    EXPECT_EQ(t.select(sqlOf(otherByDate)), (Ids{a, b}));
 }
 
 TEST(Filter, SelectsThePeriodFromItsFirstToItsLastDay) {
@@ -520,19 +526,19 @@ TEST(Filter, SelectsThePeriodFromItsFirstToItsLastDay) {
     g.dn = day(2024, 2, 28);
     g.dk = day(2024, 3, 1);
     g.mag = shop;
-    EXPECT_EQ(t.select(ofShop.sql), (Ids{ids[1], ids[2], ids[3]})); // both ends included
-    EXPECT_EQ(t.select(ofAll.sql), (Ids{ids[1], ids[2], ids[3], other}));
+    EXPECT_EQ(t.select(sqlOf(ofShop)), (Ids{ids[1], ids[2], ids[3]})); // both ends included
+    EXPECT_EQ(t.select(sqlOf(ofAll)), (Ids{ids[1], ids[2], ids[3], other}));
     g.dn = g.dk = day(2024, 2, 29);
-    EXPECT_EQ(t.select(ofShop.sql), Ids{ids[2]});
+    EXPECT_EQ(t.select(sqlOf(ofShop)), Ids{ids[2]});
     g.dn = day(2024, 3, 2);
     g.dk = day(2024, 2, 27); // a period that ends before it begins
-    EXPECT_EQ(t.select(ofAll.sql), Ids{});
+    EXPECT_EQ(t.select(sqlOf(ofAll)), Ids{});
     g.dn = g.dk = 0; // no dates: only the undated line
-    EXPECT_EQ(t.select(ofShop.sql), Ids{undated});
+    EXPECT_EQ(t.select(sqlOf(ofShop)), Ids{undated});
 
     // The date rebuilt from its own parts is the stored date: an index on it serves.
-    EXPECT_TRUE(t.plan(ofAll.sql).contains(QStringLiteral("INDEX t_data (data>? AND data<?)")))
-        << t.plan(ofAll.sql).toStdString();
+    EXPECT_TRUE(t.plan(sqlOf(ofAll)).contains(QStringLiteral("INDEX t_data (data>? AND data<?)")))
+        << t.plan(sqlOf(ofAll)).toStdString();
 }
 
 TEST(Filter, DateFunctionsOverFieldsAgreeWithTheCalendar) {
@@ -569,7 +575,7 @@ TEST(Filter, DateFunctionsOverFieldsAgreeWithTheCalendar) {
         const Case& c = cases[i];
         EXPECT_EQ(dates::date(c.m, c.d, c.y), c.expected) << c.m << "/" << c.d << "/" << c.y;
         lastChoices().data = c.expected;
-        const Ids found = t.select(f.sql);
+        const Ids found = t.select(sqlOf(f));
         EXPECT_NE(std::find(found.begin(), found.end(), ids[i]), found.end())
             << c.m << "/" << c.d << "/" << c.y;
     }
@@ -581,7 +587,7 @@ TEST(Filter, DateFunctionsOverFieldsAgreeWithTheCalendar) {
     const auto select = [&](const char* text) {
         const CompiledFilter c = compiled(text, Table::Nezaj);
         EXPECT_TRUE(c.ok()) << text << ": " << c.errorText.toStdString();
-        Ids found = t.select(c.sql);
+        Ids found = t.select(sqlOf(c));
         std::erase_if(found, [&](std::int64_t id) { return id < dated; });
         return found;
     };
@@ -607,7 +613,7 @@ TEST(Filter, WordsLiteralsAndNumbersOfEveryScale) {
     const auto select = [&](const char* text) {
         const CompiledFilter c = compiled(text, Table::Recept);
         EXPECT_TRUE(c.ok()) << text << ": " << c.errorText.toStdString();
-        return t.select(c.sql);
+        return t.select(sqlOf(c));
     };
     EXPECT_EQ(select("REC:ves > 1.5"), (Ids{mid, heavy}));
     EXPECT_EQ(select("rec:VES = 2"), Ids{heavy});
@@ -625,15 +631,15 @@ TEST(Filter, WordsLiteralsAndNumbersOfEveryScale) {
 TEST(Filter, ThroughAViewOfTheStore) {
     test::WorkDir dir;
     Store& store = Store::instance();
-    ASSERT_EQ(store.create(Table::Prais), 0) << describe(currentError()).toStdString();
-    ASSERT_EQ(store.open(Table::Prais), 0) << describe(currentError()).toStdString();
+    ASSERT_EQ(store.create(Table::Prais), 0);
+    ASSERT_EQ(store.open(Table::Prais), 0);
     Record line(Table::Prais);
     const auto add = [&](qlonglong date, const char* shop, const char* product) {
         line.clear();
         line.setNumber(PRA::DATA, date);
         line.setText(PRA::MAGAZIN, QString::fromUtf8(shop));
         line.setText(PRA::LURM, QString::fromUtf8(product));
-        EXPECT_EQ(store.add(line), 0) << describe(currentError()).toStdString();
+        EXPECT_EQ(store.add(line), 0);
     };
     add(day(2024, 5, 13), "Хлеб", "Батон");
     add(day(2024, 5, 13), "Булка", "Рогалик");
@@ -645,13 +651,14 @@ TEST(Filter, ThroughAViewOfTheStore) {
     const CompiledFilter f =
         compiled("PRA:magazin=mag and PRA:data=data", Table::Prais, parameterVariables(window));
     ASSERT_TRUE(f.ok());
-    View view(Table::Prais, PRA::LUR_KEY, f.sql);
+    View view(Table::Prais, PRA::LUR_KEY, f.filter);
     const auto products = [&] {
         QStringList names;
         EXPECT_EQ(view.set(), 0);
-        while (view.next(line) == 0)
+        StoreError read;
+        while ((read = view.next(line)) == 0)
             names << line.text(PRA::LURM);
-        EXPECT_EQ(currentError().code, Err::NoRecord);
+        EXPECT_EQ(read.code, Err::NoRecord);
         return names;
     };
     window.data = day(2024, 5, 13);

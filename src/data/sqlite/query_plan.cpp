@@ -265,7 +265,7 @@ QStringList storage::explainQuery(sqlite3* db, const QString& sql) {
 }
 
 int SqliteTables::sumBy(Table t, const SqlFilter& filter, int groupField, int sumField,
-                 std::vector<GroupSum>& out, std::int64_t& records, bool folded) {
+                        std::vector<GroupSum>& out, std::int64_t& records, bool folded) {
     out.clear();
     records = 0;
     if (!isOpen(t))

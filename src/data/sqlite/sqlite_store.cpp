@@ -28,16 +28,12 @@ public:
     StoreError set() override { return outcome(m_view.set()); }
     StoreError setToEnd() override { return outcome(m_view.setToEnd()); }
     StoreError setAt(const Record& keyValues) override { return outcome(m_view.setAt(keyValues)); }
-    StoreError resetTo(std::int64_t position) override {
-        return outcome(m_view.resetTo(position));
-    }
+    StoreError resetTo(std::int64_t position) override { return outcome(m_view.resetTo(position)); }
     StoreError resetAt(const Record& rec) override { return outcome(m_view.resetAt(rec)); }
     StoreError next(Record& into) override { return outcome(m_view.next(into)); }
     StoreError previous(Record& into) override { return outcome(m_view.previous(into)); }
     std::int64_t position() const override { return m_view.position(); }
-    void setFilter(Filter filter) override {
-        m_view.setFilter(storage::writeSql(filter, m_table));
-    }
+    void setFilter(Filter filter) override { m_view.setFilter(storage::writeSql(filter, m_table)); }
 
     const SqliteView& view() const { return m_view; }
 

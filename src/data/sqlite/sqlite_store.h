@@ -40,8 +40,7 @@ public:
     StoreError get(Record& rec, int key) override;
     std::int64_t records(Table t) override;
     StoreError count(Table t, const Filter& filter, std::int64_t& out) override;
-    StoreError removeSome(Table t, const Filter& filter, int limit,
-                          std::int64_t& removed) override;
+    StoreError removeSome(Table t, const Filter& filter, int limit, std::int64_t& removed) override;
     void setQuickScan(Table t, bool on) override;
     StoreError sumBy(Table t, const Filter& filter, int groupField, int sumField,
                      std::vector<GroupSum>& out, std::int64_t& records, bool folded) override;

@@ -341,7 +341,8 @@ std::int64_t SqliteTables::Impl::storedVersion(Table t, std::int64_t rowId) {
     return version;
 }
 
-void SqliteTables::Impl::noteWrite(Table t, WriteNote::Kind kind, const Record* rec, std::int64_t rowId) {
+void SqliteTables::Impl::noteWrite(Table t, WriteNote::Kind kind, const Record* rec,
+                                   std::int64_t rowId) {
     TableState& s = state(t);
     ++s.changes;
     if (std::ranges::none_of(views, [t](ViewHook* v) { return v->hookTable() == t; })) {

@@ -262,7 +262,7 @@ Statement* SqliteView::Impl::positionStatement() {
 }
 
 int SqliteView::Impl::runLevel(bool forward, int level, bool inclusive,
-                         const std::vector<Record::Value>& bounds, int want) {
+                               const std::vector<Record::Value>& bounds, int want) {
     Statement* s = levelStatement(forward, level, inclusive);
     if (!s)
         return lastError().code;
@@ -303,7 +303,7 @@ bool isSmallest(const FieldDef& f, const Record::Value& v) {
 } // namespace
 
 bool SqliteView::Impl::seekFrom(bool forward, int& depth, bool& inclusive,
-                          std::vector<Record::Value>& bounds) {
+                                std::vector<Record::Value>& bounds) {
     depth = 0;
     inclusive = false;
     switch (place) {
@@ -444,7 +444,7 @@ int SqliteView::Impl::countBefore(bool inclusive, int depth, std::int64_t& count
 }
 
 int SqliteView::Impl::fetchSortedPage(bool forward, int depth, bool inclusive,
-                                const std::vector<Record::Value>& bounds, int want) {
+                                      const std::vector<Record::Value>& bounds, int want) {
     const int id = 6000 + (forward ? 0 : 500) + depth * 2 + (inclusive ? 1 : 0);
     Statement& s = statements[id];
     if (!s.isPrepared()) {

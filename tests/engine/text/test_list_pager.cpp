@@ -1,6 +1,7 @@
 // The page of a list over a real table file: scrolling, paging, locating and the
 // refresh manners, checked by the names the page ends up showing.
 
+#include "data/filter.h"
 #include "data/store.h"
 #include "engine/text/list_pager.h"
 #include "work_dir.h"
@@ -90,7 +91,7 @@ TEST_F(ListPagerTest, ScrollingAndPagingAtTheEnds) {
     EXPECT_EQ(page(p), QStringLiteral("R01 R02 R03 R04 R05"));
 
     struct Step {
-        int (ListPager::*op)();
+        StoreError (ListPager::*op)();
         const char* page;
         const char* highlighted;
     };
@@ -205,9 +206,8 @@ TEST_F(ListPagerTest, DeletingTheOnlyRecordLeavesAnEmptyPage) {
 
 TEST_F(ListPagerTest, FirstAndLastFollowTheFilter) {
     addRegions(9);
-    ListPager p(Table::Region, REG::REG_KEY, SqlFilter{QStringLiteral("region <> ?"), {[] {
-                                                           return QVariant(QStringLiteral("R09"));
-                                                       }}});
+    ListPager p(Table::Region, REG::REG_KEY,
+                compileFilter(QStringLiteral("REG:region <> 'R09'"), Table::Region).filter);
     p.setVisibleRows(3);
     Record first(Table::Region), last(Table::Region);
     ASSERT_EQ(p.firstAndLast(first, last), 0);

@@ -1,21 +1,17 @@
-// The record store on real SQLite files in a temporary working directory: files, keys,
-// records, views, transactions, value checks and the layout check.
+// The store contract: what every back end of the record store does, run once over each
+// of them (the fixtures of back_ends.h) on real tables: records, keys, views, filters,
+// value checks and transactions.
 
+#include "back_ends.h"
+#include "data/filter.h"
 #include "data/store.h"
-#include "sqlite_file.h"
-#include "work_dir.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
-#include <cerrno>
+#include <functional>
 #include <gtest/gtest.h>
-#include <tuple>
 #include <vector>
 
 using namespace lurm;
-using lurm::test::SqliteFile;
-using lurm::test::WorkDir;
 
 namespace {
 
@@ -24,15 +20,15 @@ Store& store() {
 }
 
 void createAndOpen(Table t) {
-    ASSERT_EQ(store().create(t), 0) << describe(currentError()).toStdString();
-    ASSERT_EQ(store().open(t), 0) << describe(currentError()).toStdString();
+    ASSERT_EQ(store().create(t), 0);
+    ASSERT_EQ(store().open(t), 0);
 }
 
 std::int64_t addShop(const QString& name, const QString& region = QStringLiteral("Центр")) {
     Record r(Table::Magazin);
     r.setText(MAG::MAGAZIN, name);
     r.setText(MAG::REGION, region);
-    EXPECT_EQ(store().add(r), 0) << describe(currentError()).toStdString();
+    EXPECT_EQ(store().add(r), 0);
     return r.rowId();
 }
 
@@ -43,7 +39,7 @@ std::int64_t addLine(const QString& shop, std::int64_t date,
     r.setNumber(PRA::DATA, date);
     r.setText(PRA::LURM, product);
     r.setNumber(PRA::SHTUK, pieces);
-    EXPECT_EQ(store().add(r), 0) << describe(currentError()).toStdString();
+    EXPECT_EQ(store().add(r), 0);
     return r.rowId();
 }
 
@@ -51,11 +47,12 @@ std::int64_t addLine(const QString& shop, std::int64_t date,
 std::vector<std::int64_t> readAll(View& v, bool forward) {
     std::vector<std::int64_t> ids;
     Record r(v.table());
-    for (int code; (code = forward ? v.next(r) : v.previous(r)) == 0;) {
+    StoreError read;
+    while ((read = forward ? v.next(r) : v.previous(r)) == 0) {
         EXPECT_EQ(v.position(), r.rowId());
         ids.push_back(r.rowId());
     }
-    EXPECT_EQ(currentError().code, Err::NoRecord);
+    EXPECT_EQ(read.code, Err::NoRecord);
     return ids;
 }
 
@@ -66,63 +63,13 @@ std::vector<std::int64_t> reversed(std::vector<std::int64_t> v) {
 
 } // namespace
 
-TEST(StoreFiles, CreateOpenCloseAndMissingFile) {
-    WorkDir dir;
-    EXPECT_EQ(store().open(Table::Region), Err::FileNotFound);
-    EXPECT_FALSE(store().isOpen(Table::Region));
-    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("REGION.db"))))
-        << "a missing file must be reported, not created";
+class StoreContract : public testing::TestWithParam<test::BackEnd*> {
+protected:
+    void SetUp() override { GetParam()->start(); }
+    void TearDown() override { GetParam()->stop(); }
+};
 
-    ASSERT_EQ(store().create(Table::Region), 0);
-    EXPECT_TRUE(QFileInfo::exists(dir.file(store().fileName(Table::Region))));
-    EXPECT_FALSE(store().isOpen(Table::Region));
-    ASSERT_EQ(store().open(Table::Region), 0);
-    EXPECT_TRUE(store().isOpen(Table::Region));
-    EXPECT_EQ(store().open(Table::Region), Err::AlreadyOpen);
-    EXPECT_TRUE(store().isOpen(Table::Region));
-    // Creating a file that exists with the same layout changes nothing.
-    EXPECT_EQ(store().create(Table::Region), 0);
-
-    Record r(Table::Region);
-    r.setText(REG::REGION, QStringLiteral("Заречный"));
-    ASSERT_EQ(store().add(r), 0);
-    EXPECT_EQ(store().close(Table::Region), 0);
-    EXPECT_FALSE(store().isOpen(Table::Region));
-    EXPECT_EQ(store().close(Table::Region), Err::NotOpen);
-    EXPECT_EQ(store().add(r), Err::NotOpen);
-
-    ASSERT_EQ(store().open(Table::Region), 0);
-    EXPECT_EQ(store().records(Table::Region), 1);
-}
-
-TEST(StoreFiles, EveryTableCanBeOpenedAtOnceAndIsPlainSqlite) {
-    WorkDir dir;
-    for (Table t : allTables)
-        createAndOpen(t);
-    for (Table t : allTables)
-        EXPECT_TRUE(store().isOpen(t));
-    for (Table t : allTables)
-        EXPECT_EQ(store().close(t), 0);
-
-    // The files stay readable with the ordinary sqlite3 tool: no custom collation,
-    // rollback journal, the folded key copy beside the field.
-    SqliteFile file(dir.file(QStringLiteral("PRAIS.db")));
-    EXPECT_EQ(file.column(QStringLiteral("PRAGMA journal_mode")),
-              QStringList{QStringLiteral("delete")});
-    EXPECT_TRUE(file.objects("index").contains(QStringLiteral("pra_mag_key")));
-    EXPECT_EQ(file.exec(QStringLiteral("INSERT INTO prais (data, magazin, magazin_fold) VALUES "
-                                       "(5, 'x', 'X')")),
-              SQLITE_OK);
-    EXPECT_EQ(file.column(QStringLiteral("SELECT ver FROM prais")),
-              QStringList{QStringLiteral("1")});
-    EXPECT_EQ(file.exec(QStringLiteral("UPDATE prais SET shtuk = 3")), SQLITE_OK);
-    EXPECT_EQ(file.column(QStringLiteral("SELECT ver FROM prais")),
-              QStringList{QStringLiteral("2")})
-        << "every update bumps the version, whoever writes";
-}
-
-TEST(StoreRecords, AddReadWriteAndRemove) {
-    WorkDir dir;
+TEST_P(StoreContract, AddReadWriteAndRemove) {
     createAndOpen(Table::Magazin);
     const std::int64_t first = addShop(QStringLiteral("Колосок"));
     const std::int64_t second = addShop(QStringLiteral("Ромашка"));
@@ -159,8 +106,7 @@ TEST(StoreRecords, AddReadWriteAndRemove) {
     EXPECT_GT(addShop(QStringLiteral("Новый")), second);
 }
 
-TEST(StoreRecords, ArraysDecimalsAndDatesRoundTrip) {
-    WorkDir dir;
+TEST_P(StoreContract, ArraysDecimalsAndDatesRoundTrip) {
     createAndOpen(Table::Recept);
     Record r(Table::Recept);
     r.setText(REC::LURM, QStringLiteral("Хлеб «Дарницкий»"));
@@ -170,7 +116,7 @@ TEST(StoreRecords, ArraysDecimalsAndDatesRoundTrip) {
         r.setDecimal(REC::RAS, Decimal::fromUnits(-99999 + i, 2), i);
         r.setDecimal(REC::RASST, Decimal::fromUnits(i, 4), i);
     }
-    ASSERT_EQ(store().add(r), 0) << describe(currentError()).toStdString();
+    ASSERT_EQ(store().add(r), 0);
     Record back(Table::Recept);
     ASSERT_EQ(store().reget(back, r.rowId()), 0);
     EXPECT_TRUE(back.sameValues(r));
@@ -178,8 +124,7 @@ TEST(StoreRecords, ArraysDecimalsAndDatesRoundTrip) {
     EXPECT_EQ(back.decimal(REC::RASST, 30).toString(), QStringLiteral("0.0030"));
 }
 
-TEST(StoreKeys, CaseTwinsAndTrailingBlanksShareOneKeyValue) {
-    WorkDir dir;
+TEST_P(StoreContract, CaseTwinsAndTrailingBlanksShareOneKeyValue) {
     createAndOpen(Table::Magazin);
     // Inserted out of order; twins differ only in letter case (Latin, Cyrillic, Ё).
     const QStringList names{
@@ -225,8 +170,7 @@ TEST(StoreKeys, CaseTwinsAndTrailingBlanksShareOneKeyValue) {
     EXPECT_EQ(store().get(missing, MAG::MAG_KEY), Err::RecordNotFound);
 }
 
-TEST(StoreViews, CompositeKeyOrderAcrossManyDuplicates) {
-    WorkDir dir;
+TEST_P(StoreContract, CompositeKeyOrderAcrossManyDuplicates) {
     createAndOpen(Table::Prais);
     // Enough rows for several read-ahead batches, with long runs of one key value so
     // that the seek inside duplicates is exercised.
@@ -308,8 +252,7 @@ TEST(StoreViews, CompositeKeyOrderAcrossManyDuplicates) {
     EXPECT_EQ(v.resetTo(999999), Err::RecordNotFound);
 }
 
-TEST(StoreViews, StoredOrderAndOtherKeys) {
-    WorkDir dir;
+TEST_P(StoreContract, StoredOrderAndOtherKeys) {
     createAndOpen(Table::Prais);
     const std::int64_t a = addLine(QStringLiteral("Б"), 3, QStringLiteral("Сушки"));
     const std::int64_t b = addLine(QStringLiteral("А"), 2, QStringLiteral("Батон"));
@@ -322,8 +265,7 @@ TEST(StoreViews, StoredOrderAndOtherKeys) {
     EXPECT_EQ(readAll(byShopProduct, false), (std::vector<std::int64_t>{c, a, b}));
 }
 
-TEST(StoreViews, FilterArgumentsAreReadAtEverySet) {
-    WorkDir dir;
+TEST_P(StoreContract, FilterArgumentsAreReadAtEverySet) {
     createAndOpen(Table::Prais);
     std::vector<std::int64_t> day1;
     std::vector<std::int64_t> day2;
@@ -333,9 +275,10 @@ TEST(StoreViews, FilterArgumentsAreReadAtEverySet) {
         day2.push_back(addLine(shop, 200));
     }
     std::int64_t workDate = 100;
-    View v(Table::Prais, PRA::MAG_KEY, SqlFilter{QStringLiteral("data = ?"), {[&] {
-                                                     return QVariant::fromValue<qint64>(workDate);
-                                                 }}});
+    const FilterVariables variables{
+        {QStringLiteral("workdate"), [&] { return QVariant::fromValue<qint64>(workDate); }}};
+    View v(Table::Prais, PRA::MAG_KEY,
+           compileFilter(QStringLiteral("PRA:data = workdate"), Table::Prais, variables).filter);
     ASSERT_EQ(v.set(), 0);
     std::vector<std::int64_t> got = readAll(v, true);
     std::vector<std::int64_t> want = day1;
@@ -357,15 +300,14 @@ TEST(StoreViews, FilterArgumentsAreReadAtEverySet) {
     EXPECT_EQ(r.number(PRA::DATA), 200);
     EXPECT_GE(r.text(PRA::MAGAZIN), QStringLiteral("Магазин 3"));
 
-    v.setFilter(SqlFilter{QStringLiteral("data = ? AND magazin = ?"),
-                          {[] { return QVariant::fromValue<qint64>(100); },
-                           [] { return QVariant(QStringLiteral("Магазин 2")); }}});
+    v.setFilter(
+        compileFilter(QStringLiteral("PRA:data = 100 and PRA:magazin = 'Магазин 2'"), Table::Prais)
+            .filter);
     ASSERT_EQ(v.set(), 0);
     EXPECT_EQ(readAll(v, true).size(), 9u);
 }
 
-TEST(StoreViews, ViewsKeepTheirPlacesWhileTheTableIsWritten) {
-    WorkDir dir;
+TEST_P(StoreContract, ViewsKeepTheirPlacesWhileTheTableIsWritten) {
     createAndOpen(Table::Prais);
     std::vector<std::int64_t> ids;
     for (int i = 0; i < 100; ++i)
@@ -412,8 +354,7 @@ TEST(StoreViews, ViewsKeepTheirPlacesWhileTheTableIsWritten) {
     EXPECT_EQ(r.number(PRA::DATA), 5);
 }
 
-TEST(StoreValues, ValuesThatDoNotFitAreRefused) {
-    WorkDir dir;
+TEST_P(StoreContract, ValuesThatDoNotFitAreRefused) {
     createAndOpen(Table::Lurm);
     struct Case {
         const char* what;
@@ -454,13 +395,13 @@ TEST(StoreValues, ValuesThatDoNotFitAreRefused) {
         r.setText(LUR::LURM, QStringLiteral("Батон"));
         c.set(r);
         const std::int64_t before = store().records(Table::Lurm);
-        const int code = store().add(r);
+        const StoreError code = store().add(r);
         if (c.fits) {
             EXPECT_EQ(code, 0) << c.what;
             continue;
         }
-        EXPECT_EQ(code, Err::ValueTooLarge) << c.what;
-        EXPECT_FALSE(currentError().text.isEmpty());
+        EXPECT_EQ(code.code, Err::ValueTooLarge) << c.what;
+        EXPECT_FALSE(code.text.isEmpty());
         EXPECT_EQ(store().records(Table::Lurm), before) << c.what;
     }
     // put() checks as well and leaves the stored record as it was.
@@ -474,8 +415,7 @@ TEST(StoreValues, ValuesThatDoNotFitAreRefused) {
     EXPECT_EQ(back.number(LUR::N), 0);
 }
 
-TEST(StoreTransactions, CommitKeepsAndRollbackUndoesBothTables) {
-    WorkDir dir;
+TEST_P(StoreContract, CommitKeepsAndRollbackUndoesBothTables) {
     createAndOpen(Table::Nezaj);
     createAndOpen(Table::Prais);
     EXPECT_EQ(store().begin({Table::Nezaj, Table::Syrje}, 100), Err::NotOpen);
@@ -498,124 +438,23 @@ TEST(StoreTransactions, CommitKeepsAndRollbackUndoesBothTables) {
     ASSERT_EQ(store().add(order), 0);
     addLine(QStringLiteral("Ромашка"), 1);
     ASSERT_EQ(store().commit(), 0);
-    // Another connection sees both; so does this one after reopening.
-    SqliteFile nezaj(dir.file(QStringLiteral("NEZAJ.db")));
-    EXPECT_EQ(nezaj.column(QStringLiteral("SELECT count(*) FROM nezaj")),
-              QStringList{QStringLiteral("1")});
+    // Both are kept: reopened, the tables hold them.
+    ASSERT_EQ(store().close(Table::Nezaj), 0);
+    ASSERT_EQ(store().open(Table::Nezaj), 0);
+    EXPECT_EQ(store().records(Table::Nezaj), 1);
     ASSERT_EQ(store().close(Table::Prais), 0);
     ASSERT_EQ(store().open(Table::Prais), 0);
     EXPECT_EQ(store().records(Table::Prais), 1);
 
     // Outside a transaction every write commits on its own.
     addLine(QStringLiteral("Ромашка"), 2);
-    SqliteFile prais(dir.file(QStringLiteral("PRAIS.db")));
-    EXPECT_EQ(prais.column(QStringLiteral("SELECT count(*) FROM prais")),
-              QStringList{QStringLiteral("2")});
-}
-
-TEST(StoreLayout, FileWithOtherFieldsIsRefused) {
-    WorkDir dir;
-    ASSERT_EQ(store().create(Table::Region), 0);
-    ASSERT_EQ(store().create(Table::Syrje), 0);
-    {
-        // The same file, but one field wider than the definition says.
-        SqliteFile f(dir.file(QStringLiteral("REGION.db")));
-        ASSERT_EQ(f.exec(QStringLiteral(
-                      "DROP TABLE region; CREATE TABLE region (id INTEGER PRIMARY KEY "
-                      "AUTOINCREMENT, ver INTEGER, region TEXT(30), region_fold TEXT)")),
-                  SQLITE_OK);
-        // Fields in another order, header untouched.
-        SqliteFile g(dir.file(QStringLiteral("SYRJE.db")));
-        ASSERT_EQ(g.exec(QStringLiteral(
-                      "DROP TABLE syrje; CREATE TABLE syrje (id INTEGER PRIMARY KEY "
-                      "AUTOINCREMENT, ver INTEGER, syrje TEXT(20), n BYTE, syrje_fold TEXT)")),
-                  SQLITE_OK);
-    }
-    EXPECT_EQ(store().open(Table::Region), Err::LayoutMismatch);
-    EXPECT_EQ(store().open(Table::Syrje), Err::LayoutMismatch);
-    EXPECT_FALSE(store().isOpen(Table::Syrje));
-
-    // A file made by someone else altogether, and one that is not a database.
-    QFile(dir.file(QStringLiteral("LURM.db"))).open(QIODevice::WriteOnly);
-    SqliteFile(dir.file(QStringLiteral("LURM.db"))).exec(QStringLiteral("CREATE TABLE lurm (x)"));
-    EXPECT_EQ(store().open(Table::Lurm), Err::LayoutMismatch);
-    QFile junk(dir.file(QStringLiteral("RECEPT.db")));
-    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-    junk.write(QByteArray(8192, 'z'));
-    junk.close();
-    EXPECT_EQ(store().open(Table::Recept), Err::LayoutMismatch);
-    // Rebuilding keys cannot mend fields.
-    EXPECT_EQ(store().rebuildKeys(Table::Syrje), Err::LayoutMismatch);
-}
-
-TEST(StoreLayout, MissingOrAlteredKeyIsReportedAndRebuilt) {
-    WorkDir dir;
-    createAndOpen(Table::Prais);
-    addLine(QStringLiteral("Ромашка"), 1);
-    addLine(QStringLiteral("астра"), 1);
+    EXPECT_FALSE(store().inTransaction());
     ASSERT_EQ(store().close(Table::Prais), 0);
-    ASSERT_EQ(store().create(Table::Magazin), 0);
-    {
-        SqliteFile f(dir.file(QStringLiteral("PRAIS.db")));
-        ASSERT_EQ(f.exec(QStringLiteral("DROP INDEX pra_lur_key")), SQLITE_OK);
-        // The folded copy edited by hand with the sqlite3 tool: a rebuild puts it right.
-        ASSERT_EQ(f.exec(QStringLiteral("UPDATE prais SET magazin_fold = 'zzz'")), SQLITE_OK);
-        SqliteFile g(dir.file(QStringLiteral("MAGAZIN.db")));
-        ASSERT_EQ(
-            g.exec(QStringLiteral("DROP INDEX mag_mag_key; CREATE INDEX mag_mag_key ON magazin "
-                                  "(magazin, id)")),
-            SQLITE_OK);
-    }
-    EXPECT_EQ(store().open(Table::Prais), Err::KeysInvalid);
-    EXPECT_EQ(store().open(Table::Magazin), Err::KeysInvalid);
-    ASSERT_EQ(store().rebuildKeys(Table::Prais), 0);
-    ASSERT_EQ(store().rebuildKeys(Table::Magazin), 0);
     ASSERT_EQ(store().open(Table::Prais), 0);
-    ASSERT_EQ(store().open(Table::Magazin), 0);
-
-    View v(Table::Prais, PRA::MAG_KEY);
-    Record r(Table::Prais);
-    ASSERT_EQ(v.next(r), 0);
-    EXPECT_EQ(r.text(PRA::MAGAZIN), QStringLiteral("астра"));
-    r.setText(PRA::MAGAZIN, QStringLiteral("РОМАШКА"));
-    ASSERT_EQ(store().get(r, PRA::MAG_KEY), 0);
-    EXPECT_EQ(r.text(PRA::MAGAZIN), QStringLiteral("Ромашка"));
+    EXPECT_EQ(store().records(Table::Prais), 2);
 }
 
-TEST(StoreLayout, DamagedIndexFoundDuringWorkIs46) {
-    WorkDir dir;
-    createAndOpen(Table::Prais);
-    const std::int64_t id = addLine(QStringLiteral("Ромашка"), 1);
-    ASSERT_EQ(store().close(Table::Prais), 0);
-    {
-        // Swap the pages of two indexes of the same shape: the schema still reads right,
-        // but the entries are not where a delete looks for them.
-        SqliteFile f(dir.file(QStringLiteral("PRAIS.db")));
-        const QStringList roots =
-            f.column(QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name IN "
-                                    "('pra_mag_key', 'pra_mag_lur_key') ORDER BY name"));
-        ASSERT_EQ(roots.size(), 2);
-        ASSERT_EQ(
-            f.exec(QStringLiteral(
-                       "PRAGMA writable_schema = ON; "
-                       "UPDATE sqlite_schema SET rootpage = %1 WHERE name = 'pra_mag_key'; "
-                       "UPDATE sqlite_schema SET rootpage = %2 WHERE name = 'pra_mag_lur_key'; "
-                       "PRAGMA writable_schema = OFF")
-                       .arg(roots[1], roots[0])),
-            SQLITE_OK);
-    }
-    ASSERT_EQ(store().open(Table::Prais), 0);
-    Record r(Table::Prais);
-    ASSERT_EQ(store().reget(r, id), 0);
-    EXPECT_EQ(store().remove(r), Err::KeysInvalid);
-    ASSERT_EQ(store().close(Table::Prais), 0);
-    ASSERT_EQ(store().rebuildKeys(Table::Prais), 0) << describe(currentError()).toStdString();
-    ASSERT_EQ(store().open(Table::Prais), 0);
-    EXPECT_EQ(store().remove(r), 0);
-}
-
-TEST(StoreViews, ResetAtAGoneRecordReadsItsNeighbours) {
-    WorkDir dir;
+TEST_P(StoreContract, ResetAtAGoneRecordReadsItsNeighbours) {
     createAndOpen(Table::Prais);
     std::vector<std::int64_t> ids;
     for (int day = 1; day <= 5; ++day)
@@ -638,28 +477,7 @@ TEST(StoreViews, ResetAtAGoneRecordReadsItsNeighbours) {
     EXPECT_EQ(r.rowId(), ids[1]);
 }
 
-TEST(StoreViews, UnusableFilterIsReportedWhenTheViewIsSet) {
-    WorkDir dir;
-    createAndOpen(Table::Prais);
-    addLine(QStringLiteral("Ромашка"), 1);
-    View v(Table::Prais, PRA::MAG_KEY,
-           SqlFilter{QStringLiteral("no_such_field = ?"), {[] { return QVariant(1); }}});
-    EXPECT_EQ(v.set(), Err::InvalidFilter);
-    EXPECT_FALSE(currentError().text.isEmpty());
-    v.setFilter({}); // as a list does: go on without the filter
-    ASSERT_EQ(v.set(), 0);
-    Record r(Table::Prais);
-    EXPECT_EQ(v.next(r), 0);
-
-    // A view on a table that is not open says so.
-    View closed(Table::Region, REG::REG_KEY);
-    EXPECT_EQ(closed.set(), Err::NotOpen);
-    Record region(Table::Region);
-    EXPECT_EQ(closed.next(region), Err::NotOpen);
-}
-
-TEST(StoreViews, QuickScanReadsTheSameRecords) {
-    WorkDir dir;
+TEST_P(StoreContract, QuickScanReadsTheSameRecords) {
     createAndOpen(Table::Prais);
     ASSERT_EQ(store().begin({Table::Prais}, 1000), 0);
     for (int i = 0; i < 3000; ++i)
@@ -674,30 +492,53 @@ TEST(StoreViews, QuickScanReadsTheSameRecords) {
     EXPECT_EQ(normal.size(), 3000u);
 }
 
-TEST(StoreFiles, RecoverWithoutALockAndAnotherDirectory) {
-    WorkDir dir;
-    EXPECT_EQ(store().recover(Table::Syrje, 1), Err::FileNotFound);
-    ASSERT_EQ(store().create(Table::Syrje), 0);
-    EXPECT_EQ(store().recover(Table::Syrje, 1), 0);
-    ASSERT_EQ(store().open(Table::Syrje), 0);
-
-    // Pointing the store elsewhere closes what was open in the old directory.
-    WorkDir other;
-    EXPECT_EQ(store().directory(), other.path());
-    EXPECT_FALSE(store().isOpen(Table::Syrje));
-    EXPECT_EQ(store().open(Table::Syrje), Err::FileNotFound);
-}
-
-TEST(StoreFiles, CreateNeverOverwritesAnotherFile) {
-    WorkDir dir;
-    QFile(dir.file(QStringLiteral("REGION.db"))).open(QIODevice::WriteOnly);
-    {
-        SqliteFile f(dir.file(QStringLiteral("REGION.db")));
-        ASSERT_EQ(f.exec(QStringLiteral("CREATE TABLE notes (x); INSERT INTO notes VALUES (1)")),
-                  SQLITE_OK);
+// The filter language worked out without any back end is the oracle: for every
+// expression of the table, a view selects exactly the records the evaluator passes, in
+// key order.
+TEST_P(StoreContract, FiltersSelectWhatTheEvaluatorPasses) {
+    createAndOpen(Table::Prais);
+    const QString shops[] = {QStringLiteral("Ромашка"), QStringLiteral("ромашка  "),
+                             QStringLiteral("Берёзка"), QStringLiteral("Zebra"), QString()};
+    for (int i = 0; i < 60; ++i)
+        addLine(shops[i % 5], 100 + i % 7, i % 3 ? QStringLiteral("Батон") : QStringLiteral("Хлеб"),
+                i % 11);
+    std::int64_t day = 102;
+    QString shop = QStringLiteral("Ромашка");
+    const FilterVariables variables{
+        {QStringLiteral("day"), [&] { return QVariant::fromValue<qint64>(day); }},
+        {QStringLiteral("shop"), [&] { return QVariant(shop); }}};
+    const char* const expressions[] = {
+        "PRA:data = day",
+        "PRA:data >= day and PRA:data <= 104",
+        "PRA:data <> day or PRA:shtuk > 5",
+        "not (PRA:magazin = shop)",
+        "PRA:magazin = shop and PRA:data = day",
+        "PRA:magazin < 'Р' and PRA:lurm = 'Хлеб'",
+        "PRA:magazin = ''",
+        "PRA:shtuk = 0 or PRA:shtuk >= 10",
+        "day(PRA:data) = day(day) and month(PRA:data) = month(day)",
+        "PRA:shtuk > 5 and PRA:data < day or PRA:magazin = 'Zebra'",
+    };
+    for (const char* text : expressions) {
+        const CompiledFilter f = compileFilter(QString::fromUtf8(text), Table::Prais, variables);
+        ASSERT_TRUE(f.ok()) << text << ": " << f.errorText.toStdString();
+        std::vector<std::int64_t> passed;
+        View all(Table::Prais, PRA::MAG_KEY);
+        Record r(Table::Prais);
+        ASSERT_EQ(all.set(), 0);
+        while (all.next(r) == 0)
+            if (f.matches(r))
+                passed.push_back(r.rowId());
+        View filtered(Table::Prais, PRA::MAG_KEY, f.filter);
+        ASSERT_EQ(filtered.set(), 0) << text;
+        EXPECT_EQ(readAll(filtered, true), passed) << text;
+        std::int64_t counted = -1;
+        ASSERT_EQ(store().count(Table::Prais, f.filter, counted), 0) << text;
+        EXPECT_EQ(counted, std::int64_t(passed.size())) << text;
     }
-    EXPECT_EQ(store().create(Table::Region), Err::FileSystem);
-    EXPECT_EQ(currentError().fsCode, EEXIST);
-    SqliteFile f(dir.file(QStringLiteral("REGION.db")));
-    EXPECT_EQ(f.column(QStringLiteral("SELECT x FROM notes")), QStringList{QStringLiteral("1")});
 }
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, StoreContract, testing::ValuesIn(test::backEnds()),
+                         [](const testing::TestParamInfo<test::BackEnd*>& info) {
+                             return info.param->name();
+                         });
