@@ -10,12 +10,14 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev qcoro-qt6-dev libsqlite3-dev
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev qcoro-qt6-dev libsqlite3-dev libpq-dev
           libgtest-dev fonts-liberation2 poppler-utils util-linux
           xvfb xauth libgl-dev sqlite3)
 # The printing tests start a CUPS scheduler of their own with a PDF and a generic queue;
-# clang builds the fuzz targets.
-if [ "${1:-}" = test ]; then packages+=(cups printer-driver-cups-pdf clang libclang-rt-dev); fi
+# the PostgreSQL tests a server of their own; clang builds the fuzz targets.
+if [ "${1:-}" = test ]; then
+    packages+=(cups printer-driver-cups-pdf postgresql clang libclang-rt-dev)
+fi
 
 install_missing() {
     local missing=()
