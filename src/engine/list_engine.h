@@ -77,7 +77,7 @@ private:
     int controlNumber(Button b) const;
 
     void setUpControls();
-    // The window's buttons, which belong to its first list.
+    // The window's buttons, which belong to its first list (list_actions.cpp).
     void setUpButtons();
     void placeScrollBar();
     int readVisibleRows() const;
@@ -106,12 +106,14 @@ private:
     // False for a failed read, which is reported and closes the window.
     bool pagerOk(int rc);
 
+    QCoro::Task<void> reportAndClose(int code);
+    void closeWindow();
+
+    // The buttons, the popup menu and the forms and actions they start (list_actions.cpp).
     void press(Button b);
     void pressExtra(int number);
     QCoro::Task<void> runButton(Button b);
     QCoro::Task<void> runExtraAction(int number);
-    QCoro::Task<void> reportAndClose(int code);
-    void closeWindow();
 
     QPointer<LayoutWindow> m_window;
     QPointer<QTableView> m_list;
