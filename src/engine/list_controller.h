@@ -78,10 +78,11 @@ public:
     bool takeHighlighted();
 
     // Not forced, and once opened: only takes the highlighted row. Otherwise reads the
-    // page again around the list's record (the first time at the top, or at openAt for a
-    // pick list), after the reload step rebuilds the steps and the thumb.
+    // page again around the list's record (the first time: at the top, or at openAt for a
+    // pick list), runs the reload step and rebuilds the steps and the thumb.
     ListAnswer refresh(bool forced);
-    // Moves the page `times` times; nothing on an empty page.
+    // Moves the highlight or the page `times` times (the wheel's lines); nothing on an
+    // empty page.
     ListAnswer scroll(Scroll how, int times = 1);
     // The locator: a character typed over the list goes to the next record whose key
     // begins with it, or else to the first record whose key is not less than it.
@@ -98,7 +99,7 @@ public:
     QString keyText(const Record& rec) const;
     // Puts `text` into the first component of the list's key; the others stay lowest, so
     // that a seek goes to the first record whose key begins with it. A number key takes a
-    // single digit, anything else as 0.
+    // single digit as its value, and anything else as 0.
     void putKey(Record& keyValues, const QString& text) const;
     // Puts the key value of step `entry` (1..100) into `keyValues`.
     void putStepValue(Record& keyValues, int entry) const;

@@ -375,9 +375,11 @@ void ListEngine::handleNewSelection() {
 }
 
 bool ListEngine::showAnswer(const ListAnswer& answer) {
-    pagerOk(answer.error);
+    // Reporting a failure may rebuild a damaged key and read the page again, so a page
+    // shown after a report shows the row highlighted then.
+    const bool reported = !pagerOk(answer.error);
     if (answer.show)
-        showPage(answer.row);
+        showPage(reported ? m_controller->pager().highlighted() : answer.row);
     return answer.show;
 }
 
