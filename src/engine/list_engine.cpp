@@ -1,13 +1,13 @@
-// The list engine behind every list window. It is one file because the page, the thumb,
-// the locator, the buttons, the popup menu and the keys all act on one state: the
-// pager's page and the highlighted record. What needs no window (the page, the step
-// tables, the list format) is in engine/text and tested without windows.
+// The list engine behind every list window: its controls, the keys, the wheel, the
+// thumb and the popup menu, turned into calls of the list controller, whose answers it
+// shows. The controller holds the page and the highlighted record; the buttons and the
+// forms they call are in list_actions.cpp.
 
 #include "engine/list_engine.h"
 
 #include "data/filter.h"
 #include "data/open.h"
-#include "data/store.h"
+#include "data/store_error.h"
 #include "data/warnings.h"
 #include "engine/bound_values.h"
 #include "engine/page_model.h"
@@ -23,31 +23,54 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QPushButton>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
 #include <optional>
 #include <qcoro/qcorosignal.h>
-#include <tuple>
 
 namespace lurm {
 
 namespace {
 
-bool isScrollKey(int key) {
+std::optional<Scroll> scrollOfKey(int key) {
     switch (key) {
     case Qt::Key_Up:
+        return Scroll::LineUp;
     case Qt::Key_Down:
+        return Scroll::LineDown;
     case Qt::Key_PageUp:
+        return Scroll::PageUp;
     case Qt::Key_PageDown:
+        return Scroll::PageDown;
     case Qt::Key_Home:
+        return Scroll::Top;
     case Qt::Key_End:
-        return true;
+        return Scroll::Bottom;
     default:
-        return false;
+        return std::nullopt;
+    }
+}
+
+// The scroll bar's arrows and the clicks beside its thumb; a drag is taken when the thumb
+// is let go.
+std::optional<Scroll> scrollOfAction(int action) {
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub:
+        return Scroll::LineUp;
+    case QAbstractSlider::SliderSingleStepAdd:
+        return Scroll::LineDown;
+    case QAbstractSlider::SliderPageStepSub:
+        return Scroll::PageUp;
+    case QAbstractSlider::SliderPageStepAdd:
+        return Scroll::PageDown;
+    case QAbstractSlider::SliderToMinimum:
+        return Scroll::Top;
+    case QAbstractSlider::SliderToMaximum:
+        return Scroll::Bottom;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -64,48 +87,33 @@ bool isEnter(const QKeyEvent* e) {
 } // namespace
 
 ListEngine::ListEngine(const ListDescription& d, Request request, LayoutWindow* window)
-    : m_d(d), m_current(d.openAt ? *d.openAt : Record(d.table)), m_window(window),
-      m_entryRequest(request), m_ownRequest(request) {
+    : m_d(d), m_window(window), m_entryRequest(request), m_ownRequest(request) {
     CompiledFilter filter;
     if (!d.filter.isEmpty())
         filter =
             compileFilter(d.filter, d.table,
                           d.parameters ? parameterVariables(*d.parameters) : FilterVariables{});
-    m_pager = std::make_unique<ListPager>(d.table, d.key, filter.ok() ? filter.filter : Filter{});
+    auto pager =
+        std::make_unique<ListPager>(d.table, d.key, filter.ok() ? filter.filter : Filter{});
     if (!filter.ok()) {
         // The list goes on without its filter, as the warning says.
         detach(warnViewOpenError(filter.failure()));
     }
-    if (d.steps == StepMethod::Names)
-        m_steps = nameSteps();
+    m_controller = std::make_unique<ListController>(
+        std::move(pager), ListController::Setup{.steps = d.steps,
+                                                .openAt = d.openAt,
+                                                .opensAtRecord = request == Request::Select});
+    m_controller->setReloadStep([this] { return reloadStep(); });
     setUpControls();
 }
 
 ListEngine::~ListEngine() = default;
 
-int ListEngine::controlNumber(Button b) const {
-    using layout::Role;
-    const layout::Window& w = m_window->description();
-    switch (b) {
-    case Button::Select:
-        return w.numberOf(Role::Select);
-    case Button::Insert:
-        return w.numberOf(Role::Insert);
-    case Button::Change:
-        return w.numberOf(Role::Change);
-    case Button::Delete:
-        return w.numberOf(Role::Delete);
-    case Button::Close:
-        return w.numberOf(Role::Close);
-    }
-    return 0;
-}
-
 void ListEngine::setUpControls() {
     m_list = m_window->control<QTableView>(m_d.listControl);
     Q_ASSERT(m_list);
     const QString format = m_window->description().control(m_d.listControl)->format;
-    m_model = new PageModel(*m_pager, parseListFormat(format), m_d.columns, this);
+    m_model = new PageModel(m_controller->pager(), parseListFormat(format), m_d.columns, this);
     m_list->setModel(m_model);
     m_list->setStatusTip(QStringLiteral("Browsing Records"));
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -148,16 +156,16 @@ void ListEngine::setUpControls() {
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
     connect(m_list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (m_running || m_pager->isEmpty())
+        if (m_running || m_controller->isEmpty())
             return;
-        m_pager->setHighlighted(index.row());
+        m_controller->highlightRow(index.row());
         if (selectMode()) {
             press(Button::Select);
             return;
         }
         if (!m_d.updateButtons)
             return;
-        m_pager->copyHighlighted(m_current);
+        m_controller->copyHighlighted();
         press(Button::Change);
         postNewSelection();
     });
@@ -174,39 +182,8 @@ void ListEngine::setUpControls() {
         setUpButtons();
 }
 
-void ListEngine::setUpButtons() {
-    for (Button b :
-         {Button::Select, Button::Insert, Button::Change, Button::Delete, Button::Close}) {
-        if (!m_d.updateButtons && b != Button::Select && b != Button::Close)
-            continue;
-        if (auto* button = m_window->control<QAbstractButton>(controlNumber(b)))
-            connect(button, &QAbstractButton::clicked, this, [this, b] { press(b); });
-    }
-    for (const auto& [number, start] : m_d.extraButtons) {
-        Q_UNUSED(start);
-        if (auto* button = m_window->control<QAbstractButton>(number))
-            connect(button, &QAbstractButton::clicked, this, [this, n = number] { pressExtra(n); });
-    }
-    for (const auto& [number, action] : m_d.extraActions) {
-        Q_UNUSED(action);
-        if (auto* button = m_window->control<QAbstractButton>(number))
-            connect(button, &QAbstractButton::clicked, this, [this, n = number] { pressExtra(n); });
-    }
-    const int selectNumber = controlNumber(Button::Select);
-    if (auto* select = m_window->control<QPushButton>(selectNumber)) {
-        select->setVisible(selectMode());
-        select->setEnabled(selectMode());
-        m_window->setDefaultButton(selectMode() ? selectNumber : 0);
-    }
-
-    // Esc closes the list as "Закрыть" does (a pick list then returns nothing).
-    new QShortcut(
-        QKeySequence(Qt::Key_Escape), m_window, this, [this] { press(Button::Close); },
-        Qt::WidgetWithChildrenShortcut);
-}
-
 void ListEngine::start() {
-    if (m_initialised)
+    if (m_controller->hasOpened())
         return;
     // Switching to this list inside the frame re-reads its page, as activating the whole
     // application does: another window may have changed the table meanwhile.
@@ -215,7 +192,7 @@ void ListEngine::start() {
         connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* active) {
             if (active != sub) {
                 m_wasInactive = true;
-            } else if (m_wasInactive && m_initialised && !m_running && !m_closing) {
+            } else if (m_wasInactive && m_controller->hasOpened() && !m_running && !m_closing) {
                 m_wasInactive = false;
                 refreshWindow(true);
             }
@@ -267,20 +244,14 @@ bool ListEngine::eventFilter(QObject* watched, QEvent* event) {
     }
     if (m_list && watched == m_list->viewport()) {
         // The viewport's height gives the visible row count: re-read the page when it changes.
-        if (event->type() == QEvent::Resize && m_initialised && !m_running &&
-            readVisibleRows() != m_pager->visibleRows())
+        if (event->type() == QEvent::Resize && m_controller->hasOpened() && !m_running &&
+            readVisibleRows() != m_controller->pager().visibleRows())
             QTimer::singleShot(0, this, [this] { refreshWindow(true); });
         if (event->type() == QEvent::Wheel && !m_running) {
             const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
-            if (delta != 0 && !m_pager->isEmpty()) {
-                const int lines = std::max(1, QApplication::wheelScrollLines());
-                m_pager->setVisibleRows(readVisibleRows());
-                for (int i = 0; i < lines; ++i)
-                    if (!pagerOk(delta > 0 ? m_pager->scrollUp() : m_pager->scrollDown()))
-                        return true;
-                showPage();
-                postNewSelection();
-            }
+            if (delta != 0 && !m_controller->isEmpty())
+                scrollBy(delta > 0 ? Scroll::LineUp : Scroll::LineDown,
+                         std::max(1, QApplication::wheelScrollLines()));
             return true;
         }
         if (event->type() == QEvent::MouseButtonPress &&
@@ -296,10 +267,11 @@ bool ListEngine::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::WindowDeactivate)
         m_wasInactive = true;
-    if (event->type() == QEvent::WindowActivate && m_initialised && m_wasInactive && !m_running) {
+    const bool opened = m_controller->hasOpened();
+    if (event->type() == QEvent::WindowActivate && opened && m_wasInactive && !m_running) {
         m_wasInactive = false;
         refreshWindow(true); // another window may have changed the table meanwhile
-    } else if (event->type() == QEvent::Show && !m_initialised)
+    } else if (event->type() == QEvent::Show && !opened)
         QTimer::singleShot(0, this, &ListEngine::start);
     return false;
 }
@@ -308,10 +280,10 @@ void ListEngine::onKey(QKeyEvent* e, bool& handled) {
     handled = true;
     if (m_running)
         return;
-    m_pager->setVisibleRows(readVisibleRows());
+    m_controller->setVisibleRows(readVisibleRows());
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     if (isEnter(e)) {
-        if (ctrl && m_d.updateButtons && !m_pager->isEmpty()) {
+        if (ctrl && m_d.updateButtons && !m_controller->isEmpty()) {
             press(Button::Change);
             postNewSelection();
         } else if (selectMode()) {
@@ -319,34 +291,9 @@ void ListEngine::onKey(QKeyEvent* e, bool& handled) {
         }
         return;
     }
-    if (isScrollKey(e->key())) {
-        if (m_pager->isEmpty())
-            return;
-        StoreError rc;
-        switch (e->key()) {
-        case Qt::Key_Up:
-            rc = m_pager->scrollUp();
-            break;
-        case Qt::Key_Down:
-            rc = m_pager->scrollDown();
-            break;
-        case Qt::Key_PageUp:
-            rc = m_pager->pageUp();
-            break;
-        case Qt::Key_PageDown:
-            rc = m_pager->pageDown();
-            break;
-        case Qt::Key_Home:
-            rc = m_pager->scrollTop();
-            break;
-        case Qt::Key_End:
-            rc = m_pager->scrollBottom();
-            break;
-        }
-        if (pagerOk(rc)) {
-            showPage();
-            postNewSelection();
-        }
+    if (const std::optional<Scroll> how = scrollOfKey(e->key())) {
+        if (!m_controller->isEmpty())
+            scrollBy(*how);
         return;
     }
     if (m_d.updateButtons && e->key() == Qt::Key_Insert) {
@@ -354,7 +301,7 @@ void ListEngine::onKey(QKeyEvent* e, bool& handled) {
         postNewSelection();
         return;
     }
-    if (m_pager->isEmpty())
+    if (m_controller->isEmpty())
         return;
     if (m_d.updateButtons && e->key() == Qt::Key_Delete) {
         press(Button::Delete);
@@ -363,180 +310,49 @@ void ListEngine::onKey(QKeyEvent* e, bool& handled) {
     }
     const QString text = e->text();
     if (text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace() && !ctrl) {
-        onLocator(text.at(0));
+        showAnswer(m_controller->locate(text.at(0)));
         postNewSelection();
         return;
     }
     handled = false;
 }
 
-void ListEngine::onLocator(QChar c) {
-    auto startsWithC = [&] {
-        const PageRow* row = m_pager->highlightedRow();
-        const QString key = row ? keyText(row->record) : QString();
-        return !key.isEmpty() && key.at(0).toUpper() == c.toUpper();
-    };
-    if (startsWithC()) {
-        if (!pagerOk(m_pager->scrollDown()))
-            return;
-        m_pager->copyHighlighted(m_current);
-    }
-    if (!startsWithC()) {
-        Record keyValues(m_d.table);
-        putKey(keyValues, QString(c));
-        if (!pagerOk(m_pager->locateByKeyValue(keyValues)))
-            return;
-    }
-    showPage();
-}
-
 void ListEngine::onScrollAction(int action) {
-    if (m_running || m_pager->isEmpty())
+    if (m_running || m_controller->isEmpty())
         return;
-    m_pager->setVisibleRows(readVisibleRows());
-    StoreError rc;
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepSub:
-        rc = m_pager->scrollUp();
-        break;
-    case QAbstractSlider::SliderSingleStepAdd:
-        rc = m_pager->scrollDown();
-        break;
-    case QAbstractSlider::SliderPageStepSub:
-        rc = m_pager->pageUp();
-        break;
-    case QAbstractSlider::SliderPageStepAdd:
-        rc = m_pager->pageDown();
-        break;
-    case QAbstractSlider::SliderToMinimum:
-        rc = m_pager->scrollTop();
-        break;
-    case QAbstractSlider::SliderToMaximum:
-        rc = m_pager->scrollBottom();
-        break;
-    default:
-        return; // a drag is handled when the thumb is let go
-    }
-    if (pagerOk(rc)) {
-        showPage();
-        postNewSelection();
-    }
+    m_controller->setVisibleRows(readVisibleRows());
+    if (const std::optional<Scroll> how = scrollOfAction(action))
+        scrollBy(*how);
 }
 
 void ListEngine::onThumbReleased() {
-    if (m_running || m_pager->isEmpty() || !m_bar)
+    if (m_running || m_controller->isEmpty() || !m_bar)
         return;
-    m_pager->setVisibleRows(readVisibleRows());
-    const int position = m_bar->sliderPosition();
-    StoreError rc;
-    if (position <= 1) {
-        rc = m_pager->scrollTop();
-    } else if (position >= 100) {
-        rc = m_pager->scrollBottom();
-    } else if (m_steps.isBuilt()) {
-        Record keyValues(m_d.table);
-        putStepValue(keyValues, position);
-        rc = m_pager->locateByKeyValue(keyValues);
-    }
-    if (pagerOk(rc)) {
-        showPage();
+    m_controller->setVisibleRows(readVisibleRows());
+    if (showAnswer(m_controller->releaseThumb(m_bar->sliderPosition())))
         postNewSelection();
-    }
 }
 
 void ListEngine::onCurrentRowChanged(int row) {
     if (m_showingPage || m_running || row < 0)
         return;
-    m_pager->setHighlighted(row);
+    m_controller->highlightRow(row);
     postNewSelection();
 }
 
-QStringList ListEngine::popupTexts() const {
-    const bool rows = !m_pager->isEmpty();
-    const bool canSelect = selectMode() && rows;
-    QStringList texts;
-    if (!m_d.updateButtons)
-        texts = {canSelect ? QStringLiteral("&Select") : QStringLiteral("~&Select")};
-    else if (!m_d.updateForm)
-        texts = {canSelect ? QStringLiteral("Выбрать") : QStringLiteral("~Выбрать")};
-    else
-        texts = {QStringLiteral("Добавить"),
-                 rows ? QStringLiteral("Изменить") : QStringLiteral("~Изменить"),
-                 rows ? QStringLiteral("Удалить") : QStringLiteral("~Удалить"), QStringLiteral("-"),
-                 canSelect ? QStringLiteral("Выбрать") : QStringLiteral("~Выбрать")};
-    if (!m_d.popupItems.empty())
-        texts << QStringLiteral("-");
-    for (const auto& item : m_d.popupItems)
-        texts << item.first;
-    return texts;
-}
-
-void ListEngine::onPopup(const QPoint& globalPos) {
-    if (m_running)
-        return;
-    if (!m_pager->isEmpty() && m_list->currentIndex().isValid())
-        m_pager->setHighlighted(m_list->currentIndex().row());
-    delete m_menu;
-    m_menu = new QMenu(m_list);
-    m_menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const QString& entry : popupTexts()) {
-        if (entry == QStringLiteral("-")) {
-            m_menu->addSeparator();
-            continue;
-        }
-        const bool greyed = entry.startsWith(QLatin1Char('~'));
-        const QString text = greyed ? entry.mid(1) : entry;
-        QAction* action = m_menu->addAction(text);
-        action->setEnabled(!greyed);
-        const auto extra = std::find_if(m_d.popupItems.begin(), m_d.popupItems.end(),
-                                        [&](const auto& item) { return item.first == text; });
-        if (extra != m_d.popupItems.end()) {
-            connect(action, &QAction::triggered, this,
-                    [this, n = extra->second] { pressExtra(n); });
-            continue;
-        }
-        Button b = Button::Select;
-        if (text == QStringLiteral("Добавить"))
-            b = Button::Insert;
-        else if (text == QStringLiteral("Изменить"))
-            b = Button::Change;
-        else if (text == QStringLiteral("Удалить"))
-            b = Button::Delete;
-        connect(action, &QAction::triggered, this, [this, b] {
-            press(b);
-            if (b != Button::Select)
-                postNewSelection();
-        });
-    }
-    m_menu->popup(globalPos); // shown without a nested event loop
+void ListEngine::scrollBy(Scroll how, int times) {
+    m_controller->setVisibleRows(readVisibleRows());
+    if (showAnswer(m_controller->scroll(how, times)))
+        postNewSelection();
 }
 
 void ListEngine::refreshWindow(bool forced) {
     if (!m_window || m_closing)
         return;
-    m_pager->setVisibleRows(readVisibleRows());
-    if (!m_initialised || forced) {
-        const bool first = !m_initialised;
-        m_initialised = true;
-        takeHighlighted();
-        StoreError rc;
-        if (first && !selectMode())
-            rc = m_pager->refreshFromTop();
-        else if (!first && m_pager->isEmpty())
-            rc = m_pager->refreshFromTop();
-        else
-            rc = m_pager->locateByKeyValue(m_current);
-        if (!pagerOk(rc))
-            return;
-        m_pager->copyHighlighted(m_current);
-        if (!reloaded())
-            return;
-        rebuildSteps();
-        updateThumb();
-    } else {
-        m_pager->copyHighlighted(m_current);
-    }
-    showPage();
+    m_controller->setVisibleRows(readVisibleRows());
+    // A re-read stays at the row the user highlighted last.
+    takeViewRow();
+    showAnswer(m_controller->refresh(forced));
 }
 
 void ListEngine::postNewSelection(bool popup) {
@@ -552,124 +368,65 @@ void ListEngine::handleNewSelection() {
     m_popupPending = false;
     if (!m_window || m_closing || m_running)
         return;
-    if (!m_pager->isEmpty()) {
-        if (m_list->currentIndex().isValid())
-            m_pager->setHighlighted(m_list->currentIndex().row());
-        m_pager->copyHighlighted(m_current);
-        updateThumb();
-    }
+    takeViewRow();
+    m_controller->followHighlighted();
     refreshWindow(false);
 }
 
-void ListEngine::updateThumb() {
-    const PageRow* row = m_pager->highlightedRow();
-    if (!row || !m_pager->isFull()) {
-        m_thumb = 0;
-        return;
-    }
-    if (m_d.steps == StepMethod::Ends) {
-        Record first(m_d.table), last(m_d.table);
-        if (m_pager->firstAndLast(first, last) != Err::None)
-            return;
-        m_thumb = m_pager->rows().front().record.rowId() == first.rowId() ? 0
-                  : m_pager->rows().back().record.rowId() == last.rowId() ? 100
-                                                                          : 50;
-        return;
-    }
-    const Record& rec = row->record;
-    const int field = rec.def().keys[m_d.key].components.front();
-    if (rec.def().fields[field].type == FieldType::String)
-        m_thumb = thumbPosition(m_steps, rec.text(field));
-    else
-        m_thumb = thumbPosition(m_steps, rec.number(field));
+bool ListEngine::showAnswer(const ListAnswer& answer) {
+    // Reporting a failure may rebuild a damaged key and read the page again, so a page
+    // shown after a report shows the row highlighted then.
+    const bool reported = !pagerOk(answer.error);
+    if (answer.show)
+        showPage(reported ? m_controller->pager().highlighted() : answer.row);
+    return answer.show;
 }
 
-void ListEngine::showPage() {
+void ListEngine::showPage(int row) {
     if (!m_list)
         return;
     m_showingPage = true;
     m_model->pageChanged();
-    if (const int row = m_pager->highlighted(); row >= 0)
+    if (row >= 0)
         m_list->setCurrentIndex(m_model->index(row, 0));
     m_showingPage = false;
 
-    const bool rows = !m_pager->isEmpty();
+    const bool rows = !m_controller->isEmpty();
     if (m_d.updateButtons) {
         for (Button b : {Button::Change, Button::Delete})
             if (auto* button = m_window->control<QAbstractButton>(controlNumber(b)))
                 button->setEnabled(rows);
     }
     if (m_bar) {
-        const bool thumb = rows && m_pager->isFull();
+        const bool thumb = rows && m_controller->pager().isFull();
         // The view's own bar, never shown, keeps the thumb's room beside the rows, so
         // that no column lies under the thumb.
         m_list->verticalScrollBar()->hide();
         m_list->setVerticalScrollBarPolicy(thumb ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         m_bar->setVisible(thumb);
         const QSignalBlocker block(m_bar);
-        m_bar->setSliderPosition(std::min(m_thumb, 100));
+        m_bar->setSliderPosition(std::min(m_controller->thumb(), 100));
         placeScrollBar();
     }
 }
 
-QString ListEngine::keyText(const Record& rec) const {
-    const int field = rec.def().keys[m_d.key].components.front();
-    if (rec.def().fields[field].type == FieldType::String)
-        return rec.text(field);
-    return QString::number(rec.number(field));
+void ListEngine::takeViewRow() {
+    if (!m_controller->isEmpty() && m_list && m_list->currentIndex().isValid())
+        m_controller->highlightRow(m_list->currentIndex().row());
 }
 
-void ListEngine::putKey(Record& keyValues, const QString& text) const {
-    // Only the first component counts: the others stay lowest, so that the list goes to
-    // the first record whose key begins with the typed character.
-    const int field = keyValues.def().keys[m_d.key].components.front();
-    if (keyValues.def().fields[field].type == FieldType::String)
-        keyValues.setText(field, text);
-    else
-        keyValues.setNumber(field,
-                            text.size() == 1 && text.at(0).isDigit() ? text.at(0).digitValue() : 0);
+void ListEngine::takeHighlighted() {
+    takeViewRow();
+    m_controller->takeHighlighted();
 }
 
-void ListEngine::putStepValue(Record& keyValues, int entry) const {
-    const int field = keyValues.def().keys[m_d.key].components.front();
-    if (m_steps.kind() == StepTable::Kind::Numbers)
-        keyValues.setNumber(field, m_steps.number(entry));
-    else
-        keyValues.setText(field, m_steps.text(entry));
-}
-
-void ListEngine::rebuildSteps() {
-    if (m_d.steps == StepMethod::Names || m_d.steps == StepMethod::Ends)
-        return; // the fixed table is never rebuilt; the ends need none
-    Record first(m_d.table), last(m_d.table);
-    const StoreError rc = m_pager->firstAndLast(first, last);
-    if (rc == Err::NoRecord)
-        return;
-    if (!pagerOk(rc))
-        return;
-    const int field = first.def().keys[m_d.key].components.front();
-    const FieldDef& f = first.def().fields[field];
-    if (m_d.steps == StepMethod::Numbers)
-        m_steps = numberSteps(first.number(field), last.number(field));
-    else
-        m_steps = stringSteps(first.text(field), last.text(field), f.width);
-}
-
-bool ListEngine::takeHighlighted() {
-    if (m_pager->isEmpty())
-        return false;
-    if (m_list && m_list->currentIndex().isValid())
-        m_pager->setHighlighted(m_list->currentIndex().row());
-    m_pager->copyHighlighted(m_current);
-    Record& rec = m_current;
-    // Re-read the record and watch it, so that a save notices another station's change.
-    if (Store::instance().reget(rec, m_pager->highlightedRow()->record.rowId()) != 0) {
-        m_pager->copyHighlighted(m_current);
-        return false;
-    }
-    // Watching a record just read does not fail.
-    std::ignore = Store::instance().watch(rec);
-    return true;
+StoreError ListEngine::reloadStep() {
+    if (m_d.onReload)
+        if (StoreError rc = m_d.onReload(*m_window); rc.failed())
+            return rc;
+    if (m_d.parameters)
+        showParameters(*m_window, *m_d.parameters);
+    return {};
 }
 
 bool ListEngine::pagerOk(const StoreError& rc) {
@@ -707,116 +464,12 @@ QCoro::Task<void> ListEngine::reportAndClose(StoreError error) {
     Q_EMIT actionEnded();
 }
 
-void ListEngine::press(Button b) {
-    if (m_running || m_closing)
-        return;
-    switch (b) {
-    case Button::Select:
-        takeHighlighted();
-        if (!selectMode() || m_pager->isEmpty())
-            return;
-        m_response = Response::Completed;
-        closeWindow();
-        return;
-    case Button::Close:
-        m_response = Response::Cancelled;
-        closeWindow();
-        return;
-    default:
-        detach(runButton(b));
-    }
-}
-
-void ListEngine::pressExtra(int number) {
-    if (m_running || m_closing)
-        return;
-    if (m_d.extraActions.count(number)) {
-        detach(runExtraAction(number));
-        return;
-    }
-    takeHighlighted();
-    if (auto it = m_d.extraButtons.find(number); it != m_d.extraButtons.end() && it->second)
-        it->second();
-    m_ownRequest = m_entryRequest;
-    refreshWindow(false);
-}
-
-QCoro::Task<void> ListEngine::runButton(Button b) {
-    ++m_running;
-    QPointer<LayoutWindow> window(m_window);
-    takeHighlighted();
-    Request request = Request::Insert;
-    if (b == Button::Change)
-        request = Request::Change;
-    else if (b == Button::Delete)
-        request = Request::Delete;
-    if (b == Button::Insert)
-        m_current.clear();
-
-    Response response = Response::Cancelled;
-    if (m_d.updateForm && (b == Button::Insert || !m_pager->isEmpty())) {
-        m_ownRequest = request;
-        QCoro::Task<Response> form = m_d.updateForm(request, m_current, m_window);
-        response = co_await form;
-    }
-    if (window && !m_closing) {
-        m_pager->setVisibleRows(readVisibleRows());
-        StoreError rc;
-        if (response == Response::Completed && b == Button::Delete) {
-            m_pager->removeHighlightedRow();
-            rc = m_pager->refreshFromPage();
-        } else if (response == Response::Completed) {
-            rc = m_pager->locateByPosition(m_current);
-        } else {
-            rc = m_pager->refreshFromPage();
-        }
-        if (pagerOk(rc) && reloaded()) {
-            rebuildSteps();
-            updateThumb();
-            m_ownRequest = m_entryRequest;
-            m_response = Response::Cancelled;
-            showPage();
-            m_list->setFocus();
-            postNewSelection();
-        }
-    }
-    --m_running;
-    Q_EMIT actionEnded();
-}
-
-QCoro::Task<void> ListEngine::runExtraAction(int number) {
-    ++m_running;
-    QPointer<LayoutWindow> window(m_window);
-    takeHighlighted();
-    QCoro::Task<void> action = m_d.extraActions.at(number)(m_window);
-    co_await action;
-    if (window && !m_closing) {
-        // The action wrote the table: show what it wrote, as after an activation.
-        refreshWindow(true);
-        if (m_list)
-            m_list->setFocus();
-        postNewSelection();
-    }
-    --m_running;
-    Q_EMIT actionEnded();
-}
-
 void ListEngine::closeWindow() {
     m_closing = true;
     if (m_menu)
         m_menu->close();
     if (QWidget* outer = m_window ? outerWindow(m_window) : nullptr)
         outer->close();
-}
-
-bool ListEngine::reloaded() {
-    m_pager->copyHighlighted(m_current);
-    if (m_d.onReload)
-        if (const StoreError rc = m_d.onReload(*m_window); !pagerOk(rc))
-            return false;
-    if (m_d.parameters)
-        showParameters(*m_window, *m_d.parameters);
-    return true;
 }
 
 QCoro::Task<std::optional<Record>> runList(ListDescription d, Request request, QWidget* caller) {

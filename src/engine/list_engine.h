@@ -3,11 +3,12 @@
 // user scrolls, with the locator, the thumb, the popup menu and the buttons that call
 // the list's record form or hand the highlighted record back to the caller.
 //
-// A screen runs a list with runList(); it completes when the window is closed.
+// A screen runs a list with runList(); it completes when the window is closed. What the
+// list does without its window is in the list controller (list_controller.h); the engine
+// turns the window's events into its calls and shows what they answer.
 
+#include "engine/list_controller.h"
 #include "engine/list_description.h"
-#include "engine/text/list_pager.h"
-#include "engine/text/steps.h"
 #include "shell/window_builder.h"
 
 #include <QObject>
@@ -46,14 +47,15 @@ public:
     QCoro::Task<void> finished();
     Response response() const { return m_response; }
     // The highlighted record as the list last read it (the record picked, once closed).
-    const Record& picked() const { return m_current; }
+    const Record& picked() const { return m_controller->current(); }
 
     LayoutWindow* window() const { return m_window; }
     QTableView* listControl() const { return m_list; }
     QScrollBar* scrollBar() const { return m_bar; }
-    const ListPager& pager() const { return *m_pager; }
-    const StepTable& steps() const { return m_steps; }
-    int thumb() const { return m_thumb; }
+    const ListController& controller() const { return *m_controller; }
+    const ListPager& pager() const { return m_controller->pager(); }
+    const StepTable& steps() const { return m_controller->steps(); }
+    int thumb() const { return m_controller->thumb(); }
     PageModel* model() const { return m_model; }
     // The texts of the popup menu as it would be offered now ('~' marks a greyed item).
     QStringList popupTexts() const;
@@ -70,60 +72,57 @@ private:
     enum class Button { Select, Insert, Change, Delete, Close };
 
     const ListDescription& m_d;
-    Record m_current; // the highlighted record, the list's own copy
     bool selectMode() const { return m_entryRequest == Request::Select; }
     // The number of the window's button for `b` (0: the window has none).
     int controlNumber(Button b) const;
 
     void setUpControls();
-    // The window's buttons, which belong to its first list.
+    // The window's buttons, which belong to its first list (list_actions.cpp).
     void setUpButtons();
     void placeScrollBar();
     int readVisibleRows() const;
 
     // Events.
     void onKey(QKeyEvent* event, bool& handled);
-    void onLocator(QChar c);
     void onScrollAction(int action);
     void onThumbReleased();
     void onCurrentRowChanged(int row);
     void onPopup(const QPoint& globalPos);
 
-    // Algorithms of the engine.
+    // What the controller answers, shown.
     void refreshWindow(bool forced);
+    void scrollBy(Scroll how, int times = 1);
     void postNewSelection(bool popup = false);
     void handleNewSelection();
-    void rebuildSteps();
-    void showPage();
-    void updateThumb();
-    QString keyText(const Record& rec) const;
-    void putKey(Record& keyValues, const QString& text) const;
-    void putStepValue(Record& keyValues, int entry) const;
-    bool takeHighlighted();
+    // Reports the answer's failed read and shows the page if it says so; true if shown.
+    bool showAnswer(const ListAnswer& answer);
+    void showPage(int row);
+    // The row highlighted in the list control becomes the page's highlighted row.
+    void takeViewRow();
+    void takeHighlighted();
     // After every re-read of the page: the description's reload step, then the bound
-    // values. False when the step failed (the list is then closing).
-    bool reloaded();
-    // Runs `op` on the pager; a failed read is reported and closes the window.
+    // values. 0, or the step's read error.
+    StoreError reloadStep();
+    // False for a failed read, which is reported and closes the window.
     bool pagerOk(const StoreError& rc);
 
+    QCoro::Task<void> reportAndClose(StoreError error);
+    void closeWindow();
+
+    // The buttons, the popup menu and the forms and actions they start (list_actions.cpp).
     void press(Button b);
     void pressExtra(int number);
     QCoro::Task<void> runButton(Button b);
     QCoro::Task<void> runExtraAction(int number);
-    QCoro::Task<void> reportAndClose(StoreError error);
-    void closeWindow();
 
     QPointer<LayoutWindow> m_window;
     QPointer<QTableView> m_list;
     QPointer<QScrollBar> m_bar;
-    std::unique_ptr<ListPager> m_pager;
+    std::unique_ptr<ListController> m_controller;
     PageModel* m_model = nullptr;
-    StepTable m_steps;
-    int m_thumb = 0;
     Request m_entryRequest = Request::None;
     Request m_ownRequest = Request::None;
     Response m_response = Response::Cancelled;
-    bool m_initialised = false;
     bool m_wasInactive = false; // activation after this re-reads the page
     bool m_selectionPending = false;
     bool m_popupPending = false;
