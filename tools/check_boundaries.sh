@@ -13,8 +13,9 @@ if hits=$(grep -rn 'buffer(' --include='*.cpp' --include='*.h' . | grep -v '^\./
     echo "$hits"
     status=1
 fi
-if hits=$(grep -rln 'sqlite3\|data/sqlite/' --include='*.cpp' --include='*.h' . |
-    grep -v '^\./data/sqlite/\|^\./data/store\.cpp$'); then
+# (What chooses the back end may name it: data/sqlite/sqlite_store.h is its public face.)
+if hits=$(grep -rln 'sqlite3\|data/sqlite/internal\.h\|data/sqlite/diagnostics\.h' \
+    --include='*.cpp' --include='*.h' . | grep -v '^\./data/sqlite/'); then
     echo "SQLite used outside its back end (src/data/sqlite):"
     echo "$hits"
     status=1

@@ -1,0 +1,115 @@
+#include "data/migration.h"
+
+#include <tuple>
+#include <vector>
+
+namespace lurm {
+
+namespace {
+
+// How long the copy waits for another station's lock on the new tables.
+constexpr int copyWaitMs = 10000;
+
+StoreError failure(const QString& text) {
+    return {Err::Transaction, text};
+}
+
+// Opens `t` in `from`: false (with no error) when the directory does not hold it.
+StoreError openSource(Store& from, Table t, bool& present) {
+    present = false;
+    StoreError e = from.open(t);
+    if (e.code == Err::FileNotFound)
+        return {};
+    if (e.failed() && e.code != Err::AlreadyOpen)
+        return e;
+    present = true;
+    return {};
+}
+
+StoreError copyRecords(Store& from, Store& to, Table t, std::int64_t& copied) {
+    copied = 0;
+    std::unique_ptr<Cursor> records = from.cursor(t, -1, {});
+    Record r(t);
+    StoreError e = records->set();
+    while (!e.failed() && !(e = records->next(r)).failed()) {
+        Record copy = r;
+        copy.setIdentity(0, 0); // a new record of the new table
+        if (StoreError added = to.add(copy); added.failed())
+            return added;
+        ++copied;
+    }
+    return e.code == Err::NoRecord ? StoreError{} : e;
+}
+
+StoreError createAll(Store& to) {
+    for (Table t : allTables) {
+        if (StoreError e = to.create(t); e.failed())
+            return e;
+        if (StoreError e = to.open(t); e.failed())
+            return e;
+    }
+    return {};
+}
+
+void closeAll(Store& store) {
+    for (Table t : allTables)
+        if (store.isOpen(t))
+            std::ignore = store.close(t); // a table open outside a transaction closes
+}
+
+StoreError copyAll(Store& from, Store& to, MigrationReport& report) {
+    for (Table t : allTables) {
+        bool present = false;
+        if (StoreError e = openSource(from, t, present); e.failed())
+            return e;
+        if (!present) {
+            report.missing << from.displayName(t);
+            continue;
+        }
+        std::int64_t& copied = report.copied[std::size_t(t)];
+        if (StoreError e = copyRecords(from, to, t, copied); e.failed())
+            return e;
+        if (from.records(t) != copied || to.records(t) != copied)
+            return failure(QStringLiteral("%1: %2 records read, %3 stored, %4 in the directory")
+                               .arg(from.displayName(t))
+                               .arg(copied)
+                               .arg(to.records(t))
+                               .arg(from.records(t)));
+    }
+    return {};
+}
+
+// A database that holds records of the bakery already is refused: the copy would mix two
+// bakeries, or the same one twice. Tables without records (a copy that failed and was
+// rolled back leaves its tables empty) may be filled.
+StoreError refuseRecords(Store& to) {
+    for (Table t : allTables)
+        if (const std::int64_t n = to.records(t); n > 0)
+            return failure(QStringLiteral("the database already holds the bakery's tables "
+                                          "(%1: %2 records)")
+                               .arg(to.displayName(t))
+                               .arg(n));
+    return {};
+}
+
+} // namespace
+
+StoreError migrateTables(Store& from, Store& to, MigrationReport& report) {
+    report = MigrationReport{};
+    StoreError e = createAll(to);
+    if (!e.failed())
+        e = refuseRecords(to);
+    if (!e.failed())
+        e = to.begin(std::span<const Table>(allTables.begin(), allTables.size()), copyWaitMs);
+    if (!e.failed()) {
+        e = copyAll(from, to, report);
+        e = e.failed() ? e : to.commit();
+        if (e.failed() && to.inTransaction())
+            std::ignore = to.rollback(); // the copy's own error is the one to tell
+    }
+    closeAll(from);
+    closeAll(to);
+    return e;
+}
+
+} // namespace lurm

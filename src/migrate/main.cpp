@@ -1,0 +1,74 @@
+// lurm-migrate DIR postgresql://user@host:port/database
+// Copies every table of the data directory DIR into an empty database of a PostgreSQL
+// server in one transaction and checks the counts; a database that already holds the
+// bakery's records is refused. The password comes from the server's own means (a
+// .pgpass file, peer authentication); the address never holds one.
+
+#include "data/database_address.h"
+#include "data/migration.h"
+#include "data/postgres/postgres_store.h"
+#include "data/sqlite/sqlite_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+using namespace lurm;
+
+namespace {
+
+int usage() {
+    QTextStream(stderr) << "usage: lurm-migrate DIR postgresql://user@host:port/database\n";
+    return 2;
+}
+
+int failed(const QString& what) {
+    QTextStream(stderr) << "lurm-migrate: " << what << "\n";
+    return 1;
+}
+
+// A directory without any table file is most likely a mistyped path: nothing to move.
+bool holdsTableFiles(const QString& dir) {
+    for (Table t : allTables)
+        if (QFileInfo::exists(QDir(dir).filePath(SqliteStore::instance().fileName(t))))
+            return true;
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() != 2)
+        return usage();
+    const QString dir = args[0];
+    QString why;
+    const std::optional<DatabaseAddress> address = DatabaseAddress::parse(args[1], &why);
+    if (!address)
+        return failed(QStringLiteral("%1: %2").arg(args[1], why));
+    if (!QFileInfo(dir).isDir() || !holdsTableFiles(dir))
+        return failed(QStringLiteral("%1 holds no tables of the bakery").arg(dir));
+
+    SqliteStore& from = useTablesIn(dir);
+    StoreError error;
+    std::unique_ptr<PostgresStore> to = PostgresStore::connect(*address, error);
+    if (!to)
+        return failed(QStringLiteral("%1: %2").arg(address->text(), describe(error)));
+    MigrationReport report;
+    if (StoreError e = migrateTables(from, *to, report); e.failed())
+        return failed(QStringLiteral("nothing copied: %1").arg(describe(e)));
+
+    QTextStream out(stdout);
+    std::int64_t all = 0;
+    for (Table t : allTables) {
+        const std::int64_t n = report.copied[std::size_t(t)];
+        out << tableDef(t).label << ": " << n << "\n";
+        all += n;
+    }
+    for (const QString& name : report.missing)
+        out << name << ": not in " << dir << ", created empty\n";
+    out << all << " records copied into " << address->text() << "\n";
+    return 0;
+}
