@@ -6,6 +6,7 @@
 #include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
 #include "sqlite_file.h"
+#include "store_steps.h"
 #include "work_dir.h"
 
 #include <QFile>
@@ -17,32 +18,13 @@
 #include <vector>
 
 using namespace lurm;
+using lurm::test::addLine;
+using lurm::test::createAndOpen;
 using lurm::test::SqliteFile;
+using lurm::test::store;
 using lurm::test::WorkDir;
 
-namespace {
-
-Store& store() {
-    return Store::instance();
-}
-
-void createAndOpen(Table t) {
-    ASSERT_EQ(store().create(t), 0);
-    ASSERT_EQ(store().open(t), 0);
-}
-
-std::int64_t addLine(const QString& shop, std::int64_t date,
-                     const QString& product = QStringLiteral("Батон"), std::int64_t pieces = 1) {
-    Record r(Table::Prais);
-    r.setText(PRA::MAGAZIN, shop);
-    r.setNumber(PRA::DATA, date);
-    r.setText(PRA::LURM, product);
-    r.setNumber(PRA::SHTUK, pieces);
-    EXPECT_EQ(store().add(r), 0);
-    return r.rowId();
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(StoreFiles, CreateOpenCloseAndMissingFile) {
     WorkDir dir;

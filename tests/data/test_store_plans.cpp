@@ -6,6 +6,7 @@
 #include "data/sqlite/diagnostics.h"
 #include "data/store.h"
 #include "sqlite_file.h"
+#include "store_steps.h"
 #include "work_dir.h"
 
 #include <QDate>
@@ -16,13 +17,10 @@
 
 using namespace lurm;
 using lurm::test::SqliteFile;
+using lurm::test::store;
 using lurm::test::WorkDir;
 
 namespace {
-
-Store& store() {
-    return Store::instance();
-}
 
 // The values the filters read, as the process-wide variables hold them.
 struct Variables {

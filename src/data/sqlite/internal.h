@@ -144,7 +144,7 @@ inline constexpr int applicationId = 0x4C55524D;
 inline constexpr const char* mainFileName = ".lurm-main.db";
 
 // The file system layer that names the table directory to SQLite by a fixed root
-// (store_vfs.cpp): its name for sqlite3_open_v2, registered on first use.
+// (directory_vfs.cpp): its name for sqlite3_open_v2, registered on first use.
 const char* directoryVfs();
 // Points the fixed root at `dir`.
 void setVfsDirectory(const QString& dir);

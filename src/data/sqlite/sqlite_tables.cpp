@@ -6,8 +6,9 @@
 // Locks belong to SQLite; waits for other processes come from busy_timeout.
 //
 // One file, though long: opening, transactions and writes share the connection and the
-// per-table state; views are in store_view.cpp, the schema in store_schema.cpp and the
-// bulk counts and removals in store_bulk.cpp.
+// per-table state; views are in sqlite_view.cpp, the schema in schema.cpp and the
+// bulk counts and removals in bulk.cpp. SqliteStore (sqlite_store.cpp) hands its
+// results out by value behind the store interface.
 
 #include "data/sqlite/internal.h"
 

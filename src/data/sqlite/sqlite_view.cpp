@@ -8,7 +8,7 @@
 // each a plain index range; a single row-value comparison would make SQLite walk every
 // duplicate of the key value before the first record it wants.
 //
-// The reads go through the index that the plan of the filter names (store_plan.cpp). When
+// The reads go through the index that the plan of the filter names (query_plan.cpp). When
 // that index does not give the key order, the view reads the positions of all matches in
 // key order once, by one sorted query, and then the records by position; positioning
 // counts the matches before the place.
