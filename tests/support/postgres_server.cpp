@@ -136,7 +136,8 @@ struct PostgresServer::Impl {
         PGconn* conn = PQconnectdbParams(keys, values, 0);
         bool ok = PQstatus(conn) == CONNECTION_OK;
         if (ok) {
-            PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+            PQsetNoticeProcessor(
+                conn, [](void*, const char*) {}, nullptr);
             PGresult* r = PQexec(conn, sql.toUtf8().constData());
             ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
             PQclear(r);
@@ -183,8 +184,12 @@ PostgresServer::~PostgresServer() {
 }
 
 DatabaseAddress PostgresServer::address() const {
+    return addressIn(d->dir.path());
+}
+
+DatabaseAddress PostgresServer::addressIn(const QString& socketDirectory) {
     DatabaseAddress a;
-    a.host = d->dir.path();
+    a.host = socketDirectory;
     a.database = QLatin1String(testDatabase);
     a.user = QLatin1String(testRole);
     return a;

@@ -21,6 +21,9 @@ public:
 
     // The test database on this server, as the stations connect to it.
     DatabaseAddress address() const;
+    // The same for the server whose socket lies in `socketDirectory` (address().host): for
+    // a child process, which connects to its parent's server.
+    static DatabaseAddress addressIn(const QString& socketDirectory);
     // Empties the test database: no table of any kind is left in it.
     bool reset(QString* error = nullptr);
     // Runs SQL in the test database as the tests' role (to set up foreign or damaged
