@@ -3,7 +3,8 @@
 #   - the tables' shared record buffers stay inside the store (src/data): every window,
 #     form, list and document works on records it owns;
 #   - no SQL and no SQLite outside the SQLite back end (src/data/sqlite): everything
-#     else talks to the store interface, whichever back end holds the tables.
+#     else talks to the store interface, whichever back end holds the tables;
+#   - no libpq outside the PostgreSQL back end (src/data/postgres).
 set -u
 src=$(cd "$(dirname "${BASH_SOURCE[0]}")/../src" && pwd)
 cd "$src" || exit 2
@@ -17,6 +18,12 @@ fi
 if hits=$(grep -rln 'sqlite3\|data/sqlite/internal\.h\|data/sqlite/diagnostics\.h' \
     --include='*.cpp' --include='*.h' . | grep -v '^\./data/sqlite/'); then
     echo "SQLite used outside its back end (src/data/sqlite):"
+    echo "$hits"
+    status=1
+fi
+if hits=$(grep -rlnE 'libpq-fe\.h|\<PQ[a-zA-Z]+\(' --include='*.cpp' --include='*.h' . |
+    grep -v '^\./data/postgres/'); then
+    echo "libpq used outside its back end (src/data/postgres):"
     echo "$hits"
     status=1
 fi

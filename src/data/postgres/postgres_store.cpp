@@ -1,99 +1,574 @@
-// Placeholder until the server back end lands: connecting fails with a clear error, so
-// that a station pointed at a server says why it cannot use it.
+// The PostgreSQL back end behind the store interface: one connection per station, the
+// tables checked against their definitions when opened, writes that compare versions,
+// transactions that lock just their tables, and the announcements of every commit.
 
 #include "data/postgres/postgres_store.h"
 
+#include "data/postgres/internal.h"
+#include "data/table_changes.h"
+
+#include <QMetaObject>
+#include <QStringList>
+#include <algorithm>
+
 namespace lurm {
 
-namespace {
-StoreError notBuilt() {
-    return {Err::Internal, QStringLiteral("Store Error: no PostgreSQL back end in this build")};
+using namespace pg;
+
+namespace pg {
+
+StoreError notOpen(Table t) {
+    return {Err::NotOpen,
+            QStringLiteral("File Not Open: ") + QString::fromLatin1(tableDef(t).label),
+            0,
+            {}};
 }
+
+namespace {
+
+// The tables named by the announcements the connection holds, without this station's own.
+std::vector<Table> takeAnnounced(PGconn* conn) {
+    std::vector<Table> changed;
+    const int self = PQbackendPID(conn);
+    while (PGnotify* n = PQnotifies(conn)) {
+        if (n->be_pid != self)
+            if (const TableDef* def = findTable(QString::fromUtf8(n->extra)))
+                if (std::ranges::find(changed, def->table) == changed.end())
+                    changed.push_back(def->table);
+        PQfreemem(n);
+    }
+    return changed;
+}
+
 } // namespace
 
-struct PostgresStore::Impl {};
+StoreError Session::run(const QString& sql, const Params& params, Result* out) {
+    StoreError e = conn.run(sql, params, out);
+    // Announcements that arrived with this answer: handed on from the event loop, not
+    // from inside the store's operation.
+    if (conn.get()) {
+        const std::vector<Table> changed = takeAnnounced(conn.get());
+        if (!changed.empty())
+            QMetaObject::invokeMethod(
+                &TableChanges::instance(),
+                [changed] {
+                    for (Table t : changed)
+                        TableChanges::instance().announce(t);
+                },
+                Qt::QueuedConnection);
+    }
+    return e;
+}
 
-std::unique_ptr<PostgresStore> PostgresStore::connect(const DatabaseAddress&, StoreError& error) {
-    error = notBuilt();
-    return nullptr;
+void Session::takeNotifications() {
+    if (!conn.get() || !PQconsumeInput(conn.get()))
+        return;
+    for (Table t : takeAnnounced(conn.get()))
+        TableChanges::instance().announce(t);
 }
+
+namespace {
+
+StoreError announce(Session& s, Table t) {
+    Params p;
+    const QString channel = p.add(QByteArray(changesChannel));
+    const QString label = p.add(QString::fromLatin1(tableDef(t).label));
+    return s.run(QStringLiteral("SELECT pg_notify(") + channel + QStringLiteral(", ") + label +
+                     QLatin1Char(')'),
+                 p);
+}
+
+} // namespace
+
+void Session::noteWrite(Table t) {
+    ++state(t).changes;
+    if (inTransaction)
+        changedInTransaction.insert(t);
+    else
+        std::ignore = announce(*this, t);
+}
+
+} // namespace pg
+
+struct PostgresStore::Impl {
+    std::shared_ptr<Session> s;
+
+    StoreError transactionError(const QString& why) const {
+        return {Err::Transaction, QStringLiteral("Transaction Error: ") + why, 0, {}};
+    }
+    StoreError setLockWait(int ms) {
+        Params p;
+        const QString wait = p.add(std::int64_t(std::max(1, ms)));
+        return s->run(QStringLiteral("SELECT set_config('lock_timeout', ") + wait +
+                          QStringLiteral(", true)"),
+                      p);
+    }
+    void forgetTransaction() {
+        s->inTransaction = false;
+        s->changedInTransaction.clear();
+        for (TableState& t : s->tables)
+            ++t.changes; // what views read ahead may be undone
+    }
+    StoreError filterError(StoreError e, const SqlFilter& f) const {
+        if (e.code == Err::Internal && !f.empty())
+            return {Err::InvalidFilter, QStringLiteral("Invalid Filter: ") + e.text, 0, {}};
+        return e;
+    }
+};
+
+std::unique_ptr<PostgresStore> PostgresStore::connect(const DatabaseAddress& address,
+                                                      StoreError& error) {
+    auto impl = std::make_unique<Impl>();
+    impl->s = std::make_shared<Session>();
+    Session& s = *impl->s;
+    error = s.conn.open({{"host", address.host.toUtf8()},
+                         {"port", QByteArray::number(address.port)},
+                         {"dbname", address.database.toUtf8()},
+                         {"user", address.user.toUtf8()}});
+    if (error)
+        return nullptr;
+    Params p;
+    const QString wait = p.add(std::int64_t(defaultWaitMs));
+    error = s.run(QStringLiteral("SELECT set_config('lock_timeout', ") + wait +
+                      QStringLiteral(", false)"),
+                  p);
+    if (!error)
+        error = s.run(QStringLiteral("LISTEN ") + QLatin1String(changesChannel));
+    if (error)
+        return nullptr;
+    s.notifier = std::make_unique<QSocketNotifier>(s.conn.socket(), QSocketNotifier::Read);
+    std::weak_ptr<Session> weak = impl->s;
+    QObject::connect(s.notifier.get(), &QSocketNotifier::activated, [weak] {
+        if (std::shared_ptr<Session> session = weak.lock())
+            session->takeNotifications();
+    });
+    return std::unique_ptr<PostgresStore>(new PostgresStore(std::move(impl)));
+}
+
 PostgresStore::PostgresStore(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
-PostgresStore::~PostgresStore() = default;
-StoreError PostgresStore::holdsTables(bool& any) {
-    any = false;
-    return notBuilt();
+
+PostgresStore::~PostgresStore() {
+    if (d->s->inTransaction)
+        std::ignore = d->s->run(QStringLiteral("ROLLBACK"));
+    d->s->notifier.reset();
 }
+
+StoreError PostgresStore::holdsTables(bool& any) {
+    return anyTable(d->s->conn, any);
+}
+
 QString PostgresStore::displayName(Table t) const {
     return QString::fromLatin1(tableDef(t).label);
 }
-StoreError PostgresStore::open(Table) {
-    return notBuilt();
+
+StoreError PostgresStore::open(Table t) {
+    Session& s = *d->s;
+    TableState& state = s.state(t);
+    if (state.open)
+        return {Err::AlreadyOpen, QStringLiteral("File Already Open"), 0, {}};
+    if (s.inTransaction)
+        return d->transactionError(QStringLiteral("a file cannot be opened inside a transaction"));
+    bool onlyAuxiliary = false;
+    StoreError e = checkLayout(s.conn, t, &onlyAuxiliary);
+    // A table that lacks only an internal filter index has sound keys: add it unasked.
+    if (e.code == Err::KeysInvalid && onlyAuxiliary && !rebuildIndexes(s.conn, t, true))
+        e = checkLayout(s.conn, t);
+    if (e)
+        return e;
+    state.open = true;
+    ++state.changes;
+    return {};
 }
-StoreError PostgresStore::close(Table) {
-    return notBuilt();
+
+StoreError PostgresStore::close(Table t) {
+    Session& s = *d->s;
+    TableState& state = s.state(t);
+    if (!state.open)
+        return notOpen(t);
+    if (s.inTransaction)
+        return d->transactionError(QStringLiteral("a file cannot be closed inside a transaction"));
+    const std::uint64_t changes = state.changes;
+    state = TableState{};
+    state.changes = changes + 1;
+    return {};
 }
-bool PostgresStore::isOpen(Table) const {
-    return false;
+
+bool PostgresStore::isOpen(Table t) const {
+    return d->s->state(t).open;
 }
-StoreError PostgresStore::create(Table) {
-    return notBuilt();
+
+StoreError PostgresStore::create(Table t) {
+    if (d->s->inTransaction)
+        return d->transactionError(QStringLiteral("a file cannot be created inside a transaction"));
+    return createTable(d->s->conn, t);
 }
-StoreError PostgresStore::rebuildKeys(Table) {
-    return notBuilt();
+
+StoreError PostgresStore::rebuildKeys(Table t) {
+    if (d->s->inTransaction)
+        return d->transactionError(QStringLiteral("keys cannot be rebuilt inside a transaction"));
+    ++d->s->state(t).changes;
+    return rebuildIndexes(d->s->conn, t, false);
 }
-StoreError PostgresStore::recover(Table, int) {
-    return notBuilt();
+
+StoreError PostgresStore::recover(Table t, int seconds) {
+    Session& s = *d->s;
+    if (s.inTransaction)
+        return d->transactionError(QStringLiteral("a transaction is active"));
+    // A station that died lost its connection, and the server rolled its transaction
+    // back with it; what remains is waiting for a live station's lock.
+    if (StoreError e = s.run(QStringLiteral("BEGIN")))
+        return e;
+    StoreError e = d->setLockWait(std::max(0, seconds) * 1000);
+    if (!e)
+        e = s.run(QStringLiteral("LOCK TABLE ") + storage::tableName(t) +
+                  QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"));
+    std::ignore = s.run(QStringLiteral("ROLLBACK"));
+    return e;
 }
-StoreError PostgresStore::begin(std::span<const Table>, int) {
-    return notBuilt();
+
+StoreError PostgresStore::begin(std::span<const Table> tables, int waitMs) {
+    Session& s = *d->s;
+    if (s.inTransaction)
+        return d->transactionError(QStringLiteral("a transaction is already active"));
+    std::vector<Table> order(tables.begin(), tables.end());
+    std::ranges::sort(order);
+    order.erase(std::unique(order.begin(), order.end()), order.end());
+    for (Table t : order)
+        if (!isOpen(t))
+            return notOpen(t);
+    if (StoreError e = s.run(QStringLiteral("BEGIN")))
+        return e;
+    // Just these tables, always in the same order, so that two stations never wait for
+    // each other in a circle; the mode lets others read but not write them.
+    QStringList names;
+    for (Table t : order)
+        names << storage::tableName(t);
+    StoreError e = d->setLockWait(waitMs);
+    if (!e)
+        e = s.run(QStringLiteral("LOCK TABLE ") + names.join(QStringLiteral(", ")) +
+                  QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"));
+    if (!e)
+        e = d->setLockWait(defaultWaitMs);
+    if (e) {
+        std::ignore = s.run(QStringLiteral("ROLLBACK"));
+        return e;
+    }
+    s.inTransaction = true;
+    s.changedInTransaction.clear();
+    return {};
 }
+
 StoreError PostgresStore::commit() {
-    return notBuilt();
+    Session& s = *d->s;
+    if (!s.inTransaction)
+        return d->transactionError(QStringLiteral("no transaction is active"));
+    StoreError e;
+    if (s.conn.transactionFailed())
+        e = d->transactionError(QStringLiteral("a write of the transaction failed"));
+    // The announcements go out with the commit, and not at all without it.
+    for (Table t : s.changedInTransaction)
+        if (!e)
+            e = announce(s, t);
+    Result r;
+    if (!e)
+        e = s.run(QStringLiteral("COMMIT"), {}, &r);
+    if (!e && QByteArray(PQcmdStatus(r.get())) != "COMMIT")
+        e = d->transactionError(QStringLiteral("the server rolled the transaction back"));
+    if (e && s.conn.get() && PQtransactionStatus(s.conn.get()) != PQTRANS_IDLE)
+        std::ignore = s.run(QStringLiteral("ROLLBACK"));
+    const bool failed = e.failed();
+    if (failed)
+        d->forgetTransaction();
+    s.inTransaction = false;
+    s.changedInTransaction.clear();
+    return e;
 }
+
 StoreError PostgresStore::rollback() {
-    return notBuilt();
+    Session& s = *d->s;
+    if (!s.inTransaction)
+        return d->transactionError(QStringLiteral("no transaction is active"));
+    const StoreError e = s.run(QStringLiteral("ROLLBACK"));
+    d->forgetTransaction();
+    return e;
 }
+
 bool PostgresStore::inTransaction() const {
-    return false;
+    return d->s->inTransaction;
 }
-StoreError PostgresStore::add(Record&) {
-    return notBuilt();
+
+namespace {
+
+StoreError valueError(const Record& rec) {
+    const QString name = storage::misfitField(rec);
+    if (name.isEmpty())
+        return {};
+    return {Err::ValueTooLarge, QStringLiteral("Value Does Not Fit ") + name, 0, {}};
 }
-StoreError PostgresStore::put(Record&) {
-    return notBuilt();
+
+StoreError recordNotFound() {
+    return {Err::RecordNotFound, QStringLiteral("Record Not Found"), 0, {}};
 }
-StoreError PostgresStore::remove(Record&) {
-    return notBuilt();
+
+} // namespace
+
+StoreError PostgresStore::add(Record& rec) {
+    const Table t = rec.table();
+    Session& s = *d->s;
+    if (!isOpen(t))
+        return notOpen(t);
+    if (StoreError e = valueError(rec))
+        return e;
+    Params p;
+    const std::vector<QString> values = recordParams(p, rec);
+    QStringList columns;
+    QStringList placeholders;
+    for (const QString& c : storage::writtenColumns(t))
+        columns << c;
+    for (const QString& v : values)
+        placeholders << v;
+    Result r;
+    if (StoreError e = s.run(
+            QStringLiteral("INSERT INTO ") + storage::tableName(t) + QStringLiteral(" (") +
+                columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                placeholders.join(QStringLiteral(", ")) + QStringLiteral(") RETURNING id, ver"),
+            p, &r))
+        return e;
+    rec.setIdentity(r.integer(0, 0), r.integer(0, 1));
+    s.noteWrite(t);
+    return {};
 }
-StoreError PostgresStore::watch(Record&) {
-    return notBuilt();
+
+StoreError PostgresStore::put(Record& rec) {
+    const Table t = rec.table();
+    Session& s = *d->s;
+    if (!isOpen(t))
+        return notOpen(t);
+    if (rec.rowId() == 0)
+        return recordNotFound();
+    if (StoreError e = valueError(rec))
+        return e;
+    TableState& state = s.state(t);
+    const bool watched = state.watched.contains(rec.rowId());
+    Params p;
+    const std::vector<QString> values = recordParams(p, rec);
+    const std::vector<QString> columns = storage::writtenColumns(t);
+    QStringList sets;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        sets << columns[i] + QStringLiteral(" = ") + values[i];
+    sets << QStringLiteral("ver = ver + 1");
+    QString where =
+        QStringLiteral(" WHERE id = ") + p.add(rec.rowId()) + QStringLiteral("::bigint");
+    if (watched)
+        where += QStringLiteral(" AND ver = ") + p.add(rec.version()) + QStringLiteral("::bigint");
+    Result r;
+    if (StoreError e =
+            s.run(QStringLiteral("UPDATE ") + storage::tableName(t) + QStringLiteral(" SET ") +
+                      sets.join(QStringLiteral(", ")) + where + QStringLiteral(" RETURNING ver"),
+                  p, &r))
+        return e;
+    if (r.rows() > 0) {
+        rec.setIdentity(rec.rowId(), r.integer(0, 0));
+        s.noteWrite(t);
+        return {};
+    }
+    if (!watched)
+        return recordNotFound();
+    // Not written: tell a record another station changed from one that is gone.
+    Params q;
+    const QString id = q.add(rec.rowId());
+    if (StoreError e = s.run(QStringLiteral("SELECT ver FROM ") + storage::tableName(t) +
+                                 QStringLiteral(" WHERE id = ") + id + QStringLiteral("::bigint"),
+                             q, &r))
+        return e;
+    if (r.rows() == 0)
+        return recordNotFound();
+    return {Err::RecordChanged, QStringLiteral("Record Changed By Another Station"), 0, {}};
 }
-StoreError PostgresStore::reget(Record&, std::int64_t) {
-    return notBuilt();
+
+StoreError PostgresStore::remove(Record& rec) {
+    const Table t = rec.table();
+    Session& s = *d->s;
+    if (!isOpen(t))
+        return notOpen(t);
+    Params p;
+    const QString id = p.add(rec.rowId());
+    Result r;
+    if (StoreError e = s.run(QStringLiteral("DELETE FROM ") + storage::tableName(t) +
+                                 QStringLiteral(" WHERE id = ") + id + QStringLiteral("::bigint"),
+                             p, &r))
+        return e;
+    s.state(t).watched.erase(rec.rowId());
+    if (r.changed() == 0)
+        return recordNotFound();
+    s.noteWrite(t);
+    return {};
 }
-StoreError PostgresStore::get(Record&, int) {
-    return notBuilt();
+
+StoreError PostgresStore::watch(Record& rec) {
+    const Table t = rec.table();
+    if (!isOpen(t))
+        return notOpen(t);
+    TableState& state = d->s->state(t);
+    if (rec.rowId() != 0)
+        state.watched.insert(rec.rowId());
+    state.armedBuffer = &rec;
+    return {};
 }
-std::int64_t PostgresStore::records(Table) {
-    return 0;
+
+StoreError PostgresStore::reget(Record& rec, std::int64_t position) {
+    const Table t = rec.table();
+    Session& s = *d->s;
+    if (!isOpen(t))
+        return notOpen(t);
+    Params p;
+    const QString id = p.add(position);
+    Result r;
+    if (StoreError e = s.run(QStringLiteral("SELECT ") + storage::recordColumnList(t) +
+                                 QStringLiteral(" FROM ") + storage::tableName(t) +
+                                 QStringLiteral(" WHERE id = ") + id + QStringLiteral("::bigint"),
+                             p, &r))
+        return e;
+    if (r.rows() == 0)
+        return recordNotFound();
+    readRecord(r, 0, rec);
+    TableState& state = s.state(t);
+    if (state.armedBuffer == &rec) {
+        state.watched.insert(position);
+        state.armedBuffer = nullptr;
+    }
+    return {};
 }
-StoreError PostgresStore::count(Table, const Filter&, std::int64_t& out) {
+
+StoreError PostgresStore::get(Record& rec, int key) {
+    const Table t = rec.table();
+    Session& s = *d->s;
+    if (!isOpen(t))
+        return notOpen(t);
+    const TableDef& def = tableDef(t);
+    if (key < 0 || key >= int(def.keys.size()))
+        return {Err::Internal, QStringLiteral("Store Error: no such key"), 0, {}};
+    std::vector<QString> columns = storage::sortColumns(t, key);
+    const std::vector<bool> isText = storage::sortColumnIsText(t, key);
+    const std::vector<Record::Value> values = storage::keyValues(rec, key);
+    Params p;
+    QStringList conditions;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        conditions << columns[i] + QStringLiteral(" = ") + p.add(values[i]) + castOf(isText[i]);
+    Result r;
+    if (StoreError e = s.run(
+            QStringLiteral("SELECT ") + storage::recordColumnList(t) + QStringLiteral(" FROM ") +
+                storage::tableName(t) + QStringLiteral(" WHERE ") +
+                conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY id LIMIT 1"),
+            p, &r))
+        return e;
+    if (r.rows() == 0)
+        return recordNotFound();
+    readRecord(r, 0, rec);
+    return {};
+}
+
+std::int64_t PostgresStore::records(Table t) {
+    if (!isOpen(t))
+        return 0;
+    Result r;
+    if (d->s->run(QStringLiteral("SELECT count(*) FROM ") + storage::tableName(t), {}, &r))
+        return 0;
+    return r.integer(0, 0);
+}
+
+StoreError PostgresStore::count(Table t, const Filter& filter, std::int64_t& out) {
     out = 0;
-    return notBuilt();
+    if (!isOpen(t))
+        return notOpen(t);
+    const SqlFilter f = writeSql(filter, t);
+    Result r;
+    if (StoreError e =
+            d->s->run(QStringLiteral("SELECT count(*) FROM ") + storage::tableName(t) + f.where(),
+                      f.values(), &r))
+        return d->filterError(e, f);
+    out = r.integer(0, 0);
+    return {};
 }
-StoreError PostgresStore::removeSome(Table, const Filter&, int, std::int64_t& removed) {
+
+StoreError PostgresStore::removeSome(Table t, const Filter& filter, int limit,
+                                     std::int64_t& removed) {
     removed = 0;
-    return notBuilt();
+    if (!isOpen(t))
+        return notOpen(t);
+    const SqlFilter f = writeSql(filter, t);
+    Params p = f.values();
+    const QString slice = p.add(std::int64_t(std::max(0, limit)));
+    // The rows are chosen by position, in stored order, a slice at a time.
+    Result r;
+    if (StoreError e =
+            d->s->run(QStringLiteral("DELETE FROM ") + storage::tableName(t) +
+                          QStringLiteral(" WHERE id IN (SELECT id FROM ") + storage::tableName(t) +
+                          f.where() + QStringLiteral(" ORDER BY id LIMIT ") + slice +
+                          QStringLiteral("::bigint)"),
+                      p, &r))
+        return d->filterError(e, f);
+    removed = r.changed();
+    if (removed > 0)
+        d->s->noteWrite(t);
+    return {};
 }
-void PostgresStore::setQuickScan(Table, bool) {}
-StoreError PostgresStore::sumBy(Table, const Filter&, int, int, std::vector<GroupSum>& out,
-                                std::int64_t& records, bool) {
+
+void PostgresStore::setQuickScan(Table t, bool on) {
+    d->s->state(t).quickScan = on;
+}
+
+StoreError PostgresStore::sumBy(Table t, const Filter& filter, int groupField, int sumField,
+                                std::vector<GroupSum>& out, std::int64_t& records, bool folded) {
     out.clear();
     records = 0;
-    return notBuilt();
+    if (!isOpen(t))
+        return notOpen(t);
+    const TableDef& def = tableDef(t);
+    const auto numeric = [](const FieldDef& f) {
+        return f.type == FieldType::Byte || f.type == FieldType::Long ||
+               f.type == FieldType::Decimal;
+    };
+    if (groupField < 0 || groupField >= int(def.fields.size()) || sumField < 0 ||
+        sumField >= int(def.fields.size()) || def.fields[groupField].type != FieldType::String ||
+        def.fields[groupField].elements != 1 || !numeric(def.fields[sumField]) ||
+        def.fields[sumField].elements != 1)
+        return {Err::Internal, QStringLiteral("Store Error: no such totals"), 0, {}};
+    const FieldDef& group = def.fields[groupField];
+    const bool hasFold = folded && std::ranges::count(storage::foldedFields(t), groupField) > 0;
+    const QString groupColumn = hasFold ? foldedColumnName(group) : columnName(group);
+    const SqlFilter f = writeSql(filter, t);
+    Result r;
+    if (StoreError e = d->s->run(
+            QStringLiteral("SELECT ") + groupColumn + QStringLiteral(", sum(") +
+                columnName(def.fields[sumField]) + QStringLiteral(")::text, count(*) FROM ") +
+                storage::tableName(t) + f.where() + QStringLiteral(" GROUP BY ") + groupColumn +
+                QStringLiteral(" ORDER BY ") + groupColumn,
+            f.values(), &r))
+        return d->filterError(e, f);
+    const FieldDef& sum = def.fields[sumField];
+    const int scale = sum.type == FieldType::Decimal ? sum.decimals : 0;
+    for (int row = 0; row < r.rows(); ++row) {
+        // Without a folded copy the groups are the stored texts: fold and merge them here.
+        const QString value = hasFold || !folded ? r.text(row, 0) : foldKey(r.text(row, 0));
+        const Decimal add = Decimal::fromUnits(r.integer(row, 1), scale);
+        const std::int64_t count = r.integer(row, 2);
+        records += count;
+        auto it = std::ranges::find(out, value, &GroupSum::value);
+        if (it == out.end())
+            out.push_back({value, add, count});
+        else {
+            it->sum = it->sum + add;
+            it->count += count;
+        }
+    }
+    if (!hasFold && folded)
+        std::ranges::sort(out, {}, &GroupSum::value);
+    return {};
 }
-std::unique_ptr<Cursor> PostgresStore::cursor(Table, int, Filter) {
-    return nullptr;
+
+std::unique_ptr<Cursor> PostgresStore::cursor(Table t, int key, Filter filter) {
+    return makePostgresCursor(d->s, t, key, std::move(filter));
 }
 
 } // namespace lurm

@@ -4,6 +4,7 @@
 // the one connection. Nothing outside src/data/sqlite/ includes this header.
 
 #include "data/store.h"
+#include "data/stored_layout.h"
 
 #include <QString>
 #include <QVariant>
@@ -211,7 +212,6 @@ int writeAccessError(const QString& path);
 
 // Schema (attach) name and table name: "PRAIS" and "prais"; qualified "PRAIS.prais".
 QString schemaName(Table t);
-QString tableName(Table t);
 QString qualifiedName(Table t);
 
 struct Column {
@@ -220,28 +220,6 @@ struct Column {
 };
 // Every column in stored order: id, ver, one per field element, then the folded copies.
 std::vector<Column> expectedColumns(Table t);
-// The text fields that have a folded copy (they are part of some index), in field order.
-const std::vector<int>& foldedFields(Table t);
-// "id, ver, data, region, ..." : the columns a Record is read from, in that order.
-QString recordColumnList(Table t);
-
-// An index: its name and the fields it orders by (text fields by their folded copy, or
-// by the text itself for those in `plainText`), always ending in the row id.
-struct IndexDef {
-    QString name;
-    std::vector<int> fields;
-    std::vector<int> plainText = {};
-    bool auxiliary = false; // not a key: serves the screens' filters
-};
-// The columns of an index in order, without the trailing id.
-std::vector<QString> indexColumns(Table t, const IndexDef& index);
-// The keys of the table followed by the internal indexes that the screens' filters need.
-const std::vector<IndexDef>& expectedIndexes(Table t);
-// Sort columns of a key (`key` < 0: stored order): folded or plain field columns, then id.
-std::vector<QString> sortColumns(Table t, int key);
-// Whether the sort column of a key component is text.
-std::vector<bool> sortColumnIsText(Table t, int key);
-
 QString createTableSql(Table t);
 // CREATE INDEX / CREATE TRIGGER statements that rebuildKeys() recreates.
 struct SchemaObject {
@@ -250,9 +228,6 @@ struct SchemaObject {
     QString sql;
 };
 std::vector<SchemaObject> keyObjects(Table t);
-// user_version of a file with this table's field layout.
-int layoutVersion(Table t);
-
 // Checks the file attached as `schema` against the definition of `t`: 0, 47 (fields),
 // 46 (keys), or the mapped SQLite error. Reports the result. With 46, `onlyAuxiliary`
 // tells whether every key is sound and only internal filter indexes are missing or differ.

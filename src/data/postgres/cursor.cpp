@@ -1,0 +1,275 @@
+// Views of the PostgreSQL tables: one table in key order, read forward or backward in
+// batches by keyset paging.
+//
+// A view remembers where it is as the sort values (the key components as the index holds
+// them, folded texts, and the row id) of the record it read last, and reads the next
+// batch with one row-value comparison over the key's index:
+//     WHERE (filter) AND (k1, ..., kn, id) > ($1, ..., $n+1) ORDER BY k1, ..., kn, id LIMIT $m
+// (backward: < and DESC). Batches grow from about one list page to a few hundred rows
+// (more for a quick scan). Each batch is one statement, outside any transaction of the
+// store's own, so that no read holds a lock between reads.
+//
+// What a view read ahead is dropped when this process wrote the table since (the table's
+// write count in the session): the view then reads again from the record it handed out
+// last, so that it never hands out a record this process deleted or changed. Writes of
+// other stations show from the next batch (or the next set, setAt, resetTo, resetAt) on.
+
+#include "data/postgres/internal.h"
+
+#include <QStringList>
+#include <algorithm>
+
+namespace lurm {
+
+using namespace pg;
+
+namespace {
+
+constexpr int firstBatch = 20; // about one list page
+constexpr int largestBatch = 256;
+constexpr int largestQuickScanBatch = 2048;
+
+class PostgresCursor final : public Cursor {
+public:
+    PostgresCursor(std::weak_ptr<Session> session, Table t, int key, Filter filter)
+        : m_session(std::move(session)), m_table(t),
+          m_key(key < 0 || key >= int(tableDef(t).keys.size()) ? -1 : key),
+          m_columns(storage::sortColumns(t, m_key)),
+          m_columnIsText(storage::sortColumnIsText(t, m_key)),
+          m_components(int(m_columns.size()) - 1) {
+        setFilter(std::move(filter));
+    }
+
+    StoreError set() override { return placeAt(Place::Begin); }
+    StoreError setToEnd() override { return placeAt(Place::End); }
+    StoreError setAt(const Record& keyValues) override {
+        if (m_components == 0)
+            return placeAt(Place::Begin);
+        m_placeKey = storage::keyValues(keyValues, m_key);
+        return placeAt(Place::AtKey);
+    }
+    StoreError resetTo(std::int64_t position) override;
+    StoreError resetAt(const Record& rec) override {
+        m_placeKey = storage::keyValues(rec, m_key);
+        m_placeId = rec.rowId();
+        return placeAt(Place::AtRecord);
+    }
+    StoreError next(Record& into) override { return read(true, into); }
+    StoreError previous(Record& into) override { return read(false, into); }
+    std::int64_t position() const override { return m_lastPosition; }
+    void setFilter(Filter filter) override {
+        m_filter = writeSql(filter, m_table);
+        m_filterChecked = false;
+        m_argumentsTaken = false;
+        dropCache();
+    }
+
+private:
+    enum class Place {
+        Begin, // next() reads the first record, previous() the last
+        End,   // next() reads nothing, previous() the last
+        AtKey, // next() reads the first record at or after m_placeKey, previous() the last before
+        AtRecord, // next() and previous() read the record m_placeKey + m_placeId itself
+        OnRecord, // next() reads the record after m_placeKey + m_placeId, previous() the one before
+    };
+
+    std::shared_ptr<Session> session(StoreError& e) const {
+        std::shared_ptr<Session> s = m_session.lock();
+        if (!s || !s->state(m_table).open)
+            e = notOpen(m_table);
+        return s;
+    }
+    void dropCache() {
+        m_rows.clear();
+        m_nextRow = 0;
+    }
+    bool cacheEmpty() const { return m_nextRow >= m_rows.size(); }
+    StoreError prepare();
+    StoreError placeAt(Place p);
+    StoreError fetch(Session& s, bool forward);
+    StoreError read(bool forward, Record& into);
+
+    std::weak_ptr<Session> m_session;
+    Table m_table;
+    int m_key;
+    std::vector<QString> m_columns; // sort columns, ending in id
+    std::vector<bool> m_columnIsText;
+    int m_components;
+
+    SqlFilter m_filter;
+    bool m_filterChecked = false;
+    bool m_argumentsTaken = false;
+    Params m_arguments;
+
+    Place m_place = Place::Begin;
+    std::vector<Record::Value> m_placeKey;
+    std::int64_t m_placeId = 0;
+    std::int64_t m_lastPosition = 0;
+
+    std::vector<Record> m_rows;
+    std::size_t m_nextRow = 0;
+    bool m_cacheForward = true;
+    std::uint64_t m_cacheChanges = 0;
+    int m_batch = firstBatch;
+    bool m_endSeen = false;
+};
+
+StoreError PostgresCursor::prepare() {
+    StoreError e;
+    std::shared_ptr<Session> s = session(e);
+    if (e)
+        return e;
+    m_arguments = m_filter.values();
+    m_argumentsTaken = true;
+    // A filter the server cannot use is reported when the view is placed, so that the
+    // caller can go on without it.
+    if (!m_filterChecked && !m_filter.empty()) {
+        const StoreError check =
+            s->run(QStringLiteral("SELECT 1 FROM ") + storage::tableName(m_table) +
+                       m_filter.where() + QStringLiteral(" LIMIT 0"),
+                   m_arguments);
+        if (check) {
+            if (check.code == Err::Internal)
+                return {Err::InvalidFilter, QStringLiteral("Invalid Filter: ") + check.text, 0, {}};
+            return check;
+        }
+        m_filterChecked = true;
+    }
+    return {};
+}
+
+StoreError PostgresCursor::placeAt(Place p) {
+    if (StoreError e = prepare())
+        return e;
+    m_place = p;
+    dropCache();
+    m_batch = firstBatch;
+    m_endSeen = false;
+    return {};
+}
+
+StoreError PostgresCursor::resetTo(std::int64_t position) {
+    if (StoreError e = prepare())
+        return e;
+    StoreError e;
+    std::shared_ptr<Session> s = session(e);
+    QStringList keyColumns{QStringLiteral("id")};
+    for (int i = 0; i < m_components; ++i)
+        keyColumns << m_columns[std::size_t(i)];
+    Params p;
+    const QString id = p.add(position);
+    Result r;
+    if (StoreError e2 = s->run(QStringLiteral("SELECT ") + keyColumns.join(QStringLiteral(", ")) +
+                                   QStringLiteral(" FROM ") + storage::tableName(m_table) +
+                                   QStringLiteral(" WHERE id = ") + id + QStringLiteral("::bigint"),
+                               p, &r))
+        return e2;
+    if (r.rows() == 0)
+        return {Err::RecordNotFound, QStringLiteral("Record Not Found"), 0, {}};
+    m_placeKey.clear();
+    for (int i = 0; i < m_components; ++i)
+        m_placeKey.push_back(r.value(0, 1 + i, m_columnIsText[std::size_t(i)]));
+    m_placeId = position;
+    return placeAt(Place::AtRecord);
+}
+
+StoreError PostgresCursor::fetch(Session& s, bool forward) {
+    dropCache();
+    m_cacheForward = forward;
+    m_cacheChanges = s.state(m_table).changes;
+    if (m_place == Place::End && forward)
+        return {};
+    Params p = m_arguments;
+    QStringList more;
+    if (m_place != Place::Begin && m_place != Place::End) {
+        // The place as a row of sort values: the key alone for AtKey, with the id otherwise.
+        const bool withId = m_place != Place::AtKey;
+        const int count = m_components + (withId ? 1 : 0);
+        if (count > 0) {
+            QStringList left;
+            QStringList right;
+            for (int i = 0; i < count; ++i) {
+                left << m_columns[std::size_t(i)];
+                const Record::Value value =
+                    i < m_components ? m_placeKey[std::size_t(i)] : Record::Value(m_placeId);
+                right << p.add(value) + castOf(m_columnIsText[std::size_t(i)]);
+            }
+            const bool inclusive =
+                m_place == Place::AtRecord || (m_place == Place::AtKey && forward);
+            const QString op = forward ? (inclusive ? QStringLiteral(">=") : QStringLiteral(">"))
+                                       : (inclusive ? QStringLiteral("<=") : QStringLiteral("<"));
+            more << QStringLiteral("(") + left.join(QStringLiteral(", ")) + QStringLiteral(") ") +
+                        op + QStringLiteral(" (") + right.join(QStringLiteral(", ")) +
+                        QLatin1Char(')');
+        }
+    }
+    QStringList order;
+    for (const QString& c : m_columns)
+        order << c + (forward ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    const int want = m_batch;
+    m_batch =
+        std::min(m_batch * 2, s.state(m_table).quickScan ? largestQuickScanBatch : largestBatch);
+    const QString limit = p.add(std::int64_t(want));
+    Result r;
+    if (StoreError e = s.run(QStringLiteral("SELECT ") + storage::recordColumnList(m_table) +
+                                 QStringLiteral(" FROM ") + storage::tableName(m_table) +
+                                 m_filter.where(more) + QStringLiteral(" ORDER BY ") +
+                                 order.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT ") +
+                                 limit + QStringLiteral("::bigint"),
+                             p, &r))
+        return e;
+    m_rows.reserve(std::size_t(r.rows()));
+    for (int row = 0; row < r.rows(); ++row) {
+        m_rows.emplace_back(m_table);
+        readRecord(r, row, m_rows.back());
+    }
+    m_endSeen = r.rows() < want;
+    return {};
+}
+
+StoreError PostgresCursor::read(bool forward, Record& into) {
+    StoreError e;
+    std::shared_ptr<Session> s = session(e);
+    if (e) {
+        dropCache();
+        return e;
+    }
+    if (into.table() != m_table)
+        return {Err::Internal, QStringLiteral("Store Error: record of another table"), 0, {}};
+    if (!m_argumentsTaken)
+        if (StoreError taken = prepare())
+            return taken;
+    const bool stale = m_cacheForward != forward || m_cacheChanges != s->state(m_table).changes;
+    if (stale) {
+        m_batch = firstBatch;
+        dropCache();
+    }
+    if (cacheEmpty()) {
+        // The last batch held fewer records than it asked for: nothing follows it.
+        if (!stale && m_endSeen)
+            return {Err::NoRecord, QStringLiteral("No More Records"), 0, {}};
+        if (StoreError f = fetch(*s, forward)) {
+            dropCache();
+            m_endSeen = false;
+            return f;
+        }
+        if (cacheEmpty())
+            return {Err::NoRecord, QStringLiteral("No More Records"), 0, {}};
+    }
+    Record& row = m_rows[m_nextRow++];
+    m_placeKey = storage::keyValues(row, m_key);
+    m_placeId = row.rowId();
+    m_place = Place::OnRecord;
+    m_lastPosition = m_placeId;
+    std::swap(into, row);
+    return {};
+}
+
+} // namespace
+
+std::unique_ptr<Cursor> makePostgresCursor(std::weak_ptr<Session> session, Table t, int key,
+                                           Filter filter) {
+    return std::make_unique<PostgresCursor>(std::move(session), t, key, std::move(filter));
+}
+
+} // namespace lurm

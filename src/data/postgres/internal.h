@@ -1,0 +1,106 @@
+#pragma once
+// The parts of the PostgreSQL back end that its store, its views, its schema and its
+// filters share: the state of one station's connection and the SQL written from a
+// filter. Nothing outside src/data/postgres/ includes this header.
+
+#include "data/postgres/connection.h"
+#include "data/store.h"
+#include "data/stored_layout.h"
+
+#include <QSocketNotifier>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <unordered_set>
+
+namespace lurm::pg {
+
+// A filter as PostgreSQL SQL: a condition over the table's columns whose placeholders are
+// $1..$n, in order, and for each the function that reads its value as text when a view is
+// placed or a query runs. Never holds a value spliced into the text.
+struct SqlFilter {
+    QString condition;
+    std::vector<std::function<QByteArray()>> arguments;
+
+    bool empty() const { return condition.isEmpty(); }
+    // " WHERE (condition)" or nothing; `more` are further conditions joined with AND.
+    QString where(const QStringList& more = {}) const;
+    // The current values of the arguments, as the first parameters of a statement.
+    Params values() const;
+};
+
+// The filter's tree as SQL (filter_sql.cpp); an empty filter gives an empty condition.
+SqlFilter writeSql(const Filter& filter, Table table);
+
+// The name of the channel every station announces its commits on.
+inline constexpr const char* changesChannel = "lurm_changes";
+
+struct TableState {
+    bool open = false;
+    // Rows armed for change detection: put() compares their version.
+    std::unordered_set<std::int64_t> watched;
+    // A record buffer armed by watch() before it is re-read: the row it reads is watched.
+    const Record* armedBuffer = nullptr;
+    // Bumped on every write of this process (and on a rollback): a view whose read-ahead
+    // is older reads again from the record it handed out last.
+    std::uint64_t changes = 0;
+    bool quickScan = false;
+};
+
+// One station's connection and what it knows of its tables, shared by the store and
+// its views (a view outliving the store answers 91).
+struct Session {
+    Connection conn;
+    std::array<TableState, tableCount> tables;
+    bool inTransaction = false;
+    std::set<Table> changedInTransaction;
+    std::unique_ptr<QSocketNotifier> notifier;
+
+    TableState& state(Table t) { return tables[static_cast<int>(t)]; }
+    // Runs a statement; a failure inside the store's transaction spoils it on the server,
+    // so that the commit then reports it. Announcements that come with the answer are
+    // handed to TableChanges from the event loop.
+    StoreError run(const QString& sql, const Params& params = {}, Result* out = nullptr);
+    // Counts a write of this process and announces it: at the commit inside a
+    // transaction, at once otherwise.
+    void noteWrite(Table t);
+    // Hands the announcements the server has delivered (of other stations) to
+    // TableChanges, from the event loop.
+    void takeNotifications();
+};
+
+StoreError notOpen(Table t);
+
+// --- schema (schema.cpp) -------------------------------------------------------------
+
+// The comment that marks a table of the application, with its field layout's version.
+QString tableMark(Table t);
+// Checks the table in the database against its definition: 0, 2 (no such table), 47
+// (columns differ, or not the application's), 46 (a key index is missing or differs).
+// `onlyAuxiliary` tells with 46 whether only internal filter indexes are missing.
+StoreError checkLayout(Connection& c, Table t, bool* onlyAuxiliary = nullptr);
+// Creates the table with its indexes, in one transaction.
+StoreError createTable(Connection& c, Table t);
+// Drops and recreates the indexes (those of `onlyAuxiliary` or all), refreshing the
+// folded key copies first; inside a transaction of its own.
+StoreError rebuildIndexes(Connection& c, Table t, bool onlyAuxiliary);
+// Whether any table of the application exists.
+StoreError anyTable(Connection& c, bool& any);
+// "SELECT id, ver, ... FROM t": the record columns, to be read by readRecord().
+void readRecord(const Result& r, int row, Record& rec);
+// Parameters for the field values and folded copies of `rec` in writtenColumns() order.
+std::vector<QString> recordParams(Params& p, const Record& rec);
+// The SQL type of a sort column's parameter ("::text" or "::bigint").
+QString castOf(bool isText);
+
+} // namespace lurm::pg
+
+namespace lurm {
+
+// A view of a PostgresStore (cursor.cpp).
+std::unique_ptr<Cursor> makePostgresCursor(std::weak_ptr<pg::Session> session, Table t, int key,
+                                           Filter filter);
+
+} // namespace lurm

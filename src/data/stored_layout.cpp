@@ -1,0 +1,211 @@
+// The back-end-neutral part of the stored layout of a table (stored_layout.h): names,
+// folded copies, indexes, sort columns, the layout version and the value check.
+
+#include "data/stored_layout.h"
+
+#include "data/decimal.h"
+
+#include <QCryptographicHash>
+#include <QStringList>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace lurm::storage {
+
+namespace {
+
+QString lowerName(const char* name) {
+    return QString::fromLatin1(name).toLower().replace(QLatin1Char(':'), QLatin1Char('_'));
+}
+
+// Indexes that serve the screens' filters on the order tables: the lines and orders of
+// one date or a range of dates in shop or product order, and those of one region, without
+// reading the other dates' rows. The region is indexed by its text as stored: the filters
+// compare it exactly, and it has no folded copy.
+std::vector<IndexDef> auxiliaryIndexes(Table t) {
+    switch (t) {
+    case Table::Prais:
+        return {
+            {QStringLiteral("pra_aux_data_mag"), {PRA::DATA, PRA::MAGAZIN}, {}, true},
+            {QStringLiteral("pra_aux_data_lur"), {PRA::DATA, PRA::LURM}, {}, true},
+            {QStringLiteral("pra_aux_region_data"), {PRA::REGION, PRA::DATA}, {PRA::REGION}, true}};
+    case Table::Nezaj:
+        return {
+            {QStringLiteral("nez_aux_data_mag"), {NEZ::DATA, NEZ::MAGAZIN}, {}, true},
+            {QStringLiteral("nez_aux_region_data"), {NEZ::REGION, NEZ::DATA}, {NEZ::REGION}, true}};
+    default:
+        return {};
+    }
+}
+
+std::vector<IndexDef> makeIndexes(Table t) {
+    const TableDef& d = tableDef(t);
+    std::vector<IndexDef> result;
+    for (const KeyDef& k : d.keys)
+        result.push_back({lowerName(k.name), k.components});
+    for (IndexDef& aux : auxiliaryIndexes(t))
+        result.push_back(std::move(aux));
+    return result;
+}
+
+std::vector<int> makeFoldedFields(Table t) {
+    const TableDef& d = tableDef(t);
+    std::vector<int> result;
+    for (int f = 0; f < int(d.fields.size()); ++f) {
+        if (d.fields[f].type != FieldType::String)
+            continue;
+        for (const IndexDef& index : expectedIndexes(t))
+            if (std::ranges::find(index.fields, f) != index.fields.end() &&
+                std::ranges::find(index.plainText, f) == index.plainText.end()) {
+                result.push_back(f);
+                break;
+            }
+    }
+    return result;
+}
+
+QString indexColumn(const FieldDef& f) {
+    return f.type == FieldType::String ? foldedColumnName(f) : columnName(f);
+}
+
+bool slotFits(const FieldDef& f, const Record::Value& v) {
+    if (f.type == FieldType::String) {
+        const QString* s = std::get_if<QString>(&v);
+        return s && fitsTextField(*s, f.width);
+    }
+    const std::int64_t* n = std::get_if<std::int64_t>(&v);
+    if (!n)
+        return false;
+    switch (f.type) {
+    case FieldType::Byte:
+        return *n >= 0 && *n <= 255;
+    case FieldType::Long:
+    case FieldType::Date:
+        return *n >= INT32_MIN && *n <= INT32_MAX;
+    case FieldType::Decimal:
+        return *n > -powerOfTen(f.width) && *n < powerOfTen(f.width);
+    case FieldType::String:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+QString tableName(Table t) {
+    return QString::fromLatin1(tableDef(t).label).toLower();
+}
+
+const std::vector<IndexDef>& expectedIndexes(Table t) {
+    static const std::array<std::vector<IndexDef>, tableCount> all = [] {
+        std::array<std::vector<IndexDef>, tableCount> a;
+        for (Table table : allTables)
+            a[static_cast<int>(table)] = makeIndexes(table);
+        return a;
+    }();
+    return all[static_cast<int>(t)];
+}
+
+const std::vector<int>& foldedFields(Table t) {
+    static const std::array<std::vector<int>, tableCount> all = [] {
+        std::array<std::vector<int>, tableCount> a;
+        for (Table table : allTables)
+            a[static_cast<int>(table)] = makeFoldedFields(table);
+        return a;
+    }();
+    return all[static_cast<int>(t)];
+}
+
+QString recordColumnList(Table t) {
+    QStringList names{QStringLiteral("id"), QStringLiteral("ver")};
+    for (const FieldDef& f : tableDef(t).fields)
+        for (int e = 1; e <= f.elements; ++e)
+            names << columnName(f, e);
+    return names.join(QStringLiteral(", "));
+}
+
+std::vector<QString> indexColumns(Table t, const IndexDef& index) {
+    std::vector<QString> columns;
+    for (int f : index.fields) {
+        const FieldDef& def = tableDef(t).fields[f];
+        const bool plain = std::ranges::find(index.plainText, f) != index.plainText.end();
+        columns.push_back(plain ? columnName(def) : indexColumn(def));
+    }
+    return columns;
+}
+
+std::vector<QString> sortColumns(Table t, int key) {
+    std::vector<QString> columns;
+    if (key >= 0)
+        for (int f : tableDef(t).keys[key].components)
+            columns.push_back(indexColumn(tableDef(t).fields[f]));
+    columns.push_back(QStringLiteral("id"));
+    return columns;
+}
+
+std::vector<bool> sortColumnIsText(Table t, int key) {
+    std::vector<bool> isText;
+    if (key >= 0)
+        for (int f : tableDef(t).keys[key].components)
+            isText.push_back(tableDef(t).fields[f].type == FieldType::String);
+    isText.push_back(false);
+    return isText;
+}
+
+std::vector<QString> writtenColumns(Table t) {
+    std::vector<QString> columns;
+    const TableDef& d = tableDef(t);
+    for (const FieldDef& f : d.fields)
+        for (int e = 1; e <= f.elements; ++e)
+            columns.push_back(columnName(f, e));
+    for (int f : foldedFields(t))
+        columns.push_back(foldedColumnName(d.fields[f]));
+    return columns;
+}
+
+std::vector<Record::Value> keyValues(const Record& rec, int key) {
+    std::vector<Record::Value> values;
+    if (key < 0)
+        return values;
+    const TableDef& def = rec.def();
+    for (int f : def.keys[key].components) {
+        if (def.fields[f].type == FieldType::String)
+            values.push_back(foldKey(rec.text(f)));
+        else
+            values.push_back(rec.slot(def.slotOf(f)));
+    }
+    return values;
+}
+
+int layoutVersion(Table t) {
+    QStringList parts;
+    for (const FieldDef& f : tableDef(t).fields)
+        parts << QStringLiteral("%1/%2/%3/%4/%5")
+                     .arg(QLatin1String(f.name))
+                     .arg(int(f.type))
+                     .arg(f.width)
+                     .arg(f.decimals)
+                     .arg(f.elements);
+    const QByteArray hash =
+        QCryptographicHash::hash(parts.join(QLatin1Char(';')).toUtf8(), QCryptographicHash::Md5);
+    const auto byte = [&](int i) { return std::uint32_t(std::uint8_t(hash[i])); };
+    const std::uint32_t v = (byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3)) & 0x7fffffff;
+    return v == 0 ? 1 : int(v);
+}
+
+QString misfitField(const Record& rec) {
+    const TableDef& d = rec.def();
+    int slot = 0;
+    for (const FieldDef& f : d.fields)
+        for (int e = 1; e <= f.elements; ++e, ++slot)
+            if (!slotFits(f, rec.slot(slot))) {
+                QString name = QString::fromLatin1(f.name);
+                if (f.elements > 1)
+                    name += QStringLiteral("[%1]").arg(e);
+                return name;
+            }
+    return {};
+}
+
+} // namespace lurm::storage

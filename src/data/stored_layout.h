@@ -1,0 +1,58 @@
+#pragma once
+// How the tables are laid out in a back end's SQL tables, as far as it does not depend on
+// the database: the column names, the text fields that have a folded key copy, the
+// indexes (the keys and the internal indexes that serve the screens' filters), the sort
+// columns of a key, the layout's version number and the value check before a write.
+// Each SQL back end writes its own types and statements from these.
+//
+// Stored form: one column per field element, named by columnName(); text without trailing
+// blanks; bytes, longs and dates as integers; decimals as integer units of their last
+// decimal (2.50 in DECIMAL(3,2) is 250); for each folded field its key value (foldKey())
+// in the column foldedColumnName().
+
+#include "data/record.h"
+#include "data/tables.h"
+
+#include <QString>
+#include <vector>
+
+namespace lurm::storage {
+
+// Table name: the table label in lower case, e.g. "prais".
+QString tableName(Table t);
+
+// The text fields that have a folded copy (they are part of some index), in field order.
+const std::vector<int>& foldedFields(Table t);
+// "id, ver, data, region, ..." : the columns a Record is read from, in that order.
+QString recordColumnList(Table t);
+// The field element columns in record (slot) order, then the folded copies.
+std::vector<QString> writtenColumns(Table t);
+
+// An index: its name and the fields it orders by (text fields by their folded copy, or
+// by the text itself for those in `plainText`), always ending in the row id.
+struct IndexDef {
+    QString name;
+    std::vector<int> fields;
+    std::vector<int> plainText = {};
+    bool auxiliary = false; // not a key: serves the screens' filters
+};
+// The columns of an index in order, without the trailing id.
+std::vector<QString> indexColumns(Table t, const IndexDef& index);
+// The keys of the table followed by the internal indexes that the screens' filters need.
+const std::vector<IndexDef>& expectedIndexes(Table t);
+// Sort columns of a key (`key` < 0: stored order): folded or plain field columns, then id.
+std::vector<QString> sortColumns(Table t, int key);
+// Whether the sort column of a key component is text.
+std::vector<bool> sortColumnIsText(Table t, int key);
+// The key values of `rec` as the sort columns of `key` hold them (texts folded), without id.
+std::vector<Record::Value> keyValues(const Record& rec, int key);
+
+// A number that changes whenever the field layout of the table does (names, types,
+// widths, decimals, elements): stored with a table, so that another layout is told apart.
+int layoutVersion(Table t);
+
+// The name of the first field (with "[element]" for arrays) whose value in `rec` does not
+// fit it, or an empty text when every value fits.
+QString misfitField(const Record& rec);
+
+} // namespace lurm::storage
