@@ -10,6 +10,7 @@
 #include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
 #include "fake_presenter.h"
+#include "work_dir.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -27,10 +28,11 @@ inline QString childRole() {
     return qEnvironmentVariable("LURM_TEST_ROLE");
 }
 
-// In a child: points the store at the parent's working directory and installs a fake
+// In a child: uses the parent's store (its working directory, or its database on the
+// test server) and installs a fake
 // presenter answering as the parent asked.
 inline void enterChild(FakePresenter& presenter) {
-    useTablesIn(qEnvironmentVariable("LURM_TEST_DIR"));
+    useParentsStore(qEnvironmentVariable("LURM_TEST_DIR"));
     presenter.script(qEnvironmentVariable("LURM_TEST_ANSWERS"));
 }
 

@@ -205,6 +205,7 @@ TEST(Cascade, NoOtherLinkCascadesOrRestricts) {
 // The second of three composition lines cannot be deleted: a trigger added to the file
 // with plain SQL refuses it.
 TEST(Cascade, FailedLineDeleteRollsBackTheWholeDelete) {
+    SQLITE_FILES_ONLY();
     WorkDir dir;
     FakePresenter presenter;
     {
@@ -441,6 +442,7 @@ int expectRecipesWhole() {
 // The writer is killed at every point of one cascade delete in turn: each time the
 // recipe and all its lines remain, or neither does.
 TEST(Integrity, WriterKilledDuringCascadeLeavesRecipeAndLinesOrNeither) {
+    SQLITE_FILES_ONLY(); // the writer crashes inside the SQLite file layer
     if (!childRole().isEmpty())
         return deleteRecipeInChild();
     WorkDir dir;
@@ -610,6 +612,7 @@ int leftSuperJournals(const QString& dir) {
 // second station's mount would), and recovery there still leaves each order with its
 // lines and each recipe with its lines, or neither.
 TEST(Integrity, KilledWritesRecoverWholeUnderAnotherPath) {
+    SQLITE_FILES_ONLY();
     const QString role = childRole();
     if (!role.isEmpty())
         return writeOrderInChild(role);

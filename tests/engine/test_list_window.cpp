@@ -504,6 +504,7 @@ TEST_F(ListWindowTest, FilterThatCannotBeOpenedWarnsAndTheListGoesOnUnfiltered) 
 }
 
 TEST_F(ListWindowTest, DamagedKeyFoundByAReadIsRebuiltAndTheListGoesOn) {
+    SQLITE_FILES_ONLY();
     ASSERT_EQ(Store::instance().begin({Table::Region}, 1000), 0);
     addNumbered(3000);
     ASSERT_EQ(Store::instance().commit(), 0);

@@ -132,6 +132,7 @@ TEST(Removal, TakesEverythingUpToTheDayAndKeepsTheDayAfter) {
 
 // One line that cannot be deleted undoes the whole removal: every order keeps its lines.
 TEST(Removal, AFailureUndoesTheWholeRemoval) {
+    SQLITE_FILES_ONLY();
     WorkDir dir;
     seedOrders(3, 3, 4);
     {

@@ -227,6 +227,7 @@ TEST_F(OrdersTest, AChangeReplacesTheLinesAndADeleteRemovesThem) {
 }
 
 TEST_F(OrdersTest, AFailedLineSavesNeitherOrderNorLinesAndWarns) {
+    SQLITE_FILES_ONLY();
     withTable(Table::Prais, [] {}); // creates the file
     {
         SqliteFile file(dir.file(SqliteStore::instance().fileName(Table::Prais)));

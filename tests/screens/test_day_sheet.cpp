@@ -412,6 +412,7 @@ TEST_F(SheetTest, ARowChangedByAnotherStationIsNotOverwritten) {
 // A line the store refuses saves neither the order nor any line; the row keeps what was
 // typed, and closing the window asks about it.
 TEST_F(SheetTest, ARowThatCannotBeSavedKeepsItsTypingAndWarns) {
+    SQLITE_FILES_ONLY();
     withTable(Table::Prais, [] {}); // creates the file
     {
         SqliteFile file(dir.file(SqliteStore::instance().fileName(Table::Prais)));

@@ -634,6 +634,7 @@ TEST(Recipes, RawMaterialNamesFollowTheNumbersAtTheTimeTheListOpened) {
 // amount, not when the store refuses the recipe; and when the lines themselves cannot be
 // written, the earlier lines stay as they were.
 TEST(Recipes, ARefusedSaveWritesNoLines) {
+    SQLITE_FILES_ONLY();
     WorkDir dir;
     Frame frame;
     seedBakery();
@@ -687,6 +688,7 @@ TEST(Recipes, ARefusedSaveWritesNoLines) {
 // Lines that cannot be written are reported, and nothing of the save is kept: neither the
 // recipe nor a change to the product's earlier lines.
 TEST(Recipes, LinesThatCannotBeWrittenLeaveNeitherRecipeNorLines) {
+    SQLITE_FILES_ONLY();
     WorkDir dir;
     Frame frame;
     seedBakery();
@@ -719,6 +721,7 @@ TEST(Recipes, LinesThatCannotBeWrittenLeaveNeitherRecipeNorLines) {
 // A change whose lines cannot be written is rolled back whole: the stored recipe and its
 // lines stay as they were, and the form offers to try again (warning 16).
 TEST(Recipes, AChangeWhoseLinesCannotBeWrittenKeepsTheSavedRecipeAndLines) {
+    SQLITE_FILES_ONLY();
     WorkDir dir;
     Frame frame;
     seedBakery();

@@ -264,6 +264,7 @@ TEST_F(RepeatTest, ADayStartsFromTheOrdersOfTheSameWeekdayBefore) {
 // All or nothing: one refused line keeps every order of the copy out, and the standard
 // warning says why.
 TEST_F(RepeatTest, ARefusedLineCopiesNothingAndWarns) {
+    SQLITE_FILES_ONLY();
     seedWeekBeforeAndZarya();
     {
         SqliteFile file(dir.file(SqliteStore::instance().fileName(Table::Prais)));

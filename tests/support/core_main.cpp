@@ -4,6 +4,7 @@
 // case starts from the state a fresh process has.
 
 #include "clean_store.h"
+#include "work_dir.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -26,5 +27,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new CleanStart);
     QCoreApplication app(argc, argv);
+    lurm::test::skipRunWithoutServer();
     return RUN_ALL_TESTS();
 }

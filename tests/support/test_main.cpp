@@ -6,12 +6,13 @@
 // state a fresh process has: no window positions or settings written, no table open or
 // counted, no warning shown or answer queued, no form history, blank process-wide values.
 
+#include "app/app.h"
 #include "clean_store.h"
 #include "engine/form_engine.h"
-#include "app/app.h"
 #include "shell/message_boxes.h"
 #include "shell/positions.h"
 #include "shell/settings.h"
+#include "work_dir.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,5 +73,6 @@ int main(int argc, char** argv) {
     ::testing::UnitTest::GetInstance()->listeners().Append(new CleanStart);
     QApplication app(argc, argv);
     lurm::useApplicationFont(); // windows in tests look as they do in the application
+    lurm::test::skipRunWithoutServer();
     return RUN_ALL_TESTS();
 }
