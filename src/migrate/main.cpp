@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QUrl>
 
 using namespace lurm;
 
@@ -46,8 +47,9 @@ int main(int argc, char** argv) {
     const QString dir = args[0];
     QString why;
     const std::optional<DatabaseAddress> address = DatabaseAddress::parse(args[1], &why);
-    if (!address)
-        return failed(QStringLiteral("%1: %2").arg(args[1], why));
+    if (!address) // named without a password it may hold, which is never repeated
+        return failed(QStringLiteral("%1: %2").arg(
+            QUrl(args[1]).toString(QUrl::RemovePassword | QUrl::RemoveQuery), why));
     if (!QFileInfo(dir).isDir() || !holdsTableFiles(dir))
         return failed(QStringLiteral("%1 holds no tables of the bakery").arg(dir));
 

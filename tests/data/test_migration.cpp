@@ -1,0 +1,125 @@
+// Moving a bakery from its data directory to a server: the demo bakery's tables copied
+// into the test program's own PostgreSQL server, record for record, in one transaction;
+// a database that holds the bakery already is refused and left as it is.
+
+#include "data/migration.h"
+#include "data/postgres/postgres_store.h"
+#include "data/sqlite/sqlite_store.h"
+#include "demo_bakery.h"
+#include "postgres_server.h"
+#include "work_dir.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <tuple>
+
+using namespace lurm;
+using namespace lurm::test;
+
+namespace {
+
+// Every record of a table in stored order, each as the text of its values.
+QStringList contents(Store& store, Table t) {
+    QStringList out;
+    const bool wasOpen = store.isOpen(t);
+    if (!wasOpen && store.open(t) != 0)
+        return {QStringLiteral("cannot open")};
+    std::unique_ptr<Cursor> records = store.cursor(t, 0, {});
+    Record r(t);
+    if (records->set() == 0)
+        while (records->next(r) == 0) {
+            QStringList values;
+            for (int slot = 0; slot < r.slotCount(); ++slot)
+                values << std::visit(
+                    [](const auto& v) { return QVariant::fromValue(v).toString(); }, r.slot(slot));
+            out << values.join(QLatin1Char('|'));
+        }
+    if (!wasOpen)
+        std::ignore = store.close(t);
+    return out;
+}
+
+class Migration : public testing::Test {
+protected:
+    void SetUp() override {
+        QString why;
+        m_server = PostgresServer::instance(&why);
+        if (!m_server)
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(m_server->reset(&why)) << why.toStdString();
+        ASSERT_EQ(generate::writeDemoBakery(m_dir.path(), QDate(2026, 12, 18)), 0);
+        StoreError error;
+        m_to = PostgresStore::connect(m_server->address(), error);
+        ASSERT_TRUE(m_to) << describe(error).toStdString();
+    }
+
+    WorkDir m_dir;
+    PostgresServer* m_server = nullptr;
+    std::unique_ptr<PostgresStore> m_to;
+};
+
+} // namespace
+
+TEST_F(Migration, EveryTableArrivesWholeAndInKeyOrder) {
+    MigrationReport report;
+    ASSERT_EQ(migrateTables(SqliteStore::instance(), *m_to, report), 0);
+    EXPECT_TRUE(report.missing.isEmpty());
+    std::int64_t all = 0;
+    for (Table t : allTables) {
+        SCOPED_TRACE(tableDef(t).label);
+        const QStringList before = contents(SqliteStore::instance(), t);
+        EXPECT_EQ(report.copied[std::size_t(t)], before.size());
+        EXPECT_EQ(contents(*m_to, t), before);
+        all += before.size();
+    }
+    EXPECT_GT(all, 1000) << "the demo bakery holds a few weeks of orders";
+    bool any = false;
+    ASSERT_EQ(m_to->holdsTables(any), 0);
+    EXPECT_TRUE(any);
+}
+
+TEST_F(Migration, ADatabaseThatHoldsTheBakeryIsRefusedAndLeftAsItIs) {
+    MigrationReport report;
+    ASSERT_EQ(migrateTables(SqliteStore::instance(), *m_to, report), 0);
+    const QStringList shops = contents(*m_to, Table::Magazin);
+    const StoreError again = migrateTables(SqliteStore::instance(), *m_to, report);
+    EXPECT_EQ(again.code, Err::Transaction);
+    EXPECT_TRUE(again.text.contains(QStringLiteral("already holds"))) << again.text.toStdString();
+    EXPECT_EQ(contents(*m_to, Table::Magazin), shops);
+    for (Table t : allTables)
+        EXPECT_FALSE(m_to->isOpen(t));
+}
+
+TEST_F(Migration, ATableTheDirectoryLacksIsCreatedEmpty) {
+    ASSERT_TRUE(QFile::remove(m_dir.file(SqliteStore::instance().fileName(Table::Syrje))));
+    MigrationReport report;
+    ASSERT_EQ(migrateTables(SqliteStore::instance(), *m_to, report), 0);
+    EXPECT_EQ(report.missing, QStringList{SqliteStore::instance().fileName(Table::Syrje)});
+    ASSERT_EQ(m_to->open(Table::Syrje), 0);
+    EXPECT_EQ(m_to->records(Table::Syrje), 0);
+    std::ignore = m_to->close(Table::Syrje);
+}
+
+// The command refuses what it cannot use before it touches any database.
+TEST(MigrationCommand, RefusesABadAddressAPasswordAndADirectoryWithoutTables) {
+    WorkDir empty;
+    struct Case {
+        QString address;
+        QString says;
+    };
+    const Case cases[] = {
+        {QStringLiteral("mysql://host/db"), QStringLiteral("not a postgresql:// address")},
+        {QStringLiteral("postgresql://lurm:secret@host/db"), QStringLiteral("password")},
+        {QStringLiteral("postgresql://host/"), QStringLiteral("needs a host and a database")},
+        {QStringLiteral("postgresql://lurm@host:5432/lurm"), QStringLiteral("holds no tables")},
+    };
+    for (const Case& c : cases) {
+        QProcess command;
+        command.start(QStringLiteral(LURM_MIGRATE), {empty.path(), c.address});
+        ASSERT_TRUE(command.waitForFinished(30000));
+        EXPECT_EQ(command.exitCode(), 1) << c.address.toStdString();
+        const QString said = QString::fromUtf8(command.readAllStandardError());
+        EXPECT_TRUE(said.contains(c.says)) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("secret"))) << said.toStdString();
+    }
+}
