@@ -54,7 +54,8 @@ QString DatabaseAddress::text() const {
     url.setScheme(QStringLiteral("postgresql"));
     url.setHost(host);
     url.setPort(port);
-    url.setUserName(user);
+    if (!user.isEmpty()) // an empty name would still leave its '@'
+        url.setUserName(user);
     url.setPath(QLatin1Char('/') + database);
     // Encoded, so that a blank or an '@' in a name reads back as it was.
     return url.toString(QUrl::FullyEncoded);

@@ -46,6 +46,8 @@ TEST(DatabaseAddress, GoodAddressesAreReadAndReadBack) {
     // Names that an address must encode come back as they were.
     const DatabaseAddress odd{"h", 5432, "хлеб и булки", "user@bakery"};
     EXPECT_EQ(DatabaseAddress::parse(odd.text()), odd) << odd.text().toStdString();
+    EXPECT_EQ((DatabaseAddress{"h", 6543, "db", ""}.text()),
+              QStringLiteral("postgresql://h:6543/db"));
 }
 
 TEST(DatabaseAddress, RefusesWhatIsNotAWholeAddressWithoutAPassword) {
