@@ -16,6 +16,10 @@ using namespace lurm;
 
 TEST(StartBackEnd, AServerThatCannotBeUsedIsToldAndTheStartEnds) {
     installMessageBoxPresenter();
+    // The cases after this one start without the variable, however this one ends.
+    struct Unset {
+        ~Unset() { qunsetenv(databaseVariable); }
+    } unset;
     struct Case {
         const char* what;
         const char* variable; // "": not set
@@ -57,5 +61,4 @@ TEST(StartBackEnd, AServerThatCannotBeUsedIsToldAndTheStartEnds) {
                 << text.toStdString();
         }
     }
-    qunsetenv(databaseVariable);
 }
