@@ -1,7 +1,9 @@
 #include "app/app.h"
 
+#include "data/back_end.h"
 #include "data/filter.h"
 #include "data/globals.h"
+#include "data/warnings.h"
 #include "shell/frame.h"
 #include "shell/message_boxes.h"
 #include "shell/positions.h"
@@ -11,6 +13,7 @@
 #include "shell/windows.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFont>
 #include <QIcon>
 #include <QSessionManager>
@@ -101,6 +104,20 @@ void prepareApplication() {
     registerMenuScreens();
 }
 
+bool startChosenBackEnd() {
+    const BackEndChoice choice =
+        chooseBackEnd(qEnvironmentVariable(databaseVariable), databaseAddressSetting(),
+                      QDir::toNativeSeparators(settingsFilePath()));
+    const QString refusal = installBackEnd(choice);
+    if (refusal.isEmpty())
+        return true;
+    WarningBox box;
+    box.caption = QStringLiteral("Сервер базы данных");
+    box.text = refusal;
+    QCoro::waitFor(warningPresenter().show(box));
+    return false;
+}
+
 int execFrame() {
     auto frame = runFrameThenQuit();
     QApplication::exec();
@@ -112,7 +129,12 @@ int runApplication(int argc, char** argv) {
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
     prepareApplication();
-    return execFrame();
+    // A station told to use a server that it cannot use ends here, having said why.
+    if (!startChosenBackEnd())
+        return 0;
+    const int code = execFrame();
+    uninstallBackEnd();
+    return code;
 }
 
 } // namespace lurm

@@ -2,7 +2,11 @@
 // Start and stop of the application.
 //
 // Start: the platform (QApplication), then the process-wide data (the last choices and
-// every record buffer cleared), the screens of the menu, then the frame procedure. No table is opened at start.
+// every record buffer cleared), the screens of the menu, then the record store the
+// station works on (data/back_end.h: a server named by LURM_DATABASE or the settings, or
+// the tables of the working directory), then the frame procedure. No table is opened at
+// start. A server that is named but refused or out of reach is told, and the
+// application ends (exit code 0, as every failed start).
 //
 // Stop: closing the frame closes every child window (each screen ends in its usual way:
 // releases its tables, saves its position), then saves the frame's position to section
@@ -29,6 +33,10 @@ int runApplication(int argc, char** argv);
 // Sets the font every window is laid out in.
 void useApplicationFont();
 void prepareApplication();
+// Chooses the record store and installs it; false, once the user has been told why (in a
+// warning box, awaited), when the server named cannot be used and the application must
+// end.
+bool startChosenBackEnd();
 // Runs the frame procedure in the event loop until the frame has closed; returns 0.
 int execFrame();
 

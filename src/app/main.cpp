@@ -1,5 +1,6 @@
 // The application: a frame window with a menu from which the bakery's screens start.
-// It takes no arguments and keeps its tables in the directory it is started in.
+// It takes no arguments and keeps its tables in the directory it is started in, or on the
+// database server that LURM_DATABASE or the settings name.
 
 #include "app/app.h"
 

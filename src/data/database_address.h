@@ -16,10 +16,11 @@ struct DatabaseAddress {
     QString user; // empty: the user the station runs as
 
     // "postgresql://user@host:port/database" (postgres:// too); host and database are
-    // required. Nothing (with `error` set to why) for anything else, and for an address
-    // that holds a password.
+    // required, the port (5432 when left out) is 1..65535, and no parameters ("?...")
+    // follow. Nothing for anything else, and for an address that holds a password, with
+    // `error` set to why, as the user is told it (in Russian, to follow a colon).
     static std::optional<DatabaseAddress> parse(const QString& text, QString* error = nullptr);
-    // The address as parse() reads it back.
+    // The address as parse() reads it back (names with blanks or '@' encoded).
     QString text() const;
 
     bool operator==(const DatabaseAddress&) const = default;

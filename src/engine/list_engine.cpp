@@ -8,6 +8,7 @@
 #include "data/filter.h"
 #include "data/open.h"
 #include "data/store_error.h"
+#include "data/table_changes.h"
 #include "data/warnings.h"
 #include "engine/bound_values.h"
 #include "engine/page_model.h"
@@ -105,6 +106,20 @@ ListEngine::ListEngine(const ListDescription& d, Request request, LayoutWindow* 
                                                 .opensAtRecord = request == Request::Select});
     m_controller->setReloadStep([this] { return reloadStep(); });
     setUpControls();
+
+    // What another station changes in the tables the page shows (its own, and those its
+    // reload step reads) is shown without waiting for the user to come back to the window.
+    m_watched.push_back(d.table);
+    m_watched.insert(m_watched.end(), d.extraTables.begin(), d.extraTables.end());
+    m_changes = new QTimer(this);
+    m_changes->setSingleShot(true);
+    m_changes->setInterval(changeDelayMs);
+    connect(m_changes, &QTimer::timeout, this, &ListEngine::applyChanges);
+    connect(&TableChanges::instance(), &TableChanges::changed, this, &ListEngine::onTableChanged);
+    connect(this, &ListEngine::actionEnded, this, [this] {
+        if (m_changesPending)
+            QTimer::singleShot(0, this, &ListEngine::applyChanges);
+    });
 }
 
 ListEngine::~ListEngine() = default;
@@ -429,6 +444,40 @@ StoreError ListEngine::reloadStep() {
     return {};
 }
 
+void ListEngine::followActionsOf(ListEngine* owner) {
+    m_owner = owner;
+    connect(owner, &ListEngine::actionEnded, this, [this] {
+        if (m_changesPending)
+            QTimer::singleShot(0, this, &ListEngine::applyChanges);
+    });
+}
+
+void ListEngine::onTableChanged(Table t) {
+    if (std::find(m_watched.begin(), m_watched.end(), t) == m_watched.end())
+        return;
+    // The first announcement of a burst starts the wait; those that follow join it, so
+    // that a long burst still shows within the delay.
+    if (!m_changes->isActive())
+        m_changes->start();
+}
+
+bool ListEngine::actionsRunning() const {
+    return m_running > 0 || (m_owner && m_owner->busy());
+}
+
+void ListEngine::applyChanges() {
+    if (!m_window || m_closing || !m_controller->hasOpened())
+        return; // the first read is still to come, and shows the change
+    if (actionsRunning()) {
+        m_changesPending = true;
+        return;
+    }
+    m_changesPending = false;
+    // As an activation does: the page read again around the highlighted record, or its
+    // neighbour when another station deleted it.
+    refreshWindow(true);
+}
+
 bool ListEngine::pagerOk(const StoreError& rc) {
     if (!rc.failed())
         return true;
@@ -487,8 +536,10 @@ QCoro::Task<std::optional<Record>> runList(ListDescription d, Request request, Q
         co_return std::nullopt;
     ListEngine engine(d, request, window);
     std::vector<std::unique_ptr<ListEngine>> companions;
-    for (const ListDescription& companion : d.companions)
+    for (const ListDescription& companion : d.companions) {
         companions.push_back(std::make_unique<ListEngine>(companion, Request::None, window));
+        companions.back()->followActionsOf(&engine);
+    }
     if (d.onOpen)
         d.onOpen(*window);
     openLayoutWindow(window);

@@ -3,6 +3,9 @@
 // user scrolls, with the locator, the thumb, the popup menu and the buttons that call
 // the list's record form or hand the highlighted record back to the caller.
 //
+// A list reads its page again when its window is entered, and when another station
+// changed its table (TableChanges), keeping the highlighted record.
+//
 // A screen runs a list with runList(); it completes when the window is closed. What the
 // list does without its window is in the list controller (list_controller.h); the engine
 // turns the window's events into its calls and shows what they answer.
@@ -18,9 +21,11 @@
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 class QKeyEvent;
 class QMenu;
+class QTimer;
 
 namespace lurm {
 
@@ -61,6 +66,13 @@ public:
     QStringList popupTexts() const;
     // True while a button's action (a form call) runs.
     bool busy() const { return m_running > 0; }
+    // Makes this list, a companion in the window of `owner`, wait for the owner's forms
+    // and actions as for its own before it reads its page again for another station's
+    // change.
+    void followActionsOf(ListEngine* owner);
+
+    // How long announcements of changes are gathered before the page is read again.
+    static constexpr int changeDelayMs = 200;
 
 Q_SIGNALS:
     void actionEnded();
@@ -106,6 +118,13 @@ private:
     // False for a failed read, which is reported and closes the window.
     bool pagerOk(const StoreError& rc);
 
+    // Another station changed a table: the page is read again once the burst of
+    // announcements is over, and not while a form or an action of the window runs (then
+    // once it has ended).
+    void onTableChanged(Table t);
+    void applyChanges();
+    bool actionsRunning() const;
+
     QCoro::Task<void> reportAndClose(StoreError error);
     void closeWindow();
 
@@ -130,6 +149,10 @@ private:
     bool m_showingPage = false;
     int m_running = 0; // button actions still running (a form may be open)
     QPointer<QMenu> m_menu;
+    std::vector<Table> m_watched;  // the tables whose changes the page shows
+    QTimer* m_changes = nullptr;   // gathers the announcements of a burst
+    bool m_changesPending = false; // a change came while an action ran
+    QPointer<ListEngine> m_owner;  // the window's first list, for a companion
 };
 
 } // namespace lurm

@@ -1,23 +1,33 @@
-// SETTINGS: the settings form, the supplier's requisites that the documents print and
-// the access code of the daily orders list. Entries are bound by the settings' own
-// names: "Supplier:<key>" for a requisite, "AccessCode:<Current|Next|Repeat>" for the
-// three code fields.
+// SETTINGS: the settings form, the supplier's requisites that the documents print on
+// the left; the access code of the daily orders list and the database server the
+// station works on, on the right. Entries are bound by the settings' own names:
+// "Supplier:<key>" for a requisite, "AccessCode:<Current|Next|Repeat>" for the three
+// code fields, "Database:<Host|Port|Name|User>" for the parts of the server's address;
+// the texts under them, "Database:Note" and "Database:Override", are filled by the form.
 
 #include "layouts/dialog_windows.h"
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace lurm::layout {
 
 namespace {
 
-constexpr int promptX = 10;
+constexpr int promptX = 6; // from the column's left
 constexpr int promptWidth = 92;
-constexpr int entryX = 104;
+constexpr int entryX = 100; // from the column's left
 constexpr int rowHeight = 10;
 constexpr int rowStep = 13;
-constexpr int windowWidth = 292;
-constexpr int sheetX = 4;
-constexpr int sheetWidth = windowWidth - 2 * sheetX;
+constexpr int lineHeight = 9; // a line of a text broken into lines
+constexpr int margin = 4;
+constexpr int leftWidth = 284;  // the requisites
+constexpr int rightWidth = 250; // the access code and the server
+constexpr int rightX = margin + leftWidth + margin;
+constexpr int windowWidth = rightX + rightWidth + margin;
 constexpr int firstRowBelowTabs = 17; // room for the sheet's tab
+constexpr int noteLines = 4;
+constexpr int overrideLines = 2;
 
 struct Row {
     const char* prompt;
@@ -48,22 +58,47 @@ const Row accessCode[] = {
     {"Повторите новый код:", "AccessCode:Repeat", "@s7", 40},
 };
 
-// A titled frame with its rows of prompts and entries; returns the frame's bottom.
+// The parts of the server's address; an empty host: the tables of the working directory.
+const Row server[] = {
+    {"Сервер:", "Database:Host", "@s60", 140},
+    {"Порт:", "Database:Port", "@s5", 30},
+    {"База данных:", "Database:Name", "@s40", 100},
+    {"Пользователь:", "Database:User", "@s40", 100},
+};
+
+// A text under the rows of a section, broken into `lines` lines by the form.
+struct Note {
+    const char* bind;
+    int lines;
+};
+
+// A titled frame of `width` at `x` with its rows of prompts and entries and the notes
+// under them; returns the frame's bottom.
 template <std::size_t N>
-int addSection(Window& w, int& number, int top, const char* title, const Row (&rows)[N]) {
-    const int height = firstRowBelowTabs + int(N) * rowStep + 4;
-    addPanel(w, QRect(sheetX, top, sheetWidth, height), number, number + 1);
+int addSection(Window& w, int& number, int x, int width, int top, const char* title,
+               const Row (&rows)[N], std::initializer_list<Note> notes = {}) {
+    int notesHeight = 0;
+    for (const Note& n : notes)
+        notesHeight += n.lines * lineHeight + 3;
+    const int height = firstRowBelowTabs + int(N) * rowStep + notesHeight + 4;
+    addPanel(w, QRect(x, top, width, height), number, number + 1);
     w.controls.back().text = QString::fromUtf8(title);
     number += 2;
     int y = top + firstRowBelowTabs;
     for (const Row& row : rows) {
         w.controls.push_back(prompt(number, QString::fromUtf8(row.prompt),
-                                    QRect(promptX, y, promptWidth, rowHeight)));
-        w.controls.push_back(entry(number + 1, QRect(entryX, y, row.width, rowHeight),
+                                    QRect(x + promptX, y, promptWidth, rowHeight)));
+        w.controls.push_back(entry(number + 1, QRect(x + entryX, y, row.width, rowHeight),
                                    QString::fromLatin1(row.picture), QString::fromLatin1(row.bind),
                                    number));
         number += 2;
         y += rowStep;
+    }
+    for (const Note& n : notes) {
+        const int height = n.lines * lineHeight;
+        w.controls.push_back(display(number++, QRect(x + promptX, y, width - 2 * promptX, height),
+                                     QString(), QString::fromLatin1(n.bind), 0));
+        y += height + 3;
     }
     return top + height;
 }
@@ -77,8 +112,18 @@ Window lurmSettings() {
     w.caption = QStringLiteral("Настройки");
     w.section = QStringLiteral("Settings");
     int number = 1;
-    int bottom = addSection(w, number, 4, "Реквизиты поставщика", requisites);
-    bottom = addSection(w, number, bottom + 4, "Код доступа", accessCode);
+    const int requisitesSheet = number;
+    const int left =
+        addSection(w, number, margin, leftWidth, margin, "Реквизиты поставщика", requisites);
+    int right = addSection(w, number, rightX, rightWidth, margin, "Код доступа", accessCode);
+    const int serverSheet = number;
+    right = addSection(w, number, rightX, rightWidth, right + margin, "Сервер базы данных", server,
+                       {{"Database:Note", noteLines}, {"Database:Override", overrideLines}});
+    // The columns' frames end level: the shorter column's last frame reaches down.
+    const int bottom = std::max(left, right);
+    for (Control& c : w.controls)
+        if (c.number == (left < right ? requisitesSheet : serverSheet))
+            c.rect.setBottom(bottom - 1);
     const int buttonY = bottom + 6;
     Control save = button(number++, QStringLiteral("Сохранить"),
                           QRect(windowWidth - 2 * (50 + 4), buttonY, 50, 14));

@@ -10,6 +10,7 @@
 #include "data/open.h"
 #include "data/places.h"
 #include "data/store.h"
+#include "data/table_changes.h"
 #include "data/warnings.h"
 #include "engine/text/picture.h"
 #include "orders/orders.h"
@@ -125,6 +126,11 @@ DaySheet::DaySheet(const Parameters& window, QWidget* parent) : QWidget(parent),
     m_model = new DaySheetModel(m_window, this);
     m_totalsModel = new SheetTotalsModel(m_model, this);
     layOut();
+    m_changes = new QTimer(this);
+    m_changes->setSingleShot(true);
+    m_changes->setInterval(200); // as the lists gather a burst of announcements
+    connect(m_changes, &QTimer::timeout, this, &DaySheet::applyChanges);
+    connect(&TableChanges::instance(), &TableChanges::changed, this, &DaySheet::onTableChanged);
 }
 
 DaySheet::~DaySheet() = default;
@@ -845,12 +851,46 @@ void DaySheet::windowEntered() {
     Q_UNUSED(task);
 }
 
-QCoro::Task<void> DaySheet::reloadShown() {
+void DaySheet::onTableChanged(Table t) {
+    // The tables that reload() reads.
+    if (t != Table::Magazin && t != Table::Region && t != Table::Nezaj)
+        return;
+    if (!m_changes->isActive())
+        m_changes->start();
+}
+
+void DaySheet::applyChanges() {
+    if (m_mayClose)
+        return;
+    // A question or warning of a save is open: read again once the saves are done.
+    if (m_saving) {
+        m_reloadWanted = true;
+        return;
+    }
+    auto task = reloadShown(true);
+    Q_UNUSED(task);
+}
+
+QCoro::Task<void> DaySheet::reloadShown(bool keepTyping) {
     QPointer<DaySheet> self = this;
+    // The cell being typed into, by its shop and column, and what was typed so far.
+    const QModelIndex current = m_view->currentIndex();
+    const QString shop = current.isValid() ? m_model->row(current.row()).shop : QString();
+    const bool typing = m_typing;
+    const QString typed = m_typed;
+    const int cellBefore = m_cellBefore;
     if (const StoreError read = reload(); read.failed()) {
         co_await warn(Warning::ReadError, read, word(m_unread));
         if (self)
             outerWindow(this)->close();
+        co_return;
+    }
+    const QModelIndex now = m_view->currentIndex();
+    if (keepTyping && now.isValid() && now.column() == current.column() &&
+        m_model->row(now.row()).shop == shop) {
+        m_typing = typing;
+        m_typed = typed;
+        m_cellBefore = cellBefore;
     }
 }
 

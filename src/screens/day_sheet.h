@@ -4,7 +4,8 @@
 // the row totals on the right and the column totals under the sheet, typed like a
 // spreadsheet. A row is one shop's order of the day: leaving a changed row saves the
 // order with its lines through the same code as the order form, and a row blanked out
-// deletes the order after one question.
+// deletes the order after one question. The sheet is read again when it is entered and
+// when another station changed its shops, regions or orders, keeping typing not saved.
 
 #include "data/globals.h"
 #include "data/store_error.h"
@@ -21,6 +22,7 @@ class QLabel;
 class QKeyEvent;
 class QScrollBar;
 class QTableView;
+class QTimer;
 
 namespace lurm {
 
@@ -75,7 +77,12 @@ private:
     QCoro::Task<bool> writeRow(int row);
     QCoro::Task<void> closeAsked();
     QCoro::Task<void> regionChosen(int index);
-    QCoro::Task<void> reloadShown();
+    // Reads the sheet again and tells a failed read (closing the sheet); `keepTyping`:
+    // digits being typed into the current cell go on being typed after it.
+    QCoro::Task<void> reloadShown(bool keepTyping = false);
+    // Another station changed `t`: read again after the burst, or after the saves.
+    void onTableChanged(Table t);
+    void applyChanges();
     std::vector<int> changedRows() const;
     void fillRegions();
     void showCounts();
@@ -106,6 +113,7 @@ private:
     bool m_wasInactive = false;
     bool m_watchingFrame = false;
     bool m_mayClose = false;
+    QTimer* m_changes = nullptr; // gathers the announcements of another station's changes
     std::map<QString, std::array<int, placeCount + 1>> m_recall; // typing a conflict replaced
 };
 

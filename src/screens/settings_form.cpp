@@ -1,5 +1,7 @@
 #include "screens/settings_form.h"
 
+#include "data/back_end.h"
+#include "data/database_address.h"
 #include "data/record.h"
 #include "data/warnings.h"
 #include "engine/text/picture.h"
@@ -11,6 +13,7 @@
 #include "shell/windows.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPointer>
@@ -27,12 +30,26 @@ const QString currentCodeBind = QStringLiteral("AccessCode:Current");
 const QString nextCodeBind = QStringLiteral("AccessCode:Next");
 const QString repeatCodeBind = QStringLiteral("AccessCode:Repeat");
 const QString caption = QStringLiteral("Настройки");
+const QString hostBind = QStringLiteral("Database:Host");
+const QString portBind = QStringLiteral("Database:Port");
+const QString databaseBind = QStringLiteral("Database:Name");
+const QString userBind = QStringLiteral("Database:User");
+const QString noteBind = QStringLiteral("Database:Note");
+const QString overrideBind = QStringLiteral("Database:Override");
 
 QLineEdit* boundEntry(const LayoutWindow* window, const QString& bind) {
     for (const auto& [number, widget] : window->controls())
         if (auto* edit = qobject_cast<QLineEdit*>(widget);
             edit && edit->property("lurmBind").toString() == bind)
             return edit;
+    return nullptr;
+}
+
+QLabel* boundText(const LayoutWindow* window, const QString& bind) {
+    for (const auto& [number, widget] : window->controls())
+        if (auto* label = qobject_cast<QLabel*>(widget);
+            label && label->property("lurmBind").toString() == bind)
+            return label;
     return nullptr;
 }
 
@@ -48,6 +65,45 @@ QPushButton* buttonNamed(const LayoutWindow* window, const QString& text) {
     return nullptr;
 }
 
+void setEntry(const LayoutWindow* window, const QString& bind, const QString& text) {
+    if (QLineEdit* edit = boundEntry(window, bind))
+        edit->setText(text);
+}
+
+void setNote(const LayoutWindow* window, const QString& bind, const QString& text) {
+    if (QLabel* label = boundText(window, bind)) {
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setText(text);
+    }
+}
+
+// The server's fields from the setting (an address that the setting holds but that is not
+// taken leaves them empty, as saving then clears it), and the notes under them: where
+// the password comes from, when a change applies, and whether LURM_DATABASE overrides
+// the setting in this session.
+void fillServer(const LayoutWindow* window, const QString& setting) {
+    const std::optional<DatabaseAddress> a = DatabaseAddress::parse(setting);
+    setEntry(window, hostBind, a ? a->host : QString());
+    setEntry(window, portBind, QString::number(a ? a->port : DatabaseAddress().port));
+    setEntry(window, databaseBind, a ? a->database : QString());
+    setEntry(window, userBind, a ? a->user : QString());
+    setNote(window, noteBind,
+            QStringLiteral("Пустое поле «Сервер» — таблицы рабочей папки программы. Пароль "
+                           "здесь не хранится: его даёт сам сервер (файл .pgpass в домашней "
+                           "папке пользователя или вход под именем пользователя системы). "
+                           "Изменения действуют со следующего запуска программы."));
+    const QString variable = qEnvironmentVariable(databaseVariable).trimmed();
+    const QString name = QString::fromLatin1(databaseVariable);
+    setNote(window, overrideBind,
+            variable.isEmpty()
+                ? QStringLiteral("Переменная окружения %1 не задана: действует эта настройка.")
+                      .arg(name)
+                : QStringLiteral("Задана переменная окружения %1: она действует вместо этой "
+                                 "настройки (сервер «%2»).")
+                      .arg(name, addressShown(variable)));
+}
+
 void fill(LayoutWindow* window, const SupplierRequisites& s) {
     for (const SupplierField& r : supplierFields())
         if (QLineEdit* edit = requisiteEntry(window, r))
@@ -55,6 +111,7 @@ void fill(LayoutWindow* window, const SupplierRequisites& s) {
     for (const QString& bind : {currentCodeBind, nextCodeBind, repeatCodeBind})
         if (QLineEdit* edit = boundEntry(window, bind))
             edit->setEchoMode(QLineEdit::Password);
+    fillServer(window, databaseAddressSetting());
 }
 
 // The text of `edit` read through its picture; nullopt when the picture refuses it or
@@ -88,6 +145,42 @@ std::optional<Refusal> readRequisites(const LayoutWindow* window, SupplierRequis
                                      .arg(edit->accessibleName().remove(u':'))};
         s.*r.member = *value;
     }
+    return std::nullopt;
+}
+
+// The server's address from its fields: empty for an empty host (the tables of the
+// working directory); otherwise the port must be 1..65535 and the database given.
+std::optional<Refusal> readServer(const LayoutWindow* window, QString& address) {
+    QLineEdit* host = boundEntry(window, hostBind);
+    QLineEdit* port = boundEntry(window, portBind);
+    QLineEdit* database = boundEntry(window, databaseBind);
+    QLineEdit* user = boundEntry(window, userBind);
+    if (!host || !port || !database || !user)
+        return std::nullopt;
+    DatabaseAddress a;
+    for (auto [edit, part] :
+         {std::pair{host, &a.host}, std::pair{database, &a.database}, std::pair{user, &a.user}}) {
+        const std::optional<QString> value = readEntry(edit);
+        if (!value)
+            return Refusal{edit, QStringLiteral("Поле \"%1\" содержит недопустимые символы.")
+                                     .arg(edit->accessibleName().remove(u':'))};
+        *part = value->trimmed();
+    }
+    address.clear();
+    if (a.host.isEmpty())
+        return std::nullopt;
+    bool number = false;
+    a.port = port->text().trimmed().toInt(&number);
+    if (!number || a.port < 1 || a.port > 65535)
+        return Refusal{port, QStringLiteral("Порт сервера базы данных должен быть числом от 1 "
+                                            "до 65535.")};
+    if (a.database.isEmpty())
+        return Refusal{database, QStringLiteral("Укажите базу данных на сервере %1.").arg(a.host)};
+    QString why;
+    if (const std::optional<DatabaseAddress> read = DatabaseAddress::parse(a.text(), &why);
+        !read || read->host.isEmpty())
+        return Refusal{host, QStringLiteral("Адрес сервера базы данных не принят: %1.").arg(why)};
+    address = a.text();
     return std::nullopt;
 }
 
@@ -147,21 +240,24 @@ void refreshFrameCaption() {
         }
 }
 
-// "Сохранить": reads the requisites and checks a code change if one is asked for, then
-// writes the requisites, then the new code, and closes the form. At the first refusal it
-// tells the user, selects the field and writes nothing: every check comes before the
-// first write. A write that fails is told too, and the form stays open with what the
-// user typed: the settings file keeps what it had (the old code goes on working).
+// "Сохранить": reads the requisites and the server's address and checks a code change if
+// one is asked for, then writes the requisites with the address, then the new code, and closes the
+// form. At the first refusal it tells the user, selects the field and writes nothing: every check
+// comes before the first write. A write that fails is told too, and the form stays open with what
+// the user typed: the settings file keeps what it had (the old code goes on working).
 QCoro::Task<void> save(QPointer<LayoutWindow> window) {
     SupplierRequisites s = supplier();
+    QString address;
     const std::optional<CodeChange> code = codeChangeAsked(window);
     std::optional<Refusal> refusal = readRequisites(window, s);
+    if (!refusal)
+        refusal = readServer(window, address);
     if (!refusal && code)
         refusal = checkCodeChange(*code);
-    if (!refusal && !saveSupplier(s))
+    if (!refusal && !saveSettings(s, address))
         refusal = Refusal{requisiteEntry(window, supplierFields().front()),
-                          QStringLiteral("Не удалось записать настройки в файл %1. Реквизиты "
-                                         "остались прежними.")
+                          QStringLiteral("Не удалось записать настройки в файл %1. Реквизиты и "
+                                         "адрес сервера остались прежними.")
                               .arg(settingsFileName())};
     if (!refusal && code && !changeAccessCode(code->current->text(), code->next->text()))
         refusal = Refusal{code->next, QStringLiteral("Не удалось записать новый код доступа в "

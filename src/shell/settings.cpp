@@ -15,6 +15,7 @@ namespace lurm {
 namespace {
 
 const QString group = QStringLiteral("Supplier");
+const QString addressKey = QStringLiteral("database/address");
 
 const SupplierField fields[] = {
     {"Name", &SupplierRequisites::name},
@@ -87,26 +88,39 @@ SupplierRequisites supplier() {
 
 namespace {
 
-bool writeSupplier(const SupplierRequisites& requisites) {
+bool writeSettings(const SupplierRequisites& requisites, const QString& address) {
     QSettings settings = openSettings();
     settings.beginGroup(group);
     for (const SupplierField& e : fields)
         settings.setValue(QString::fromLatin1(e.key), requisites.*e.member);
     settings.endGroup();
+    if (address.isEmpty())
+        settings.remove(addressKey);
+    else
+        settings.setValue(addressKey, address);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }
 
 } // namespace
 
-bool saveSupplier(const SupplierRequisites& requisites) {
+QString databaseAddressSetting() {
+    return openSettings().value(addressKey).toString().trimmed();
+}
+
+bool saveSettings(const SupplierRequisites& requisites, const QString& databaseAddress) {
     const SupplierRequisites before = supplier();
-    if (writeSupplier(requisites))
+    const QString addressBefore = databaseAddressSetting();
+    if (writeSettings(requisites, databaseAddress.trimmed()))
         return true;
     // The process keeps unwritten values for the file: put back what the file holds, so
-    // that this session does not show requisites that the next one will not have.
-    writeSupplier(before);
+    // that this session does not show settings that the next one will not have.
+    writeSettings(before, addressBefore);
     return false;
+}
+
+bool saveSupplier(const SupplierRequisites& requisites) {
+    return saveSettings(requisites, databaseAddressSetting());
 }
 
 QString settingsFileProblem() {

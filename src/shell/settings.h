@@ -1,7 +1,8 @@
 #pragma once
 // The supplier's requisites that the documents print (name, address, telephone, bank
-// and tax codes) and the identification text of the frame caption. They are settings
-// of the application, kept in a file of their own ("lurm-settings.ini") beside the
+// and tax codes), the identification text of the frame caption, and the address of the
+// database server the station works on (data/back_end.h). They are settings of the
+// application, kept in a file of their own ("lurm-settings.ini") beside the
 // window positions of "lurm.INI" in the user's configuration folder; a requisite that
 // the file does not hold has its default.
 
@@ -50,6 +51,15 @@ SupplierRequisites supplier();
 // (a read-only folder, a full disk): the file and what this process reads then keep the
 // requisites as they were.
 bool saveSupplier(const SupplierRequisites& requisites);
+
+// The setting "database/address": the server the tables are on, as
+// "postgresql://user@host:port/database"; empty: the tables of the working directory.
+// LURM_DATABASE, when set, comes before it. Read at start only.
+QString databaseAddressSetting();
+// Writes the requisites and the server's address (empty: none, the key removed) to the
+// settings file together. False, with both kept as they were, when the file could not
+// be written.
+bool saveSettings(const SupplierRequisites& requisites, const QString& databaseAddress);
 
 // What is wrong with the settings file, as the warning at start says it: empty when the
 // file is sound or missing (nothing entered yet); otherwise a text naming the file and

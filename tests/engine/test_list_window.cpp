@@ -4,6 +4,7 @@
 #include "data/open.h"
 #include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
+#include "data/table_changes.h"
 #include "engine/list_engine.h"
 #include "engine/page_model.h"
 #include "screens/regions.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -22,10 +24,12 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
+#include <qcoro/qcorosignal.h>
 #include <sqlite3.h>
 #include <tuple>
 
@@ -78,6 +82,8 @@ protected:
         QCoro::waitFor(openCounted(Table::Region)); // creates the file; kept open by the test
     }
     void TearDown() override {
+        formEnds.trigger(); // a form still open ends, so that its list can close
+        settle();
         closeList();
         setMdiArea(nullptr);
         area.closeAllSubWindows();
@@ -105,6 +111,9 @@ protected:
             d.updateForm = form.form();
         if (request == Request::Select)
             d = regionPickList();
+        openList(d, request);
+    }
+    void openList(const ListDescription& d, Request request = Request::None) {
         task.emplace(runList(d, request));
         settle();
         ASSERT_FALSE(area.subWindowList().isEmpty());
@@ -169,6 +178,7 @@ protected:
     test::WorkDir dir;
     QMdiArea area;
     FakeForm form;
+    QAction formEnds; // triggered: the user leaves a form that waits for it
     std::optional<QCoro::Task<std::optional<Record>>> task;
     QPointer<QMdiSubWindow> sub;
     QPointer<LayoutWindow> window;
@@ -471,6 +481,73 @@ TEST_F(ListWindowTest, SwitchingToAListInTheFrameReadsItsPageAgain) {
     task = std::move(firstTask);
     sub = firstSub;
     closeList();
+}
+
+// Another station's change, written through the store and announced as the server's back
+// end announces it, shows in an open list within a second: a burst of announcements is
+// read once, an announcement of another table is not read at all, and the highlighted
+// record stays highlighted, or its neighbour when the other station deleted it.
+TEST_F(ListWindowTest, AChangeAnotherStationMadeShowsWithinASecondKeepingTheHighlight) {
+    addNumbered(5);
+    openList();
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    ASSERT_EQ(current(), QStringLiteral("R003"));
+    QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy rewrites(list->model(), &QAbstractItemModel::dataChanged);
+    auto shows = [&](const char* rows) {
+        return QTest::qWaitFor([&] { return shown() == QLatin1String(rows); }, 1000);
+    };
+
+    addRegions({QStringLiteral("R002A")});
+    TableChanges::instance().announce(Table::Nezaj);
+    EXPECT_FALSE(shows("R001 R002 R002A R003 R004 R005"));
+    EXPECT_EQ(resets.count() + rewrites.count(), 0);
+
+    for (int i = 0; i < 10; ++i)
+        TableChanges::instance().announce(Table::Region);
+    ASSERT_TRUE(shows("R001 R002 R002A R003 R004 R005"));
+    EXPECT_EQ(resets.count() + rewrites.count(), 1);
+    EXPECT_EQ(current(), QStringLiteral("R003"));
+    EXPECT_EQ(handedForChange(), QStringLiteral("R003"));
+
+    Record gone(Table::Region);
+    gone.setText(REG::REGION, QStringLiteral("R003"));
+    ASSERT_EQ(Store::instance().get(gone, REG::REG_KEY), 0);
+    ASSERT_EQ(Store::instance().remove(gone), 0);
+    TableChanges::instance().announce(Table::Region);
+    ASSERT_TRUE(shows("R001 R002 R002A R004 R005"));
+    EXPECT_EQ(current(), QStringLiteral("R004"));
+    EXPECT_EQ(handedForChange(), QStringLiteral("R004"));
+}
+
+// While the list's form is open the list does not move under it: the change shows once
+// the form has ended, with the record the form was called for still highlighted.
+TEST_F(ListWindowTest, AChangeAnotherStationMadeWaitsForTheListsForm) {
+    addNumbered(3);
+    int calls = 0;
+    ListDescription d = regionsList();
+    d.updateForm = [&](Request, Record&, QWidget*) -> QCoro::Task<Response> {
+        ++calls;
+        co_await qCoro(&formEnds, &QAction::triggered);
+        co_return Response::Cancelled;
+    };
+    openList(d);
+    key(Qt::Key_Down);
+    key(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(calls, 1);
+
+    addRegions({QStringLiteral("R001A")});
+    TableChanges::instance().announce(Table::Region);
+    auto shows = [&] {
+        return QTest::qWaitFor([&] { return shown() == QLatin1String("R001 R001A R002 R003"); },
+                               1000);
+    };
+    EXPECT_FALSE(shows());
+    EXPECT_EQ(shown(), QStringLiteral("R001 R002 R003"));
+    formEnds.trigger();
+    EXPECT_TRUE(shows());
+    EXPECT_EQ(current(), QStringLiteral("R002"));
 }
 
 TEST_F(ListWindowTest, ReadErrorWarnsAndClosesTheList) {

@@ -7,6 +7,7 @@
 #include "data/integrity.h"
 #include "data/places.h"
 #include "data/sqlite/sqlite_store.h"
+#include "data/table_changes.h"
 #include "demo_bakery.h"
 #include "engine/list_engine.h"
 #include "orders/orders.h"
@@ -526,6 +527,38 @@ TEST_F(SheetTest, TheSheetReadsAgainWhenActivatedAndShowsTheRegionChosen) {
     ASSERT_TRUE(eventually([&] { return sheet->model()->rowCount() == 2; }));
     EXPECT_EQ(shopOf(sheet, 1), qs("Колос"));
     EXPECT_EQ(cell(sheet, 1, 6), QStringLiteral("9"));
+    closeSheet(sheet);
+}
+
+// Another station's orders and shops show within a second of their announcement, while
+// the digits being typed into a cell stay and go on being typed; Esc still gives back
+// what the cell held before them.
+TEST_F(SheetTest, AnotherStationsChangeShowsWithinASecondKeepingTheTyping) {
+    DaySheet* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    goTo(sheet, 0, 1);
+    type(sheet, "12");
+    ASSERT_EQ(cell(sheet, 0, 1), QStringLiteral("12"));
+
+    seedOrder("Колос", "Центр", {{6, 9}});
+    seedShop("Янтарь", "Север");
+    TableChanges::instance().announce(Table::Nezaj);
+    TableChanges::instance().announce(Table::Magazin);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return sheet->model()->rowCount() == 4 && cell(sheet, 2, 6) == QStringLiteral("9"); },
+        1000));
+    EXPECT_EQ(shopOf(sheet, 3), qs("Янтарь"));
+    expectTotalsAgree(sheet);
+    EXPECT_EQ(cell(sheet, 0, 1), QStringLiteral("12"));
+    EXPECT_TRUE(sheet->model()->isChanged(0));
+    EXPECT_EQ(view(sheet)->currentIndex(), sheet->model()->index(0, columnOf(sheet, 1)));
+    EXPECT_FALSE(lines().join(QLatin1Char(' ')).contains(qs("Весна"))); // not saved by it
+
+    type(sheet, "3");
+    EXPECT_EQ(cell(sheet, 0, 1), QStringLiteral("123"));
+    key(sheet, Qt::Key_Escape);
+    EXPECT_EQ(cell(sheet, 0, 1), QString());
+    EXPECT_FALSE(sheet->model()->isChanged(0));
     closeSheet(sheet);
 }
 

@@ -2,6 +2,7 @@
 // driven through its window as the user does.
 
 #include "../data/child_process.h"
+#include "data/database_address.h"
 #include "data/warnings.h"
 #include "screens/settings_form.h"
 #include "shell/access_code.h"
@@ -17,10 +18,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -76,11 +79,22 @@ protected:
         setMdiArea(&area);
         QApplication::setActiveWindow(&area);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+        open();
+    }
+    void open() {
         running = settingsForm();
         settle();
+        window = nullptr;
         for (QMdiSubWindow* child : area.subWindowList())
             window = qobject_cast<LayoutWindow*>(child->widget());
         ASSERT_NE(window, nullptr);
+    }
+    // The form opened again, showing the settings as they are now.
+    void reopen() {
+        if (!ended())
+            outerWindow(window)->close();
+        settle();
+        open();
     }
     void TearDown() override {
         if (!ended())
@@ -90,6 +104,15 @@ protected:
     }
 
     bool ended() const { return running.isReady(); }
+
+    QLabel* text(const char* bind) const {
+        for (const auto& [number, widget] : window->controls())
+            if (auto* label = qobject_cast<QLabel*>(widget);
+                label && label->property("lurmBind").toString() == QLatin1String(bind))
+                return label;
+        ADD_FAILURE() << "no text bound to " << bind;
+        return nullptr;
+    }
 
     QLineEdit* entry(const char* bind) const {
         for (const auto& [number, widget] : window->controls())
@@ -279,6 +302,146 @@ TEST_F(SettingsForm, SettingsThatCannotBeWrittenAreToldAndTheFormStaysOpen) {
     EXPECT_TRUE(accessCodeMatches(QStringLiteral("4759")));
     EXPECT_FALSE(accessCodeMatches(QStringLiteral("1234")));
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(SettingsForm, ShowsTheServerOfTheSettingAndWhereItsPasswordComesFrom) {
+    qunsetenv(databaseVariable);
+    EXPECT_EQ(entry("Database:Host")->text(), QString());
+    EXPECT_EQ(entry("Database:Port")->text(), QStringLiteral("5432"));
+    EXPECT_EQ(entry("Database:Name")->text(), QString());
+    EXPECT_EQ(entry("Database:User")->text(), QString());
+    const QString note = text("Database:Note")->text();
+    for (const char* part : {".pgpass", "Пароль здесь не хранится", "следующего запуска"})
+        EXPECT_TRUE(note.contains(QString::fromUtf8(part))) << part;
+    EXPECT_TRUE(text("Database:Override")->text().contains(QStringLiteral("не задана")));
+
+    ASSERT_TRUE(saveSettings(supplier(), QStringLiteral("postgresql://clerk@alpha:6543/bakery")));
+    reopen();
+    EXPECT_EQ(entry("Database:Host")->text(), QStringLiteral("alpha"));
+    EXPECT_EQ(entry("Database:Port")->text(), QStringLiteral("6543"));
+    EXPECT_EQ(entry("Database:Name")->text(), QStringLiteral("bakery"));
+    EXPECT_EQ(entry("Database:User")->text(), QStringLiteral("clerk"));
+    EXPECT_EQ(entry("Database:Host")->accessibleName(), QStringLiteral("Сервер:"));
+}
+
+// With LURM_DATABASE set, the form says that the variable, not the setting, applies;
+// a password in the variable is not shown.
+TEST_F(SettingsForm, SaysWhenTheVariableOverridesTheSetting) {
+    qputenv(databaseVariable, "postgresql://lurm:secret@beta:5432/lurm");
+    reopen();
+    const QString told = text("Database:Override")->text();
+    qunsetenv(databaseVariable);
+    EXPECT_TRUE(told.contains(QStringLiteral("LURM_DATABASE"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("вместо этой настройки"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("postgresql://lurm:***@beta:5432/lurm")))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("secret"))) << told.toStdString();
+}
+
+// The four fields are saved as one address (Enter presses "Сохранить"); an empty host
+// means the tables of the working directory, whatever the other fields hold. A bad port,
+// or a host without a database, is refused: the form stays open on the field and the
+// setting stays as it was.
+TEST_F(SettingsForm, SavesTheServerAsOneAddressAndRefusesABadPort) {
+    struct Case {
+        const char* host;
+        const char* port;
+        const char* database;
+        const char* user;
+        const char* saved;   // the setting afterwards, when saved
+        const char* refused; // the field refused, else ""
+        const char* message;
+    };
+    const char* portMessage = "Порт сервера базы данных должен быть числом от 1 до 65535.";
+    const Case cases[] = {
+        {"alpha", "5432", "lurm", "lurm", "postgresql://lurm@alpha:5432/lurm", "", ""},
+        {" beta ", "6543", "bakery", "", "postgresql://beta:6543/bakery", "", ""},
+        {"10.0.0.5", "1", "хлеб", "Иван", "", "", ""}, // read back below
+        {"", "", "", "", "", "", ""},
+        {"", "abc", "lurm", "lurm", "", "", ""},
+        {"alpha", "0", "lurm", "", "", "Database:Port", portMessage},
+        {"alpha", "65536", "lurm", "", "", "Database:Port", portMessage},
+        {"alpha", "54x", "lurm", "", "", "Database:Port", portMessage},
+        {"alpha", "", "lurm", "", "", "Database:Port", portMessage},
+        {"alpha", "5432", "", "lurm", "", "Database:Name", "Укажите базу данных на сервере alpha."},
+        {"al pha", "5432", "lurm", "", "", "Database:Host", "Адрес сервера базы данных не принят"},
+    };
+    const QString before = QStringLiteral("postgresql://old@gamma:5432/old");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.host) + "|" + c.port + "|" + c.database + "|" + c.user);
+        ASSERT_TRUE(saveSettings(supplier(), before));
+        reopen();
+        clearShownBoxes();
+        typeInto(entry("Database:Host"), QString::fromUtf8(c.host));
+        typeInto(entry("Database:Port"), QString::fromUtf8(c.port));
+        typeInto(entry("Database:Name"), QString::fromUtf8(c.database));
+        typeInto(entry("Database:User"), QString::fromUtf8(c.user));
+        if (*c.refused)
+            scriptAnswer(Button::Ok);
+        QTest::keyClick(entry("Database:User"), Qt::Key_Return);
+        settle();
+        if (*c.refused) {
+            ASSERT_EQ(shownBoxes().size(), 1u);
+            EXPECT_TRUE(shownBoxes()[0].text.startsWith(QString::fromUtf8(c.message)))
+                << shownBoxes()[0].text.toStdString();
+            EXPECT_FALSE(ended());
+            EXPECT_EQ(QApplication::focusWidget(), entry(c.refused));
+            EXPECT_EQ(databaseAddressSetting(), before);
+            continue;
+        }
+        EXPECT_TRUE(shownBoxes().empty());
+        EXPECT_TRUE(ended());
+        if (*c.saved || !*c.host) {
+            EXPECT_EQ(databaseAddressSetting(), QString::fromUtf8(c.saved));
+        } else {
+            const std::optional<DatabaseAddress> a =
+                DatabaseAddress::parse(databaseAddressSetting());
+            ASSERT_TRUE(a.has_value()) << databaseAddressSetting().toStdString();
+            EXPECT_EQ(*a,
+                      (DatabaseAddress{QString::fromUtf8(c.host), QString(c.port).toInt(),
+                                       QString::fromUtf8(c.database), QString::fromUtf8(c.user)}));
+        }
+    }
+    // The requisites saved alongside are kept.
+    EXPECT_EQ(supplier().name, defaultSupplier().name);
+}
+
+// Every text of the form is shown whole at its designed size, the notes broken into the
+// lines they have, and no two controls of the form overlap but a section's frame and
+// what it holds. With LURM_SCREENSHOT set, the form is saved as a picture there
+// (docs/settings_form.png).
+TEST_F(SettingsForm, EveryTextIsShownWholeAndNothingOverlaps) {
+    qputenv(databaseVariable, "postgresql://lurm@server.bakery.lan:5432/lurm");
+    reopen();
+    qunsetenv(databaseVariable);
+    settle();
+    std::vector<QWidget*> placed;
+    for (const auto& [number, widget] : window->controls()) {
+        SCOPED_TRACE(number);
+        if (qobject_cast<QTabWidget*>(widget) || !widget->isVisibleTo(window) ||
+            widget->parentWidget() != window)
+            continue;
+        EXPECT_TRUE(window->rect().contains(widget->geometry()));
+        for (QWidget* other : placed)
+            EXPECT_FALSE(widget->geometry().intersects(other->geometry()))
+                << LayoutWindow::numberOf(other);
+        placed.push_back(widget);
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            const QRect room = label->contentsRect();
+            if (label->wordWrap()) {
+                EXPECT_LE(label->heightForWidth(label->width()), label->height())
+                    << label->text().toStdString();
+            } else {
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), room.width())
+                    << label->text().toStdString();
+            }
+        } else if (auto* b = qobject_cast<QPushButton*>(widget)) {
+            EXPECT_LE(b->fontMetrics().horizontalAdvance(plainText(b->text())), b->width() - 8);
+        }
+    }
+    if (const QString path = qEnvironmentVariable("LURM_SCREENSHOT"); !path.isEmpty()) {
+        EXPECT_TRUE(outerWindow(window)->grab().save(path));
+    }
 }
 
 TEST(SettingsFormInFrame, SavedIdentificationShowsInTheFrameCaption) {
