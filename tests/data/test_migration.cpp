@@ -108,9 +108,9 @@ TEST(MigrationCommand, RefusesABadAddressAPasswordAndADirectoryWithoutTables) {
         QString says;
     };
     const Case cases[] = {
-        {QStringLiteral("mysql://host/db"), QStringLiteral("not a postgresql:// address")},
-        {QStringLiteral("postgresql://lurm:secret@host/db"), QStringLiteral("password")},
-        {QStringLiteral("postgresql://host/"), QStringLiteral("needs a host and a database")},
+        {QStringLiteral("mysql://host/db"), QStringLiteral("это не адрес вида postgresql://")},
+        {QStringLiteral("postgresql://lurm:secret@host/db"), QStringLiteral("пароль")},
+        {QStringLiteral("postgresql://host/"), QStringLiteral("нужны сервер и база данных")},
         {QStringLiteral("postgresql://lurm@host:5432/lurm"), QStringLiteral("holds no tables")},
     };
     for (const Case& c : cases) {
