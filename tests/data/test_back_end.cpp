@@ -30,6 +30,10 @@ TEST(DatabaseAddress, GoodAddressesAreReadAndReadBack) {
         {"postgresql://u@h:65535/db", {"h", 65535, "db", "u"}},
         {"postgresql://Ivan%20P@h/d%20b", {"h", 5432, "d b", "Ivan P"}},
         {"postgresql://u:@h/db", {"h", 5432, "db", "u"}}, // an empty password is none
+        // The socket directory of a server on this machine, for peer authentication.
+        {"postgresql://lurm@%2Fvar%2Frun%2Fpostgresql/lurm",
+         {"/var/run/postgresql", 5432, "lurm", "lurm"}},
+        {"postgresql://%2ftmp%2Fpg%20sock:5433/db", {"/tmp/pg sock", 5433, "db", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
