@@ -123,3 +123,22 @@ TEST(MigrationCommand, RefusesABadAddressAPasswordAndADirectoryWithoutTables) {
         EXPECT_FALSE(said.contains(QStringLiteral("secret"))) << said.toStdString();
     }
 }
+
+// The command as a bakery runs it: the whole directory copied, a second run refused.
+TEST_F(Migration, TheCommandCopiesOnceAndRefusesTheSecondTime) {
+    const QStringList args{m_dir.path(), m_server->address().text()};
+    QProcess first;
+    first.start(QStringLiteral(LURM_MIGRATE), args);
+    ASSERT_TRUE(first.waitForFinished(120000));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(first.readAllStandardOutput())
+                    .contains(QStringLiteral("records copied")));
+    EXPECT_EQ(contents(*m_to, Table::Prais), contents(SqliteStore::instance(), Table::Prais));
+
+    QProcess second;
+    second.start(QStringLiteral(LURM_MIGRATE), args);
+    ASSERT_TRUE(second.waitForFinished(120000));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(
+        QString::fromUtf8(second.readAllStandardError()).contains(QStringLiteral("already holds")));
+}
