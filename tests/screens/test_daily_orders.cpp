@@ -1,14 +1,18 @@
 // The daily orders list and the order form, and the processing of the day, over real
 // table files: typed from the keyboard as a clerk does, checked in the tables.
 
+#include "../data/child_process.h"
 #include "../data/sqlite_file.h"
 #include "data/dates.h"
 #include "data/globals.h"
+#include "data/integrity.h"
+#include "data/open.h"
 #include "data/places.h"
 #include "data/sqlite/sqlite_store.h"
 #include "engine/list_engine.h"
 #include "layouts/order_form.h"
 #include "layouts/processing_list.h"
+#include "orders/orders.h"
 #include "screen_fixtures.h"
 #include "screens/daily_orders.h"
 #include "screens/processing.h"
@@ -418,4 +422,62 @@ TEST_F(OrdersTest, PlacesWithoutAProductTakeNoQuantity) {
     QTest::keyClick(focused(), Qt::Key_Return);
     ASSERT_TRUE(waitForClosed(QStringLiteral("LURM039")));
     EXPECT_EQ(lines(), QStringList{line("Заря", "Север", "Изделие 29", 4)});
+}
+
+// Two stations on one server: the other station deletes an order while this one lists
+// the day's orders. The list reads its page again by itself; and the form this station
+// has open on an order the other deletes reports, on OK, that the order is gone, rather
+// than writing it anew.
+TEST_F(OrdersTest, AnOrderAnotherStationDeletesLeavesTheListAndItsOpenFormReportsIt) {
+    if (!childRole().isEmpty()) { // the other station
+        FakePresenter presenter;
+        enterChild(presenter);
+        TableUse tables({Table::Nezaj, Table::Prais});
+        QCoro::waitFor(tables.open());
+        Record order(Table::Nezaj);
+        bool found = false;
+        ASSERT_EQ(orders::findOrder(childRole(), day.toJulianDay(), order, found), 0);
+        ASSERT_TRUE(found);
+        ASSERT_EQ(QCoro::waitFor(deleteRecord(order)), Integrity::Done);
+        say("DELETED");
+        return;
+    }
+    if (!onServer())
+        GTEST_SKIP() << "the SQLite files announce no change of another station";
+    LayoutWindow* list = openOrders(QStringLiteral("4759"));
+    ASSERT_NE(list, nullptr);
+    for (const char* shop : {"Весна", "Заря"})
+        confirm([&] {
+            LayoutWindow* form = newOrder(list, qs(shop));
+            typeQuantities(form, {{1, 3}});
+            return form;
+        }());
+    ASSERT_EQ(listRows(list).size(), 2);
+
+    const ChildResult zarya = runChild({qs("Заря"), dir.path()});
+    ASSERT_TRUE(zarya.output.contains(QStringLiteral("DELETED"))) << qPrintable(zarya.output);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return listRows(list, 1) == QStringList{qs("Весна")}; }, 1000))
+        << qPrintable(listRows(list, 1).join(u','));
+
+    auto* view = list->control<QTableView>(1);
+    view->setCurrentIndex(view->model()->index(0, 1));
+    settle();
+    QTest::keyClick(view, Qt::Key_Return, Qt::ControlModifier);
+    LayoutWindow* form = waitForWindow(QStringLiteral("LURM039"));
+    ASSERT_NE(form, nullptr);
+    const ChildResult vesna = runChild({qs("Весна"), dir.path()});
+    ASSERT_TRUE(vesna.output.contains(QStringLiteral("DELETED"))) << qPrintable(vesna.output);
+    clearShownBoxes();
+    scriptAnswer(Button::Ok); // the record could not be written
+    scriptAnswer(Button::No); // and is not to be tried again
+    typeQuantities(form, {{2, 7}});
+    confirm(form);
+    ASSERT_FALSE(shownBoxes().empty());
+    EXPECT_EQ(shownBoxes()[0].caption, QStringLiteral("Update Operation Error"));
+    EXPECT_TRUE(shownBoxes()[0].text.contains(QStringLiteral("(35)")))
+        << qPrintable(shownBoxes()[0].text);
+    EXPECT_TRUE(records(Table::Nezaj).empty());
+    EXPECT_TRUE(lines().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listRows(list).isEmpty(); }, 1000));
 }
