@@ -72,9 +72,11 @@ protected:
         if (!childRole().isEmpty())
             return;
         QString why;
-        m_server = PostgresServer::instance(&why);
-        if (!m_server)
+        bool missing = false;
+        m_server = PostgresServer::instance(&why, &missing);
+        if (missing)
             GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(m_server) << why.toStdString();
         ASSERT_TRUE(m_server->reset(&why)) << why.toStdString();
         m_station = connectTo(m_server->address());
         ASSERT_TRUE(m_station);

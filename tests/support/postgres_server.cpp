@@ -149,12 +149,14 @@ struct PostgresServer::Impl {
     }
 };
 
-PostgresServer* PostgresServer::instance(QString* why) {
+PostgresServer* PostgresServer::instance(QString* why, bool* missing) {
     static QString failure;
+    static bool programsMissing = false;
     static std::unique_ptr<PostgresServer> server = [] {
         auto impl = std::make_unique<Impl>();
         impl->programs = serverPrograms();
         if (impl->programs.isEmpty()) {
+            programsMissing = true;
             failure = QStringLiteral("PostgreSQL server programs not found: no initdb and pg_ctl "
                                      "(pg_config --bindir, /usr/lib/postgresql/*/bin)");
             return std::unique_ptr<PostgresServer>();
@@ -170,6 +172,8 @@ PostgresServer* PostgresServer::instance(QString* why) {
     }();
     if (!server && why)
         *why = failure;
+    if (missing)
+        *missing = !server && programsMissing;
     return server.get();
 }
 

@@ -74,7 +74,8 @@ StoreError Connection::open(const std::vector<std::pair<const char*, QByteArray>
         return e;
     }
     // The server's notices ("... already exists, skipping") are for people at a console.
-    PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        m_conn, [](void*, const char*) {}, nullptr);
     return {};
 }
 

@@ -4,6 +4,7 @@
 // filter. Nothing outside src/data/postgres/ includes this header.
 
 #include "data/postgres/connection.h"
+#include "data/postgres/postgres_store.h"
 #include "data/store.h"
 #include "data/stored_layout.h"
 
@@ -98,6 +99,33 @@ QString castOf(bool isText);
 } // namespace lurm::pg
 
 namespace lurm {
+
+// The store's own state: its session, which its views share.
+struct PostgresStore::Impl {
+    std::shared_ptr<pg::Session> s;
+
+    StoreError transactionError(const QString& why) const {
+        return {Err::Transaction, QStringLiteral("Transaction Error: ") + why, 0, {}};
+    }
+    StoreError setLockWait(int ms) {
+        pg::Params p;
+        const QString wait = p.add(std::int64_t(std::max(1, ms)));
+        return s->run(QStringLiteral("SELECT set_config('lock_timeout', ") + wait +
+                          QStringLiteral(", true)"),
+                      p);
+    }
+    void forgetTransaction() {
+        s->inTransaction = false;
+        s->changedInTransaction.clear();
+        for (pg::TableState& t : s->tables)
+            ++t.changes; // what views read ahead may be undone
+    }
+    StoreError filterError(StoreError e, const pg::SqlFilter& f) const {
+        if (e.code == Err::Internal && !f.empty())
+            return {Err::InvalidFilter, QStringLiteral("Invalid Filter: ") + e.text, 0, {}};
+        return e;
+    }
+};
 
 // A view of a PostgresStore (cursor.cpp).
 std::unique_ptr<Cursor> makePostgresCursor(std::weak_ptr<pg::Session> session, Table t, int key,
