@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
@@ -103,6 +104,25 @@ protected:
     std::unique_ptr<PostgresStore> m_station;
     std::unique_ptr<PostgresStore> m_other;
 };
+
+TEST_F(PostgresStoreTest, AServerThatCannotBeReachedIsReported) {
+    const QTemporaryDir empty;
+    DatabaseAddress nowhere = m_server->address();
+    nowhere.host = empty.path(); // no server listens there
+    DatabaseAddress noDatabase = m_server->address();
+    noDatabase.database = QStringLiteral("no_such_database");
+    DatabaseAddress noRole = m_server->address();
+    noRole.user = QStringLiteral("no_such_role");
+    for (const DatabaseAddress& address : {nowhere, noDatabase, noRole}) {
+        SCOPED_TRACE(address.text().toStdString());
+        StoreError error;
+        EXPECT_FALSE(PostgresStore::connect(address, error));
+        EXPECT_EQ(error.code, Err::FileSystem);
+        EXPECT_NE(error.fsCode, 0);
+        EXPECT_FALSE(error.fsText.isEmpty());
+        EXPECT_FALSE(error.text.isEmpty());
+    }
+}
 
 TEST_F(PostgresStoreTest, TablesThatAreNotAsDefinedAreToldApart) {
     struct Case {
