@@ -124,6 +124,37 @@ TEST_F(PostgresStoreTest, AServerThatCannotBeReachedIsReported) {
     }
 }
 
+TEST_F(PostgresStoreTest, OpeningAndTransactionsAnswerWithTheStoreCodes) {
+    ASSERT_EQ(station().create(Table::Nezaj), 0);
+    ASSERT_EQ(station().create(Table::Prais), 0);
+    EXPECT_EQ(station().close(Table::Nezaj), Err::NotOpen);
+    ASSERT_EQ(station().open(Table::Nezaj), 0);
+    EXPECT_EQ(station().open(Table::Nezaj), Err::AlreadyOpen);
+    EXPECT_EQ(station().begin({Table::Nezaj, Table::Prais}, 100), Err::NotOpen);
+    EXPECT_FALSE(station().inTransaction());
+    ASSERT_EQ(station().begin({Table::Nezaj}, 100), 0);
+    EXPECT_EQ(station().open(Table::Prais), Err::Transaction);
+    EXPECT_EQ(station().close(Table::Nezaj), Err::Transaction);
+    EXPECT_EQ(station().begin({Table::Nezaj}, 100), Err::Transaction);
+    ASSERT_EQ(station().rollback(), 0);
+    EXPECT_EQ(station().rollback(), Err::Transaction);
+    EXPECT_EQ(station().commit(), Err::Transaction);
+    ASSERT_EQ(station().open(Table::Prais), 0);
+
+    // A statement of a transaction that the server refused spoils it: the commit says so
+    // and keeps nothing of it.
+    ASSERT_EQ(station().begin({Table::Nezaj}, 100), 0);
+    Record order(Table::Nezaj);
+    ASSERT_EQ(station().add(order), 0);
+    sql(QStringLiteral("ALTER TABLE prais RENAME TO prais_elsewhere"));
+    std::int64_t counted = 0;
+    EXPECT_NE(station().count(Table::Prais, {}, counted), 0);
+    EXPECT_EQ(station().add(order), Err::Transaction);
+    EXPECT_EQ(station().commit(), Err::Transaction);
+    EXPECT_FALSE(station().inTransaction());
+    EXPECT_EQ(station().records(Table::Nezaj), 0);
+}
+
 TEST_F(PostgresStoreTest, TablesThatAreNotAsDefinedAreToldApart) {
     struct Case {
         const char* what;

@@ -61,8 +61,14 @@ StoreError Session::run(const QString& sql, const Params& params, Result* out) {
 }
 
 void Session::takeNotifications() {
-    if (!conn.get() || !PQconsumeInput(conn.get()))
+    if (!conn.get())
         return;
+    // A connection the server closed stays readable: stop listening to it.
+    if (!PQconsumeInput(conn.get()) || PQstatus(conn.get()) != CONNECTION_OK) {
+        if (notifier)
+            notifier->setEnabled(false);
+        return;
+    }
     for (Table t : takeAnnounced(conn.get()))
         TableChanges::instance().announce(t);
 }
