@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <vector>
 
 using namespace lurm;
@@ -607,6 +608,72 @@ TEST_P(StoreContract, DateFunctionsAndDecimalsSelectWhatTheEvaluatorPasses) {
         ASSERT_EQ(store().count(c.table, f.filter, counted), 0) << c.text;
         EXPECT_EQ(counted, std::int64_t(passed.size())) << c.text;
     }
+}
+
+// Totals by group against the records themselves: folded groups in key order, merged
+// also for a text without a folded copy, or the texts as stored; decimal and whole sums.
+TEST_P(StoreContract, TotalsByGroupAddUpTheSelectedRecords) {
+    createAndOpen(Table::Lurm);
+    const QString names[] = {QStringLiteral("Батон"), QStringLiteral("БАТОН  "),
+                             QStringLiteral("батон"), QStringLiteral("Ёжик"),
+                             QStringLiteral("Zebra"), QString()};
+    const QString standards[] = {QStringLiteral("ГОСТ 1"), QStringLiteral("гост 1"),
+                                 QStringLiteral("ТУ 5"), QString()};
+    for (int i = 0; i < 48; ++i) {
+        Record r(Table::Lurm);
+        r.setText(LUR::LURM, names[i % 6]);
+        r.setText(LUR::STAND, standards[i % 4]);
+        r.setNumber(LUR::N, i % 5);
+        r.setDecimal(LUR::CENA, Decimal::fromUnits(i * 17 - 300, 2));
+        ASSERT_EQ(store().add(r), 0);
+    }
+    struct Case {
+        int group;
+        int sum;
+        bool folded;
+        const char* filter;
+    };
+    const Case cases[] = {
+        {LUR::LURM, LUR::CENA, true, ""},          {LUR::LURM, LUR::N, true, "LUR:n >= 2"},
+        {LUR::LURM, LUR::CENA, false, ""},         {LUR::STAND, LUR::CENA, true, "LUR:cena > 0.5"},
+        {LUR::STAND, LUR::N, false, "LUR:n <> 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.group << "/" << c.sum << "/" << c.folded << " " << c.filter);
+        const CompiledFilter f = compileFilter(QString::fromUtf8(c.filter), Table::Lurm);
+        ASSERT_TRUE(f.ok()) << f.errorText.toStdString();
+        std::map<QString, std::pair<Decimal, std::int64_t>> want;
+        std::int64_t wantRecords = 0;
+        View all(Table::Lurm, -1);
+        Record r(Table::Lurm);
+        ASSERT_EQ(all.set(), 0);
+        while (all.next(r) == 0) {
+            if (!f.matches(r))
+                continue;
+            const QString key = c.folded ? foldKey(r.text(c.group)) : trimmedRight(r.text(c.group));
+            auto [it, fresh] = want.try_emplace(key, Decimal(), 0);
+            it->second.first = it->second.first + r.decimal(c.sum);
+            ++it->second.second;
+            ++wantRecords;
+        }
+        std::vector<GroupSum> groups;
+        std::int64_t records = -1;
+        ASSERT_EQ(store().sumBy(Table::Lurm, f.filter, c.group, c.sum, groups, records, c.folded),
+                  0);
+        EXPECT_EQ(records, wantRecords);
+        ASSERT_EQ(groups.size(), want.size());
+        auto w = want.begin();
+        for (const GroupSum& g : groups) {
+            EXPECT_EQ(g.value, w->first);
+            EXPECT_EQ(g.sum.toString(), w->second.first.toString()) << g.value.toStdString();
+            EXPECT_EQ(g.count, w->second.second) << g.value.toStdString();
+            ++w;
+        }
+    }
+    std::vector<GroupSum> groups;
+    std::int64_t records = 0;
+    EXPECT_EQ(store().sumBy(Table::Lurm, {}, LUR::N, LUR::LURM, groups, records), Err::Internal);
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, StoreContract, testing::ValuesIn(test::backEnds()),
