@@ -279,6 +279,43 @@ TEST_F(PostgresStoreTest, AWatchedRecordAnotherStationWroteIsRefused) {
     EXPECT_EQ(station().put(plain), 0);
 }
 
+TEST_F(PostgresStoreTest, WritesOfAnotherStationShowFromTheNextBatch) {
+    ASSERT_EQ(station().create(Table::Magazin), 0);
+    ASSERT_EQ(station().open(Table::Magazin), 0);
+    ASSERT_EQ(other().open(Table::Magazin), 0);
+    ASSERT_EQ(station().begin({Table::Magazin}, 1000), 0);
+    for (int i = 0; i < 100; ++i)
+        addShop(station(), QStringLiteral("Магазин %1").arg(i, 3, 10, QLatin1Char('0')));
+    ASSERT_EQ(station().commit(), 0);
+
+    View v(Table::Magazin, MAG::MAG_KEY);
+    Record r(Table::Magazin);
+    ASSERT_EQ(v.set(), 0);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(v.next(r), 0);
+    const std::int64_t fifth = r.rowId();
+    // Behind the view, and ahead of what it read ahead: only what lies ahead is met, and
+    // a record removed there is not.
+    addShop(other(), QStringLiteral("Астра"));
+    addShop(other(), QStringLiteral("Магазин 050а"));
+    const std::int64_t last = addShop(other(), QStringLiteral("Ястреб"));
+    Record gone(Table::Magazin);
+    ASSERT_EQ(other().reget(gone, fifth + 50), 0);
+    ASSERT_EQ(other().remove(gone), 0);
+    QStringList read;
+    while (v.next(r) == 0)
+        read << r.text(MAG::MAGAZIN);
+    EXPECT_FALSE(read.contains(QStringLiteral("Астра")));
+    EXPECT_TRUE(read.contains(QStringLiteral("Магазин 050а")));
+    EXPECT_FALSE(read.contains(gone.text(MAG::MAGAZIN)));
+    EXPECT_EQ(r.rowId(), last);
+    EXPECT_EQ(read.size(), 95 - 1 + 2);
+    // Placed again, the view reads everything as it now is.
+    ASSERT_EQ(v.set(), 0);
+    ASSERT_EQ(v.next(r), 0);
+    EXPECT_EQ(r.text(MAG::MAGAZIN), QStringLiteral("Астра"));
+}
+
 TEST_F(PostgresStoreTest, ALockOfAnotherStationIsWaitedForAndReported) {
     ASSERT_EQ(station().create(Table::Nezaj), 0);
     ASSERT_EQ(station().create(Table::Prais), 0);
