@@ -387,6 +387,41 @@ TEST_F(PostgresStoreTest, CommitsOfAnotherStationAreAnnounced) {
     EXPECT_EQ(heard.count(Table::Magazin), 1);
 }
 
+TEST_F(PostgresStoreTest, AStationWhoseConnectionWasLostConnectsAnew) {
+    ASSERT_EQ(station().create(Table::Magazin), 0);
+    ASSERT_EQ(station().open(Table::Magazin), 0);
+    ASSERT_EQ(other().open(Table::Magazin), 0);
+    addShop(station(), QStringLiteral("Ромашка"));
+    // The server ends both stations' connections, as when it restarts.
+    sql(QStringLiteral("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE "
+                       "usename = current_user AND pid <> pg_backend_pid()"));
+    QCoreApplication::processEvents();
+
+    // The first statement meets the loss and reports it; the next ones work again, on a
+    // connection that hears the announcements as before.
+    Record shop(Table::Magazin);
+    shop.setText(MAG::MAGAZIN, QStringLiteral("Колосок"));
+    const StoreError lost = station().add(shop);
+    EXPECT_EQ(lost.code, Err::FileSystem);
+    EXPECT_FALSE(lost.fsText.isEmpty());
+    EXPECT_EQ(station().records(Table::Magazin), 1);
+    EXPECT_TRUE(station().isOpen(Table::Magazin));
+    std::ignore = other().records(Table::Magazin);
+    QCoreApplication::processEvents();
+    Announcements heard;
+    addShop(other(), QStringLiteral("Колосок"));
+    EXPECT_TRUE(processEventsUntil([&] { return heard.count(Table::Magazin) >= 1; }));
+
+    // Lost inside a transaction: the transaction is gone, and so is what it wrote.
+    ASSERT_EQ(station().begin({Table::Magazin}, 1000), 0);
+    addShop(station(), QStringLiteral("Астра"));
+    sql(QStringLiteral("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE "
+                       "usename = current_user AND pid <> pg_backend_pid()"));
+    EXPECT_NE(station().commit(), 0);
+    EXPECT_FALSE(station().inTransaction());
+    EXPECT_EQ(station().records(Table::Magazin), 2);
+}
+
 TEST_F(PostgresStoreTest, AStationKilledInItsTransactionLeavesNothingHalfDone) {
     if (childRole() == QLatin1String("station")) {
         const std::unique_ptr<PostgresStore> s =

@@ -52,7 +52,7 @@ struct TableState {
 
 // One station's connection and what it knows of its tables, shared by the store and
 // its views (a view outliving the store answers 91).
-struct Session {
+struct Session : std::enable_shared_from_this<Session> {
     Connection conn;
     std::array<TableState, tableCount> tables;
     bool inTransaction = false;
@@ -70,14 +70,19 @@ struct Session {
     // Hands the announcements the server has delivered (of other stations) to
     // TableChanges, from the event loop.
     void takeNotifications();
+    // Sets up a new connection: the ordinary lock wait, listening to the announcements
+    // (from the event loop, on the connection's socket).
+    StoreError setUp();
+    // A connection the server lost (restarted, or the network between) is made anew
+    // before the next statement, outside a transaction: the statement that met the loss
+    // reported it (90), since it may or may not have been done.
+    void revive();
 };
 
 StoreError notOpen(Table t);
 
 // --- schema (schema.cpp) -------------------------------------------------------------
 
-// The comment that marks a table of the application, with its field layout's version.
-QString tableMark(Table t);
 // Checks the table in the database against its definition: 0, 2 (no such table), 47
 // (columns differ, or not the application's), 46 (a key index is missing or differs).
 // `onlyAuxiliary` tells with 46 whether only internal filter indexes are missing.

@@ -42,8 +42,42 @@ std::vector<Table> takeAnnounced(PGconn* conn) {
 
 } // namespace
 
+StoreError Session::setUp() {
+    Params p;
+    const QString wait = p.add(std::int64_t(defaultWaitMs));
+    StoreError e = conn.run(QStringLiteral("SELECT set_config('lock_timeout', ") + wait +
+                                QStringLiteral(", false)"),
+                            p);
+    if (!e)
+        e = conn.run(QStringLiteral("LISTEN ") + QLatin1String(changesChannel));
+    if (e)
+        return e;
+    notifier = std::make_unique<QSocketNotifier>(conn.socket(), QSocketNotifier::Read);
+    std::weak_ptr<Session> weak = weak_from_this();
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [weak] {
+        if (std::shared_ptr<Session> session = weak.lock())
+            session->takeNotifications();
+    });
+    return {};
+}
+
+void Session::revive() {
+    if (inTransaction || !conn.get() || PQstatus(conn.get()) == CONNECTION_OK)
+        return;
+    notifier.reset();
+    PQreset(conn.get());
+    if (PQstatus(conn.get()) != CONNECTION_OK || setUp())
+        return;
+    for (TableState& t : tables)
+        ++t.changes; // what views read ahead is read again
+}
+
 StoreError Session::run(const QString& sql, const Params& params, Result* out) {
+    revive();
     StoreError e = conn.run(sql, params, out);
+    // libpq closes the socket of a lost connection: no longer watch it.
+    if (e && notifier && conn.get() && PQstatus(conn.get()) != CONNECTION_OK)
+        notifier->setEnabled(false);
     // Announcements that arrived with this answer: handed on from the event loop, not
     // from inside the store's operation.
     if (conn.get()) {
@@ -107,21 +141,9 @@ std::unique_ptr<PostgresStore> PostgresStore::connect(const DatabaseAddress& add
                          {"user", address.user.toUtf8()}});
     if (error)
         return nullptr;
-    Params p;
-    const QString wait = p.add(std::int64_t(defaultWaitMs));
-    error = s.run(QStringLiteral("SELECT set_config('lock_timeout', ") + wait +
-                      QStringLiteral(", false)"),
-                  p);
-    if (!error)
-        error = s.run(QStringLiteral("LISTEN ") + QLatin1String(changesChannel));
+    error = s.setUp();
     if (error)
         return nullptr;
-    s.notifier = std::make_unique<QSocketNotifier>(s.conn.socket(), QSocketNotifier::Read);
-    std::weak_ptr<Session> weak = impl->s;
-    QObject::connect(s.notifier.get(), &QSocketNotifier::activated, [weak] {
-        if (std::shared_ptr<Session> session = weak.lock())
-            session->takeNotifications();
-    });
     return std::unique_ptr<PostgresStore>(new PostgresStore(std::move(impl)));
 }
 
@@ -134,6 +156,7 @@ PostgresStore::~PostgresStore() {
 }
 
 StoreError PostgresStore::holdsTables(bool& any) {
+    d->s->revive();
     return anyTable(d->s->conn, any);
 }
 
@@ -143,6 +166,7 @@ QString PostgresStore::displayName(Table t) const {
 
 StoreError PostgresStore::open(Table t) {
     Session& s = *d->s;
+    d->s->revive();
     TableState& state = s.state(t);
     if (state.open)
         return {Err::AlreadyOpen, QStringLiteral("File Already Open"), 0, {}};
@@ -178,12 +202,14 @@ bool PostgresStore::isOpen(Table t) const {
 }
 
 StoreError PostgresStore::create(Table t) {
+    d->s->revive();
     if (d->s->inTransaction)
         return d->transactionError(QStringLiteral("a file cannot be created inside a transaction"));
     return createTable(d->s->conn, t);
 }
 
 StoreError PostgresStore::rebuildKeys(Table t) {
+    d->s->revive();
     if (d->s->inTransaction)
         return d->transactionError(QStringLiteral("keys cannot be rebuilt inside a transaction"));
     ++d->s->state(t).changes;
