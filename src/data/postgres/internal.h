@@ -94,7 +94,8 @@ StoreError createTable(Connection& c, Table t);
 StoreError rebuildIndexes(Connection& c, Table t, bool onlyAuxiliary);
 // Whether any table of the application exists.
 StoreError anyTable(Connection& c, bool& any);
-// "SELECT id, ver, ... FROM t": the record columns, to be read by readRecord().
+// Reads row `row` of a result whose columns are storage::recordColumnList() (id, ver,
+// the field elements) into `rec`.
 void readRecord(const Result& r, int row, Record& rec);
 // Parameters for the field values and folded copies of `rec` in writtenColumns() order.
 std::vector<QString> recordParams(Params& p, const Record& rec);
