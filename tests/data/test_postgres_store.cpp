@@ -422,6 +422,32 @@ TEST_F(PostgresStoreTest, AStationWhoseConnectionWasLostConnectsAnew) {
     EXPECT_EQ(station().records(Table::Magazin), 2);
 }
 
+TEST_F(PostgresStoreTest, TwoStationsCreatingTheTablesAtOnceMakeEachOnce) {
+    if (childRole() == QLatin1String("creator")) {
+        const std::unique_ptr<PostgresStore> s =
+            connectTo(PostgresServer::addressIn(qEnvironmentVariable("LURM_TEST_DIR")));
+        ASSERT_TRUE(s);
+        say("ready");
+        waitForParent();
+        for (Table t : allTables)
+            std::printf("created %s %d\n", tableDef(t).label, s->create(t).code);
+        std::fflush(stdout);
+        return;
+    }
+    ChildProcess child(ChildOptions(QStringLiteral("creator"), m_server->address().host));
+    ASSERT_TRUE(child.waitForLine(QStringLiteral("ready")));
+    child.closeInput(); // both go at once
+    for (Table t : allTables)
+        EXPECT_EQ(station().create(t), 0) << tableDef(t).label;
+    const ChildResult r = child.finish();
+    for (Table t : allTables) {
+        EXPECT_TRUE(r.output.contains(
+            QStringLiteral("created %1 0\n").arg(QString::fromLatin1(tableDef(t).label))))
+            << r.output.toStdString();
+        EXPECT_EQ(station().open(t), 0) << tableDef(t).label;
+    }
+}
+
 TEST_F(PostgresStoreTest, AStationKilledInItsTransactionLeavesNothingHalfDone) {
     if (childRole() == QLatin1String("station")) {
         const std::unique_ptr<PostgresStore> s =

@@ -205,7 +205,12 @@ StoreError PostgresStore::create(Table t) {
     d->s->revive();
     if (d->s->inTransaction)
         return d->transactionError(QStringLiteral("a file cannot be created inside a transaction"));
-    return createTable(d->s->conn, t);
+    const StoreError e = createTable(d->s->conn, t);
+    // Another station creating the catalogue at the same moment makes this creation
+    // fail; once more, it waits for that station and finds what it made.
+    if (e && !createTable(d->s->conn, t))
+        return {};
+    return e;
 }
 
 StoreError PostgresStore::rebuildKeys(Table t) {
