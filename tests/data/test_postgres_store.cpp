@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
@@ -72,9 +73,11 @@ protected:
         if (!childRole().isEmpty())
             return;
         QString why;
-        m_server = PostgresServer::instance(&why);
-        if (!m_server)
+        bool missing = false;
+        m_server = PostgresServer::instance(&why, &missing);
+        if (missing)
             GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(m_server) << why.toStdString();
         ASSERT_TRUE(m_server->reset(&why)) << why.toStdString();
         m_station = connectTo(m_server->address());
         ASSERT_TRUE(m_station);
@@ -101,6 +104,56 @@ protected:
     std::unique_ptr<PostgresStore> m_station;
     std::unique_ptr<PostgresStore> m_other;
 };
+
+TEST_F(PostgresStoreTest, AServerThatCannotBeReachedIsReported) {
+    const QTemporaryDir empty;
+    DatabaseAddress nowhere = m_server->address();
+    nowhere.host = empty.path(); // no server listens there
+    DatabaseAddress noDatabase = m_server->address();
+    noDatabase.database = QStringLiteral("no_such_database");
+    DatabaseAddress noRole = m_server->address();
+    noRole.user = QStringLiteral("no_such_role");
+    for (const DatabaseAddress& address : {nowhere, noDatabase, noRole}) {
+        SCOPED_TRACE(address.text().toStdString());
+        StoreError error;
+        EXPECT_FALSE(PostgresStore::connect(address, error));
+        EXPECT_EQ(error.code, Err::FileSystem);
+        EXPECT_NE(error.fsCode, 0);
+        EXPECT_FALSE(error.fsText.isEmpty());
+        EXPECT_FALSE(error.text.isEmpty());
+    }
+}
+
+TEST_F(PostgresStoreTest, OpeningAndTransactionsAnswerWithTheStoreCodes) {
+    ASSERT_EQ(station().create(Table::Nezaj), 0);
+    ASSERT_EQ(station().create(Table::Prais), 0);
+    EXPECT_EQ(station().close(Table::Nezaj), Err::NotOpen);
+    ASSERT_EQ(station().open(Table::Nezaj), 0);
+    EXPECT_EQ(station().open(Table::Nezaj), Err::AlreadyOpen);
+    EXPECT_EQ(station().begin({Table::Nezaj, Table::Prais}, 100), Err::NotOpen);
+    EXPECT_FALSE(station().inTransaction());
+    ASSERT_EQ(station().begin({Table::Nezaj}, 100), 0);
+    EXPECT_EQ(station().open(Table::Prais), Err::Transaction);
+    EXPECT_EQ(station().close(Table::Nezaj), Err::Transaction);
+    EXPECT_EQ(station().begin({Table::Nezaj}, 100), Err::Transaction);
+    ASSERT_EQ(station().rollback(), 0);
+    EXPECT_EQ(station().rollback(), Err::Transaction);
+    EXPECT_EQ(station().commit(), Err::Transaction);
+    ASSERT_EQ(station().open(Table::Prais), 0);
+
+    // A statement of a transaction that the server refused spoils it: the commit says so
+    // and keeps nothing of it.
+    ASSERT_EQ(station().begin({Table::Nezaj}, 100), 0);
+    Record order(Table::Nezaj);
+    ASSERT_EQ(station().add(order), 0);
+    sql(QStringLiteral("ALTER TABLE prais RENAME TO prais_elsewhere"));
+    std::int64_t counted = 0;
+    EXPECT_NE(station().count(Table::Prais, {}, counted), 0);
+    EXPECT_EQ(station().add(order), Err::Transaction);
+    EXPECT_EQ(station().commit(), Err::Transaction);
+    EXPECT_FALSE(station().inTransaction());
+    EXPECT_EQ(station().records(Table::Nezaj), 0);
+}
 
 TEST_F(PostgresStoreTest, TablesThatAreNotAsDefinedAreToldApart) {
     struct Case {
@@ -226,6 +279,43 @@ TEST_F(PostgresStoreTest, AWatchedRecordAnotherStationWroteIsRefused) {
     EXPECT_EQ(station().put(plain), 0);
 }
 
+TEST_F(PostgresStoreTest, WritesOfAnotherStationShowFromTheNextBatch) {
+    ASSERT_EQ(station().create(Table::Magazin), 0);
+    ASSERT_EQ(station().open(Table::Magazin), 0);
+    ASSERT_EQ(other().open(Table::Magazin), 0);
+    ASSERT_EQ(station().begin({Table::Magazin}, 1000), 0);
+    for (int i = 0; i < 100; ++i)
+        addShop(station(), QStringLiteral("Магазин %1").arg(i, 3, 10, QLatin1Char('0')));
+    ASSERT_EQ(station().commit(), 0);
+
+    View v(Table::Magazin, MAG::MAG_KEY);
+    Record r(Table::Magazin);
+    ASSERT_EQ(v.set(), 0);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(v.next(r), 0);
+    const std::int64_t fifth = r.rowId();
+    // Behind the view, and ahead of what it read ahead: only what lies ahead is met, and
+    // a record removed there is not.
+    addShop(other(), QStringLiteral("Астра"));
+    addShop(other(), QStringLiteral("Магазин 050а"));
+    const std::int64_t last = addShop(other(), QStringLiteral("Ястреб"));
+    Record gone(Table::Magazin);
+    ASSERT_EQ(other().reget(gone, fifth + 50), 0);
+    ASSERT_EQ(other().remove(gone), 0);
+    QStringList read;
+    while (v.next(r) == 0)
+        read << r.text(MAG::MAGAZIN);
+    EXPECT_FALSE(read.contains(QStringLiteral("Астра")));
+    EXPECT_TRUE(read.contains(QStringLiteral("Магазин 050а")));
+    EXPECT_FALSE(read.contains(gone.text(MAG::MAGAZIN)));
+    EXPECT_EQ(r.rowId(), last);
+    EXPECT_EQ(read.size(), 95 - 1 + 2);
+    // Placed again, the view reads everything as it now is.
+    ASSERT_EQ(v.set(), 0);
+    ASSERT_EQ(v.next(r), 0);
+    EXPECT_EQ(r.text(MAG::MAGAZIN), QStringLiteral("Астра"));
+}
+
 TEST_F(PostgresStoreTest, ALockOfAnotherStationIsWaitedForAndReported) {
     ASSERT_EQ(station().create(Table::Nezaj), 0);
     ASSERT_EQ(station().create(Table::Prais), 0);
@@ -295,6 +385,67 @@ TEST_F(PostgresStoreTest, CommitsOfAnotherStationAreAnnounced) {
     processEventsUntil([] { return false; }, 200);
     EXPECT_EQ(heard.count(Table::Prais), 1);
     EXPECT_EQ(heard.count(Table::Magazin), 1);
+}
+
+TEST_F(PostgresStoreTest, AStationWhoseConnectionWasLostConnectsAnew) {
+    ASSERT_EQ(station().create(Table::Magazin), 0);
+    ASSERT_EQ(station().open(Table::Magazin), 0);
+    ASSERT_EQ(other().open(Table::Magazin), 0);
+    addShop(station(), QStringLiteral("Ромашка"));
+    // The server ends both stations' connections, as when it restarts.
+    sql(QStringLiteral("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE "
+                       "usename = current_user AND pid <> pg_backend_pid()"));
+    QCoreApplication::processEvents();
+
+    // The first statement meets the loss and reports it; the next ones work again, on a
+    // connection that hears the announcements as before.
+    Record shop(Table::Magazin);
+    shop.setText(MAG::MAGAZIN, QStringLiteral("Колосок"));
+    const StoreError lost = station().add(shop);
+    EXPECT_EQ(lost.code, Err::FileSystem);
+    EXPECT_FALSE(lost.fsText.isEmpty());
+    EXPECT_EQ(station().records(Table::Magazin), 1);
+    EXPECT_TRUE(station().isOpen(Table::Magazin));
+    std::ignore = other().records(Table::Magazin);
+    QCoreApplication::processEvents();
+    Announcements heard;
+    addShop(other(), QStringLiteral("Колосок"));
+    EXPECT_TRUE(processEventsUntil([&] { return heard.count(Table::Magazin) >= 1; }));
+
+    // Lost inside a transaction: the transaction is gone, and so is what it wrote.
+    ASSERT_EQ(station().begin({Table::Magazin}, 1000), 0);
+    addShop(station(), QStringLiteral("Астра"));
+    sql(QStringLiteral("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE "
+                       "usename = current_user AND pid <> pg_backend_pid()"));
+    EXPECT_NE(station().commit(), 0);
+    EXPECT_FALSE(station().inTransaction());
+    EXPECT_EQ(station().records(Table::Magazin), 2);
+}
+
+TEST_F(PostgresStoreTest, TwoStationsCreatingTheTablesAtOnceMakeEachOnce) {
+    if (childRole() == QLatin1String("creator")) {
+        const std::unique_ptr<PostgresStore> s =
+            connectTo(PostgresServer::addressIn(qEnvironmentVariable("LURM_TEST_DIR")));
+        ASSERT_TRUE(s);
+        say("ready");
+        waitForParent();
+        for (Table t : allTables)
+            std::printf("created %s %d\n", tableDef(t).label, s->create(t).code);
+        std::fflush(stdout);
+        return;
+    }
+    ChildProcess child(ChildOptions(QStringLiteral("creator"), m_server->address().host));
+    ASSERT_TRUE(child.waitForLine(QStringLiteral("ready")));
+    child.closeInput(); // both go at once
+    for (Table t : allTables)
+        EXPECT_EQ(station().create(t), 0) << tableDef(t).label;
+    const ChildResult r = child.finish();
+    for (Table t : allTables) {
+        EXPECT_TRUE(r.output.contains(
+            QStringLiteral("created %1 0\n").arg(QString::fromLatin1(tableDef(t).label))))
+            << r.output.toStdString();
+        EXPECT_EQ(station().open(t), 0) << tableDef(t).label;
+    }
 }
 
 TEST_F(PostgresStoreTest, AStationKilledInItsTransactionLeavesNothingHalfDone) {

@@ -7,9 +7,11 @@
 #include "data/store.h"
 #include "store_steps.h"
 
+#include <QDate>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <vector>
 
 using namespace lurm;
@@ -501,6 +503,142 @@ TEST_P(StoreContract, FiltersSelectWhatTheEvaluatorPasses) {
         ASSERT_EQ(store().count(Table::Prais, f.filter, counted), 0) << text;
         EXPECT_EQ(counted, std::int64_t(passed.size())) << text;
     }
+}
+
+// The same oracle over the date functions (day numbers across month and year ends, and
+// no date) and over decimals compared at different scales.
+TEST_P(StoreContract, DateFunctionsAndDecimalsSelectWhatTheEvaluatorPasses) {
+    createAndOpen(Table::Prais);
+    createAndOpen(Table::Lurm);
+    const std::int64_t newYear = QDate(2024, 1, 1).toJulianDay();
+    for (std::int64_t d = newYear - 5; d < newYear + 70; d += 3)
+        addLine(QStringLiteral("Ромашка"), d, QStringLiteral("Батон"), d % 7);
+    addLine(QStringLiteral("Колосок"), 0); // no date
+    addLine(QStringLiteral("Колосок"), QDate(2024, 2, 29).toJulianDay());
+    addLine(QStringLiteral("Колосок"), QDate(2024, 3, 1).toJulianDay());
+    for (int i = 0; i < 40; ++i) {
+        Record r(Table::Lurm);
+        r.setText(LUR::LURM, QStringLiteral("Изделие %1").arg(i));
+        r.setNumber(LUR::N, i % 9);
+        r.setDecimal(LUR::CENA, Decimal::fromUnits(i * 50 - 999, 2));
+        r.setDecimal(LUR::VES, Decimal::fromUnits((i * 37) % 1000, 2));
+        r.setDecimal(LUR::CENA1, Decimal::fromUnits(i % 4 == 0 ? i * 50 - 999 : 250, 2));
+        ASSERT_EQ(store().add(r), 0);
+    }
+    std::int64_t day = QDate(2024, 2, 10).toJulianDay();
+    const FilterVariables variables{
+        {QStringLiteral("day"), [&] { return QVariant::fromValue<qint64>(day); }}};
+    struct Case {
+        Table table;
+        int key;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Table::Prais, PRA::MAG_KEY, "year(PRA:data) = 2024"},
+        {Table::Prais, PRA::MAG_KEY, "month(PRA:data) = 2 and day(PRA:data) >= 28"},
+        {Table::Prais, PRA::MAG_KEY, "day(PRA:data) = 0 or month(PRA:data) = 12"},
+        {Table::Prais, PRA::MAG_KEY, "PRA:data >= date(2, 1, 2024)"},
+        {Table::Prais, PRA::MAG_KEY,
+         "PRA:data = date(13, 1, 2023) or PRA:data = date(2, 30, 2024)"},
+        {Table::Prais, PRA::MAG_KEY, "PRA:data < date(month(day), 1, year(day))"},
+        {Table::Prais, PRA::MAG_KEY, "date(month(PRA:data), 1, year(PRA:data)) = date(1, 1, 2024)"},
+        {Table::Prais, PRA::MAG_KEY, "PRA:data = date(0, 1, 2024) or PRA:data = date(1, 0, 2024)"},
+        {Table::Prais, PRA::MAG_KEY,
+         "date(month(PRA:data), day(PRA:data), year(PRA:data)) = PRA:data"},
+        {Table::Prais, PRA::LUR_KEY, "year(day) = year(PRA:data) and PRA:shtuk > 2"},
+        {Table::Lurm, LUR::LUR_KEY, "LUR:cena > 1.5"},
+        {Table::Lurm, LUR::LUR_KEY, "LUR:cena = 2.51 or LUR:cena = 0.01"},
+        {Table::Lurm, LUR::LUR_KEY, "LUR:cena >= 2 and LUR:cena < 7"},
+        {Table::Lurm, LUR::LUR_KEY, "LUR:cena <> LUR:cena1"},
+        {Table::Lurm, LUR::N_KEY, "LUR:ves >= LUR:cena and LUR:n > 3"},
+        {Table::Lurm, LUR::N_KEY, "LUR:cena < 0 or LUR:n = 0"},
+    };
+    for (const Case& c : cases) {
+        const CompiledFilter f = compileFilter(QString::fromUtf8(c.text), c.table, variables);
+        ASSERT_TRUE(f.ok()) << c.text << ": " << f.errorText.toStdString();
+        std::vector<std::int64_t> passed;
+        View all(c.table, c.key);
+        Record r(c.table);
+        ASSERT_EQ(all.set(), 0);
+        while (all.next(r) == 0)
+            if (f.matches(r))
+                passed.push_back(r.rowId());
+        EXPECT_FALSE(passed.empty()) << c.text << " selects nothing here";
+        View filtered(c.table, c.key, f.filter);
+        ASSERT_EQ(filtered.set(), 0) << c.text;
+        EXPECT_EQ(readAll(filtered, true), passed) << c.text;
+        ASSERT_EQ(filtered.setToEnd(), 0) << c.text;
+        EXPECT_EQ(readAll(filtered, false), reversed(passed)) << c.text;
+        std::int64_t counted = -1;
+        ASSERT_EQ(store().count(c.table, f.filter, counted), 0) << c.text;
+        EXPECT_EQ(counted, std::int64_t(passed.size())) << c.text;
+    }
+}
+
+// Totals by group against the records themselves: folded groups in key order, merged
+// also for a text without a folded copy, or the texts as stored; decimal and whole sums.
+TEST_P(StoreContract, TotalsByGroupAddUpTheSelectedRecords) {
+    createAndOpen(Table::Lurm);
+    const QString names[] = {QStringLiteral("Батон"), QStringLiteral("БАТОН  "),
+                             QStringLiteral("батон"), QStringLiteral("Ёжик"),
+                             QStringLiteral("Zebra"), QString()};
+    const QString standards[] = {QStringLiteral("ГОСТ 1"), QStringLiteral("гост 1"),
+                                 QStringLiteral("ТУ 5"), QString()};
+    for (int i = 0; i < 48; ++i) {
+        Record r(Table::Lurm);
+        r.setText(LUR::LURM, names[i % 6]);
+        r.setText(LUR::STAND, standards[i % 4]);
+        r.setNumber(LUR::N, i % 5);
+        r.setDecimal(LUR::CENA, Decimal::fromUnits(i * 17 - 300, 2));
+        ASSERT_EQ(store().add(r), 0);
+    }
+    struct Case {
+        int group;
+        int sum;
+        bool folded;
+        const char* filter;
+    };
+    const Case cases[] = {
+        {LUR::LURM, LUR::CENA, true, ""},          {LUR::LURM, LUR::N, true, "LUR:n >= 2"},
+        {LUR::LURM, LUR::CENA, false, ""},         {LUR::STAND, LUR::CENA, true, "LUR:cena > 0.5"},
+        {LUR::STAND, LUR::N, false, "LUR:n <> 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.group << "/" << c.sum << "/" << c.folded << " " << c.filter);
+        const CompiledFilter f = compileFilter(QString::fromUtf8(c.filter), Table::Lurm);
+        ASSERT_TRUE(f.ok()) << f.errorText.toStdString();
+        std::map<QString, std::pair<Decimal, std::int64_t>> want;
+        std::int64_t wantRecords = 0;
+        View all(Table::Lurm, -1);
+        Record r(Table::Lurm);
+        ASSERT_EQ(all.set(), 0);
+        while (all.next(r) == 0) {
+            if (!f.matches(r))
+                continue;
+            const QString key = c.folded ? foldKey(r.text(c.group)) : trimmedRight(r.text(c.group));
+            auto [it, fresh] = want.try_emplace(key, Decimal(), 0);
+            it->second.first = it->second.first + r.decimal(c.sum);
+            ++it->second.second;
+            ++wantRecords;
+        }
+        std::vector<GroupSum> groups;
+        std::int64_t records = -1;
+        ASSERT_EQ(store().sumBy(Table::Lurm, f.filter, c.group, c.sum, groups, records, c.folded),
+                  0);
+        EXPECT_EQ(records, wantRecords);
+        ASSERT_EQ(groups.size(), want.size());
+        auto w = want.begin();
+        for (const GroupSum& g : groups) {
+            EXPECT_EQ(g.value, w->first);
+            EXPECT_EQ(g.sum.toString(), w->second.first.toString()) << g.value.toStdString();
+            EXPECT_EQ(g.count, w->second.second) << g.value.toStdString();
+            ++w;
+        }
+    }
+    std::vector<GroupSum> groups;
+    std::int64_t records = 0;
+    EXPECT_EQ(store().sumBy(Table::Lurm, {}, LUR::N, LUR::LURM, groups, records), Err::Internal);
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, StoreContract, testing::ValuesIn(test::backEnds()),

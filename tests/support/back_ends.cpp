@@ -31,9 +31,11 @@ public:
     std::string name() const override { return "Postgres"; }
     void start() override {
         QString why;
-        PostgresServer* server = PostgresServer::instance(&why);
-        if (!server)
+        bool missing = false;
+        PostgresServer* server = PostgresServer::instance(&why, &missing);
+        if (missing)
             GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(server) << why.toStdString();
         ASSERT_TRUE(server->reset(&why)) << why.toStdString();
         StoreError error;
         m_store = PostgresStore::connect(server->address(), error);

@@ -47,6 +47,8 @@ struct PostgresServer::Impl {
     QString programs;
     QTemporaryDir dir;
     bool asOtherUser = geteuid() == 0;
+    uid_t uid = 0;
+    gid_t gid = 0;
     bool started = false;
 
     QString dataDir() const { return dir.filePath(QStringLiteral("data")); }
@@ -58,7 +60,8 @@ struct PostgresServer::Impl {
         const QString program = programs + QLatin1Char('/') + name;
         if (asOtherUser)
             p.start(QStringLiteral("setpriv"),
-                    QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                    QStringList{QStringLiteral("--reuid=%1").arg(uid),
+                                QStringLiteral("--regid=%1").arg(gid),
                                 QStringLiteral("--clear-groups"), program} +
                         args);
         else
@@ -79,11 +82,17 @@ struct PostgresServer::Impl {
             return false;
         }
         if (asOtherUser) {
+            // nobody, in its own group (nogroup on Debian, nobody elsewhere).
             const passwd* user = getpwnam("nobody");
+            if (!user) {
+                *why = QStringLiteral("no user nobody to run the server as");
+                return false;
+            }
             const group* grp = getgrnam("nogroup");
-            if (!user || !grp ||
-                chown(QFile::encodeName(dir.path()).constData(), user->pw_uid, grp->gr_gid) != 0) {
-                *why = QStringLiteral("cannot hand the server directory to nobody:nogroup");
+            uid = user->pw_uid;
+            gid = grp ? grp->gr_gid : user->pw_gid;
+            if (chown(QFile::encodeName(dir.path()).constData(), uid, gid) != 0) {
+                *why = QStringLiteral("cannot hand the server directory to nobody");
                 return false;
             }
         }
@@ -149,12 +158,14 @@ struct PostgresServer::Impl {
     }
 };
 
-PostgresServer* PostgresServer::instance(QString* why) {
+PostgresServer* PostgresServer::instance(QString* why, bool* missing) {
     static QString failure;
+    static bool programsMissing = false;
     static std::unique_ptr<PostgresServer> server = [] {
         auto impl = std::make_unique<Impl>();
         impl->programs = serverPrograms();
         if (impl->programs.isEmpty()) {
+            programsMissing = true;
             failure = QStringLiteral("PostgreSQL server programs not found: no initdb and pg_ctl "
                                      "(pg_config --bindir, /usr/lib/postgresql/*/bin)");
             return std::unique_ptr<PostgresServer>();
@@ -170,6 +181,8 @@ PostgresServer* PostgresServer::instance(QString* why) {
     }();
     if (!server && why)
         *why = failure;
+    if (missing)
+        *missing = !server && programsMissing;
     return server.get();
 }
 

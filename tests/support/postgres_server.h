@@ -15,8 +15,8 @@ namespace lurm::test {
 class PostgresServer {
 public:
     // The running server, started now if need be; null when the server programs are
-    // missing or the server cannot start, with `why` saying what failed.
-    static PostgresServer* instance(QString* why);
+    // missing (`missing` set) or the server cannot start, with `why` saying what failed.
+    static PostgresServer* instance(QString* why, bool* missing = nullptr);
     ~PostgresServer();
 
     // The test database on this server, as the stations connect to it.

@@ -74,7 +74,8 @@ StoreError Connection::open(const std::vector<std::pair<const char*, QByteArray>
         return e;
     }
     // The server's notices ("... already exists, skipping") are for people at a console.
-    PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        m_conn, [](void*, const char*) {}, nullptr);
     return {};
 }
 
@@ -145,6 +146,12 @@ StoreError serverError(PGconn* conn, const PGresult* result) {
     const QByteArray state = sqlState(result);
     if (state == "55P03" || state == "40P01" || state == "40001")
         return {Err::Locked, QStringLiteral("File Is Locked: ") + message, 0, {}};
+    if (state == "25P02")
+        return {Err::Transaction,
+                QStringLiteral("Transaction Error: an earlier statement of the transaction "
+                               "failed; it can only be rolled back"),
+                0,
+                {}};
     if (state == "42P01")
         return {Err::FileNotFound, QStringLiteral("File Not Found: ") + message, 0, {}};
     const bool lost = !conn || PQstatus(conn) != CONNECTION_OK;

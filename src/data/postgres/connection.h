@@ -82,6 +82,7 @@ private:
 
 // The store's error for a failed statement (or a failed connection without `result`):
 //   55P03, 40P01, 40001 (a lock not granted in time, a deadlock) -> 32;
+//   25P02 (a statement after a failed one in the same transaction) -> 56;
 //   42P01 (no such table) -> 2;
 //   the connection lost or refused, rights, a read-only server, a full disk, the server
 //   shutting down or failing -> 90, its message as the file-system text;

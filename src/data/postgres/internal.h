@@ -4,6 +4,7 @@
 // filter. Nothing outside src/data/postgres/ includes this header.
 
 #include "data/postgres/connection.h"
+#include "data/postgres/postgres_store.h"
 #include "data/store.h"
 #include "data/stored_layout.h"
 
@@ -51,7 +52,7 @@ struct TableState {
 
 // One station's connection and what it knows of its tables, shared by the store and
 // its views (a view outliving the store answers 91).
-struct Session {
+struct Session : std::enable_shared_from_this<Session> {
     Connection conn;
     std::array<TableState, tableCount> tables;
     bool inTransaction = false;
@@ -69,14 +70,19 @@ struct Session {
     // Hands the announcements the server has delivered (of other stations) to
     // TableChanges, from the event loop.
     void takeNotifications();
+    // Sets up a new connection: the ordinary lock wait, listening to the announcements
+    // (from the event loop, on the connection's socket).
+    StoreError setUp();
+    // A connection the server lost (restarted, or the network between) is made anew
+    // before the next statement, outside a transaction: the statement that met the loss
+    // reported it (90), since it may or may not have been done.
+    void revive();
 };
 
 StoreError notOpen(Table t);
 
 // --- schema (schema.cpp) -------------------------------------------------------------
 
-// The comment that marks a table of the application, with its field layout's version.
-QString tableMark(Table t);
 // Checks the table in the database against its definition: 0, 2 (no such table), 47
 // (columns differ, or not the application's), 46 (a key index is missing or differs).
 // `onlyAuxiliary` tells with 46 whether only internal filter indexes are missing.
@@ -88,7 +94,8 @@ StoreError createTable(Connection& c, Table t);
 StoreError rebuildIndexes(Connection& c, Table t, bool onlyAuxiliary);
 // Whether any table of the application exists.
 StoreError anyTable(Connection& c, bool& any);
-// "SELECT id, ver, ... FROM t": the record columns, to be read by readRecord().
+// Reads row `row` of a result whose columns are storage::recordColumnList() (id, ver,
+// the field elements) into `rec`.
 void readRecord(const Result& r, int row, Record& rec);
 // Parameters for the field values and folded copies of `rec` in writtenColumns() order.
 std::vector<QString> recordParams(Params& p, const Record& rec);
@@ -98,6 +105,33 @@ QString castOf(bool isText);
 } // namespace lurm::pg
 
 namespace lurm {
+
+// The store's own state: its session, which its views share.
+struct PostgresStore::Impl {
+    std::shared_ptr<pg::Session> s;
+
+    StoreError transactionError(const QString& why) const {
+        return {Err::Transaction, QStringLiteral("Transaction Error: ") + why, 0, {}};
+    }
+    StoreError setLockWait(int ms) {
+        pg::Params p;
+        const QString wait = p.add(std::int64_t(std::max(1, ms)));
+        return s->run(QStringLiteral("SELECT set_config('lock_timeout', ") + wait +
+                          QStringLiteral(", true)"),
+                      p);
+    }
+    void forgetTransaction() {
+        s->inTransaction = false;
+        s->changedInTransaction.clear();
+        for (pg::TableState& t : s->tables)
+            ++t.changes; // what views read ahead may be undone
+    }
+    StoreError filterError(StoreError e, const pg::SqlFilter& f) const {
+        if (e.code == Err::Internal && !f.empty())
+            return {Err::InvalidFilter, QStringLiteral("Invalid Filter: ") + e.text, 0, {}};
+        return e;
+    }
+};
 
 // A view of a PostgresStore (cursor.cpp).
 std::unique_ptr<Cursor> makePostgresCursor(std::weak_ptr<pg::Session> session, Table t, int key,

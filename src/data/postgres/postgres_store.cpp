@@ -42,8 +42,42 @@ std::vector<Table> takeAnnounced(PGconn* conn) {
 
 } // namespace
 
+StoreError Session::setUp() {
+    Params p;
+    const QString wait = p.add(std::int64_t(defaultWaitMs));
+    StoreError e = conn.run(QStringLiteral("SELECT set_config('lock_timeout', ") + wait +
+                                QStringLiteral(", false)"),
+                            p);
+    if (!e)
+        e = conn.run(QStringLiteral("LISTEN ") + QLatin1String(changesChannel));
+    if (e)
+        return e;
+    notifier = std::make_unique<QSocketNotifier>(conn.socket(), QSocketNotifier::Read);
+    std::weak_ptr<Session> weak = weak_from_this();
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [weak] {
+        if (std::shared_ptr<Session> session = weak.lock())
+            session->takeNotifications();
+    });
+    return {};
+}
+
+void Session::revive() {
+    if (inTransaction || !conn.get() || PQstatus(conn.get()) == CONNECTION_OK)
+        return;
+    notifier.reset();
+    PQreset(conn.get());
+    if (PQstatus(conn.get()) != CONNECTION_OK || setUp())
+        return;
+    for (TableState& t : tables)
+        ++t.changes; // what views read ahead is read again
+}
+
 StoreError Session::run(const QString& sql, const Params& params, Result* out) {
+    revive();
     StoreError e = conn.run(sql, params, out);
+    // libpq closes the socket of a lost connection: no longer watch it.
+    if (e && notifier && conn.get() && PQstatus(conn.get()) != CONNECTION_OK)
+        notifier->setEnabled(false);
     // Announcements that arrived with this answer: handed on from the event loop, not
     // from inside the store's operation.
     if (conn.get()) {
@@ -61,8 +95,14 @@ StoreError Session::run(const QString& sql, const Params& params, Result* out) {
 }
 
 void Session::takeNotifications() {
-    if (!conn.get() || !PQconsumeInput(conn.get()))
+    if (!conn.get())
         return;
+    // A connection the server closed stays readable: stop listening to it.
+    if (!PQconsumeInput(conn.get()) || PQstatus(conn.get()) != CONNECTION_OK) {
+        if (notifier)
+            notifier->setEnabled(false);
+        return;
+    }
     for (Table t : takeAnnounced(conn.get()))
         TableChanges::instance().announce(t);
 }
@@ -90,32 +130,6 @@ void Session::noteWrite(Table t) {
 
 } // namespace pg
 
-struct PostgresStore::Impl {
-    std::shared_ptr<Session> s;
-
-    StoreError transactionError(const QString& why) const {
-        return {Err::Transaction, QStringLiteral("Transaction Error: ") + why, 0, {}};
-    }
-    StoreError setLockWait(int ms) {
-        Params p;
-        const QString wait = p.add(std::int64_t(std::max(1, ms)));
-        return s->run(QStringLiteral("SELECT set_config('lock_timeout', ") + wait +
-                          QStringLiteral(", true)"),
-                      p);
-    }
-    void forgetTransaction() {
-        s->inTransaction = false;
-        s->changedInTransaction.clear();
-        for (TableState& t : s->tables)
-            ++t.changes; // what views read ahead may be undone
-    }
-    StoreError filterError(StoreError e, const SqlFilter& f) const {
-        if (e.code == Err::Internal && !f.empty())
-            return {Err::InvalidFilter, QStringLiteral("Invalid Filter: ") + e.text, 0, {}};
-        return e;
-    }
-};
-
 std::unique_ptr<PostgresStore> PostgresStore::connect(const DatabaseAddress& address,
                                                       StoreError& error) {
     auto impl = std::make_unique<Impl>();
@@ -127,21 +141,9 @@ std::unique_ptr<PostgresStore> PostgresStore::connect(const DatabaseAddress& add
                          {"user", address.user.toUtf8()}});
     if (error)
         return nullptr;
-    Params p;
-    const QString wait = p.add(std::int64_t(defaultWaitMs));
-    error = s.run(QStringLiteral("SELECT set_config('lock_timeout', ") + wait +
-                      QStringLiteral(", false)"),
-                  p);
-    if (!error)
-        error = s.run(QStringLiteral("LISTEN ") + QLatin1String(changesChannel));
+    error = s.setUp();
     if (error)
         return nullptr;
-    s.notifier = std::make_unique<QSocketNotifier>(s.conn.socket(), QSocketNotifier::Read);
-    std::weak_ptr<Session> weak = impl->s;
-    QObject::connect(s.notifier.get(), &QSocketNotifier::activated, [weak] {
-        if (std::shared_ptr<Session> session = weak.lock())
-            session->takeNotifications();
-    });
     return std::unique_ptr<PostgresStore>(new PostgresStore(std::move(impl)));
 }
 
@@ -154,6 +156,7 @@ PostgresStore::~PostgresStore() {
 }
 
 StoreError PostgresStore::holdsTables(bool& any) {
+    d->s->revive();
     return anyTable(d->s->conn, any);
 }
 
@@ -163,6 +166,7 @@ QString PostgresStore::displayName(Table t) const {
 
 StoreError PostgresStore::open(Table t) {
     Session& s = *d->s;
+    d->s->revive();
     TableState& state = s.state(t);
     if (state.open)
         return {Err::AlreadyOpen, QStringLiteral("File Already Open"), 0, {}};
@@ -198,12 +202,19 @@ bool PostgresStore::isOpen(Table t) const {
 }
 
 StoreError PostgresStore::create(Table t) {
+    d->s->revive();
     if (d->s->inTransaction)
         return d->transactionError(QStringLiteral("a file cannot be created inside a transaction"));
-    return createTable(d->s->conn, t);
+    const StoreError e = createTable(d->s->conn, t);
+    // Another station creating the catalogue at the same moment makes this creation
+    // fail; once more, it waits for that station and finds what it made.
+    if (e && !createTable(d->s->conn, t))
+        return {};
+    return e;
 }
 
 StoreError PostgresStore::rebuildKeys(Table t) {
+    d->s->revive();
     if (d->s->inTransaction)
         return d->transactionError(QStringLiteral("keys cannot be rebuilt inside a transaction"));
     ++d->s->state(t).changes;
@@ -477,94 +488,8 @@ std::int64_t PostgresStore::records(Table t) {
     return r.integer(0, 0);
 }
 
-StoreError PostgresStore::count(Table t, const Filter& filter, std::int64_t& out) {
-    out = 0;
-    if (!isOpen(t))
-        return notOpen(t);
-    const SqlFilter f = writeSql(filter, t);
-    Result r;
-    if (StoreError e =
-            d->s->run(QStringLiteral("SELECT count(*) FROM ") + storage::tableName(t) + f.where(),
-                      f.values(), &r))
-        return d->filterError(e, f);
-    out = r.integer(0, 0);
-    return {};
-}
-
-StoreError PostgresStore::removeSome(Table t, const Filter& filter, int limit,
-                                     std::int64_t& removed) {
-    removed = 0;
-    if (!isOpen(t))
-        return notOpen(t);
-    const SqlFilter f = writeSql(filter, t);
-    Params p = f.values();
-    const QString slice = p.add(std::int64_t(std::max(0, limit)));
-    // The rows are chosen by position, in stored order, a slice at a time.
-    Result r;
-    if (StoreError e =
-            d->s->run(QStringLiteral("DELETE FROM ") + storage::tableName(t) +
-                          QStringLiteral(" WHERE id IN (SELECT id FROM ") + storage::tableName(t) +
-                          f.where() + QStringLiteral(" ORDER BY id LIMIT ") + slice +
-                          QStringLiteral("::bigint)"),
-                      p, &r))
-        return d->filterError(e, f);
-    removed = r.changed();
-    if (removed > 0)
-        d->s->noteWrite(t);
-    return {};
-}
-
 void PostgresStore::setQuickScan(Table t, bool on) {
     d->s->state(t).quickScan = on;
-}
-
-StoreError PostgresStore::sumBy(Table t, const Filter& filter, int groupField, int sumField,
-                                std::vector<GroupSum>& out, std::int64_t& records, bool folded) {
-    out.clear();
-    records = 0;
-    if (!isOpen(t))
-        return notOpen(t);
-    const TableDef& def = tableDef(t);
-    const auto numeric = [](const FieldDef& f) {
-        return f.type == FieldType::Byte || f.type == FieldType::Long ||
-               f.type == FieldType::Decimal;
-    };
-    if (groupField < 0 || groupField >= int(def.fields.size()) || sumField < 0 ||
-        sumField >= int(def.fields.size()) || def.fields[groupField].type != FieldType::String ||
-        def.fields[groupField].elements != 1 || !numeric(def.fields[sumField]) ||
-        def.fields[sumField].elements != 1)
-        return {Err::Internal, QStringLiteral("Store Error: no such totals"), 0, {}};
-    const FieldDef& group = def.fields[groupField];
-    const bool hasFold = folded && std::ranges::count(storage::foldedFields(t), groupField) > 0;
-    const QString groupColumn = hasFold ? foldedColumnName(group) : columnName(group);
-    const SqlFilter f = writeSql(filter, t);
-    Result r;
-    if (StoreError e = d->s->run(
-            QStringLiteral("SELECT ") + groupColumn + QStringLiteral(", sum(") +
-                columnName(def.fields[sumField]) + QStringLiteral(")::text, count(*) FROM ") +
-                storage::tableName(t) + f.where() + QStringLiteral(" GROUP BY ") + groupColumn +
-                QStringLiteral(" ORDER BY ") + groupColumn,
-            f.values(), &r))
-        return d->filterError(e, f);
-    const FieldDef& sum = def.fields[sumField];
-    const int scale = sum.type == FieldType::Decimal ? sum.decimals : 0;
-    for (int row = 0; row < r.rows(); ++row) {
-        // Without a folded copy the groups are the stored texts: fold and merge them here.
-        const QString value = hasFold || !folded ? r.text(row, 0) : foldKey(r.text(row, 0));
-        const Decimal add = Decimal::fromUnits(r.integer(row, 1), scale);
-        const std::int64_t count = r.integer(row, 2);
-        records += count;
-        auto it = std::ranges::find(out, value, &GroupSum::value);
-        if (it == out.end())
-            out.push_back({value, add, count});
-        else {
-            it->sum = it->sum + add;
-            it->count += count;
-        }
-    }
-    if (!hasFold && folded)
-        std::ranges::sort(out, {}, &GroupSum::value);
-    return {};
 }
 
 std::unique_ptr<Cursor> PostgresStore::cursor(Table t, int key, Filter filter) {
