@@ -270,6 +270,15 @@ TEST_F(PostgresStoreTest, AWatchedRecordAnotherStationWroteIsRefused) {
     ASSERT_EQ(other().remove(theirs), 0);
     EXPECT_EQ(station().put(mine), Err::RecordNotFound);
 
+    // Armed before the record is read: the record the next read brings is watched.
+    const std::int64_t third = addShop(station(), QStringLiteral("Астра"));
+    Record armed(Table::Magazin);
+    ASSERT_EQ(station().watch(armed), 0);
+    ASSERT_EQ(station().reget(armed, third), 0);
+    ASSERT_EQ(other().reget(theirs, third), 0);
+    ASSERT_EQ(other().put(theirs), 0);
+    EXPECT_EQ(station().put(armed), Err::RecordChanged);
+
     // A record that is not watched is written over whatever the other station wrote.
     const std::int64_t second = addShop(station(), QStringLiteral("Колосок"));
     Record plain(Table::Magazin);

@@ -149,21 +149,23 @@ StoreError PostgresCursor::placeAt(Place p) {
 }
 
 StoreError PostgresCursor::resetTo(std::int64_t position) {
-    if (StoreError e = prepare())
-        return e;
     StoreError e;
-    std::shared_ptr<Session> s = session(e);
+    const std::shared_ptr<Session> s = session(e);
+    if (e)
+        return e;
+    // The key of the record as its index holds it (folded texts), read by position.
     QStringList keyColumns{QStringLiteral("id")};
     for (int i = 0; i < m_components; ++i)
         keyColumns << m_columns[std::size_t(i)];
     Params p;
     const QString id = p.add(position);
     Result r;
-    if (StoreError e2 = s->run(QStringLiteral("SELECT ") + keyColumns.join(QStringLiteral(", ")) +
-                                   QStringLiteral(" FROM ") + storage::tableName(m_table) +
-                                   QStringLiteral(" WHERE id = ") + id + QStringLiteral("::bigint"),
-                               p, &r))
-        return e2;
+    if (StoreError read =
+            s->run(QStringLiteral("SELECT ") + keyColumns.join(QStringLiteral(", ")) +
+                       QStringLiteral(" FROM ") + storage::tableName(m_table) +
+                       QStringLiteral(" WHERE id = ") + id + QStringLiteral("::bigint"),
+                   p, &r))
+        return read;
     if (r.rows() == 0)
         return {Err::RecordNotFound, QStringLiteral("Record Not Found"), 0, {}};
     m_placeKey.clear();
