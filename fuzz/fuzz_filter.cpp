@@ -6,6 +6,7 @@
 #include "data/dates.h"
 #include "data/filter.h"
 #include "data/globals.h"
+#include "data/sqlite/internal.h"
 #include "data/tables.h"
 #include "fuzz_support.h"
 
@@ -125,22 +126,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (rows.empty())
         rows = recordsOf(table);
     const QString input = fuzz::text(data + 1, size - 1);
-    const CompiledFilter f = compileFilter(input, table);
-    if (!f.ok() || f.sql.condition.isEmpty())
+    const CompiledFilter compiled = compileFilter(input, table);
+    if (!compiled.ok())
+        return 0;
+    // The SQL the SQLite back end runs for it.
+    const storage::SqlFilter f = storage::writeSql(compiled.filter, table);
+    if (f.condition.isEmpty())
         return 0;
     const QByteArray sql = QStringLiteral("SELECT id FROM t%1 WHERE %2 ORDER BY id")
                                .arg(int(table))
-                               .arg(f.sql.condition)
+                               .arg(f.condition)
                                .toUtf8();
     sqlite3_stmt* s = nullptr;
     const int prepared = sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr);
     if (prepared != SQLITE_OK)
         std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
     fuzz::check(prepared == SQLITE_OK, "compiled filter does not prepare", input);
-    fuzz::check(sqlite3_bind_parameter_count(s) == int(f.sql.arguments.size()),
+    fuzz::check(sqlite3_bind_parameter_count(s) == int(f.arguments.size()),
                 "placeholders and parameters differ", input);
-    for (std::size_t i = 0; i < f.sql.arguments.size(); ++i)
-        bind(s, int(i) + 1, f.sql.arguments[i]());
+    for (std::size_t i = 0; i < f.arguments.size(); ++i)
+        bind(s, int(i) + 1, f.arguments[i]());
     std::vector<std::int64_t> selected;
     int stepped = 0;
     while ((stepped = sqlite3_step(s)) == SQLITE_ROW)
@@ -149,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(stepped == SQLITE_DONE, "compiled filter does not run", input);
     std::vector<std::int64_t> matching;
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (f.matches(rows[i]))
+        if (compiled.matches(rows[i]))
             matching.push_back(std::int64_t(i) + 1);
     fuzz::check(selected == matching, "SQL and evaluation select differently", input);
     return 0;
