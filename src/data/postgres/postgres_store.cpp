@@ -109,13 +109,17 @@ void Session::takeNotifications() {
 
 namespace {
 
-StoreError announce(Session& s, Table t) {
+// Announces the tables in one statement, however many a transaction changed.
+template <typename Tables> StoreError announce(Session& s, const Tables& tables) {
     Params p;
     const QString channel = p.add(QByteArray(changesChannel));
-    const QString label = p.add(QString::fromLatin1(tableDef(t).label));
-    return s.run(QStringLiteral("SELECT pg_notify(") + channel + QStringLiteral(", ") + label +
-                     QLatin1Char(')'),
-                 p);
+    QStringList calls;
+    for (Table t : tables)
+        calls << QStringLiteral("pg_notify(") + channel + QStringLiteral(", ") +
+                     p.add(QString::fromLatin1(tableDef(t).label)) + QLatin1Char(')');
+    if (calls.isEmpty())
+        return {};
+    return s.run(QStringLiteral("SELECT ") + calls.join(QStringLiteral(", ")), p);
 }
 
 } // namespace
@@ -125,7 +129,7 @@ void Session::noteWrite(Table t) {
     if (inTransaction)
         changedInTransaction.insert(t);
     else
-        std::ignore = announce(*this, t);
+        std::ignore = announce(*this, std::initializer_list<Table>{t});
 }
 
 } // namespace pg
@@ -254,11 +258,13 @@ StoreError PostgresStore::begin(std::span<const Table> tables, int waitMs) {
     QStringList names;
     for (Table t : order)
         names << storage::tableName(t);
-    StoreError e = d->setLockWait(waitMs);
+    // The session waits defaultWaitMs already; another wait holds for the lock alone.
+    const bool otherWait = waitMs != defaultWaitMs;
+    StoreError e = otherWait ? d->setLockWait(waitMs) : StoreError{};
     if (!e)
         e = s.run(QStringLiteral("LOCK TABLE ") + names.join(QStringLiteral(", ")) +
                   QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"));
-    if (!e)
+    if (!e && otherWait)
         e = d->setLockWait(defaultWaitMs);
     if (e) {
         std::ignore = s.run(QStringLiteral("ROLLBACK"));
@@ -277,9 +283,8 @@ StoreError PostgresStore::commit() {
     if (s.conn.transactionFailed())
         e = d->transactionError(QStringLiteral("a write of the transaction failed"));
     // The announcements go out with the commit, and not at all without it.
-    for (Table t : s.changedInTransaction)
-        if (!e)
-            e = announce(s, t);
+    if (!e)
+        e = announce(s, s.changedInTransaction);
     Result r;
     if (!e)
         e = s.run(QStringLiteral("COMMIT"), {}, &r);
