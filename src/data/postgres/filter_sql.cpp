@@ -1,12 +1,10 @@
-// PostgreSQL SQL for the parts of a filter over fields. Every part without fields becomes
-// one bound parameter ($n, with its type cast), read when a view is placed or a query
-// runs; no value is ever written into the text. Texts are stored without trailing blanks
-// and compared in code order ("C"), so that comparisons ignore trailing blanks and are
-// otherwise exact, as the filter evaluator has them. Decimal columns hold scaled whole
-// numbers: both sides of a comparison are brought to the larger scale.
+// PostgreSQL's SQL for the parts of a filter over fields (the walk over the tree is shared,
+// filter_sql_writer.h): `$n` parameters with their type cast, texts compared in code order
+// ("C") so that comparisons ignore trailing blanks and are otherwise exact, as the filter
+// evaluator has them, and the date functions over day numbers.
 
 #include "data/dates.h"
-#include "data/filter_internal.h"
+#include "data/filter_sql_writer.h"
 #include "data/postgres/internal.h"
 
 #include <QStringList>
@@ -19,9 +17,9 @@ using filtering::Node;
 using filtering::NodePtr;
 using filtering::Type;
 
-class SqlWriter {
+class SqlWriter final : public filtering::SqlConditionWriter {
 public:
-    explicit SqlWriter(Table table) : m_def(tableDef(table)) {}
+    using SqlConditionWriter::SqlConditionWriter;
 
     SqlFilter write(const NodePtr& tree) {
         SqlFilter out;
@@ -31,29 +29,12 @@ public:
     }
 
 private:
-    // A number is bound as a whole number at `scale` decimals, or with its fraction cut
-    // when `scale` is cutToWhole. Every value a column or function here gives lies well
-    // within 64 bits, so a number beyond them at that scale compares as the largest (or
-    // smallest) 64-bit number does: the same against every row.
-    static constexpr int cutToWhole = -1;
-    QString parameter(const NodePtr& n, int scale, bool asCondition = false) {
+    // `$n` with its type cast, its value read when the statement runs, as text.
+    QString parameter(const NodePtr& n, int scale, bool asCondition) override {
         m_arguments.push_back([n, scale]() -> QByteArray {
-            const filtering::Value v = filtering::evaluate(*n);
-            switch (v.type) {
-            case Type::Text:
-                return v.text.toUtf8();
-            case Type::Condition:
-                return v.condition ? "1" : "0";
-            case Type::Number:
-                break;
-            }
-            if (scale == cutToWhole)
-                return QByteArray::number(qlonglong(v.number.toWhole()));
-            const Decimal at = v.number.rounded(scale);
-            if (at.overflowed())
-                return QByteArray::number(
-                    qlonglong(v.number.isNegative() ? -INT64_MAX : INT64_MAX));
-            return QByteArray::number(qlonglong(at.units()));
+            const QVariant v = boundValue(*n, scale);
+            return v.typeId() == QMetaType::QString ? v.toString().toUtf8()
+                                                    : QByteArray::number(v.toLongLong());
         });
         const QString placeholder = QStringLiteral("$") + QString::number(m_arguments.size());
         if (n->type == Type::Text)
@@ -63,60 +44,11 @@ private:
         return placeholder + QStringLiteral("::bigint");
     }
 
-    QString condition(const NodePtr& n) {
-        if (n->constant)
-            return parameter(n, 0, true);
-        if (n->kind == Node::Kind::Not)
-            return QStringLiteral("(NOT ") + condition(n->args[0]) + QLatin1Char(')');
-        if (n->kind == Node::Kind::And || n->kind == Node::Kind::Or) {
-            const QString word =
-                n->kind == Node::Kind::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
-            QString sql = QStringLiteral("(");
-            for (std::size_t i = 0; i < n->args.size(); ++i) {
-                if (i > 0)
-                    sql += word;
-                sql += condition(n->args[i]);
-            }
-            return sql + QLatin1Char(')');
-        }
-        // A comparison: both sides at the same scale, each written before the other (so
-        // that the parameters are numbered in the order they are written).
-        const NodePtr& a = n->args[0];
-        const NodePtr& b = n->args[1];
-        const int scale = std::max(a->scale, b->scale);
-        const QString left = operand(a, scale);
-        const QString right = operand(b, scale);
-        const bool text = a->type == Type::Text;
-        return QLatin1Char('(') + left + QLatin1Char(' ') + n->name + QLatin1Char(' ') + right +
+    // Texts compare in code order, whatever the database's collation.
+    QString comparison(const QString& left, const QString& op, const QString& right,
+                       bool text) override {
+        return QLatin1Char('(') + left + QLatin1Char(' ') + op + QLatin1Char(' ') + right +
                (text ? QStringLiteral(" COLLATE \"C\")") : QStringLiteral(")"));
-    }
-
-    static QString join(const QString& a, const QString& op, const QString& b) {
-        return QLatin1Char('(') + a + op + b + QLatin1Char(')');
-    }
-
-    QString operand(const NodePtr& n, int scale) {
-        if (n->constant)
-            return parameter(n, scale);
-        if (n->type == Type::Text)
-            return column(*n);
-        const QString sql = n->kind == Node::Kind::Field ? column(*n) : function(*n);
-        if (scale <= n->scale)
-            return sql;
-        return join(sql, QStringLiteral(" * "), QString::number(powerOfTen(scale - n->scale)));
-    }
-
-    QString column(const Node& n) {
-        return QLatin1Char('"') + columnName(m_def.fields[n.field], n.element) + QLatin1Char('"');
-    }
-
-    QString wholeNumber(const NodePtr& n) {
-        if (n->constant)
-            return parameter(n, cutToWhole);
-        const QString sql = operand(n, n->scale);
-        if (n->scale == 0)
-            return sql;
-        return join(sql, QStringLiteral(" / "), QString::number(powerOfTen(n->scale)));
     }
 
     // Day numbers are Julian day numbers (2451545 is 1 January 2000) from dates::firstDay
@@ -126,7 +58,7 @@ private:
     // stays valid (make_date() and date arithmetic fail outside theirs, even in a branch
     // that is not taken when the planner folds constants), and the answer is 0 for
     // anything outside the years 1 to 9999.
-    QString function(const Node& n) {
+    QString function(const Node& n) override {
         const QString first = QString::number(dates::firstDay);
         const QString last = QString::number(dates::lastDay);
         const QString origin = QStringLiteral("DATE '2000-01-01'");
@@ -175,7 +107,6 @@ private:
                QStringLiteral(" AS x) AS arg)");
     }
 
-    const TableDef& m_def;
     std::vector<std::function<QByteArray()>> m_arguments;
 };
 

@@ -1,11 +1,9 @@
-// SQL for the parts of a filter over fields. Every part without fields becomes one bound
-// parameter; texts are stored without trailing blanks, so text values are bound without
-// them too: comparisons ignore trailing blanks and are otherwise exact (case counts).
-// Decimal columns hold scaled whole numbers, so both sides of a comparison are brought to
-// the larger scale.
+// SQLite's SQL for the parts of a filter over fields (the walk over the tree is shared,
+// filter_sql_writer.h): plain `?` parameters, comparisons that ignore trailing blanks and
+// are otherwise exact (case counts), and the date functions over Julian day numbers.
 
 #include "data/dates.h"
-#include "data/filter_internal.h"
+#include "data/filter_sql_writer.h"
 #include "data/sqlite/internal.h"
 
 namespace lurm::filtering {
@@ -13,9 +11,9 @@ namespace {
 
 using storage::SqlFilter;
 
-class SqlWriter {
+class SqlWriter final : public SqlConditionWriter {
 public:
-    explicit SqlWriter(Table table) : m_def(tableDef(table)) {}
+    using SqlConditionWriter::SqlConditionWriter;
 
     SqlFilter write(const NodePtr& tree) {
         SqlFilter out;
@@ -25,91 +23,10 @@ public:
     }
 
 private:
-    // A bound parameter: the value of a part without fields, read at every reload. A
-    // number is bound as a whole number at `scale` decimals, or with its fraction cut
-    // when `scale` is cutToWhole. Every value a column or function here gives lies well
-    // within 64 bits, so a number beyond them at that scale compares as the largest
-    // (or smallest) 64-bit number does: the same against every row.
-    static constexpr int cutToWhole = -1;
-    QString parameter(const NodePtr& n, int scale) {
-        m_arguments.push_back([n, scale]() -> QVariant {
-            const Value v = evaluate(*n);
-            switch (v.type) {
-            case Type::Text:
-                return v.text;
-            case Type::Condition:
-                return qlonglong(v.condition ? 1 : 0);
-            case Type::Number:
-                break;
-            }
-            if (scale == cutToWhole)
-                return qlonglong(v.number.toWhole());
-            const Decimal at = v.number.rounded(scale);
-            if (at.overflowed())
-                return qlonglong(v.number.isNegative() ? -INT64_MAX : INT64_MAX);
-            return qlonglong(at.units());
-        });
+    // A plain `?`, its value read at every reload.
+    QString parameter(const NodePtr& n, int scale, bool) override {
+        m_arguments.push_back([n, scale] { return boundValue(*n, scale); });
         return QStringLiteral("?");
-    }
-
-    // SQL is put together by concatenation: it is text that others insert with arg().
-    QString condition(const NodePtr& n) {
-        if (n->constant)
-            return parameter(n, 0);
-        if (n->kind == Node::Kind::Not)
-            return QStringLiteral("(NOT ") + condition(n->args[0]) + QLatin1Char(')');
-        // A chain in one pair of brackets, its operands in order, each written before the
-        // next (so that the parameters follow their placeholders).
-        if (n->kind == Node::Kind::And || n->kind == Node::Kind::Or) {
-            const QString word =
-                n->kind == Node::Kind::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
-            QString sql = QStringLiteral("(");
-            for (std::size_t i = 0; i < n->args.size(); ++i) {
-                if (i > 0)
-                    sql += word;
-                sql += condition(n->args[i]);
-            }
-            return sql + QLatin1Char(')');
-        }
-        // A comparison: both sides at the same scale, each written before the other (not
-        // as two arguments of one call, whose order C++ leaves open).
-        const NodePtr& a = n->args[0];
-        const NodePtr& b = n->args[1];
-        const int scale = std::max(a->scale, b->scale);
-        const QString left = operand(a, scale);
-        const QString right = operand(b, scale);
-        return join(left, QLatin1Char(' ') + n->name + QLatin1Char(' '), right);
-    }
-
-    static QString join(const QString& a, const QString& op, const QString& b) {
-        return QLatin1Char('(') + a + op + b + QLatin1Char(')');
-    }
-
-    // A number or text operand; numbers as whole numbers at `scale` decimals.
-    QString operand(const NodePtr& n, int scale) {
-        if (n->constant)
-            return parameter(n, scale);
-        if (n->type == Type::Text)
-            return column(*n);
-        const QString sql = n->kind == Node::Kind::Field ? column(*n) : function(*n);
-        if (scale <= n->scale)
-            return sql;
-        return join(sql, QStringLiteral(" * "), QString::number(powerOfTen(scale - n->scale)));
-    }
-
-    QString column(const Node& n) {
-        return QLatin1Char('"') + columnName(m_def.fields[n.field], n.element) + QLatin1Char('"');
-    }
-
-    // A number as a whole number, its fraction cut (the date functions work on whole
-    // day numbers).
-    QString wholeNumber(const NodePtr& n) {
-        if (n->constant)
-            return parameter(n, cutToWhole);
-        const QString sql = operand(n, n->scale);
-        if (n->scale == 0)
-            return sql;
-        return join(sql, QStringLiteral(" / "), QString::number(powerOfTen(n->scale)));
     }
 
     // Day numbers run from dates::firstDay to dates::lastDay (the years 1 to 9999);
@@ -118,7 +35,7 @@ private:
     // parameters are bound once. The text holds no '%' (no strftime, printf or modulo):
     // the store composes its statements with QString::arg(), which would take a '%'
     // followed by digits for one of its own markers.
-    QString function(const Node& n) {
+    QString function(const Node& n) override {
         const QString first = QString::number(dates::firstDay);
         const QString last = QString::number(dates::lastDay);
         if (n.name == u"date") {
@@ -158,7 +75,6 @@ private:
                QStringLiteral(" AS x))");
     }
 
-    const TableDef& m_def;
     std::vector<std::function<QVariant()>> m_arguments;
 };
 
