@@ -11,6 +11,7 @@
 //   GOAL day_documents.notes_time_per_page_vs_price_list <ratio> <= 2
 //   GOAL day_documents.memory_mb <peak resident MB> <= 300
 
+#include "bench_support.h"
 #include "data/dates.h"
 #include "data/record.h"
 #include "data/sqlite/sqlite_store.h"
@@ -32,6 +33,7 @@
 #include <vector>
 
 using namespace lurm;
+using namespace lurm::bench;
 
 namespace {
 
@@ -39,26 +41,6 @@ constexpr int shops = 300;
 constexpr int linesPerShop = 30;
 constexpr int priceListProducts = 8700; // 29 lines a page
 constexpr int rounds = 3;
-
-double memoryMb(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void fail(const char* what, const StoreError& error) {
-    std::fprintf(stderr, "bench_day_documents: %s: %s\n", what, qPrintable(describe(error)));
-    std::exit(1);
-}
 
 std::int64_t tableRecords(Table t) {
     Store& store = Store::instance();
@@ -136,6 +118,7 @@ Run timeRun(ReportJob job) {
 } // namespace
 
 int main(int argc, char** argv) {
+    programName() = "bench_day_documents";
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -1,11 +1,13 @@
 #pragma once
-// What the benchmarks share: medians of timed runs, a goal line, and a warning presenter
-// that turns any warning into a failed run rather than a box nobody answers.
+// What the benchmarks share: medians of timed runs, the memory of the process, a goal
+// line, and a warning presenter that turns any warning into a failed run rather than a
+// box nobody answers.
 
 #include "data/store_error.h"
 #include "data/warnings.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 #include <algorithm>
 #include <cstdio>
@@ -52,7 +54,19 @@ public:
 
 inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Memory of the process in MB as /proc/self/status gives it under `key`: "VmRSS:" for
+// the resident memory now, "VmHWM:" for its peak so far.
+inline double memoryMb(const char* key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0;
 }
 
 inline double timeMs(const std::function<void()>& f) {

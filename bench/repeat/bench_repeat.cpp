@@ -9,6 +9,7 @@
 // each run works on a fresh copy of them, so that every run starts from 1,000,000 lines.
 // The machine is noisy: the goal is a ratio of medians measured side by side in one run.
 
+#include "bench_support.h"
 #include "data/places.h"
 #include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
@@ -28,6 +29,7 @@
 #include <vector>
 
 using namespace lurm;
+using namespace lurm::bench;
 
 namespace {
 
@@ -45,22 +47,6 @@ const Table tables[] = {Table::Lurm, Table::Magazin, Table::Nezaj, Table::Prais}
 const std::int64_t sourceDay = generate::dayNumber(historyDays + 10);
 std::int64_t targetDay(int n) {
     return generate::dayNumber(historyDays + 20 + n);
-}
-
-[[noreturn]] void fail(const char* what, const StoreError& error) {
-    std::fprintf(stderr, "bench_repeat: %s: %s\n", what, qPrintable(describe(error)));
-    std::exit(1);
-}
-
-// A wrong result rather than a failure of the store.
-[[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "bench_repeat: %s\n", what);
-    std::exit(1);
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 void openAll() {
@@ -303,6 +289,7 @@ void check(Sql& sql, std::int64_t day, const Sql::Day& source) {
 } // namespace
 
 int main(int argc, char** argv) {
+    programName() = "bench_repeat";
     QCoreApplication app(argc, argv);
     QTemporaryDir temporary;
     const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();

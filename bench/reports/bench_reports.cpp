@@ -19,6 +19,7 @@
 //   GOAL reports.pdf.price_list.29k <(run + PDF) / floor> <= 1.5
 //   GOAL reports.pdf.first_page/scan <first page shown / plain loop> <= 1.5
 
+#include "bench_support.h"
 #include "data/dates.h"
 #include "data/open.h"
 #include "data/record.h"
@@ -45,6 +46,7 @@
 #include <vector>
 
 using namespace lurm;
+using namespace lurm::bench;
 
 namespace {
 
@@ -53,27 +55,6 @@ constexpr int rounds = 3;
 
 double seconds(const QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e9;
-}
-
-// Resident memory of the process in MB: now, and its peak so far.
-double memoryMb(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void fail(const char* what, const StoreError& error) {
-    std::fprintf(stderr, "bench_reports: %s: %s\n", what, qPrintable(describe(error)));
-    std::exit(1);
 }
 
 void prepare(const QString& dir) {
@@ -172,6 +153,7 @@ RunTimes fullRun(const QString& pdf) {
 } // namespace
 
 int main(int argc, char** argv) {
+    programName() = "bench_reports";
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

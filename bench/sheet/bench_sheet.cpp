@@ -12,6 +12,7 @@
 // DATA_DIR keeps the generated files between runs. Every goal is a ratio of medians
 // measured side by side in this run.
 
+#include "bench_support.h"
 #include "data/integrity.h"
 #include "data/open.h"
 #include "data/places.h"
@@ -47,6 +48,7 @@
 #include <vector>
 
 using namespace lurm;
+using namespace lurm::bench;
 
 namespace {
 
@@ -55,25 +57,9 @@ constexpr int ordersOfTheDay = 100; // the day the sheet shows: 100 of the 500 s
 constexpr int linesPerOrder = 10;
 const std::int64_t sheetDay = generate::dayNumber(400);
 
-void fail(const char* what, const StoreError& error) {
-    std::fprintf(stderr, "bench_sheet: %s: %s\n", what, qPrintable(describe(error)));
-    std::exit(1);
-}
-
-// A wrong result rather than a failure of the store.
-void fail(const char* what) {
-    std::fprintf(stderr, "bench_sheet: %s\n", what);
-    std::exit(1);
-}
-
 void settle() {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
-}
-
-double medianOf(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 double micros(const QElapsedTimer& t) {
@@ -220,7 +206,7 @@ double measureOpen(const QString& dir, int samples) {
             fail("the sheet shows the wrong shops");
         closeSheet(sheet);
     }
-    return medianOf(times);
+    return median(times);
 }
 
 void key(QWidget* to, int k, Qt::KeyboardModifiers m = Qt::NoModifier, const QString& text = {}) {
@@ -346,6 +332,7 @@ double pageDown(QTableView* view) {
 } // namespace
 
 int main(int argc, char** argv) {
+    programName() = "bench_sheet";
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -375,8 +362,8 @@ int main(int argc, char** argv) {
                 save.sheetSave();
                 save.formConfirm();
             }
-            saveSheet = medianOf(save.sheetTimes);
-            saveForm = medianOf(save.formTimes);
+            saveSheet = median(save.sheetTimes);
+            saveForm = median(save.formTimes);
         }
 
         DaySheet* sheet = openSheet(placesOfTheDay());
@@ -401,12 +388,12 @@ int main(int argc, char** argv) {
             sheetTimes.push_back(pageDown(sheet->sheet()));
             floorTimes.push_back(pageDown(&floor));
         }
-        scrollSheet = medianOf(sheetTimes);
-        scrollFloor = medianOf(floorTimes);
+        scrollSheet = median(sheetTimes);
+        scrollFloor = median(floorTimes);
         closeSheet(sheet);
     }
 
-    const double small = medianOf(openSmall), large = medianOf(openLarge);
+    const double small = median(openSmall), large = median(openLarge);
     std::printf("open    1k %9.1f us   1M %9.1f us\n", small, large);
     std::printf("save    sheet %9.1f us   form %9.1f us\n", saveSheet, saveForm);
     std::printf("scroll  sheet %9.1f us   floor %9.1f us\n", scrollSheet, scrollFloor);

@@ -9,6 +9,7 @@
 // DATA_DIR keeps the generated files between runs (a temporary folder when not given).
 // The machine is noisy: every goal is a ratio of medians measured side by side in one run.
 
+#include "bench_support.h"
 #include "data/filter.h"
 #include "data/integrity.h"
 #include "data/open.h"
@@ -33,6 +34,7 @@
 #include <vector>
 
 using namespace lurm;
+using namespace lurm::bench;
 
 namespace {
 
@@ -46,17 +48,6 @@ const int rounds = qEnvironmentVariableIntValue("BENCH_ROUNDS")
 const int samplesPerRound = qEnvironmentVariableIntValue("BENCH_SAMPLES")
                                 ? qEnvironmentVariableIntValue("BENCH_SAMPLES")
                                 : 5;
-
-void fail(const char* what, const StoreError& error) {
-    std::fprintf(stderr, "bench_store: %s: %s\n", what, qPrintable(describe(error)));
-    std::exit(1);
-}
-
-// A wrong result rather than a failure of the store.
-void fail(const char* what) {
-    std::fprintf(stderr, "bench_store: %s\n", what);
-    std::exit(1);
-}
 
 struct DataSet {
     QString name;
@@ -318,11 +309,6 @@ std::int64_t storeRead(View& v, Read read) {
 // --- measuring --------------------------------------------------------------------------
 
 using Samples = std::map<QString, std::vector<double>>; // name -> ns per op
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // Times `op` in batches of `perSample` calls; `setUp` runs before each call, untimed.
 void sample(Samples& out, const QString& name, int perSample, const std::function<void()>& op,
@@ -741,6 +727,7 @@ void goal(const QString& name, double measured, double target) {
 } // namespace
 
 int main(int argc, char** argv) {
+    programName() = "bench_store";
     QCoreApplication app(argc, argv);
     QTemporaryDir scratch;
     const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : scratch.path();
