@@ -42,25 +42,16 @@ constexpr int linesPerShop = 30;
 constexpr int priceListProducts = 8700; // 29 lines a page
 constexpr int rounds = 3;
 
-std::int64_t tableRecords(Table t) {
-    Store& store = Store::instance();
-    if (store.open(t) != 0)
-        return -1;
-    const std::int64_t n = store.records(t);
-    std::ignore = store.close(t);
-    return n;
-}
-
 // The notes' folder: the thirty products and one day on which every shop orders all of
 // them, typed in shop by shop.
 void prepareNotes(const QString& dir) {
     SqliteStore& store = useTablesIn(dir);
-    if (tableRecords(Table::Lurm) != generate::productCount) {
+    if (recordsIn(Table::Lurm) != generate::productCount) {
         QFile::remove(QDir(dir).filePath(store.fileName(Table::Lurm)));
         if (const StoreError e = generate::fillTable(Table::Lurm, generate::productCount); e != 0)
             fail("generating products", e);
     }
-    if (tableRecords(Table::Prais) == shops * linesPerShop)
+    if (recordsIn(Table::Prais) == shops * linesPerShop)
         return;
     QFile::remove(QDir(dir).filePath(store.fileName(Table::Prais)));
     StoreError created = store.create(Table::Prais);
@@ -89,7 +80,7 @@ void prepareNotes(const QString& dir) {
 
 void preparePriceList(const QString& dir) {
     SqliteStore& store = useTablesIn(dir);
-    if (tableRecords(Table::Lurm) == priceListProducts)
+    if (recordsIn(Table::Lurm) == priceListProducts)
         return;
     QFile::remove(QDir(dir).filePath(store.fileName(Table::Lurm)));
     if (const StoreError e = generate::fillTable(Table::Lurm, priceListProducts); e != 0)

@@ -1,8 +1,9 @@
 #pragma once
-// What the benchmarks share: medians of timed runs, the memory of the process, a goal
-// line, and a warning presenter that turns any warning into a failed run rather than a
-// box nobody answers.
+// What the benchmarks share: the records a data set holds, medians of timed runs, the
+// memory of the process, a goal line, and a warning presenter that turns any warning
+// into a failed run rather than a box nobody answers.
 
+#include "data/store.h"
 #include "data/store_error.h"
 #include "data/warnings.h"
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace lurm::bench {
@@ -51,6 +53,17 @@ public:
         co_return;
     }
 };
+
+// The records of table `t` of the store in use, opened and closed again for the count;
+// -1 when it cannot be opened (missing, say): the data set is then generated anew.
+inline std::int64_t recordsIn(Table t) {
+    Store& store = Store::instance();
+    if (store.open(t) != 0)
+        return -1;
+    const std::int64_t n = store.records(t);
+    std::ignore = store.close(t);
+    return n;
+}
 
 inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());

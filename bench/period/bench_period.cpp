@@ -52,12 +52,8 @@ struct DataSet {
 void prepare(const DataSet& set) {
     QDir().mkpath(set.dir);
     SqliteStore& store = useTablesIn(set.dir);
-    if (store.open(Table::Prais) == 0) {
-        const std::int64_t n = store.records(Table::Prais);
-        std::ignore = store.close(Table::Prais);
-        if (n == set.lines)
-            return;
-    }
+    if (recordsIn(Table::Prais) == set.lines)
+        return;
     for (Table t : {Table::Prais, Table::Lurm})
         QFile::remove(QDir(set.dir).filePath(store.fileName(t)));
     StoreError e = generate::fillTable(Table::Prais, set.lines);

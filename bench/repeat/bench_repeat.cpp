@@ -88,12 +88,8 @@ void writeSourceDay(const Parameters& places) {
 void prepare(const QString& dir) {
     QDir().mkpath(dir);
     SqliteStore& store = useTablesIn(dir);
-    if (store.open(Table::Prais) == 0) {
-        const std::int64_t n = store.records(Table::Prais);
-        std::ignore = store.close(Table::Prais);
-        if (n == storedLines)
-            return;
-    }
+    if (recordsIn(Table::Prais) == storedLines)
+        return;
     for (Table t : tables)
         QFile::remove(QDir(dir).filePath(store.fileName(t)));
     QElapsedTimer clock;

@@ -59,13 +59,11 @@ double seconds(const QElapsedTimer& t) {
 
 void prepare(const QString& dir) {
     SqliteStore& store = useTablesIn(dir);
-    if (store.open(Table::Lurm) == 0) {
-        const std::int64_t n = store.records(Table::Lurm);
-        std::ignore = store.close(Table::Lurm);
-        if (n == products)
-            return;
+    const std::int64_t stored = recordsIn(Table::Lurm);
+    if (stored == products)
+        return;
+    if (stored >= 0)
         QFile::remove(QDir(dir).filePath(store.fileName(Table::Lurm)));
-    }
     if (const StoreError e = generate::fillTable(Table::Lurm, products); e != 0)
         fail("generating products", e);
 }

@@ -112,12 +112,8 @@ void prepare(const QString& dir, int history) {
     SqliteStore& store = useTablesIn(dir);
     // The orders tell: the benchmark's saves change lines, never the number of orders.
     const std::int64_t wanted = std::int64_t(history + ordersOfTheDay) * linesPerOrder;
-    if (store.open(Table::Nezaj) == 0) {
-        const std::int64_t n = store.records(Table::Nezaj);
-        std::ignore = store.close(Table::Nezaj);
-        if (n == history + ordersOfTheDay)
-            return;
-    }
+    if (recordsIn(Table::Nezaj) == history + ordersOfTheDay)
+        return;
     for (Table t : allTables)
         QFile::remove(QDir(dir).filePath(store.fileName(t)));
     QElapsedTimer clock;

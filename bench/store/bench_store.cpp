@@ -56,15 +56,6 @@ struct DataSet {
     std::int64_t orders;
 };
 
-std::int64_t recordsIn(Table t) {
-    Store& store = Store::instance();
-    if (store.open(t) != 0)
-        return -1;
-    const std::int64_t n = store.records(t);
-    std::ignore = store.close(t);
-    return n;
-}
-
 // Generates the data set unless the directory already holds it.
 void prepare(const DataSet& set) {
     QDir().mkpath(set.dir);
