@@ -181,12 +181,7 @@ void addTotals(Band& band) {
     band.texts.push_back(label(21, y, QStringLiteral("Всего к оплате :")).size(8));
     band.texts.push_back(field(
                              67, y,
-                             [](const ReportRow& r) {
-                                 Decimal sum;
-                                 for (int k = 1; k <= places; ++k)
-                                     sum += r.input().kol[k];
-                                 return Value(sum);
-                             },
+                             [](const ReportRow& r) { return Value(totalOfPlaces(r.input())); },
                              totalQuantityPicture)
                              .size(8)
                              .wide(18)

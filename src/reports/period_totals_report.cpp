@@ -80,12 +80,7 @@ Band header() {
     band.texts.push_back(label(16, 161, QStringLiteral("В  С  Е  Г  О")).font(10, true));
     band.texts.push_back(field(
                              97, 161.6,
-                             [](const ReportRow& r) {
-                                 Decimal sum;
-                                 for (int k = 1; k <= places; ++k)
-                                     sum += r.input().kol[k];
-                                 return Value(sum);
-                             },
+                             [](const ReportRow& r) { return Value(totalOfPlaces(r.input())); },
                              totalQuantityPicture)
                              .wide(13)
                              .right());

@@ -4,6 +4,13 @@
 
 namespace lurm::reports {
 
+Decimal totalOfPlaces(const ReportInput& input) {
+    Decimal sum;
+    for (int k = 1; k <= placeCount; ++k)
+        sum += input.kol[k];
+    return sum;
+}
+
 ReportRow::ReportRow(Table scanned, std::shared_ptr<const ReportInput> input)
     : record(scanned), m_input(input ? std::move(input) : std::make_shared<const ReportInput>()) {}
 

@@ -23,6 +23,9 @@ namespace lurm::reports {
 // windows do not keep adds a member here, and its entry function fills it.
 struct ReportInput : Parameters {};
 
+// The totals by place `kol` of a run's input added up: the pieces of every place.
+Decimal totalOfPlaces(const ReportInput& input);
+
 class ReportRow {
 public:
     // A row of a scan of table `scanned`, with the run's `input` (none: a default input).
