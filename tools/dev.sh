@@ -31,9 +31,11 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
 }
 
+# With target names, builds just those (the run command needs the application and the
+# demo generator, not every test and benchmark).
 compile() {
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$build" -j "$(nproc)"
+    cmake --build "$build" -j "$(nproc)" ${1:+--target "$@"}
 }
 
 # Any report of a sanitizer fails the test that caused it.
@@ -77,7 +79,7 @@ offer_demo() {
 case "${1:-}" in
 run)
     install_missing
-    compile
+    compile lurm lurm-generate
     data_dir=${2:-./data}
     mkdir -p "$data_dir"
     offer_demo "$data_dir"
