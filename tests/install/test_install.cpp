@@ -110,6 +110,7 @@ TEST_F(InstallTree, ManualPagesFormatWithoutWarnings) {
         for (const char* section : {"SYNOPSIS", "OPTIONS", "EXIT STATUS"})
             EXPECT_TRUE(r.out.contains(QString::fromLatin1(section))) << section;
         EXPECT_TRUE(r.out.contains(QStringLiteral("--version")));
+        EXPECT_TRUE(r.out.contains(QStringLiteral("lurm ") + version)) << "names this version";
     }
 }
 
@@ -158,9 +159,13 @@ TEST_F(InstallTree, MetainfoPassesItsValidatorAndNamesThisRelease) {
         text.contains(QStringLiteral("<launchable type=\"desktop-id\">%1.desktop<").arg(appId)));
 }
 
-TEST_F(InstallTree, CopyrightAndChangelogAreInTheDocumentFolder) {
+TEST_F(InstallTree, CopyrightAndChangelogOfThisVersionAreInTheDocumentFolder) {
     EXPECT_TRUE(QFileInfo::exists(installed(QStringLiteral("share/doc/lurm/copyright"))));
-    EXPECT_TRUE(QFileInfo::exists(installed(QStringLiteral("share/doc/lurm/changelog.gz"))));
+    const Result changelog =
+        run(QStringLiteral("gzip"),
+            {QStringLiteral("-dc"), installed(QStringLiteral("share/doc/lurm/changelog.gz"))});
+    EXPECT_TRUE(changelog.out.startsWith(QStringLiteral("lurm (%1) ").arg(version)))
+        << changelog.said();
 }
 
 // ---- the Debian package ----------------------------------------------------------
