@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the application icon, a round loaf with three cuts, into lurm.png.
+"""Draws the application icon, a round loaf with three cuts: lurm.png (64 x 64, the
+windows' icon) and the sizes of the desktop's icon theme, icons/lurm-<size>.png.
 
 Pure Python (zlib only), so it runs anywhere: python3 make_icon.py
 """
@@ -9,6 +10,7 @@ import struct
 import zlib
 
 SIZE = 64
+THEME_SIZES = (16, 32, 48, 64, 128, 256)
 CRUST = (150, 82, 30)
 CRUST_LIGHT = (205, 135, 60)
 CUT = (245, 215, 150)
@@ -52,10 +54,32 @@ def png(width, height, rows):
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
+def sampled(x, y, size):
+    """RGBA of pixel (x, y) of a size x size icon. Smaller icons average 4 x 4 samples so
+    that the thin cuts still show; larger ones draw the same loaf finer."""
+    n = 4 if size < SIZE else 1
+    scale = SIZE / size
+    samples = [pixel((x + (i + 0.5) / n) * scale, (y + (j + 0.5) / n) * scale)
+               for i in range(n) for j in range(n)]
+    alpha = sum(p[3] for p in samples)
+    if alpha == 0:
+        return (0, 0, 0, 0)
+    colour = tuple(int(round(sum(p[k] * p[3] for p in samples) / alpha)) for k in range(3))
+    return colour + (int(round(alpha / len(samples))),)
+
+
+def write(path, size):
+    rows = [[sampled(x, y, size) for x in range(size)] for y in range(size)]
+    with open(path, "wb") as out:
+        out.write(png(size, size, rows))
+
+
 def main():
-    rows = [[pixel(x + 0.5, y + 0.5) for x in range(SIZE)] for y in range(SIZE)]
-    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "lurm.png"), "wb") as out:
-        out.write(png(SIZE, SIZE, rows))
+    here = os.path.dirname(os.path.abspath(__file__))
+    write(os.path.join(here, "lurm.png"), SIZE)
+    os.makedirs(os.path.join(here, "icons"), exist_ok=True)
+    for size in THEME_SIZES:
+        write(os.path.join(here, "icons", "lurm-%d.png" % size), size)
 
 
 if __name__ == "__main__":

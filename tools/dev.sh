@@ -14,9 +14,12 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qcoro-qt6-dev libsqlite3
           libgtest-dev fonts-liberation2 poppler-utils util-linux
           xvfb xauth libgl-dev sqlite3)
 # The printing tests start a CUPS scheduler of their own with a PDF and a generic queue;
-# the PostgreSQL tests a server of their own; clang builds the fuzz targets.
+# the PostgreSQL tests a server of their own; clang builds the fuzz targets; the install
+# tests validate the desktop entry, metainfo and manual pages, and build the Debian package
+# and check it with lintian.
 if [ "${1:-}" = test ]; then
-    packages+=(cups printer-driver-cups-pdf postgresql clang libclang-rt-dev)
+    packages+=(cups printer-driver-cups-pdf postgresql clang libclang-rt-dev
+               desktop-file-utils appstream lintian dpkg-dev man-db)
 fi
 
 install_missing() {

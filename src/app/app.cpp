@@ -96,6 +96,8 @@ void useApplicationFont() {
 
 void prepareApplication() {
     QApplication::setApplicationName(QStringLiteral("lurm"));
+    // The installed desktop entry, by which the desktop finds the windows' icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.lurm.Bakery"));
     useApplicationFont();
     QApplication::setWindowIcon(QIcon(frameIcon()));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -4,6 +4,7 @@
 // bakery's records is refused. The password comes from the server's own means (a
 // .pgpass file, peer authentication); the address never holds one.
 
+#include "app/command_line.h"
 #include "data/database_address.h"
 #include "data/migration.h"
 #include "data/postgres/postgres_store.h"
@@ -19,9 +20,18 @@ using namespace lurm;
 
 namespace {
 
-int usage() {
-    QTextStream(stderr) << "usage: lurm-migrate DIR postgresql://user@host:port/database\n";
-    return 2;
+ProgramSyntax migrateSyntax() {
+    return {
+        .name = QStringLiteral("lurm-migrate"),
+        .synopsis = QStringLiteral("DIR postgresql://user@host:port/database"),
+        .description = QCoreApplication::translate(
+            "lurm-migrate",
+            "Copies every table of the data directory DIR into the empty database at the\n"
+            "address, in one transaction, and checks the record counts of each table.\n"
+            "A database that already holds the bakery's records is refused.\n"),
+        .fewestArguments = 2,
+        .mostArguments = 2,
+    };
 }
 
 int failed(const QString& what) {
@@ -40,10 +50,11 @@ bool holdsTableFiles(const QString& dir) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const CommandLine line = readCommandLine(migrateSyntax(), argc, argv);
+    if (line.exitCode)
+        return *line.exitCode;
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    if (args.size() != 2)
-        return usage();
+    const QStringList& args = line.arguments;
     const QString dir = args[0];
     QString why;
     const std::optional<DatabaseAddress> address = DatabaseAddress::parse(args[1], &why);

@@ -1,0 +1,106 @@
+#include "app/command_line.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+
+namespace lurm {
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("CommandLine", text);
+}
+
+// The options of the Qt platform that QApplication reads from the command line; the
+// session manager restarts a program with -session.
+const QStringList qtOptionsWithValue = {
+    QStringLiteral("-platform"),        QStringLiteral("-platformpluginpath"),
+    QStringLiteral("-platformtheme"),   QStringLiteral("-plugin"),
+    QStringLiteral("-qwindowgeometry"), QStringLiteral("-qwindowicon"),
+    QStringLiteral("-qwindowtitle"),    QStringLiteral("-session"),
+    QStringLiteral("-style"),           QStringLiteral("-stylesheet"),
+    QStringLiteral("-display"),
+};
+const QStringList qtOptionsAlone = {QStringLiteral("-reverse"), QStringLiteral("-widgetcount")};
+
+QString usageLine(const ProgramSyntax& syntax) {
+    return tr("usage: %1 [OPTION]... %2\n").arg(syntax.name, syntax.synopsis);
+}
+
+QString optionsText(const ProgramSyntax& syntax) {
+    QString text = tr("\nOptions:\n"
+                      "  -h, --help     show this help and exit\n"
+                      "      --version  show the version and exit\n");
+    if (syntax.takesQtOptions)
+        text += tr("The options of the Qt platform (-platform NAME, -style NAME, ...) are\n"
+                   "accepted too.\n");
+    return text;
+}
+
+int printed(std::FILE* file, const QString& text, int code) {
+    QTextStream(file) << text;
+    return code;
+}
+
+int mistake(const ProgramSyntax& syntax, const QString& what) {
+    return printed(stderr,
+                   QStringLiteral("%1: %2\n").arg(syntax.name, what) + usageLine(syntax) +
+                       tr("'%1 --help' tells more.\n").arg(syntax.name),
+                   2);
+}
+
+// How many words a Qt option at `word` takes (itself and its value), 0 when it is none.
+int qtOptionLength(const QString& word) {
+    if (qtOptionsAlone.contains(word))
+        return 1;
+    if (qtOptionsWithValue.contains(word))
+        return 2;
+    if (qtOptionsWithValue.contains(word.section(QLatin1Char('='), 0, 0)))
+        return 1;
+    return 0;
+}
+
+} // namespace
+
+QString projectVersion() {
+    return QStringLiteral(LURM_VERSION);
+}
+
+CommandLine readCommandLine(const ProgramSyntax& syntax, int argc, char** argv) {
+    CommandLine line;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString word = QString::fromLocal8Bit(argv[i]);
+        const bool option = !optionsEnded && word.startsWith(QLatin1Char('-')) && word.size() > 1;
+        if (!option) {
+            line.arguments << word;
+        } else if (word == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (word == QLatin1String("--help") || word == QLatin1String("-h")) {
+            line.exitCode =
+                printed(stdout, usageLine(syntax) + syntax.description + optionsText(syntax), 0);
+            return line;
+        } else if (word == QLatin1String("--version")) {
+            line.exitCode =
+                printed(stdout, QStringLiteral("%1 %2\n").arg(syntax.name, projectVersion()), 0);
+            return line;
+        } else if (const int length = syntax.takesQtOptions ? qtOptionLength(word) : 0) {
+            i += length - 1;
+        } else {
+            line.exitCode = mistake(syntax, tr("unknown option '%1'").arg(word));
+            return line;
+        }
+    }
+    if (line.arguments.size() < syntax.fewestArguments)
+        line.exitCode = mistake(syntax, tr("too few arguments"));
+    else if (line.arguments.size() > syntax.mostArguments)
+        line.exitCode = mistake(syntax, tr("too many arguments"));
+    return line;
+}
+
+int badArgument(const ProgramSyntax& syntax, const QString& what) {
+    return mistake(syntax, what);
+}
+
+} // namespace lurm
