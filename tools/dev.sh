@@ -97,7 +97,9 @@ test)
         export ASAN_OPTIONS=detect_leaks=1
         export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
         export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
-        QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 300 -E '[.]whole$'
+        # The package is built and installed once, by the plain run.
+        QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 300 \
+            -E '[.]whole$|^test_install[.]package'
         # Lost memory is told case by case above. A program run as a whole ends with what
         # its cases left for the end of the process (windows, and screens suspended waiting
         # for them), which is not lost memory; those runs are checked for all the rest.
