@@ -24,7 +24,7 @@ namespace lurm {
 namespace {
 
 // Records removed per slice: small enough that the window answers between slices.
-constexpr int removalSlice = 5000;
+int removalSlice = 5000;
 
 QString linesWord() {
     return QString::fromLatin1(tableDef(Table::Prais).word);
@@ -123,6 +123,10 @@ QCoro::Task<void> removeOldData(QPointer<LayoutWindow> window) {
 }
 
 } // namespace
+
+void setRemovalSlice(int records) {
+    removalSlice = std::max(1, records);
+}
 
 ListDescription removalList() {
     auto window = std::make_shared<QPointer<LayoutWindow>>();
