@@ -9,6 +9,15 @@
 
 namespace lurm::orders {
 
+namespace {
+
+StoreError notBegun() {
+    return {
+        Err::Transaction, QStringLiteral("Transaction Error: the removal has not begun"), 0, {}};
+}
+
+} // namespace
+
 Removal::Removal(std::int64_t lastDay) : m_lastDay(lastDay) {
     const std::int64_t* day = &m_lastDay;
     m_variables.insert(QStringLiteral("lastday"), [day] { return QVariant(qlonglong(*day)); });
@@ -35,10 +44,7 @@ StoreError Removal::begin() {
 
 StoreError Removal::step(int slice) {
     if (!m_transaction)
-        return {Err::Transaction,
-                QStringLiteral("Transaction Error: the removal has not begun"),
-                0,
-                {}};
+        return notBegun();
     std::int64_t removed = 0;
     if (StoreError e = m_transaction->removeSome(Table::Prais, m_lines, slice, removed); e.failed())
         return e;
@@ -55,10 +61,7 @@ StoreError Removal::step(int slice) {
 
 StoreError Removal::commit() {
     if (!m_transaction)
-        return {Err::Transaction,
-                QStringLiteral("Transaction Error: the removal has not begun"),
-                0,
-                {}};
+        return notBegun();
     StoreError e = m_transaction->commit();
     m_transaction.reset();
     return e;

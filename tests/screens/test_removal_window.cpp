@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QPushButton>
+#include <cstdlib>
 
 using namespace lurm;
 using namespace lurm::test;
@@ -23,7 +24,23 @@ namespace {
 constexpr int oneDateEntry = 2, oneDateEnter = 5; // LURM041
 const QDate day(2026, 12, 18);
 
+// The "Halt" box ends the process with code 0, which would pass for success: an ending
+// while a case runs, its windows closing included, ends the program with 1 instead.
+bool caseRunning = false;
+void failIfEndedInACase() {
+    if (caseRunning)
+        std::_Exit(1);
+}
+struct EndingFails {
+    EndingFails() {
+        static const bool registered = std::atexit(failIfEndedInACase) == 0;
+        caseRunning = registered;
+    }
+    ~EndingFails() { caseRunning = false; }
+};
+
 struct RemovalWindowTest : ::testing::Test {
+    EndingFails endingFails; // first, so that it goes last
     WorkDir dir;
     Frame frame;
 
