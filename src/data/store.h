@@ -69,6 +69,20 @@ public:
     virtual void setFilter(Filter filter) = 0;
 };
 
+// A long removal on a connection of its own, beside the store's (see Store::beginApart):
+// one transaction over a few tables that either commits whole or leaves nothing removed.
+// Going away uncommitted rolls it back.
+class ApartRemoval {
+public:
+    virtual ~ApartRemoval() = default;
+    // As Store::removeSome, inside this transaction.
+    virtual StoreError removeSome(Table t, const Filter& filter, int limit,
+                                  std::int64_t& removed) = 0;
+    // Commits: no error, or the error after which it has been rolled back.
+    virtual StoreError commit() = 0;
+    virtual StoreError rollback() = 0;
+};
+
 class Store {
 public:
     virtual ~Store() = default;
@@ -115,6 +129,17 @@ public:
     virtual StoreError commit() = 0;
     virtual StoreError rollback() = 0;
     virtual bool inTransaction() const = 0;
+
+    // Begins a removal over open tables in a transaction on a connection of its own, so
+    // that it can stay open across many turns of the event loop while the other windows
+    // of this process go on as they would beside another station: they read what is
+    // committed, open and close tables, and none of their writes joins the removal (or
+    // is undone by its rollback). The wait and the codes are those of begin(). While it
+    // lasts, the store refuses at once, with 32 and a text naming `holder`, the writes
+    // and transactions of this process on its tables: waiting for a lock this process
+    // holds itself would only stop the removal too.
+    virtual StoreError beginApart(std::span<const Table> tables, int waitMs,
+                                  const QString& holder, std::unique_ptr<ApartRemoval>& out) = 0;
 
     // Writes. add() stores `rec` as a new record and gives it its identity. put()
     // writes `rec` over the record it was read from and takes the new version: 89 when

@@ -4,9 +4,19 @@
 #include "data/store.h"
 #include "data/store_error.h"
 
+#include <array>
 #include <tuple>
 
 namespace lurm::orders {
+
+namespace {
+
+StoreError notBegun() {
+    return {
+        Err::Transaction, QStringLiteral("Transaction Error: the removal has not begun"), 0, {}};
+}
+
+} // namespace
 
 Removal::Removal(std::int64_t lastDay) : m_lastDay(lastDay) {
     const std::int64_t* day = &m_lastDay;
@@ -27,18 +37,22 @@ StoreError Removal::count(RemovalCount& out) {
 StoreError Removal::begin() {
     m_removed = {};
     m_done = false;
-    return Store::instance().begin({Table::Nezaj, Table::Prais}, transactionWaitMs);
+    constexpr std::array tables{Table::Nezaj, Table::Prais};
+    return Store::instance().beginApart(tables, transactionWaitMs, QString::fromLatin1(holderName),
+                                        m_transaction);
 }
 
 StoreError Removal::step(int slice) {
-    Store& store = Store::instance();
+    if (!m_transaction)
+        return notBegun();
     std::int64_t removed = 0;
-    if (StoreError e = store.removeSome(Table::Prais, m_lines, slice, removed); e.failed())
+    if (StoreError e = m_transaction->removeSome(Table::Prais, m_lines, slice, removed); e.failed())
         return e;
     m_removed.lines += removed;
     if (removed == slice)
         return {};
-    if (StoreError e = store.removeSome(Table::Nezaj, m_orders, slice, removed); e.failed())
+    if (StoreError e = m_transaction->removeSome(Table::Nezaj, m_orders, slice, removed);
+        e.failed())
         return e;
     m_removed.orders += removed;
     m_done = removed < slice;
@@ -46,14 +60,20 @@ StoreError Removal::step(int slice) {
 }
 
 StoreError Removal::commit() {
-    return Store::instance().commit();
+    if (!m_transaction)
+        return notBegun();
+    StoreError e = m_transaction->commit();
+    m_transaction.reset();
+    return e;
 }
 
 void Removal::rollback() {
-    // Called after a failure that is shown; the rollback undoes the removal whatever it
-    // reports.
-    if (Store::instance().inTransaction())
-        std::ignore = Store::instance().rollback();
+    // Called after a failure that is shown, or on a cancel; the rollback undoes the
+    // removal whatever it reports.
+    if (m_transaction)
+        std::ignore = m_transaction->rollback();
+    m_transaction.reset();
+    m_removed = {};
 }
 
 } // namespace lurm::orders

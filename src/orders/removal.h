@@ -1,13 +1,17 @@
 #pragma once
 // The removal of old data: every order and every order line dated on or before a day,
-// all in one transaction, so that a failure or a crash part-way removes nothing and
-// never leaves an order without its lines or lines without their order. The removal
+// all in one transaction, so that a failure, a cancel or a crash part-way removes nothing
+// and never leaves an order without its lines or lines without their order. The removal
 // goes a slice at a time, so that the window that runs it can show its progress and
-// stay responsive between slices.
+// stay responsive between slices. Its transaction is on a connection of its own: the
+// other windows go on meanwhile, reading what is committed, and what they would write to
+// the orders and their lines is refused at once, naming the removal, until it ends.
 
 #include "data/filter.h"
+#include "data/store.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace lurm::orders {
 
@@ -18,6 +22,9 @@ struct RemovalCount {
 
 class Removal {
 public:
+    // How the store's refusals name the removal to the other windows.
+    static constexpr const char* holderName = "The Removal Of Old Data";
+
     // Everything dated on or before `lastDay`. NEZAJ and PRAIS must be open.
     explicit Removal(std::int64_t lastDay);
     Removal(const Removal&) = delete;
@@ -37,6 +44,7 @@ public:
     const RemovalCount& removed() const { return m_removed; }
     // Commits: no error, or the error (the store has rolled back; nothing was removed).
     StoreError commit();
+    // Undoes everything removed so far: nothing is removed.
     void rollback();
 
 private:
@@ -46,6 +54,7 @@ private:
     Filter m_lines;
     RemovalCount m_removed;
     bool m_done = false;
+    std::unique_ptr<ApartRemoval> m_transaction;
 };
 
 } // namespace lurm::orders

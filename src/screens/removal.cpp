@@ -24,7 +24,7 @@ namespace lurm {
 namespace {
 
 // Records removed per slice: small enough that the window answers between slices.
-constexpr int removalSlice = 5000;
+int removalSlice = 5000;
 
 QString linesWord() {
     return QString::fromLatin1(tableDef(Table::Prais).word);
@@ -46,33 +46,43 @@ QString question(const orders::RemovalCount& count, std::int64_t lastDay) {
         .arg(QDate::fromJulianDay(lastDay).toString(QStringLiteral("dd.MM.yy")));
 }
 
+// How a removal under its progress window ended.
+struct RemovalEnd {
+    StoreError error;       // the error after which nothing was removed
+    bool cancelled = false; // "Cancel", or the progress window closed: nothing was removed
+};
+
 // Removes everything up to the last day, a slice at a time under a progress window, in
-// one transaction. Completes with no error, or the error after which nothing was removed.
-QCoro::Task<StoreError> removeInSlices(orders::Removal& removal,
+// one transaction. "Cancel" (or closing the progress window) between two slices rolls
+// the whole removal back.
+QCoro::Task<RemovalEnd> removeInSlices(orders::Removal& removal,
                                        const orders::RemovalCount& total) {
     if (StoreError e = removal.begin(); e.failed())
-        co_return e;
+        co_return RemovalEnd{e};
     QPointer<ProgressWindow> progress = new ProgressWindow;
     openChild(progress);
     progress->setWindowTitle(QStringLiteral("Удаление старых данных"));
     QObject context;
     const std::int64_t all = std::max<std::int64_t>(1, total.orders + total.lines);
-    StoreError code;
+    RemovalEnd end;
     while (!removal.done()) {
-        if ((code = removal.step(removalSlice)).failed())
+        if (!progress || progress->cancelRequested()) {
+            end.cancelled = true;
             break;
-        if (progress)
-            progress->showPercent(
-                int(100 * (removal.removed().orders + removal.removed().lines) / all));
+        }
+        if ((end.error = removal.step(removalSlice)).failed())
+            break;
+        progress->showPercent(
+            int(100 * (removal.removed().orders + removal.removed().lines) / all));
         co_await NextTurn{&context};
     }
     if (progress)
         outerWindow(progress)->close();
-    if (code == Err::None)
-        code = removal.commit();
-    if (code.failed())
+    if (!end.cancelled && end.error == Err::None)
+        end.error = removal.commit();
+    if (end.cancelled || end.error.failed())
         removal.rollback();
-    co_return code;
+    co_return end;
 }
 
 QCoro::Task<void> removeOldData(QPointer<LayoutWindow> window) {
@@ -92,9 +102,16 @@ QCoro::Task<void> removeOldData(QPointer<LayoutWindow> window) {
         co_await ask(QStringLiteral("Удаление старых данных"), question(total, *lastDay));
     if (answer != Button::Yes)
         co_return;
-    QCoro::Task<StoreError> removing = removeInSlices(removal, total);
-    if (const StoreError removed = co_await removing; removed.failed()) {
-        co_await warn(Warning::DeleteError, removed, linesWord());
+    QCoro::Task<RemovalEnd> removing = removeInSlices(removal, total);
+    const RemovalEnd end = co_await removing;
+    if (end.cancelled) {
+        QCoro::Task<void> told = tell(QStringLiteral("Удаление старых данных"),
+                                      QStringLiteral("Удаление отменено: ничего не удалено."));
+        co_await told;
+        co_return;
+    }
+    if (end.error.failed()) {
+        co_await warn(Warning::DeleteError, end.error, linesWord());
         co_return;
     }
     co_await tell(QStringLiteral("Удаление старых данных"),
@@ -106,6 +123,10 @@ QCoro::Task<void> removeOldData(QPointer<LayoutWindow> window) {
 }
 
 } // namespace
+
+void setRemovalSlice(int records) {
+    removalSlice = std::max(1, records);
+}
 
 ListDescription removalList() {
     auto window = std::make_shared<QPointer<LayoutWindow>>();

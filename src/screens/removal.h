@@ -10,6 +10,9 @@
 namespace lurm {
 
 ListDescription removalList();
+// Records removed per turn of the event loop (5000): tests take fewer, so that a removal
+// of a few thousand records runs long enough to work in other windows meanwhile.
+void setRemovalSlice(int records);
 QCoro::Task<void> removalScreen();
 
 } // namespace lurm

@@ -195,3 +195,49 @@ TEST(Removal, AKilledRemovalLeavesOrdersAndLinesAgreeing) {
     EXPECT_EQ(c.orders.size(), std::size_t(days - 20));
     EXPECT_EQ(c.orders.begin()->first, lastDay + 1);
 }
+
+// While a removal runs, the rest of the process goes on as beside another station: it
+// opens further tables, reads what is committed and writes other tables; what it would
+// write to the orders or their lines is refused at once, naming the removal. A rollback
+// undoes the removal alone, and nothing the other windows wrote meanwhile.
+TEST(Removal, OtherWorkGoesOnBesideARunningRemovalWhoseRollbackUndoesItAlone) {
+    WorkDir dir;
+    seedOrders(3, 4, 5);
+    const Contents before = contents(5);
+    TableUse tables({Table::Nezaj, Table::Prais});
+    QCoro::waitFor(tables.open());
+    orders::Removal removal(firstDay + 2);
+    ASSERT_EQ(removal.begin(), 0);
+    ASSERT_EQ(removal.step(10), 0);
+    ASSERT_EQ(removal.removed().lines, 10);
+
+    FakePresenter presenter; // a failed open would end the application through it
+    TableUse shops({Table::Magazin});
+    QCoro::waitFor(shops.open());
+    EXPECT_TRUE(presenter.halts.isEmpty());
+    ASSERT_TRUE(shops.isOpen());
+    Record shop(Table::Magazin);
+    shop.setText(MAG::MAGAZIN, QStringLiteral("Ромашка"));
+    EXPECT_EQ(store().add(shop), 0);
+    std::int64_t lines = 0;
+    ASSERT_EQ(store().count(Table::Prais, {}, lines), 0);
+    EXPECT_EQ(lines, 60); // what is committed
+
+    Record order(Table::Nezaj);
+    order.setText(NEZ::MAGAZIN, QStringLiteral("Ромашка"));
+    order.setNumber(NEZ::DATA, firstDay + 5);
+    for (const StoreError& refused :
+         {store().begin({Table::Nezaj, Table::Prais}, 2000), store().add(order)}) {
+        EXPECT_EQ(refused.code, Err::Locked);
+        EXPECT_TRUE(refused.text.contains(QLatin1String("Removal Of Old Data")))
+            << qPrintable(refused.text);
+    }
+
+    removal.rollback();
+    EXPECT_EQ(store().records(Table::Magazin), 1);
+    const Contents after = contents(5);
+    EXPECT_TRUE(after.whole);
+    EXPECT_EQ(after.orders, before.orders);
+    EXPECT_EQ(after.lines, before.lines);
+    EXPECT_EQ(store().add(order), 0); // the tables are free again
+}

@@ -1,11 +1,20 @@
 // The removal window over real table files: both lists, the line count, and the
 // removal that only "Ввод" and "Да" start.
 
+#include "../reports/report_fixtures.h"
+#include "engine/list_engine.h"
 #include "layouts/removal_window.h"
+#include "reports/delivery_note.h"
+#include "reports/progress_window.h"
+#include "reports/report_run.h"
 #include "screen_fixtures.h"
 #include "screens/removal.h"
+#include "screens/shops.h"
+#include "shell/settings.h"
 
 #include <QDate>
+#include <QPushButton>
+#include <cstdlib>
 
 using namespace lurm;
 using namespace lurm::test;
@@ -15,7 +24,23 @@ namespace {
 constexpr int oneDateEntry = 2, oneDateEnter = 5; // LURM041
 const QDate day(2026, 12, 18);
 
+// The "Halt" box ends the process with code 0, which would pass for success: an ending
+// while a case runs, its windows closing included, ends the program with 1 instead.
+bool caseRunning = false;
+void failIfEndedInACase() {
+    if (caseRunning)
+        std::_Exit(1);
+}
+struct EndingFails {
+    EndingFails() {
+        static const bool registered = std::atexit(failIfEndedInACase) == 0;
+        caseRunning = registered;
+    }
+    ~EndingFails() { caseRunning = false; }
+};
+
 struct RemovalWindowTest : ::testing::Test {
+    EndingFails endingFails; // first, so that it goes last
     WorkDir dir;
     Frame frame;
 
@@ -36,6 +61,8 @@ struct RemovalWindowTest : ::testing::Test {
             }
     }
 
+    ~RemovalWindowTest() override { setRemovalSlice(5000); } // as the application has it
+
     LayoutWindow* open() {
         startScreen(removalScreen);
         return waitForWindow(QStringLiteral("LURM049"));
@@ -53,6 +80,49 @@ struct RemovalWindowTest : ::testing::Test {
         else
             outerWindow(dialog)->close();
         waitForClosed(QStringLiteral("LURM041"));
+    }
+
+    // `shops` orders of `perOrder` lines on each of the `days` days before the day before
+    // `day`, in one transaction: the large table a removal up to the day before takes.
+    static void seedOldOrders(int shops, int days, int perOrder) {
+        TableUse tables({Table::Nezaj, Table::Prais});
+        QCoro::waitFor(tables.open());
+        Store& store = Store::instance();
+        ASSERT_EQ(store.begin({Table::Nezaj, Table::Prais}, 10000), 0);
+        for (int d = 2; d < days + 2; ++d)
+            for (int shop = 0; shop < shops; ++shop) {
+                const QString name = QStringLiteral("Магазин %1").arg(shop);
+                Record order(Table::Nezaj);
+                order.setText(NEZ::MAGAZIN, name);
+                order.setNumber(NEZ::DATA, day.addDays(-d).toJulianDay());
+                ASSERT_EQ(store.add(order), 0);
+                for (int p = 0; p < perOrder; ++p) {
+                    Record line(Table::Prais);
+                    line.setText(PRA::MAGAZIN, name);
+                    line.setNumber(PRA::DATA, day.addDays(-d).toJulianDay());
+                    line.setText(PRA::LURM, QStringLiteral("Изделие %1").arg(p));
+                    ASSERT_EQ(store.add(line), 0);
+                }
+            }
+        ASSERT_EQ(store.commit(), 0);
+    }
+
+    // The progress window of the running removal, or nullptr.
+    static ProgressWindow* progressWindow() {
+        for (QMdiSubWindow* sub : mdiArea()->subWindowList())
+            if (auto* p = qobject_cast<ProgressWindow*>(sub->widget()); p && sub->isVisible())
+                return p;
+        return nullptr;
+    }
+
+    // Waits until the removal has removed something and shows it.
+    static ProgressWindow* waitForProgress() {
+        ProgressWindow* progress = nullptr;
+        eventually([&] {
+            progress = progressWindow();
+            return progress && progress->percentShown() > 0;
+        });
+        return progress;
     }
 
     static QStringList rowsOf(LayoutWindow* w, int list) {
@@ -108,4 +178,76 @@ TEST_F(RemovalWindowTest, RemovesEveryOrderAndLineUpToTheDayAndReports) {
         EXPECT_EQ(r.number(NEZ::DATA), day.toJulianDay()) << qPrintable(r.text(NEZ::MAGAZIN));
     EXPECT_EQ(records(Table::Nezaj).size(), 3u);
     EXPECT_EQ(records(Table::Prais).size(), 6u);
+}
+
+// "Cancel" part-way rolls the whole removal back, says so, and leaves the window open.
+TEST_F(RemovalWindowTest, CancelInTheProgressWindowRemovesNothingAndSaysSo) {
+    seedOldOrders(40, 10, 25); // 10,000 lines
+    setRemovalSlice(100);      // a hundred turns of the event loop
+    const std::size_t orders = records(Table::Nezaj).size();
+    const std::size_t lines = records(Table::Prais).size();
+    LayoutWindow* w = open();
+    ASSERT_NE(w, nullptr);
+    scriptAnswer(Button::Yes);
+    scriptAnswer(Button::Ok);
+    askRemoval(w, day);
+    ProgressWindow* progress = waitForProgress();
+    ASSERT_NE(progress, nullptr);
+    ASSERT_LT(progress->percentShown(), 100);
+    QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(eventually([] { return shownBoxes().size() == 2; }));
+    EXPECT_EQ(shownBoxes().back().text, qs("Удаление отменено: ничего не удалено."));
+    EXPECT_EQ(progressWindow(), nullptr);
+    EXPECT_NE(openWindow(QStringLiteral("LURM049")), nullptr);
+    EXPECT_EQ(records(Table::Nezaj).size(), orders);
+    EXPECT_EQ(records(Table::Prais).size(), lines);
+}
+
+// While a removal runs, a list, its pick list and form, and a document over the order
+// lines work as ever, without a message; the removal then ends and takes only its own.
+TEST_F(RemovalWindowTest, AFormAPickListAndADocumentWorkWhileARemovalRuns) {
+    seedOldOrders(40, 10, 25);
+    seed(Table::Region, [](Record& r) { r.setText(REG::REGION, qs("Центр")); });
+    setRemovalSlice(50); // two hundred turns of the event loop
+    LayoutWindow* w = open();
+    ASSERT_NE(w, nullptr);
+    scriptAnswer(Button::Yes);
+    askRemoval(w, day.addDays(-1));
+    ASSERT_NE(waitForProgress(), nullptr);
+
+    auto shops = runList(shopsList());
+    LayoutWindow* list = waitForWindow(QStringLiteral("LURM012"));
+    ASSERT_NE(list, nullptr);
+    click(list, 3); // "Добавить"
+    LayoutWindow* pick = waitForWindow(QStringLiteral("LURM033"));
+    ASSERT_NE(pick, nullptr);
+    QTest::keyClick(pick->control(1), Qt::Key_Return); // the one region
+    LayoutWindow* form = waitForWindow(QStringLiteral("LURM013"));
+    ASSERT_NE(form, nullptr);
+    typeInto(form, 5, qs("Ромашка"));
+    click(form, 25);
+    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM013")));
+
+    Parameters window;
+    window.data = day.toJulianDay();
+    window.mag = qs("Заря");
+    window.nomer = QStringLiteral("0042");
+    PreviewSeen seen;
+    ReportJob job =
+        deliveryNoteJob(ShopScope::OneShop, reports::ReportInput{window}, defaultSupplier());
+    job.preview = recordingPreview(seen);
+    QCoro::Task<int> note = runReport(std::move(job));
+    ASSERT_TRUE(eventually([&] { return seen.calls == 1; }));
+    EXPECT_EQ(seen.pages, 1);
+
+    ASSERT_NE(progressWindow(), nullptr) << "the removal ended before the other windows were done";
+    EXPECT_EQ(shownBoxes().size(), 1u); // the question alone
+    scriptAnswer(Button::Ok);
+    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM049")));
+    EXPECT_EQ(shownBoxes().back().text, qs("Удалено 403 заявок и 10006 строк заявок."));
+    EXPECT_EQ(texts(Table::Magazin, MAG::MAGAZIN), QStringList{qs("Ромашка")});
+    EXPECT_EQ(records(Table::Nezaj).size(), 3u);
+    EXPECT_EQ(records(Table::Prais).size(), 6u);
+    click(list, lastControl(list));
+    QCoro::waitFor(shops);
 }

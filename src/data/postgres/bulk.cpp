@@ -9,6 +9,14 @@ namespace lurm {
 
 using namespace pg;
 
+QString pg::removeSliceSql(Table t, const SqlFilter& f, int limit, Params& p) {
+    const QString slice = p.add(std::int64_t(std::max(0, limit)));
+    // The rows are chosen by position, in stored order, a slice at a time.
+    return QStringLiteral("DELETE FROM ") + storage::tableName(t) +
+           QStringLiteral(" WHERE id IN (SELECT id FROM ") + storage::tableName(t) + f.where() +
+           QStringLiteral(" ORDER BY id LIMIT ") + slice + QStringLiteral("::bigint)");
+}
+
 StoreError PostgresStore::count(Table t, const Filter& filter, std::int64_t& out) {
     out = 0;
     if (!isOpen(t))
@@ -28,17 +36,12 @@ StoreError PostgresStore::removeSome(Table t, const Filter& filter, int limit,
     removed = 0;
     if (!isOpen(t))
         return notOpen(t);
+    if (StoreError held = d->s->held.refusal(t))
+        return held;
     const SqlFilter f = writeSql(filter, t);
     Params p = f.values();
-    const QString slice = p.add(std::int64_t(std::max(0, limit)));
-    // The rows are chosen by position, in stored order, a slice at a time.
     Result r;
-    if (StoreError e =
-            d->s->run(QStringLiteral("DELETE FROM ") + storage::tableName(t) +
-                          QStringLiteral(" WHERE id IN (SELECT id FROM ") + storage::tableName(t) +
-                          f.where() + QStringLiteral(" ORDER BY id LIMIT ") + slice +
-                          QStringLiteral("::bigint)"),
-                      p, &r))
+    if (StoreError e = d->s->run(removeSliceSql(t, f, limit, p), p, &r))
         return d->filterError(e, f);
     removed = r.changed();
     if (removed > 0)

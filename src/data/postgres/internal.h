@@ -3,6 +3,7 @@
 // filters share: the state of one station's connection and the SQL written from a
 // filter. Nothing outside src/data/postgres/ includes this header.
 
+#include "data/held_tables.h"
 #include "data/postgres/connection.h"
 #include "data/postgres/postgres_store.h"
 #include "data/store.h"
@@ -35,6 +36,10 @@ struct SqlFilter {
 // The filter's tree as SQL (filter_sql.cpp); an empty filter gives an empty condition.
 SqlFilter writeSql(const Filter& filter, Table table);
 
+// The statement that removes at most `limit` rows of `t` that `f` selects, the first in
+// stored order; its parameters are `f`'s values, then the limit added to `p`.
+QString removeSliceSql(Table t, const SqlFilter& f, int limit, Params& p);
+
 // The name of the channel every station announces its commits on.
 inline constexpr const char* changesChannel = "lurm_changes";
 
@@ -54,6 +59,10 @@ struct TableState {
 // its views (a view outliving the store answers 91).
 struct Session : std::enable_shared_from_this<Session> {
     Connection conn;
+    // How the connection was made: a removal on a connection of its own makes another.
+    std::vector<std::pair<const char*, QByteArray>> address;
+    // The tables that such a removal holds.
+    HeldTables held;
     std::array<TableState, tableCount> tables;
     bool inTransaction = false;
     std::set<Table> changedInTransaction;
@@ -132,6 +141,11 @@ struct PostgresStore::Impl {
         return e;
     }
 };
+
+// A removal on a connection of its own beside the session's (apart_removal.cpp).
+StoreError beginApartRemoval(const std::shared_ptr<pg::Session>& session,
+                             std::span<const Table> tables, int waitMs, const QString& holder,
+                             std::unique_ptr<ApartRemoval>& out);
 
 // A view of a PostgresStore (cursor.cpp).
 std::unique_ptr<Cursor> makePostgresCursor(std::weak_ptr<pg::Session> session, Table t, int key,

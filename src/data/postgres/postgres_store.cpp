@@ -139,10 +139,11 @@ std::unique_ptr<PostgresStore> PostgresStore::connect(const DatabaseAddress& add
     auto impl = std::make_unique<Impl>();
     impl->s = std::make_shared<Session>();
     Session& s = *impl->s;
-    error = s.conn.open({{"host", address.host.toUtf8()},
-                         {"port", QByteArray::number(address.port)},
-                         {"dbname", address.database.toUtf8()},
-                         {"user", address.user.toUtf8()}});
+    s.address = {{"host", address.host.toUtf8()},
+                 {"port", QByteArray::number(address.port)},
+                 {"dbname", address.database.toUtf8()},
+                 {"user", address.user.toUtf8()}};
+    error = s.conn.open(s.address);
     if (error)
         return nullptr;
     error = s.setUp();
@@ -251,6 +252,8 @@ StoreError PostgresStore::begin(std::span<const Table> tables, int waitMs) {
     for (Table t : order)
         if (!isOpen(t))
             return notOpen(t);
+    if (StoreError held = s.held.refusal(order))
+        return held;
     if (StoreError e = s.run(QStringLiteral("BEGIN")))
         return e;
     // Just these tables, always in the same order, so that two stations never wait for
@@ -313,6 +316,15 @@ bool PostgresStore::inTransaction() const {
     return d->s->inTransaction;
 }
 
+StoreError PostgresStore::beginApart(std::span<const Table> tables, int waitMs,
+                                     const QString& holder, std::unique_ptr<ApartRemoval>& out) {
+    out.reset();
+    for (Table t : tables)
+        if (!isOpen(t))
+            return notOpen(t);
+    return beginApartRemoval(d->s, tables, waitMs, holder, out);
+}
+
 namespace {
 
 StoreError valueError(const Record& rec) {
@@ -333,6 +345,8 @@ StoreError PostgresStore::add(Record& rec) {
     Session& s = *d->s;
     if (!isOpen(t))
         return notOpen(t);
+    if (StoreError held = s.held.refusal(t))
+        return held;
     if (StoreError e = valueError(rec))
         return e;
     Params p;
@@ -360,6 +374,8 @@ StoreError PostgresStore::put(Record& rec) {
     Session& s = *d->s;
     if (!isOpen(t))
         return notOpen(t);
+    if (StoreError held = s.held.refusal(t))
+        return held;
     if (rec.rowId() == 0)
         return recordNotFound();
     if (StoreError e = valueError(rec))
@@ -407,6 +423,8 @@ StoreError PostgresStore::remove(Record& rec) {
     Session& s = *d->s;
     if (!isOpen(t))
         return notOpen(t);
+    if (StoreError held = s.held.refusal(t))
+        return held;
     Params p;
     const QString id = p.add(rec.rowId());
     Result r;

@@ -61,24 +61,34 @@ std::int64_t SqliteTables::count(Table t, const SqlFilter& filter) {
     return n;
 }
 
-int SqliteTables::removeSome(Table t, const SqlFilter& filter, int limit, std::int64_t& removed) {
+int storage::removeSlice(sqlite3* db, Table t, const SqlFilter& filter, int limit,
+                         std::int64_t& removed) {
     removed = 0;
-    if (!isOpen(t))
-        return notOpen(t);
     Statement s;
     // The rows are chosen by position, in stored order, a slice at a time.
-    int rc = s.prepare(d->db, QStringLiteral("DELETE FROM %1 WHERE id IN (SELECT id FROM %1%2 "
-                                             "ORDER BY id LIMIT ?%3)")
-                                  .arg(qualifiedName(t), whereClause(filter))
-                                  .arg(filter.arguments.size() + 1));
+    int rc = s.prepare(db, QStringLiteral("DELETE FROM %1 WHERE id IN (SELECT id FROM %1%2 "
+                                          "ORDER BY id LIMIT ?%3)")
+                               .arg(qualifiedName(t), whereClause(filter))
+                               .arg(filter.arguments.size() + 1));
     if (rc != SQLITE_OK)
-        return reportSqlite(d->db, rc);
+        return rc;
     bindArguments(s, filter);
     s.bind(int(filter.arguments.size()) + 1, std::int64_t(limit));
     rc = s.step();
     if (rc != SQLITE_DONE)
+        return rc;
+    removed = sqlite3_changes64(db);
+    return SQLITE_OK;
+}
+
+int SqliteTables::removeSome(Table t, const SqlFilter& filter, int limit, std::int64_t& removed) {
+    removed = 0;
+    if (!isOpen(t))
+        return notOpen(t);
+    if (const StoreError held = d->held.refusal(t))
+        return report(held.code, held.text);
+    if (const int rc = removeSlice(d->db, t, filter, limit, removed); rc != SQLITE_OK)
         return reportSqlite(d->db, rc);
-    removed = sqlite3_changes64(d->db);
     TableState& state = d->state(t);
     ++state.changes; // views drop what they read ahead
     return reportOk();

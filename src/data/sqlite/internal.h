@@ -3,6 +3,7 @@
 // statements, the SQL layout of a table file, error mapping and the per-table state of
 // the one connection. Nothing outside src/data/sqlite/ includes this header.
 
+#include "data/held_tables.h"
 #include "data/store.h"
 #include "data/stored_layout.h"
 
@@ -84,6 +85,10 @@ public:
     // -1 after reporting an error.
     std::int64_t count(Table t, const storage::SqlFilter& filter);
     int removeSome(Table t, const storage::SqlFilter& filter, int limit, std::int64_t& removed);
+    // A removal over open tables on a connection of its own (apart_removal.cpp): 0 and
+    // `out`, or the reported error of its beginning.
+    int beginApart(std::span<const Table> tables, int waitMs, const QString& holder,
+                   std::unique_ptr<ApartRemoval>& out);
     void setQuickScan(Table t, bool on);
     int sumBy(Table t, const storage::SqlFilter& filter, int groupField, int sumField,
               std::vector<GroupSum>& out, std::int64_t& records, bool folded);
@@ -196,6 +201,13 @@ int reportOk();
 
 // Runs one or more statements that return no rows of interest.
 int exec(sqlite3* db, const QString& sql);
+// The error a code stands for: the last error's text with it.
+StoreError outcome(int code);
+// The URI by which a file is opened or attached, "file:...?mode=rw".
+QString uriOf(const QString& path, const char* mode);
+// Removes at most `limit` rows of `t` that `filter` selects, the first in stored order, on
+// the connection `db` (which has the table attached): the SQLite result code.
+int removeSlice(sqlite3* db, Table t, const SqlFilter& filter, int limit, std::int64_t& removed);
 
 // Turns an SQLite result into the store's error code and text (and for file-system
 // failures the errno code and text) and returns the code.
@@ -336,6 +348,8 @@ struct SqliteTables::Impl {
     bool inTransaction = false;
     std::set<storage::ViewHook*> views;
     bool countingRows = false;
+    // The tables that a removal on a connection of its own holds.
+    HeldTables held;
     storage::Statement beginRead;
     storage::Statement endRead;
 

@@ -8,16 +8,9 @@
 
 namespace lurm {
 
-namespace {
+using storage::outcome;
 
-StoreError outcome(int code) {
-    if (code == Err::None)
-        return {};
-    StoreError e = storage::lastError();
-    if (e.code != code) // a code passed on without its text
-        e = StoreError{code, {}, 0, {}};
-    return e;
-}
+namespace {
 
 // The filter's SQL is written once, when the cursor gets it.
 class SqliteCursor final : public Cursor {
@@ -134,6 +127,10 @@ StoreError SqliteStore::count(Table t, const Filter& filter, std::int64_t& out) 
 StoreError SqliteStore::removeSome(Table t, const Filter& filter, int limit,
                                    std::int64_t& removed) {
     return outcome(tables().removeSome(t, storage::writeSql(filter, t), limit, removed));
+}
+StoreError SqliteStore::beginApart(std::span<const Table> list, int waitMs, const QString& holder,
+                                   std::unique_ptr<ApartRemoval>& out) {
+    return outcome(tables().beginApart(list, waitMs, holder, out));
 }
 void SqliteStore::setQuickScan(Table t, bool on) {
     tables().setQuickScan(t, on);

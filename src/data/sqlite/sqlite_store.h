@@ -32,6 +32,8 @@ public:
     StoreError commit() override;
     StoreError rollback() override;
     bool inTransaction() const override;
+    StoreError beginApart(std::span<const Table> tables, int waitMs, const QString& holder,
+                          std::unique_ptr<ApartRemoval>& out) override;
     StoreError add(Record& rec) override;
     StoreError put(Record& rec) override;
     StoreError remove(Record& rec) override;

@@ -35,12 +35,6 @@ constexpr int analysisRows = 1000;
 // million order lines does not spill its index pages to disk again and again.
 constexpr int cacheKiB = 65536;
 
-QString uriOf(const QString& path, const char* mode) {
-    QUrl url = QUrl::fromLocalFile(path);
-    url.setQuery(QStringLiteral("mode=") + QLatin1String(mode));
-    return QString::fromUtf8(url.toEncoded());
-}
-
 QString placeholders(int n) {
     QStringList marks;
     for (int i = 0; i < n; ++i)
@@ -237,6 +231,12 @@ int addAuxiliaryIndexes(const QString& path, Table t) {
 }
 
 } // namespace
+
+QString storage::uriOf(const QString& path, const char* mode) {
+    QUrl url = QUrl::fromLocalFile(path);
+    url.setQuery(QStringLiteral("mode=") + QLatin1String(mode));
+    return QString::fromUtf8(url.toEncoded());
+}
 
 // --- connection ---------------------------------------------------------------------
 
@@ -677,6 +677,8 @@ int SqliteTables::begin(std::span<const Table> tables, int waitMs) {
     for (Table t : order)
         if (!isOpen(t))
             return reportNotOpen(t);
+    if (const StoreError held = d->held.refusal(order))
+        return report(held.code, held.text);
 
     // BEGIN IMMEDIATE would lock every attached file; lock only these, always in the same
     // order so that two stations never wait for each other in a circle.
@@ -751,6 +753,8 @@ int SqliteTables::add(Record& rec) {
     const Table t = rec.table();
     if (!isOpen(t))
         return reportNotOpen(t);
+    if (const StoreError held = d->held.refusal(t))
+        return report(held.code, held.text);
     if (int code = checkValues(rec))
         return code;
     Statement* s = d->statement(t, Stmt::Insert);
@@ -780,6 +784,8 @@ int SqliteTables::put(Record& rec) {
     const Table t = rec.table();
     if (!isOpen(t))
         return reportNotOpen(t);
+    if (const StoreError held = d->held.refusal(t))
+        return report(held.code, held.text);
     if (rec.rowId() == 0)
         return reportRecordNotFound();
     if (int code = checkValues(rec))
@@ -825,6 +831,8 @@ int SqliteTables::remove(Record& rec) {
     const Table t = rec.table();
     if (!isOpen(t))
         return reportNotOpen(t);
+    if (const StoreError held = d->held.refusal(t))
+        return report(held.code, held.text);
     Statement* s = d->statement(t, Stmt::Delete);
     if (!s)
         return lastError().code;

@@ -22,6 +22,15 @@ int report(int code, const QString& text, int fsCode, const QString& fsText) {
     return code;
 }
 
+StoreError outcome(int code) {
+    if (code == Err::None)
+        return {};
+    StoreError e = lastError();
+    if (e.code != code) // a code passed on without its text
+        e = StoreError{code, {}, 0, {}};
+    return e;
+}
+
 int reportOk() {
     return report(Err::None);
 }
