@@ -63,6 +63,11 @@ Band columnTitles(std::span<const ColumnTitle> titles) {
     return band;
 }
 
+TextItem fittedInColumn(TextItem item, double from, double to) {
+    item.x = from + 0.5;
+    return std::move(item).wide(to - from - 1.5).right().fitting();
+}
+
 RowReader inputDate() {
     return [](const ReportRow& row) { return Value(DayNumber{row.input().data}); };
 }

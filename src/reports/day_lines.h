@@ -49,6 +49,13 @@ inline const QString piecesPicture = QStringLiteral("@n6b");
 inline const QString piecesTotalPicture = QStringLiteral("@n9b");
 inline const QString moneyPicture = QStringLiteral("@n12.2b");
 inline const QString moneyTotalPicture = QStringLiteral("@n13.2b");
+// The page number after the document number of the day's notes and invoices: a day of
+// hundreds of shops runs to hundreds of pages, and every page keeps a number of its own.
+inline const QString pageNumberPicture = QStringLiteral("@n_5");
+
+// A figure right justified in the table column from `from` to `to`, 1 mm inside its
+// right border; one too wide for the column is printed smaller, clear of its left border.
+reports::TextItem fittedInColumn(reports::TextItem item, double from, double to);
 
 // A document's title for its print job and file: "Накладная № 0042 от 05.03.2026".
 QString numberedTitle(const QString& kind, const reports::ReportInput& input);

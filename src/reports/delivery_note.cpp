@@ -41,7 +41,7 @@ Band pageHeader(ShopScope scope, const SupplierRequisites& supplier, int page) {
         // The number and the page number read as one: "0042" on page 3 is "00423".
         addBoth(band,
                 field(84, 14, inputNumber(), QStringLiteral("@s7"))
-                    .followedBy(page, QStringLiteral("@n2"))
+                    .followedBy(page, pageNumberPicture)
                     .wide(20)
                     .right(),
                 231);
@@ -85,15 +85,15 @@ Band detail(int count) {
     band.height = 6;
     band.texts = {
         totalField(1, 1, count, QStringLiteral("@s3")).wide(7).centred(),
-        field(9, 1, recordField(PRA::LURM), QStringLiteral("@s25")),
+        field(9, 1, recordField(PRA::LURM), QStringLiteral("@s25")).wide(52).fitting(),
         field(62, 1, joinedField(Table::Lurm, LUR::VES), QStringLiteral("@n4.2b")).wide(10).right(),
         field(73, 1, joinedField(Table::Lurm, LUR::SORT), QStringLiteral("@s3")).wide(10).centred(),
         field(83, 1, joinedField(Table::Lurm, LUR::STYC), QStringLiteral("@s3")).wide(10).centred(),
-        field(93, 1, recordField(PRA::SHTUK), piecesPicture).wide(10).right(),
+        fittedInColumn(field(0, 1, recordField(PRA::SHTUK), piecesPicture), 93, 104),
         field(104, 1, joinedField(Table::Lurm, LUR::CENA), QStringLiteral("@n4.2b"))
             .wide(10)
             .right(),
-        field(115, 1, computedValue(NoteValue::Amount), moneyPicture).wide(18).right(),
+        fittedInColumn(field(0, 1, computedValue(NoteValue::Amount), moneyPicture), 115, 134),
     };
     band.columnLines = columns;
     // Ruled above and below, so that a note continued on a new page has its grid closed

@@ -60,7 +60,7 @@ Band pageHeader(ShopScope scope, const SupplierRequisites& supplier, int page) {
     // page 3 is "00423". The invoice of one shop is numbered as the clerk typed it.
     TextItem number = field(46, 0, inputNumber(), QStringLiteral("@s7")).wide(20).right();
     if (scope == ShopScope::AllShops)
-        number = std::move(number).followedBy(page, QStringLiteral("@n2"));
+        number = std::move(number).followedBy(page, pageNumberPicture);
     band.texts.push_back(std::move(number));
     band.texts.push_back(label(69, 0, QStringLiteral("от")).strong());
     band.texts.push_back(field(76, 0, recordField(PRA::DATA), QStringLiteral("@d6.")).right());
@@ -117,27 +117,21 @@ Band titles() {
     return columnTitles(all);
 }
 
-// A number right justified in the column from `from` to `to`, 1 mm inside its border.
-TextItem inColumn(TextItem item, double from, double to) {
-    item.x = from;
-    return std::move(item).wide(to - from - 1).right();
-}
-
 Band detail(int count) {
     Band band;
     band.height = 7;
     const double y = 1.5;
     band.texts = {
         totalField(1, y, count, QStringLiteral("@s3")).wide(7).centred(),
-        field(9, y, recordField(PRA::LURM), QStringLiteral("@s25")),
+        field(9, y, recordField(PRA::LURM), QStringLiteral("@s25")).wide(73).fitting(),
         field(83, y, joinedField(Table::Lurm, LUR::STYC), QStringLiteral("@s3")).wide(10).centred(),
-        inColumn(field(0, y, recordField(PRA::SHTUK), piecesPicture), 93, 115),
-        inColumn(field(0, y, joinedField(Table::Lurm, LUR::CENA1), QStringLiteral("@n4.2b")), 115,
-                 134),
-        inColumn(field(0, y, computedValue(InvoiceValue::Amount), moneyPicture), 158, 181),
+        fittedInColumn(field(0, y, recordField(PRA::SHTUK), piecesPicture), 93, 115),
+        fittedInColumn(field(0, y, joinedField(Table::Lurm, LUR::CENA1), QStringLiteral("@n4.2b")),
+                       115, 134),
+        fittedInColumn(field(0, y, computedValue(InvoiceValue::Amount), moneyPicture), 158, 181),
         label(181, y, QStringLiteral("10")).wide(20).centred(),
-        inColumn(field(0, y, computedValue(InvoiceValue::Vat), moneyPicture), 201, 225),
-        inColumn(field(0, y, computedValue(InvoiceValue::WithVat), moneyPicture), 225, 251),
+        fittedInColumn(field(0, y, computedValue(InvoiceValue::Vat), moneyPicture), 201, 225),
+        fittedInColumn(field(0, y, computedValue(InvoiceValue::WithVat), moneyPicture), 225, 251),
     };
     band.columnLines = columns;
     // Ruled above and below, so that an invoice continued on a new page has its grid
@@ -152,10 +146,10 @@ Band footer(int pieces, int amounts, int vat, int withVat) {
     const double y = 2;
     band.texts = {
         label(4, 1, QStringLiteral("Всего к оплате :")),
-        inColumn(totalField(0, y, pieces, piecesTotalPicture), 93, 115),
-        inColumn(totalField(0, y, amounts, moneyTotalPicture), 158, 181),
-        inColumn(totalField(0, y, vat, moneyTotalPicture), 201, 225),
-        inColumn(totalField(0, y, withVat, moneyTotalPicture), 225, 251),
+        fittedInColumn(totalField(0, y, pieces, piecesTotalPicture), 93, 115),
+        fittedInColumn(totalField(0, y, amounts, moneyTotalPicture), 158, 181),
+        fittedInColumn(totalField(0, y, vat, moneyTotalPicture), 201, 225),
+        fittedInColumn(totalField(0, y, withVat, moneyTotalPicture), 225, 251),
         label(5, 12, QStringLiteral("Руководитель предприятия")),
         label(168, 12, QStringLiteral("Гл.бухгалтер")),
         label(34, 20, QStringLiteral("Получил")),

@@ -28,6 +28,14 @@ const QString amountPicture = QStringLiteral("@n_12.2b");
 const QString totalQuantityPicture = QStringLiteral("@n_9b");
 const QString totalPicture = QStringLiteral("@n_14.2b");
 
+// A figure right justified to end at `right`, where it was designed to stand, in the
+// column whose left border is at `border`; one too wide for the column is printed
+// smaller, clear of that border.
+TextItem endingAt(TextItem item, double border, double right) {
+    item.x = border + 0.5;
+    return std::move(item).wide(right - item.x).right().fitting();
+}
+
 // The sum over the 30 places of one figure.
 Decimal totalOf(const ReportInput& input, Decimal InvoiceAmounts::*figure) {
     Decimal sum = Decimal::fromUnits(0, 2);
@@ -137,7 +145,8 @@ void addRows(Band& band) {
                                  [k](const ReportRow& r) { return Value(r.input().izd[k]); },
                                  QStringLiteral("@s25"))
                                  .size(7)
-                                 .wide(38));
+                                 .wide(38)
+                                 .fitting());
         band.texts.push_back(field(
                                  54, y, [k](const ReportRow& r) { return Value(r.input().edi[k]); },
                                  QStringLiteral("@s3"))
@@ -154,8 +163,8 @@ void addRows(Band& band) {
                                  .size(8)
                                  .wide(7)
                                  .right());
-        band.texts.push_back(
-            field(125, y, figure(&InvoiceAmounts::amount), amountPicture).size(8).wide(12).right());
+        band.texts.push_back(endingAt(
+            field(0, y, figure(&InvoiceAmounts::amount), amountPicture).size(8), 121, 137));
         // The rate stands only on the rows of a product.
         band.texts.push_back(field(
                                  143, y,
@@ -167,11 +176,9 @@ void addRows(Band& band) {
                                  QStringLiteral("@s2"))
                                  .size(8));
         band.texts.push_back(
-            field(160, y, figure(&InvoiceAmounts::vat), amountPicture).size(8).wide(12).right());
-        band.texts.push_back(field(182, y, figure(&InvoiceAmounts::withVat), amountPicture)
-                                 .size(8)
-                                 .wide(12)
-                                 .right());
+            endingAt(field(0, y, figure(&InvoiceAmounts::vat), amountPicture).size(8), 153, 172));
+        band.texts.push_back(endingAt(
+            field(0, y, figure(&InvoiceAmounts::withVat), amountPicture).size(8), 175, 194));
         band.lines.push_back(hline(columns.front(), columns.back(), top));
     }
 }
@@ -179,22 +186,21 @@ void addRows(Band& band) {
 void addTotals(Band& band) {
     const double y = 220;
     band.texts.push_back(label(21, y, QStringLiteral("Всего к оплате :")).size(8));
-    band.texts.push_back(field(
-                             67, y,
-                             [](const ReportRow& r) { return Value(totalOfPlaces(r.input())); },
-                             totalQuantityPicture)
-                             .size(8)
-                             .wide(18)
-                             .right());
+    band.texts.push_back(
+        endingAt(field(
+                     0, y, [](const ReportRow& r) { return Value(totalOfPlaces(r.input())); },
+                     totalQuantityPicture)
+                     .size(8),
+                 67, 85));
     const auto total = [](Decimal InvoiceAmounts::*f) {
         return [f](const ReportRow& r) { return Value(totalOf(r.input(), f)); };
     };
     band.texts.push_back(
-        field(120, y, total(&InvoiceAmounts::amount), totalPicture).wide(17).right());
+        endingAt(field(0, y, total(&InvoiceAmounts::amount), totalPicture), 121, 137));
     band.texts.push_back(
-        field(154, y, total(&InvoiceAmounts::vat), totalPicture).size(8).wide(17).right());
+        endingAt(field(0, y, total(&InvoiceAmounts::vat), totalPicture).size(8), 153, 171));
     band.texts.push_back(
-        field(177, y, total(&InvoiceAmounts::withVat), totalPicture).size(8).wide(17).right());
+        endingAt(field(0, y, total(&InvoiceAmounts::withVat), totalPicture).size(8), 175, 194));
     band.lines.push_back(hline(columns.front(), columns.back(), totalsTop));
     band.lines.push_back(hline(columns.front(), columns.back(), totalsTop + rowHeight));
     for (double x : {1.0, 67.0, 90.0, 107.0, 121.0, 138.0, 153.0, 175.0, 196.0})

@@ -29,7 +29,14 @@ std::vector<double> columnBorders() {
 // A quantity of an order holds up to 99,999 pieces and a region's total more: the
 // pictures leave room for them, so that no figure prints as '#'.
 const QString cellPicture = QStringLiteral("@n5b");
-const QString totalPicture = QStringLiteral("@n7b");
+const QString totalPicture = QStringLiteral("@n9b");
+
+// A figure of place k right justified in its cell where it was designed to stand; one
+// too wide for the narrow cell is printed smaller, clear of the cell's left border.
+TextItem inCell(TextItem item, int k) {
+    item.x = cellX(k) - 0.5;
+    return std::move(item).size(7).wide(5.5).right().fitting();
+}
 
 Band pageHeader() {
     Band band;
@@ -70,11 +77,13 @@ Band pageHeader() {
 Band shopRow() {
     Band band;
     band.height = 3.5;
-    band.texts.push_back(
-        field(3, 0.3, recordField(NEZ::MAGAZIN), QStringLiteral("@s20")).size(7).wide(31));
+    // A name of wide letters is printed smaller rather than over the first column.
+    band.texts.push_back(field(3, 0.3, recordField(NEZ::MAGAZIN), QStringLiteral("@s20"))
+                             .size(7)
+                             .wide(31)
+                             .fitting());
     for (int k = 1; k <= places; ++k)
-        band.texts.push_back(
-            field(cellX(k), 0.3, recordField(NEZ::SHTUK, k), cellPicture).size(7).wide(5).right());
+        band.texts.push_back(inCell(field(0, 0.3, recordField(NEZ::SHTUK, k), cellPicture), k));
     band.columnLines = columnBorders();
     band.lines = {hline(0, tableRight, band.height)};
     return band;
@@ -90,10 +99,8 @@ Band totals(const std::array<int, places + 1>& ordered, const std::array<int, pl
         label(102, 13, QStringLiteral("Тару в количестве __________ возвратил")),
     };
     for (int k = 1; k <= places; ++k) {
-        band.texts.push_back(
-            totalField(cellX(k), 0.5, ordered[k], totalPicture).size(7).wide(5).right());
-        band.texts.push_back(
-            totalField(cellX(k), 6.5, packed[k], totalPicture).size(7).wide(5).right());
+        band.texts.push_back(inCell(totalField(0, 0.5, ordered[k], totalPicture), k));
+        band.texts.push_back(inCell(totalField(0, 6.5, packed[k], totalPicture), k));
     }
     band.lines = {hline(0, tableRight, 5.5), hline(0, tableRight, 11)};
     for (double x : columnBorders())

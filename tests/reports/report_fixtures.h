@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <gtest/gtest.h>
+#include <map>
 #include <qcoro/qcorotask.h>
 #include <tuple>
 #include <vector>
@@ -77,6 +78,36 @@ inline void storeOrderLines(const std::vector<OrderLine>& lines) {
     }
     EXPECT_EQ(store.commit(), 0);
     std::ignore = store.close(Table::Prais);
+}
+
+// A shop's order of a day, with its quantities by place.
+struct Order {
+    const char* shop;
+    const char* region;
+    int packed;
+    std::map<int, int> quantities; // by place
+    std::int64_t date = 0;
+};
+
+// Creates NEZAJ and stores `orders` in it; the table is closed afterwards.
+inline void storeOrders(const std::vector<Order>& orders) {
+    Store& store = Store::instance();
+    EXPECT_EQ(store.create(Table::Nezaj), 0);
+    EXPECT_EQ(store.open(Table::Nezaj), 0);
+    Record r(Table::Nezaj);
+    EXPECT_EQ(store.begin({Table::Nezaj}, 2000), 0);
+    for (const Order& o : orders) {
+        r.clear();
+        r.setNumber(NEZ::DATA, o.date);
+        r.setText(NEZ::MAGAZIN, QString::fromUtf8(o.shop));
+        r.setText(NEZ::REGION, QString::fromUtf8(o.region));
+        r.setNumber(NEZ::UPAKOVKA, o.packed);
+        for (const auto& [place, n] : o.quantities)
+            r.setDecimal(NEZ::SHTUK, Decimal(n), place);
+        EXPECT_EQ(store.add(r), 0);
+    }
+    EXPECT_EQ(store.commit(), 0);
+    std::ignore = store.close(Table::Nezaj);
 }
 
 // What a replaced preview saw.

@@ -63,32 +63,6 @@ template <typename Job> PreviewSeen run(const WorkDir& dir, Job job, const QStri
 
 // ---- region order sheet ------------------------------------------------------------
 
-struct Order {
-    const char* shop;
-    const char* region;
-    int packed;
-    std::map<int, int> quantities; // by place
-    std::int64_t date = day;
-};
-
-void storeOrders(const std::vector<Order>& orders) {
-    Store& store = Store::instance();
-    EXPECT_EQ(store.create(Table::Nezaj), 0);
-    EXPECT_EQ(store.open(Table::Nezaj), 0);
-    Record r(Table::Nezaj);
-    for (const Order& o : orders) {
-        r.clear();
-        r.setNumber(NEZ::DATA, o.date);
-        r.setText(NEZ::MAGAZIN, QString::fromUtf8(o.shop));
-        r.setText(NEZ::REGION, QString::fromUtf8(o.region));
-        r.setNumber(NEZ::UPAKOVKA, o.packed);
-        for (const auto& [place, n] : o.quantities)
-            r.setDecimal(NEZ::SHTUK, Decimal(n), place);
-        ASSERT_EQ(store.add(r), 0);
-    }
-    std::ignore = store.close(Table::Nezaj);
-}
-
 reports::ReportInput sheetInput() {
     reports::ReportInput in;
     in.data = day;
@@ -109,9 +83,9 @@ double sheetCellRight(int k) {
 TEST(RegionOrderSheet, ShopsOfTheRegionAndDayWithTheirTotalsAndThePackedPart) {
     WorkDir dir;
     storeOrders({
-        {"Весна", "Центр", 1, {{2, 10}, {25, 4}}},
-        {"Заря", "Центр", 0, {{2, 5}, {25, 7}}},
-        {"Север-1", "Север", 1, {{2, 100}}},        // another region
+        {"Весна", "Центр", 1, {{2, 10}, {25, 4}}, day},
+        {"Заря", "Центр", 0, {{2, 5}, {25, 7}}, day},
+        {"Север-1", "Север", 1, {{2, 100}}, day},   // another region
         {"Весна", "Центр", 1, {{2, 200}}, day + 1}, // another day
     });
     const PreviewSeen seen = run(dir, regionOrderSheetJob(sheetInput()), QStringLiteral("s.pdf"));
@@ -165,7 +139,7 @@ TEST(RegionOrderSheet, ShopsOfTheRegionAndDayWithTheirTotalsAndThePackedPart) {
 
 TEST(RegionOrderSheet, NoOrderOfTheRegionOnTheDayGivesNoSheet) {
     WorkDir dir;
-    storeOrders({{"Север-1", "Север", 1, {{2, 100}}}});
+    storeOrders({{"Север-1", "Север", 1, {{2, 100}}, day}});
     const PreviewSeen seen = run(dir, regionOrderSheetJob(sheetInput()), QStringLiteral("s.pdf"));
     EXPECT_EQ(seen.calls, 0);
 }

@@ -318,14 +318,15 @@ ReportLayout shopNotes(bool newPageAfterFooter) {
 
 } // namespace
 
-// 20 lines of one shop leave no room for its footer: the footer begins page 2, and that
-// page is the closing shop's: its header, the footer's name and its sum.
-TEST(ReportEngine, AFooterThatSpillsOverPrintsWithTheClosingGroup) {
+// 20 lines of one shop leave no room for its footer: the footer begins page 2 with the
+// last line, and that page is the closing shop's: its header, the line, the footer's
+// name and its sum.
+TEST(ReportEngine, AFooterThatSpillsOverTakesTheLastLineAlong) {
     for (const bool newPage : {false, true}) {
         SCOPED_TRACE(newPage);
         Report report(shopNotes(newPage));
         for (int i = 0; i < 20; ++i)
-            report.printDetail(line(QStringLiteral("Ромашка"), Decimal::fromUnits(100, 2)));
+            report.printDetail(line(QStringLiteral("Ромашка"), Decimal::fromUnits(100 + i, 2)));
         report.printDetail(line(QStringLiteral("Берёзка"), Decimal::fromUnits(700, 2)));
         report.finish();
         ASSERT_EQ(report.pageCount(), newPage ? 3 : 2);
@@ -336,13 +337,18 @@ TEST(ReportEngine, AFooterThatSpillsOverPrintsWithTheClosingGroup) {
         const auto words = pdfWords(pdf);
         const QRegularExpression closing(QStringLiteral("Кому:\\s+Ромашка"));
         EXPECT_TRUE(pages[0].contains(closing));
+        EXPECT_NE(findWord(words, QStringLiteral("1.18"), 1), nullptr);
+        EXPECT_EQ(findWord(words, QStringLiteral("1.19"), 1), nullptr) << "moved on";
         EXPECT_TRUE(pages[1].contains(closing)) << pages[1].toStdString();
+        const auto* last = findWord(words, QStringLiteral("1.19"), 2);
+        ASSERT_NE(last, nullptr);
+        EXPECT_NEAR(last->yMin, 30, 1.0) << "at the top of the body of page 2";
         EXPECT_TRUE(
-            pages[1].contains(QRegularExpression(QStringLiteral("ИТОГО\\s+Ромашка\\s+20.00"))))
+            pages[1].contains(QRegularExpression(QStringLiteral("ИТОГО\\s+Ромашка\\s+21.90"))))
             << pages[1].toStdString();
         const auto* total = findWord(words, QStringLiteral("ИТОГО"), 2);
         ASSERT_NE(total, nullptr);
-        EXPECT_NEAR(total->yMin, 30, 1.0) << "at the top of the body of page 2";
+        EXPECT_NEAR(total->yMin, 36, 1.0) << "under the line";
         // The next shop follows under the footer, or on a page of its own.
         const QString& next = pages[newPage ? 2 : 1];
         EXPECT_TRUE(next.contains(QRegularExpression(QStringLiteral("ИТОГО\\s+Берёзка\\s+7.00"))));
@@ -350,6 +356,31 @@ TEST(ReportEngine, AFooterThatSpillsOverPrintsWithTheClosingGroup) {
             EXPECT_TRUE(next.contains(QRegularExpression(QStringLiteral("Кому:\\s+Берёзка"))));
         }
     }
+}
+
+// A shop whose header and one line end page 1 with no room for the footer: the header
+// goes along with the line, rather than stand alone under the shop before.
+TEST(ReportEngine, AHeaderGoesAlongWithTheOnlyLineItWouldBeLeftWithout) {
+    Report report(shopNotes(false));
+    for (int i = 0; i < 7; ++i) // 12 + 7 x 6 + 42 = 96 mm of the 150 of the body
+        report.printDetail(line(QStringLiteral("Берёзка"), Decimal::fromUnits(100, 2)));
+    report.printDetail(line(QStringLiteral("Ромашка"), Decimal::fromUnits(250, 2)));
+    report.finish();
+    ASSERT_EQ(report.pageCount(), 2);
+
+    QTemporaryDir dir;
+    const QString pdf = pdfOf(report, dir);
+    const QStringList pages = pdfPagesText(pdf);
+    EXPECT_EQ(pages[0].count(QStringLiteral("Наименование")), 1) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains(QRegularExpression(QStringLiteral("ИТОГО\\s+Берёзка\\s+7.00"))));
+    const auto words = pdfWords(pdf);
+    const auto* header = findWord(words, QStringLiteral("Наименование"), 2);
+    ASSERT_NE(header, nullptr);
+    EXPECT_NEAR(header->yMin, 30, 1.0) << "at the top of the body of page 2";
+    const auto* moved = findWord(words, QStringLiteral("2.50"), 2);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NEAR(moved->yMin, 42, 1.0);
+    EXPECT_TRUE(pages[1].contains(QRegularExpression(QStringLiteral("ИТОГО\\s+Ромашка\\s+2.50"))));
 }
 
 // A footer placed below the paper's edge, or a body asked to reach below it, still

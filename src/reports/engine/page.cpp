@@ -124,4 +124,13 @@ void PageRecorder::drawText(const QPointF& position, const QString& text) {
     m_page->m_items.push_back(std::move(item));
 }
 
+std::size_t PageRecorder::mark() const {
+    return m_page ? m_page->m_items.size() : 0;
+}
+
+void PageRecorder::rewind(std::size_t mark) {
+    if (m_page && mark < m_page->m_items.size())
+        m_page->m_items.resize(mark);
+}
+
 } // namespace lurm::reports

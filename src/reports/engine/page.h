@@ -16,6 +16,7 @@
 #include <QRect>
 #include <QString>
 #include <QTransform>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -66,6 +67,11 @@ public:
 
     void drawLine(const QLineF& line);
     void drawText(const QPointF& position, const QString& text);
+
+    // How much of the page is drawn so far, and taking back what was drawn after such a
+    // mark: a band that moves on to the next page is wiped from the one it left.
+    std::size_t mark() const;
+    void rewind(std::size_t mark);
 
 private:
     struct State {

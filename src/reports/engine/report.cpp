@@ -8,7 +8,9 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace lurm::reports {
 
@@ -135,6 +137,26 @@ struct Report::Painting {
         return *it;
     }
 
+    // The font of `item` for `shown`: its own, or, when the text is wider than the
+    // item's box, the largest smaller one in which it fits.
+    const FontEntry& fittingFontFor(const ReportLayout& layout, const TextItem& item,
+                                    const QString& shown) {
+        const double designed = item.points > 0 ? item.points : layout.fontPoints;
+        const double box = item.width * unitsPerMm;
+        const FontEntry* font = &fontFor(layout, designed, item.bold);
+        if (box <= 0 || item.turned)
+            return *font;
+        double advance = font->metrics.horizontalAdvance(shown);
+        double points = designed;
+        // Widths grow nearly in proportion to the size; the steps make up for the rest.
+        while (advance > box && points > 1) {
+            points = std::max(1.0, std::min(points - 0.1, points * box / advance));
+            font = &fontFor(layout, points, item.bold);
+            advance = font->metrics.horizontalAdvance(shown);
+        }
+        return *font;
+    }
+
     const Picture& pictureFor(const QString& source) {
         auto it = pictures.find(source);
         if (it == pictures.end())
@@ -207,7 +229,7 @@ void Report::printDetail(const ReportRow& row) {
     m_started = true;
 
     addToTotals(row);
-    printBodyBand(m_layout.detail, row);
+    printMovable(m_layout.detail, m_layout.detail.height, row);
     m_last = row;
 }
 
@@ -228,6 +250,7 @@ void Report::clearPages() {
         m_painting->painter.end();
         m_painting.reset();
     }
+    m_movable.clear();
     m_pages.clear();
     m_pages.shrink_to_fit();
 }
@@ -238,17 +261,19 @@ void Report::openGroups(std::size_t from, const ReportRow& row) {
         if (header.height <= 0 && header.isEmpty())
             continue;
         // A header is kept together with the first detail under it.
-        ensureRoom(header.height + m_layout.detail.height, row);
-        drawBand(header, m_cursor, row);
-        m_cursor += header.height;
+        printMovable(header, header.height + m_layout.detail.height, row);
     }
 }
 
 void Report::closeGroups(std::size_t downTo, const ReportRow& row) {
     for (std::size_t i = m_layout.groups.size(); i-- > downTo;) {
         const Group& group = m_layout.groups[i];
-        if (group.footer.height > 0 || !group.footer.isEmpty())
+        if (group.footer.height > 0 || !group.footer.isEmpty()) {
+            keepWithFooter(group.footer);
             printBodyBand(group.footer, row);
+        }
+        // What follows belongs to another group: no footer moves it any more.
+        forgetMovable();
         resetTotals(int(i));
         if (group.newPageAfterFooter)
             m_newPagePending = true;
@@ -277,6 +302,76 @@ void Report::printBodyBand(const Band& band, const ReportRow& row) {
     m_cursor += band.height;
 }
 
+// Prints a group header or a detail, with room for `roomMm` under its top, and keeps it
+// at hand in case its group's footer has to take it along to the next page.
+void Report::printMovable(const Band& band, double roomMm, const ReportRow& row) {
+    ensureRoom(roomMm, row);
+    m_movable.push_back({&band, m_painting->painter.mark(), m_cursor, row, m_totals});
+    drawBand(band, m_cursor, row);
+    m_cursor += band.height;
+    keepLastDetails();
+}
+
+void Report::forgetMovable() {
+    m_movable.clear();
+    m_shownBeforeMovable = m_last;
+}
+
+// How many details the footer of the innermost group takes along to a new page.
+int Report::detailsKept() const {
+    return m_layout.groups.empty() ? 0 : std::max(0, m_layout.groups.back().detailsKeptWithFooter);
+}
+
+// Lets go of what no footer will move: the details before the last few, and the group's
+// header once a detail under it is sure to stay beside it.
+void Report::keepLastDetails() {
+    const Band* detail = &m_layout.detail;
+    auto details = std::count_if(m_movable.begin(), m_movable.end(),
+                                 [detail](const Movable& m) { return m.band == detail; });
+    std::size_t dropped = 0;
+    for (; dropped < m_movable.size() && details > detailsKept(); ++dropped)
+        if (m_movable[dropped].band == detail)
+            --details;
+    if (dropped == 0)
+        return;
+    m_shownBeforeMovable = std::move(m_movable[dropped - 1].row);
+    m_movable.erase(m_movable.begin(), m_movable.begin() + std::ptrdiff_t(dropped));
+}
+
+bool Report::fits(double heightMm) const {
+    return m_cursor + heightMm <= bodyBottom() + 1e-9;
+}
+
+// A footer that would begin a page alone takes the group's last details along with it,
+// unless they are all the page holds, or they and the footer would not fit on one page
+// either.
+void Report::keepWithFooter(const Band& footer) {
+    if (!m_painting || m_newPagePending || m_movable.empty() || detailsKept() == 0 ||
+        fits(footer.height))
+        return;
+    const double from = m_movable.front().top;
+    if (from <= bodyTop() + 1e-9 || m_cursor - from + footer.height > bodyBottom() - bodyTop())
+        return;
+    moveToNextPage(std::exchange(m_movable, {}));
+}
+
+// Wipes `moving` from the page, ends it, and prints them again at the top of the next
+// page, each with the totals it showed.
+void Report::moveToNextPage(std::vector<Movable> moving) {
+    m_painting->painter.rewind(moving.front().mark);
+    endPage(m_shownBeforeMovable ? *m_shownBeforeMovable : moving.front().row);
+    startPage(moving.front().row);
+    for (Movable& m : moving) {
+        m.mark = m_painting->painter.mark();
+        m.top = m_cursor;
+        std::swap(m_totals, m.totals);
+        drawBand(*m.band, m_cursor, m.row);
+        std::swap(m_totals, m.totals);
+        m_cursor += m.band->height;
+    }
+    m_movable = std::move(moving);
+}
+
 // Makes room for a band of `heightMm` in the body, ending the page when it is full;
 // `row` is what the band shows, and what the header of a page it begins shows.
 void Report::ensureRoom(double heightMm, const ReportRow& row) {
@@ -287,7 +382,7 @@ void Report::ensureRoom(double heightMm, const ReportRow& row) {
     m_newPagePending = false;
     // A band taller than the whole body is printed all the same, on a page of its own,
     // rather than starting pages without end.
-    if (m_painting && m_cursor + heightMm > bodyBottom() + 1e-9 && m_cursor > bodyTop() + 1e-9)
+    if (m_painting && !fits(heightMm) && m_cursor > bodyTop() + 1e-9)
         endPage(last);
     if (!m_painting)
         startPage(row);
@@ -298,6 +393,8 @@ void Report::startPage(const ReportRow& row) {
     m_painting->painter.begin(&m_painting->picture);
     m_painting->painter.setRenderHint(QPainter::Antialiasing);
     ++m_pageNumber;
+    m_movable.clear();
+    m_shownBeforeMovable.reset();
     if (m_layout.pageForm)
         drawBand(*m_layout.pageForm, m_layout.pageForm->top, row);
     if (m_layout.pageHeader)
@@ -369,7 +466,15 @@ void Report::drawBandAt(const Band& band, double left, double topMm, const Repor
         if (shown.isEmpty())
             continue;
 
-        const auto& font = p.fontFor(m_layout, item.points, item.bold);
+        const Painting::FontEntry* entry = &p.fontFor(m_layout, item.points, item.bold);
+        // A text made smaller to fit keeps the middle of its line where it was designed.
+        double lowered = 0;
+        if (item.fitted) {
+            const double middle = (entry->metrics.ascent() + entry->metrics.descent()) / 2;
+            entry = &p.fittingFontFor(m_layout, item, shown);
+            lowered = middle - (entry->metrics.ascent() + entry->metrics.descent()) / 2;
+        }
+        const Painting::FontEntry& font = *entry;
         painter.setFont(font.font);
         // Only a text placed by its end or its middle needs its width measured.
         double offset = 0;
@@ -391,7 +496,7 @@ void Report::drawBandAt(const Band& band, double left, double topMm, const Repor
             painter.drawText(QPointF(offset, font.metrics.ascent()), shown);
             painter.restore();
         } else {
-            painter.drawText(QPointF(x + offset, y + font.metrics.ascent()), shown);
+            painter.drawText(QPointF(x + offset, y + lowered + font.metrics.ascent()), shown);
         }
     }
 }

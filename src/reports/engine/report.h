@@ -5,6 +5,11 @@
 // headers and footers where break values change, keeps the totals, and starts a new
 // page when the body of the page is full.
 //
+// A group's footer that does not fit under the last details of its page takes the last
+// of them with it to the next page (Group::detailsKeptWithFooter): the engine keeps the
+// header and last details of the open group on the page being printed until the group
+// closes or the page ends, and a band that moves on is wiped from the page it left.
+//
 // Which row a band shows: a detail and the group headers it opens show the row being
 // printed; the group footers that a break closes, and any page a closing footer
 // begins, show the last row of the closing group; a page footer shows the last row
@@ -63,11 +68,26 @@ public:
 
 private:
     struct Painting;
+    // A group header or detail on the page being printed that may still move on to the
+    // next page with its group's footer: where its drawing begins, and what it showed.
+    struct Movable {
+        const Band* band;
+        std::size_t mark;
+        double top;
+        ReportRow row;
+        std::vector<Decimal> totals;
+    };
 
     void ensureRoom(double heightMm, const ReportRow& row);
     void startPage(const ReportRow& row);
     void endPage(const ReportRow& row);
     void printBodyBand(const Band& band, const ReportRow& row);
+    void printMovable(const Band& band, double roomMm, const ReportRow& row);
+    void forgetMovable();
+    void keepLastDetails();
+    int detailsKept() const;
+    void keepWithFooter(const Band& footer);
+    void moveToNextPage(std::vector<Movable> moving);
     void drawBand(const Band& band, double topMm, const ReportRow& row);
     void drawBandAt(const Band& band, double leftMm, double topMm, const ReportRow& row);
     QString shownText(const TextItem& item, const ReportRow& row);
@@ -75,6 +95,7 @@ private:
     void closeGroups(std::size_t downTo, const ReportRow& row);
     void addToTotals(const ReportRow& row);
     void resetTotals(int group);
+    bool fits(double heightMm) const;
     double bodyTop() const;
     double bodyBottom() const;
 
@@ -84,6 +105,10 @@ private:
     std::vector<Decimal> m_totals;
     std::vector<QString> m_breakValues; // folded as the keys fold texts
     std::optional<ReportRow> m_last;    // the row of the last detail printed
+    // The open innermost group's header (while it is alone with few details) and last
+    // details on the page being printed, and the last row shown above them on the page.
+    std::vector<Movable> m_movable;
+    std::optional<ReportRow> m_shownBeforeMovable;
     bool m_started = false;
     bool m_finished = false;
     bool m_newPagePending = false;

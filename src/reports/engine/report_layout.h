@@ -77,6 +77,9 @@ struct TextItem {
     double points = 0; // font size; 0 = the layout's default
     bool bold = false;
     bool turned = false; // turned by 90 degrees, reading upwards
+    // A text wider than its box (`width` across) is printed in a font just small enough
+    // to stay inside it, so that a large figure never reaches over its cell's borders.
+    bool fitted = false;
 
     TextItem&& size(double pt) && {
         points = pt;
@@ -113,6 +116,10 @@ struct TextItem {
     }
     TextItem&& upwards() && {
         turned = true;
+        return std::move(*this);
+    }
+    TextItem&& fitting() && {
+        fitted = true;
         return std::move(*this);
     }
     TextItem&& followedBy(int totalNumber, QString totalPicture) && {
@@ -170,11 +177,16 @@ struct Band {
 // texts: without regard to letter case and trailing blanks, so that the records a key
 // brings together stay in one group. A footer with `newPageAfterFooter` ends its page:
 // whatever follows begins on a new one.
+//
+// A footer that does not fit under the details of its page takes the last
+// `detailsKeptWithFooter` of them with it to the next page (with the group's header,
+// should that be left alone), so that totals never stand alone on a page of their own.
 struct Group {
     std::function<QString(const ReportRow&)> breakValue;
     Band header;
     Band footer;
     bool newPageAfterFooter = false;
+    int detailsKeptWithFooter = 1;
 };
 
 struct PageSetup {
