@@ -188,6 +188,61 @@ TEST_F(OrdersTest, ZeroQuantitiesSaveTheOrderAloneAndCancelWritesNothing) {
     EXPECT_TRUE(lines().isEmpty());
 }
 
+// Esc cancels the order form wherever the focus is: in the shop, on a button, in any
+// quantity; right after the shop pick list it opens with was left by Esc; and after a
+// message box of the form was answered.
+TEST_F(OrdersTest, EscCancelsTheOrderFormFromEveryField) {
+    LayoutWindow* list = openOrders(QStringLiteral("4759"));
+    ASSERT_NE(list, nullptr);
+    std::vector<int> fields{layout::orderFormShop, layout::orderFormAsLastTime, okButton,
+                            cancelButton};
+    for (int place = 1; place <= 29; ++place) // place 30 has no product
+        fields.push_back(layout::orderFormQuantityControl(place));
+    for (int field : fields) {
+        SCOPED_TRACE(field);
+        LayoutWindow* form = newOrder(list, qs("Весна"));
+        ASSERT_NE(form, nullptr);
+        typeQuantities(form, {{1, 4}});
+        form->control(field)->setFocus(Qt::OtherFocusReason);
+        settle();
+        ASSERT_EQ(focused(), form->control(field));
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        ASSERT_TRUE(waitForClosed(QStringLiteral("LURM039")));
+    }
+
+    // A new order: the shop pick list opens at once; Esc leaves it, and Esc again the form.
+    click(list, insertButton);
+    LayoutWindow* pick = waitForWindow(QStringLiteral("LURM032"));
+    ASSERT_NE(pick, nullptr);
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM032")));
+    ASSERT_NE(waitForWindow(QStringLiteral("LURM039")), nullptr);
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM039")));
+
+    // After a message (the order has no shop) the form has the keys again: Esc there too.
+    click(list, insertButton);
+    ASSERT_NE(waitForWindow(QStringLiteral("LURM032")), nullptr);
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM032")));
+    LayoutWindow* form = waitForWindow(QStringLiteral("LURM039"));
+    ASSERT_NE(form, nullptr);
+    click(form, okButton); // a real box, answered as the clerk does
+    ASSERT_TRUE(eventually([] {
+        QWidget* box = QApplication::activeModalWidget();
+        return box && QApplication::activeWindow() == box;
+    }));
+    QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(eventually([] { return QApplication::activeModalWidget() == nullptr; }));
+    settle();
+    ASSERT_EQ(focused(), form->control(layout::orderFormShop));
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM039")));
+
+    EXPECT_TRUE(records(Table::Nezaj).empty());
+    EXPECT_TRUE(lines().isEmpty());
+}
+
 // A change replaces the order's lines; a delete takes exactly its lines with it.
 TEST_F(OrdersTest, AChangeReplacesTheLinesAndADeleteRemovesThem) {
     LayoutWindow* list = openOrders(QStringLiteral("4759"));
