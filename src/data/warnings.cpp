@@ -113,9 +113,11 @@ WarningBox catalogue(int number, const QString& e, int code, const QString& n, c
                    "Error: (" + e + ") attempting to open the " +
                        "current VIEW. Filter and Range Limits ignored.");
     case 38:
+        // Names the ditto key as the forms and the day sheet bind it (Ctrl with the key
+        // left of 1); there is no ditto button.
         return box(38, "Record Was Not Updated",
                    qs("This record was changed by another station. Those changes will now be "
-                      "displayed. Use the Ditto Button or Ctrl+' to recall your changes."));
+                      "displayed. Use Ctrl+` to recall your changes."));
     default:
         // Not a catalogue number: a programming error. Show the error text rather than
         // nothing, so that the failure is at least visible.

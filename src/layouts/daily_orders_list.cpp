@@ -3,7 +3,8 @@
 // there but hidden (a double click, Ctrl+Enter or the popup menu still change an order),
 // and "Заявки как за ..." (copy an earlier day's orders) stands in its place, beside
 // "Добавить". The quantity columns are 20 units wide rather than 15, so that the headings
-// Х10..Х21 fit them, and the window is as wide as its columns.
+// Х10..Х21 fit them, and the window is as wide as its columns. A quantity shows in four
+// places, as the order form takes it (up to 9999).
 
 #include "layouts/daily_orders_list.h"
 
@@ -18,7 +19,7 @@ namespace {
 QString ordersFormat() {
     QString format = QStringLiteral("45L(2)|M~Дата~C(0)@d6.@84L(2)|M~Магазин~C(0)@s20@");
     for (int i = 1; i <= 21; ++i)
-        format += QStringLiteral("20R(2)|M~Х%1~C(0)@n3b@").arg(i);
+        format += QStringLiteral("20R(2)|M~Х%1~C(0)@n4b@").arg(i);
     return format;
 }
 

@@ -12,7 +12,7 @@ Window lurm041() {
         entry(2, QRect(64, 9, 48, 10), QStringLiteral("@d6."), QStringLiteral("data"), 3));
     w.controls.push_back(prompt(3, QStringLiteral("Ввод даты:"), QRect(14, 9, 49, 10)));
     w.controls.push_back(hiddenOkButton(4, QRect(43, 30, 40, 12)));
-    w.controls.push_back(button(5, QStringLiteral("Ввод"), QRect(89, 30, 40, 12)));
+    w.controls.push_back(confirmButton(5, QRect(89, 30, 40, 12)));
     return w;
 }
 

@@ -15,7 +15,7 @@ Window lurm025() {
         entry(4, QRect(61, 23, 48, 10), QStringLiteral("@d6."), QStringLiteral("data"), 5));
     w.controls.push_back(prompt(5, QStringLiteral("Ввод даты:"), QRect(11, 24, 49, 10)));
     w.controls.push_back(hiddenOkButton(6, QRect(42, 43, 40, 12)));
-    w.controls.push_back(button(7, QStringLiteral("Ввод"), QRect(87, 43, 40, 12)));
+    w.controls.push_back(confirmButton(7, QRect(87, 43, 40, 12)));
     return w;
 }
 

@@ -17,6 +17,11 @@ Window dialogWindow(const QString& module, const QString& caption, QSize size,
 Control hiddenOkButton(int number, QRect rect) {
     Control c = button(number, QStringLiteral("OK"), rect);
     c.hidden = true;
+    return c;
+}
+
+Control confirmButton(int number, QRect rect) {
+    Control c = button(number, QStringLiteral("Ввод"), rect);
     c.isDefault = true;
     return c;
 }

@@ -15,8 +15,11 @@ namespace lurm::layout {
 Window dialogWindow(const QString& module, const QString& caption, QSize size,
                     const QString& section, QPoint position);
 
-// The hidden "OK" of a parameter dialog: Enter in a field activates it; it accepts the
-// fields and leaves the dialog open.
+// The hidden "OK" of a parameter dialog: it accepts the fields and leaves the dialog open.
 Control hiddenOkButton(int number, QRect rect);
+
+// "Ввод" of a parameter dialog, the default button: Enter in any field confirms the
+// dialog, as it confirms a form.
+Control confirmButton(int number, QRect rect);
 
 } // namespace lurm::layout

@@ -14,7 +14,7 @@ Window lurm026() {
     w.controls.push_back(
         prompt(3, QStringLiteral("Ввод номера накладной:"), QRect(24, 4, 105, 10)));
     w.controls.push_back(hiddenOkButton(4, QRect(42, 43, 40, 12)));
-    w.controls.push_back(button(5, QStringLiteral("Ввод"), QRect(87, 43, 40, 12)));
+    w.controls.push_back(confirmButton(5, QRect(87, 43, 40, 12)));
     return w;
 }
 

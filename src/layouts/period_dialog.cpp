@@ -15,7 +15,7 @@ Window lurm045() {
         entry(4, QRect(79, 22, 48, 10), QStringLiteral("@d6."), QStringLiteral("dk"), 5));
     w.controls.push_back(prompt(5, QStringLiteral("Конец периода:"), QRect(76, 9, 62, 10)));
     w.controls.push_back(hiddenOkButton(6, QRect(12, 43, 40, 12)));
-    w.controls.push_back(button(7, QStringLiteral("Ввод"), QRect(100, 47, 40, 12)));
+    w.controls.push_back(confirmButton(7, QRect(100, 47, 40, 12)));
     return w;
 }
 

@@ -23,9 +23,10 @@ Window lurm047() {
                     .caption = QStringLiteral("Обработка заявок за период"),
                     .window = {276, 178},
                     .list = {243, listHeight},
-                    // Five places for a quantity: an order line holds up to 99,999 pieces.
+                    // Five places for a quantity, as an order line holds up to 99999 pieces,
+                    // in plain digits: 9999 and 12345 read alike, and neither as 9,999.
                     .format = QStringLiteral("85L(2)|M~Магазин~C(0)@s20@107L(2)|M~Изделие~C(0)@s25@"
-                                             "33C(0)|M~Кол-во~C(0)@n5b@"),
+                                             "33C(0)|M~Кол-во~C(0)@n_5b@"),
                     .section = QStringLiteral("ZajNed1"),
                     .extraButtons = {QStringLiteral("Распечатка счета -фактуры за период")}});
     for (Control& c : w.controls) {

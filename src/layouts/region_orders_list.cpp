@@ -22,9 +22,10 @@ Window lurm031() {
                     .caption = QStringLiteral("Заявка района"),
                     .window = {263, 211},
                     .list = {236, 128},
-                    // Five places for a quantity: an order line holds up to 99,999 pieces.
+                    // Five places for a quantity, as an order line holds up to 99999 pieces,
+                    // in plain digits: 9999 and 12345 read alike, and neither as 9,999.
                     .format = QStringLiteral("87L(2)|M~Магазин~C(0)@s20@106L(2)|M~Изделие~C(0)@s25@"
-                                             "33C(0)|M~Кол-во~C(0)@n5b@"),
+                                             "33C(0)|M~Кол-во~C(0)@n_5b@"),
                     .section = QStringLiteral("ZajPr"),
                     .extraButtons = {QStringLiteral("Отпечатать заявку")}});
     // The list, its panel and its button row move down under the heading.

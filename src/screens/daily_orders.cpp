@@ -108,8 +108,12 @@ FormDescription orderForm(OrderFormValues& form) {
                       .table = Table::Nezaj,
                       .parameters = &form.values,
                       .extraTables = {Table::Prais, Table::Magazin},
-                      .lookups = {{layout::orderFormShop, shopLookup(form)}},
-                      .ditto = std::set<int>{}};
+                      .lookups = {{layout::orderFormShop, shopLookup(form)}}};
+    // The ditto key recalls a quantity from the order this form saved last: after another
+    // station's change, the quantities the clerk had typed.
+    d.ditto.emplace();
+    for (int i = 1; i <= placeCount; ++i)
+        d.ditto->insert(layout::orderFormQuantityControl(i));
     // The working values go into the order as it is saved.
     d.beforeSave = [at](Record& order) -> QCoro::Task<void> {
         order.setText(NEZ::MAGAZIN, at->values.mag);

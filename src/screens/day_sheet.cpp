@@ -12,6 +12,7 @@
 #include "data/store.h"
 #include "data/table_changes.h"
 #include "data/warnings.h"
+#include "engine/form_engine.h"
 #include "engine/text/picture.h"
 #include "orders/orders.h"
 #include "orders/repeat_orders.h"
@@ -397,7 +398,7 @@ bool DaySheet::onKey(QKeyEvent* e) {
         paste();
         return true;
     }
-    if (e->key() == Qt::Key_Apostrophe && (e->modifiers() & Qt::ControlModifier)) {
+    if (isDittoKey(e)) {
         recall();
         return true;
     }
@@ -797,7 +798,7 @@ QCoro::Task<bool> DaySheet::writeRow(int r) {
             co_return false;
     }
     if (result == Integrity::Changed)
-        m_recall[row.shop] = typed; // Ctrl+' brings the typing back
+        m_recall[row.shop] = typed; // the ditto key brings the typing back
     row.order = order;
     row.quantity = row.stored();
     m_model->replaceRow(r, std::move(row));

@@ -190,11 +190,6 @@ QCoro::Task<bool> runDialog(const DialogSpec& spec, QWidget* caller, Parameters&
     new QShortcut(
         QKeySequence(Qt::Key_Escape), window, window, [window] { outerWindow(window)->close(); },
         Qt::WidgetWithChildrenShortcut);
-    // Enter in a field activates the hidden OK (the builder gives Enter only to a
-    // visible default button).
-    for (const auto& [number, widget] : window->controls())
-        if (auto* edit = qobject_cast<QLineEdit*>(widget))
-            QObject::connect(edit, &QLineEdit::returnPressed, ok, &QPushButton::click);
 
     openLayoutWindow(window);
     if (QLineEdit* first = fields.firstField()) {

@@ -8,7 +8,7 @@
 //
 // Each dialog opens at its designed place (or where the user left it), keeps the
 // order-lines table PRAIS open while it runs, and completes when its window closes.
-// Enter accepts the fields and leaves the dialog open. A date that cannot be read is
+// Enter in any field confirms the dialog, as "Ввод" does. A date that cannot be read is
 // refused with a beep and its field is selected again. The number dialog refuses a
 // blank number with a short message and stays open. `caller`, when given, is disabled
 // until the dialog has closed.

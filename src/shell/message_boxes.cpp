@@ -80,10 +80,31 @@ QMessageBox* makeBox(QMessageBox::Icon icon, const QString& caption, const QStri
     return box;
 }
 
+// The window the box was shown over becomes active again once the box is answered:
+// not every platform gives the activation back by itself, and a frame left inactive
+// keeps every key of the window that asked (Esc, Enter, the next field) from it.
+void activateOwner(QWidget* owner, const QObject* box) {
+    const QWidget* active = QApplication::activeWindow();
+    if (owner && owner->isVisible() && (!active || active == box))
+        owner->activateWindow();
+}
+
+// Gives the activation back as the box closes, and again once it is gone: some platforms
+// still take the box for the active window until its own window is destroyed, and then
+// leave no window active.
+void giveBackActivation(QMessageBox* box) {
+    QPointer<QWidget> owner = box->parentWidget();
+    if (!owner)
+        return;
+    QObject::connect(box, &QDialog::finished, owner, [owner, box] { activateOwner(owner, box); });
+    QObject::connect(box, &QObject::destroyed, owner, [owner, box] { activateOwner(owner, box); });
+}
+
 // Opens the box, waits for it and gives the code of the button pressed; a box closed
 // without a button (it cannot normally be) counts as its escape or default button.
 QCoro::Task<int> answerOf(QMessageBox* box, int defaultButton) {
     QPointer<QMessageBox> guard = box;
+    giveBackActivation(box);
     box->open();
     co_await untilFinished(box);
     int code = 0;

@@ -86,7 +86,7 @@ const Case cases[] = {
      Button::Ok, Button::Ok, "", 0},
     {38, "", "", "Record Was Not Updated", Icon::Exclamation,
      "This record was changed by another station. Those changes will now be displayed. Use "
-     "the Ditto Button or Ctrl+' to recall your changes.",
+     "Ctrl+` to recall your changes.",
      Button::Ok, Button::Ok, "", 0},
 };
 

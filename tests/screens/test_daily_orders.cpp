@@ -188,6 +188,132 @@ TEST_F(OrdersTest, ZeroQuantitiesSaveTheOrderAloneAndCancelWritesNothing) {
     EXPECT_TRUE(lines().isEmpty());
 }
 
+// Esc cancels the order form wherever the focus is: in the shop, on a button, in any
+// quantity; right after the shop pick list it opens with was left by Esc; and after a
+// message box of the form was answered.
+TEST_F(OrdersTest, EscCancelsTheOrderFormFromEveryField) {
+    LayoutWindow* list = openOrders(QStringLiteral("4759"));
+    ASSERT_NE(list, nullptr);
+    std::vector<int> fields{layout::orderFormShop, layout::orderFormAsLastTime, okButton,
+                            cancelButton};
+    for (int place = 1; place <= 29; ++place) // place 30 has no product
+        fields.push_back(layout::orderFormQuantityControl(place));
+    for (int field : fields) {
+        SCOPED_TRACE(field);
+        LayoutWindow* form = newOrder(list, qs("Весна"));
+        ASSERT_NE(form, nullptr);
+        typeQuantities(form, {{1, 4}});
+        form->control(field)->setFocus(Qt::OtherFocusReason);
+        settle();
+        ASSERT_EQ(focused(), form->control(field));
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        ASSERT_TRUE(waitForClosed(QStringLiteral("LURM039")));
+    }
+
+    // A new order: the shop pick list opens at once; Esc leaves it, and Esc again the form.
+    click(list, insertButton);
+    LayoutWindow* pick = waitForWindow(QStringLiteral("LURM032"));
+    ASSERT_NE(pick, nullptr);
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM032")));
+    ASSERT_NE(waitForWindow(QStringLiteral("LURM039")), nullptr);
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM039")));
+
+    // After a message (the order has no shop) the form has the keys again: Esc there too.
+    click(list, insertButton);
+    ASSERT_NE(waitForWindow(QStringLiteral("LURM032")), nullptr);
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM032")));
+    LayoutWindow* form = waitForWindow(QStringLiteral("LURM039"));
+    ASSERT_NE(form, nullptr);
+    click(form, okButton); // a real box, answered as the clerk does
+    ASSERT_TRUE(eventually([] {
+        QWidget* box = QApplication::activeModalWidget();
+        return box && QApplication::activeWindow() == box;
+    }));
+    QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(eventually([] { return QApplication::activeModalWidget() == nullptr; }));
+    settle();
+    ASSERT_EQ(focused(), form->control(layout::orderFormShop));
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM039")));
+
+    EXPECT_TRUE(records(Table::Nezaj).empty());
+    EXPECT_TRUE(lines().isEmpty());
+}
+
+// Another station (a second process) changes the order this station's form has open.
+// OK shows warning 38 and the other station's order; the key the warning names, pressed
+// in a quantity, brings back what the clerk had typed there, and OK then stores it.
+TEST_F(OrdersTest, AfterAnotherStationsChangeTheKeyTheWarningNamesBringsTheTypingBack) {
+    if (childRole() == QLatin1String("station")) {
+        FakePresenter presenter;
+        enterChild(presenter);
+        Parameters places;
+        QCoro::waitFor(loadProductPlaces(places));
+        TableUse tables({Table::Nezaj, Table::Prais});
+        QCoro::waitFor(tables.open());
+        Record order(Table::Nezaj);
+        bool found = false;
+        ASSERT_EQ(orders::findOrder(qs("Весна"), day.toJulianDay(), order, found), 0);
+        ASSERT_TRUE(found);
+        ASSERT_EQ(Store::instance().watch(order), 0);
+        const Record before = order;
+        order.setNumber(NEZ::SHTUK, 40, 2);
+        ASSERT_EQ(QCoro::waitFor(updateRecord(order, orders::linesAlongside(before, places))),
+                  Integrity::Done);
+        say("SAVED");
+        return;
+    }
+    LayoutWindow* list = openOrders(QStringLiteral("4759"));
+    ASSERT_NE(list, nullptr);
+    confirm([&] {
+        LayoutWindow* form = newOrder(list, qs("Весна"));
+        typeQuantities(form, {{1, 5}});
+        return form;
+    }());
+    auto* view = list->control<QTableView>(1);
+    view->setCurrentIndex(view->model()->index(0, 1));
+    settle();
+    QTest::keyClick(view, Qt::Key_Return, Qt::ControlModifier); // change the order
+    LayoutWindow* form = waitForWindow(QStringLiteral("LURM039"));
+    ASSERT_NE(form, nullptr);
+    typeQuantities(form, {{1, 8}, {3, 2}});
+
+    const ChildResult other = runChild({QStringLiteral("station"), dir.path()});
+    ASSERT_TRUE(other.output.contains(QStringLiteral("SAVED"))) << qPrintable(other.output);
+
+    clearShownBoxes();
+    scriptAnswer(Button::Ok); // warning 38
+    click(form, okButton);
+    ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
+    settle();
+    EXPECT_EQ(shownBoxes()[0].caption, QStringLiteral("Record Was Not Updated"));
+    EXPECT_TRUE(shownBoxes()[0].text.contains(QStringLiteral("Use Ctrl+` to recall")));
+    ASSERT_EQ(openWindow(QStringLiteral("LURM039")), form);
+    const auto quantity = [&](int place) {
+        return shown(form, layout::orderFormQuantityControl(place));
+    };
+    EXPECT_EQ(quantity(1), QStringLiteral("5")); // the other station's order
+    EXPECT_EQ(quantity(2), QStringLiteral("40"));
+    EXPECT_EQ(quantity(3), QString());
+
+    for (int place : {1, 3}) {
+        QWidget* field = form->control(layout::orderFormQuantityControl(place));
+        field->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(field, Qt::Key_QuoteLeft, Qt::ControlModifier);
+    }
+    EXPECT_EQ(quantity(1), QStringLiteral("8"));
+    EXPECT_EQ(quantity(2), QStringLiteral("40")); // not typed here: the other station's
+    EXPECT_EQ(quantity(3), QStringLiteral("2"));
+    confirm(form);
+    EXPECT_EQ(lines(), (QStringList{line("Весна", "Центр", "Батон нарезной", 8),
+                                    line("Весна", "Центр", "Хлеб Дарницкий", 40),
+                                    line("Весна", "Центр", "Бублик", 2)}));
+    ASSERT_EQ(records(Table::Nezaj).size(), 1u);
+}
+
 // A change replaces the order's lines; a delete takes exactly its lines with it.
 TEST_F(OrdersTest, AChangeReplacesTheLinesAndADeleteRemovesThem) {
     LayoutWindow* list = openOrders(QStringLiteral("4759"));

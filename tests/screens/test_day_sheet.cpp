@@ -375,6 +375,8 @@ TEST_F(SheetTest, ARowChangedByAnotherStationIsNotOverwritten) {
     key(sheet, Qt::Key_Down);
     ASSERT_TRUE(eventually([&] { return !sheet->isSaving() && !shownBoxes().empty(); }));
     EXPECT_EQ(shownBoxes()[0].caption, QStringLiteral("Record Was Not Updated"));
+    EXPECT_TRUE(shownBoxes()[0].text.contains(QStringLiteral("Use Ctrl+` to recall")))
+        << "the warning names the key that brings the typing back";
     // The row shows the other station's order, which stays as it wrote it.
     EXPECT_EQ(cell(sheet, 0, 1), QStringLiteral("5"));
     EXPECT_EQ(cell(sheet, 0, 2), QStringLiteral("40"));
@@ -384,9 +386,11 @@ TEST_F(SheetTest, ARowChangedByAnotherStationIsNotOverwritten) {
                                     line("Заря", "Север", "Бублик", 6)}));
     expectTotalsAgree(sheet);
 
-    // Ctrl+' brings the typing back; saved now, it is written over the version shown.
+    // The key the warning names, Ctrl with the key left of 1 (` on a Latin layout, Ё on a
+    // Russian one), brings the typing back; saved now, it is written over the version shown.
     goTo(sheet, 0, 1);
-    key(sheet, Qt::Key_Apostrophe, Qt::ControlModifier);
+    QTest::sendKeyEvent(QTest::Click, view(sheet), Qt::Key(0x0401), qs("ё"), Qt::ControlModifier);
+    settle(2);
     EXPECT_EQ(cell(sheet, 0, 1), QStringLiteral("8"));
     key(sheet, Qt::Key_Down);
     ASSERT_TRUE(eventually([] {

@@ -503,18 +503,77 @@ TEST_F(ParameterDialogs, UnreadableDateIsRefusedAndItsFieldSelectedAgain) {
     }
 }
 
-TEST_F(ParameterDialogs, EnterAcceptsTheFieldsAndLeavesTheDialogOpen) {
+// Enter confirms a dialog from any of its fields, as "Ввод" does: the fields are typed
+// (each left by Tab), and Enter is pressed in the field named, right after typing it.
+TEST_F(ParameterDialogs, EnterInAnyFieldConfirmsTheDialog) {
+    const std::int64_t today = dates::today();
+    struct Case {
+        const char* module;
+        Dialog dialog;
+        std::vector<std::pair<int, const char*>> typed; // control, text
+        int enterIn;
+        std::function<bool()> gaveTheTypedValues;
+    };
+    const Case cases[] = {
+        {"LURM025",
+         dateAndPassword(),
+         {{2, "4759"}},
+         2,
+         [&] {
+             return got.dateAndPassword && got.dateAndPassword->password == u"4759" &&
+                    got.dateAndPassword->date == today;
+         }},
+        {"LURM025",
+         dateAndPassword(),
+         {{2, "4759"}, {4, "5.3.99"}},
+         4,
+         [&] {
+             return got.dateAndPassword && got.dateAndPassword->password == u"4759" &&
+                    got.dateAndPassword->date == dayOf(1999, 3, 5);
+         }},
+        {"LURM026", documentNumber(), {{2, "Н-17"}}, 2, [&] { return got.number == u"Н-17"; }},
+        {"LURM041",
+         date(),
+         {{2, "17.11.2003"}},
+         2,
+         [&] { return got.date == dayOf(2003, 11, 17); }},
+        {"LURM045",
+         period(),
+         {{2, "3.4.2005"}},
+         2,
+         [&] { return got.period && got.period->start == dayOf(2005, 4, 3); }},
+        {"LURM045",
+         period(),
+         {{2, "3.4.2005"}, {4, "1.03.2005"}},
+         4,
+         [&] {
+             return got.period && got.period->start == dayOf(2005, 4, 3) &&
+                    got.period->end == dayOf(2005, 3, 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module);
+        SCOPED_TRACE(c.enterIn);
+        got = {};
+        LayoutWindow* w = open(c.dialog);
+        ASSERT_NE(w, nullptr);
+        for (const auto& [control, text] : c.typed) {
+            typeInto(w->control<QLineEdit>(control), QString::fromUtf8(text));
+            if (control != c.enterIn)
+                leaveByTab(w->control<QLineEdit>(control));
+        }
+        QTest::keyClick(w->control<QLineEdit>(c.enterIn), Qt::Key_Return);
+        settle();
+        ASSERT_TRUE(ended()) << "Enter left the dialog open";
+        EXPECT_TRUE(c.gaveTheTypedValues());
+    }
+}
+
+// Enter over a date that cannot be read refuses it and leaves the dialog open; what was
+// typed meanwhile counts for nothing when the window is then closed.
+TEST_F(ParameterDialogs, EnterOverAnUnreadableDateRefusesItAndLeavesTheDialogOpen) {
     LayoutWindow* w = open(period());
     ASSERT_NE(w, nullptr);
-    auto* start = w->control<QLineEdit>(2);
-    typeInto(start, QStringLiteral("3.4.2005"));
-    QTest::keyClick(start, Qt::Key_Return);
-    settle();
-    EXPECT_EQ(start->text(), QStringLiteral(" 3.04.2005"));
-    EXPECT_FALSE(ended());
-    EXPECT_EQ(lastChoices().dn, 0) << "Enter confirms nothing";
-
-    // Enter over an unreadable date refuses it and still leaves the dialog open.
     auto* end = w->control<QLineEdit>(4);
     typeInto(end, QStringLiteral("30.02.2005"));
     QTest::keyClick(end, Qt::Key_Return);
@@ -523,7 +582,6 @@ TEST_F(ParameterDialogs, EnterAcceptsTheFieldsAndLeavesTheDialogOpen) {
     EXPECT_EQ(QApplication::focusWidget(), end);
     EXPECT_FALSE(ended());
 
-    // What was accepted or typed meanwhile counts for nothing when the window is closed.
     typeText(end, QStringLiteral("1.03.2005"));
     closeBox(w);
     EXPECT_TRUE(ended());

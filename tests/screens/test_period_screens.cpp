@@ -13,12 +13,14 @@
 #include "reports/period_invoice.h"
 #include "reports/print_preview.h"
 #include "screen_fixtures.h"
+#include "screens/daily_orders.h"
 #include "screens/period_orders.h"
 #include "screens/period_totals.h"
 #include "screens/processing.h"
 #include "screens/region_orders.h"
 
 #include <QDate>
+#include <QStyle>
 
 using namespace lurm;
 using namespace lurm::test;
@@ -268,6 +270,49 @@ TEST_F(PeriodScreensTest, PeriodOrdersHandTheirOwnPeriodAndTotalsToTheInvoice) {
     for (int i = 1; i <= placeCount; ++i)
         EXPECT_TRUE(printed->kol[i].isZero()) << i;
     close(list);
+}
+
+// ---- quantities as large as an order takes -----------------------------------------
+
+// The form and the day sheet take up to 9999 pieces of a product: the orders list, the
+// region's list and the period's list show such a quantity whole, in a column wide
+// enough for it.
+TEST_F(PeriodScreensTest, TheOrderListsShowTheLargestQuantityAnOrderTakes) {
+    seed(Table::Nezaj, [](Record& r) {
+        r.setText(NEZ::MAGAZIN, qs("Весна"));
+        r.setText(NEZ::REGION, qs("Центр"));
+        r.setNumber(NEZ::DATA, day.toJulianDay());
+        r.setNumber(NEZ::SHTUK, 9999, 1);
+    });
+    seedLine("Весна", "Центр", 1, 9999);
+    Parameters window;
+    window.data = window.dn = window.dk = day.toJulianDay();
+    window.mag = qs("Весна");
+    window.reg = qs("Центр");
+    QCoro::waitFor(loadProductPlaces(window));
+    const struct {
+        const char* module;
+        std::function<ListDescription()> list;
+        int column;
+    } lists[] = {
+        {"LURM038", [&] { return dailyOrdersList(window); }, 2},
+        {"LURM031", [&] { return regionOrdersList(window); }, 2},
+        {"LURM047", [&] { return periodOrdersList(window); }, 2},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.module);
+        auto running = runList(l.list());
+        LayoutWindow* w = waitForWindow(qs(l.module));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(listRows(w, l.column), QStringList{qs("9999")});
+        auto* view = w->control<QTableView>(1);
+        // The text with the margins a cell draws it within.
+        const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view);
+        const int needed = view->fontMetrics().horizontalAdvance(qs("9999")) + 2 * (margin + 1);
+        EXPECT_GE(view->columnWidth(l.column), needed) << "the quantity is cut";
+        close(w);
+        QCoro::waitFor(running);
+    }
 }
 
 // ---- totals for a period -----------------------------------------------------------

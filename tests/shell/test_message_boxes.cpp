@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -79,6 +80,28 @@ TEST(MessageBoxes, EnterPressesTheDefaultButtonAndEscapeCancels) {
     ASSERT_NE(openBox(), nullptr);
     QTest::keyClick(openBox(), Qt::Key_Escape);
     EXPECT_EQ(QCoro::waitFor(second), Button::Cancel);
+}
+
+// Once answered, the box gives the activation back to the window it was shown over, with
+// the focus where it was: the keys go on to that window (Esc, Enter, Tab).
+TEST(MessageBoxes, AnAnsweredBoxGivesTheKeysBackToTheWindowItWasShownOver) {
+    MessageBoxPresenter presenter;
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    for (const auto key : {Qt::Key_Return, Qt::Key_Escape}) {
+        auto answer = presenter.show(question());
+        ASSERT_NE(openBox(), nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(openBox()));
+        QTest::keyClick(openBox(), key);
+        QCoro::waitFor(answer);
+        QTest::qWait(50);
+        EXPECT_EQ(QApplication::activeWindow(), &window) << key;
+        EXPECT_EQ(QApplication::focusWidget(), field) << key;
+    }
 }
 
 TEST(MessageBoxes, ScriptedAnswersAreTakenInTurnAndEveryBoxIsRecorded) {

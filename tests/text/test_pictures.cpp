@@ -172,6 +172,31 @@ TEST(Picture, ReadsTypedNumbersAndRefusesWhatDoesNotFit) {
     }
 }
 
+// A number past what the picture shows is refused with the limit it went past, in the
+// words a clerk reads beside the field.
+TEST(Picture, ANumberThatDoesNotFitIsRefusedWithTheLimitOfThePicture) {
+    const struct {
+        const char* picture;
+        const char* typed;
+        const char* tip;
+    } cases[] = {
+        {"@n4b", "10000", "Не больше 9999"},
+        {"@n4b", "-1000", "Не меньше -999"},
+        {"@n3", "1,000", "Не больше 999"},
+        {"@n6.2", "1000", "Не больше 999.99"},
+        {"@n7.2b", "10000", "Не больше 9999.99"},
+        {"@n4.2b", "10", "Не больше 9.99"},
+        {"@n_6b", "1234567", "Не больше 999999"},
+        {"@n5.3b", "12.5", "Не больше 9.999"},
+        {"@n_9", "9999999999999999999", "Не больше 999999999"},
+        {"@n30", "9999999999999999999", "Не больше 999999999999999999"}, // what a value holds
+    };
+    for (const auto& c : cases) {
+        const PictureInput in = read(picture(c.picture), QString::fromLatin1(c.typed));
+        EXPECT_EQ(in.error, QString::fromUtf8(c.tip)) << c.picture << " '" << c.typed << "'";
+    }
+}
+
 TEST(Picture, ReadsTypedDatesAndTexts) {
     struct Case {
         const char* typed;

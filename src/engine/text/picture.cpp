@@ -4,6 +4,7 @@
 #include "data/record.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cstdlib>
 
 namespace lurm {
@@ -180,6 +181,25 @@ bool validGroups(QStringView whole) {
     return true;
 }
 
+// The largest value, or with `negative` the smallest, that the picture's positions show
+// (a minus sign takes one of them), within the digits a value holds.
+Decimal limitShown(const Picture& p, bool negative) {
+    const int point = p.decimals > 0 ? 1 : 0;
+    const int wholeDigits = p.width - point - p.decimals - (negative ? 1 : 0);
+    const int digits = std::min(std::max(wholeDigits, 0) + p.decimals, maxNumberDigits);
+    if (wholeDigits < 1) // not even "0" before the point fits: only zero is shown
+        return Decimal::fromUnits(0, p.decimals);
+    const Decimal limit = Decimal::fromUnits(powerOfTen(digits) - 1, p.decimals);
+    return negative ? -limit : limit;
+}
+
+// The tip for a number the picture cannot show: the limit that it went past.
+PictureInput tooFar(const Picture& p, bool negative) {
+    const QString limit = limitShown(p, negative).toString();
+    return refused(negative ? QStringLiteral("Не меньше %1").arg(limit)
+                            : QStringLiteral("Не больше %1").arg(limit));
+}
+
 PictureInput readNumber(const Picture& p, QStringView typed) {
     QStringView t = typed.trimmed();
     if (t.isEmpty())
@@ -216,11 +236,11 @@ PictureInput readNumber(const Picture& p, QStringView typed) {
     while (all.size() > 1 && all.front() == QLatin1Char('0'))
         all.remove(0, 1);
     if (all.size() > maxNumberDigits)
-        return refused(QStringLiteral("Does not fit %1").arg(p.source));
+        return tooFar(p, negative);
     const std::int64_t units = all.isEmpty() ? 0 : all.toLongLong();
     const Decimal value = Decimal::fromUnits(negative ? -units : units, p.decimals);
     if (!numberText(p, value))
-        return refused(QStringLiteral("Does not fit %1").arg(p.source));
+        return tooFar(p, negative);
     return accepted(value);
 }
 

@@ -66,7 +66,8 @@ struct PictureInput {
 // group separators (groups of exactly three digits after each comma), and at most the
 // picture's decimals after a point (further zeros are allowed). In a picture with
 // decimals a single comma and no point is the decimal point, as it is usually typed
-// here ("2,5" is 2.50). The value must fit the picture's positions.
+// here ("2,5" is 2.50). The value must fit the picture's positions; one that does not is
+// refused with the limit it went past ("Не больше 9999", "Не меньше -999").
 // Dates: blanks mean no date; d.m.yyyy or dd.mm.yy with '.', '/' or '-' between the
 // parts, or the digits ddmmyy / ddmmyyyy; a two-digit year 00..49 is 2000..2049 and
 // 50..99 is 1950..1999; the day must exist in that month.
