@@ -736,8 +736,26 @@ QCoro::Task<void> FormEngine::saveOwn() {
         co_return;
     }
     Record rec = m_record;
-    QCoro::Task<FormSaved> saving = m_d.save(rec);
-    const FormSaved saved = co_await saving;
+    FormSaved saved;
+    for (;;) {
+        rec = m_record;
+        QCoro::Task<FormSaved> saving = m_d.save(rec);
+        saved = co_await saving;
+        if (!m_window || isClosed(m_window))
+            co_return;
+        // A write-back that failed offers a retry, or leaving the form, as the engine's own.
+        if (saved.result != Integrity::Failed || saved.refusal || m_request != Request::Change)
+            break;
+        QCoro::Task<int> asked = warn(Warning::UpdateRetry, {});
+        const int answer = co_await asked;
+        if (answer == Button::Yes)
+            continue;
+        if (answer == Button::No) {
+            closeWindow();
+            co_return;
+        }
+        break;
+    }
     if (!m_window || isClosed(m_window))
         co_return;
     if (saved.result == Integrity::Done) {
