@@ -91,21 +91,15 @@ OrderTimes orderRound(const Parameters& window, int shop) {
     order.setText(NEZ::REGION, generate::regionOfShop(shop));
     for (int i = 1; i <= placeCount; ++i)
         order.setDecimal(NEZ::SHTUK, Decimal::fromUnits(i, 0), i);
-    Record before(Table::Nezaj);
-    const SaveAlongside lines{
-        .tables = {Table::Prais},
-        .write = [&](const Record& saved) { return orders::replaceLines(saved, before, window); },
-        .word = QStringLiteral("prais")};
     t.save = timeMs([&] {
-        if (const StoreError e = addRecord(order, lines); e != 0)
-            fail("saving an order", e);
+        if (const orders::OrderSave saved = orders::saveOrder(order, window); !saved.saved())
+            fail("saving an order", saved.error);
     });
-    before = order;
     for (int i = 1; i <= placeCount; ++i)
         order.setDecimal(NEZ::SHTUK, Decimal::fromUnits(i + 1, 0), i);
     t.change = timeMs([&] {
-        if (QCoro::waitFor(updateRecord(order, lines)) != Integrity::Done)
-            fail("changing an order");
+        if (const orders::OrderSave saved = orders::saveOrder(order, window); !saved.saved())
+            fail("changing an order", saved.error);
     });
     t.remove = timeMs([&] {
         if (QCoro::waitFor(deleteRecord(order)) != Integrity::Done)

@@ -342,9 +342,8 @@ double storeOrderSave(int shop, std::int64_t day) {
     Record order = newOrder(shop, day);
     const Parameters window = places(day);
     return timeMs([&] {
-        if (const StoreError e =
-                addRecord(order, orders::linesAlongside(Record(Table::Nezaj), window)))
-            fail("saving an order", e);
+        if (const orders::OrderSave saved = orders::saveOrder(order, window); !saved.saved())
+            fail("saving an order", saved.error);
     });
 }
 

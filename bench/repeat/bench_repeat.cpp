@@ -73,11 +73,9 @@ void writeSourceDay(const Parameters& places) {
         order.setText(NEZ::REGION, generate::regionOfShop(s));
         for (int i = 1; i <= linesPerShop; ++i)
             order.setDecimal(NEZ::SHTUK, Decimal(1 + (s * 7 + i * 13) % 120), i);
-        StoreError e = store.add(order);
-        if (!e)
-            e = orders::replaceLines(order, Record(Table::Nezaj), places);
-        if (e)
-            fail("writing the source day", e);
+        if (const orders::OrderSave saved = orders::saveOrderInTransaction(order, places);
+            !saved.saved())
+            fail("writing the source day", saved.error);
     }
     if (const StoreError e = store.commit())
         fail("committing the source day", e);

@@ -13,6 +13,7 @@ inline constexpr int Locked = 32;         // the file is locked by another proce
 inline constexpr int NoRecord = 33;       // no further record is available
 inline constexpr int RecordNotFound = 35; // no record at that key value or position
 inline constexpr int InvalidFilter = 37;  // a filter expression could not be parsed
+inline constexpr int DuplicateKey = 40;   // a unique key would hold one value twice
 inline constexpr int KeysInvalid = 46;    // the key (index) data must be rebuilt
 inline constexpr int LayoutMismatch = 47; // the stored layout differs from the table
 inline constexpr int AlreadyOpen = 52;    // the file is already open

@@ -6,6 +6,7 @@
 #include "data/decimal.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -14,6 +15,9 @@
 namespace lurm::storage {
 
 namespace {
+
+// How many values held more than once a report names.
+constexpr std::size_t duplicatesShown = 3;
 
 QString lowerName(const char* name) {
     return QString::fromLatin1(name).toLower().replace(QLatin1Char(':'), QLatin1Char('_'));
@@ -39,6 +43,27 @@ std::vector<IndexDef> auxiliaryIndexes(Table t) {
     }
 }
 
+// The rules that two stations could break at the same moment, each held by the
+// database itself: one order per shop and day, one recipe per product. The names count
+// exactly as stored (trailing blanks aside): a name that differs only in letter case is
+// another shop or product.
+std::vector<IndexDef> uniqueIndexes(Table t) {
+    switch (t) {
+    case Table::Nezaj:
+        return {{.name = QStringLiteral("nez_one_per_shop_day"),
+                 .fields = {NEZ::MAGAZIN, NEZ::DATA},
+                 .plainText = {NEZ::MAGAZIN},
+                 .unique = true}};
+    case Table::Recept:
+        return {{.name = QStringLiteral("rec_one_per_product"),
+                 .fields = {REC::LURM},
+                 .plainText = {REC::LURM},
+                 .unique = true}};
+    default:
+        return {};
+    }
+}
+
 std::vector<IndexDef> makeIndexes(Table t) {
     const TableDef& d = tableDef(t);
     std::vector<IndexDef> result;
@@ -46,6 +71,8 @@ std::vector<IndexDef> makeIndexes(Table t) {
         result.push_back({lowerName(k.name), k.components});
     for (IndexDef& aux : auxiliaryIndexes(t))
         result.push_back(std::move(aux));
+    for (IndexDef& unique : uniqueIndexes(t))
+        result.push_back(std::move(unique));
     return result;
 }
 
@@ -133,6 +160,50 @@ std::vector<QString> indexColumns(Table t, const IndexDef& index) {
         columns.push_back(plain ? columnName(def) : indexColumn(def));
     }
     return columns;
+}
+
+std::vector<QString> createdIndexColumns(Table t, const IndexDef& index) {
+    std::vector<QString> columns = indexColumns(t, index);
+    if (!index.unique)
+        columns.push_back(QStringLiteral("id"));
+    return columns;
+}
+
+bool addedUnasked(const IndexDef& index) {
+    return index.auxiliary || index.unique;
+}
+
+QString duplicatesQuery(Table t, const IndexDef& index) {
+    QStringList columns;
+    for (const QString& c : indexColumns(t, index))
+        columns << c;
+    const QString list = columns.join(QStringLiteral(", "));
+    return QStringLiteral("SELECT %1, count(*) FROM %2 GROUP BY %1 HAVING count(*) > 1 ORDER BY "
+                          "%1 LIMIT %3")
+        .arg(list, tableName(t))
+        .arg(duplicatesShown + 1);
+}
+
+QString duplicatesMessage(Table t, const IndexDef& index,
+                          const std::vector<std::pair<QStringList, std::int64_t>>& values) {
+    QStringList shown;
+    for (std::size_t v = 0; v < values.size() && v < duplicatesShown; ++v) {
+        QStringList parts;
+        for (std::size_t i = 0; i < index.fields.size(); ++i) {
+            const FieldDef& f = tableDef(t).fields[index.fields[i]];
+            const QString text =
+                i < std::size_t(values[v].first.size()) ? values[v].first[int(i)] : QString();
+            parts << (f.type == FieldType::Date
+                          ? QDate::fromJulianDay(text.toLongLong()).toString(u"dd.MM.yyyy")
+                          : text);
+        }
+        shown << QStringLiteral("%1 records with %2")
+                     .arg(values[v].second)
+                     .arg(parts.join(QStringLiteral(", ")));
+    }
+    if (values.size() > duplicatesShown)
+        shown << QStringLiteral("more");
+    return QStringLiteral("Duplicate Key %1: %2").arg(index.name, shown.join(QStringLiteral("; ")));
 }
 
 std::vector<QString> sortColumns(Table t, int key) {

@@ -14,6 +14,9 @@
 #include "data/tables.h"
 
 #include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace lurm::storage {
@@ -29,13 +32,33 @@ QString recordColumnList(Table t);
 std::vector<QString> writtenColumns(Table t);
 
 // An index: its name and the fields it orders by (text fields by their folded copy, or
-// by the text itself for those in `plainText`), always ending in the row id.
+// by the text itself for those in `plainText`), ending in the row id. A unique index
+// holds a rule that two stations could otherwise break at the same moment (one order
+// per shop and day); it ends in its fields, so that the database refuses a second record
+// with the same values.
 struct IndexDef {
     QString name;
     std::vector<int> fields;
     std::vector<int> plainText = {};
     bool auxiliary = false; // not a key: serves the screens' filters
+    bool unique = false;
 };
+// Whether a file whose keys are sound gets the index without asking when it lacks it
+// (an internal filter index, a unique index added since the file was made): records
+// that break a unique index make the addition fail, and are reported, never changed.
+bool addedUnasked(const IndexDef& index);
+// The columns of the index as it is created: indexColumns(), then the row id for every
+// index but a unique one.
+std::vector<QString> createdIndexColumns(Table t, const IndexDef& index);
+
+// The SQL (the same on every back end) that finds the values a unique index would hold
+// more than once: the index's columns and the number of records, a few values at most.
+QString duplicatesQuery(Table t, const IndexDef& index);
+// The message that reports such values, each given as the text of the index's columns
+// and the number of records: for example "Duplicate Key nez_one_per_shop_day: 2 records
+// with Ромашка, 18.12.2026".
+QString duplicatesMessage(Table t, const IndexDef& index,
+                          const std::vector<std::pair<QStringList, std::int64_t>>& values);
 // The columns of an index in order, without the trailing id.
 std::vector<QString> indexColumns(Table t, const IndexDef& index);
 // The keys of the table followed by the internal indexes that the screens' filters need.

@@ -63,10 +63,19 @@ struct RowsAlongside {
 using AcceptedHandler = std::function<QString(Record& form)>;
 
 // Why the form as a whole cannot be saved: the message shown, and the control that gets
-// the focus afterwards.
+// the focus afterwards (0: the field that had it, as the clerk left it).
 struct FormRefusal {
     int control = 0;
     QString message;
+};
+
+// What a form's own saving of its record came to (FormDescription::save).
+struct FormSaved {
+    // Integrity::Done, Integrity::Changed (the record holds the other station's version,
+    // watched again) or Integrity::Failed (a warning has been shown, or `refusal` says why
+    // nothing was written).
+    int result = Integrity::Done;
+    std::optional<FormRefusal> refusal;
 };
 
 struct FormDescription {
@@ -102,6 +111,11 @@ struct FormDescription {
     int changeStartsAt = 0;
     // Rows saved together with the record, in its transaction.
     RowsAlongside saveAlongside;
+    // Saves the record in place of the engine's add or write-back, for records that one
+    // writer of their own stores with their rules (an order with its lines): given the
+    // record to store, which takes the stored identity. After anything but Done the form
+    // stays open with what was typed, and the focus goes back to the field that had it.
+    std::function<QCoro::Task<FormSaved>(Record& rec)> save;
     // Buttons that work on the record being edited (fill it from an earlier record, say),
     // by control number: run as every action of the form, one at a time, after which the
     // form shows the record again. Nothing is written until OK.

@@ -157,6 +157,10 @@ private:
     void ditto(int index);
 
     QCoro::Task<void> ok();
+    QCoro::Task<void> saveOwn();
+    void focusBack();
+    int fieldLeft() const;
+    int refusedField(const FormRefusal& refusal) const;
     QCoro::Task<void> saveInsert();
     QCoro::Task<void> saveChange();
     SaveAlongside rowsAlongside() const;
@@ -176,6 +180,7 @@ private:
     std::map<const QObject*, int> m_widgets; // input widget -> index into m_fields
     int m_running = 0;
     bool m_closing = false;
+    int m_lastField = -1; // the field that had the focus last
     bool m_validating = false;
     std::coroutine_handle<> m_idleWaiter;
 };
@@ -491,7 +496,7 @@ QCoro::Task<void> FormEngine::refuse(Refusal r) {
     } else {
         co_await NextTurn{this}; // let the focus change that led here end first
     }
-    if (!m_window || isClosed(m_window))
+    if (!m_window || isClosed(m_window) || r.field < 0)
         co_return;
     focusField(r.field);
     if (QLineEdit* edit = m_fields[r.field].entry(); edit && !r.tip.isEmpty())
@@ -615,6 +620,7 @@ bool FormEngine::eventFilter(QObject* watched, QEvent* event) {
             return false;
         }
         case QEvent::FocusIn:
+            m_lastField = index;
             if (f.lookup && isLookupReason(static_cast<QFocusEvent*>(event)->reason()) && !busy())
                 act([this, index]() -> QCoro::Task<void> {
                     co_await NextTurn{this}; // a refusal of the field left comes first
@@ -647,13 +653,15 @@ QCoro::Task<void> FormEngine::ok() {
         co_await m_d.beforeSave(m_record);
     if (m_d.refuseSave)
         if (std::optional<FormRefusal> refusal = m_d.refuseSave(m_record)) {
-            const Refusal whole{fieldNumbered(refusal->control), refusal->message, {}};
+            const Refusal whole{refusedField(*refusal), refusal->message, {}};
             QCoro::Task<void> refused = refuse(whole);
             co_await refused;
             co_return;
         }
     history(m_d.module, m_d.table) = m_record;
-    if (m_request == Request::Insert)
+    if (m_d.save)
+        co_await saveOwn();
+    else if (m_request == Request::Insert)
         co_await saveInsert();
     else
         co_await saveChange();
@@ -717,6 +725,79 @@ QCoro::Task<void> FormEngine::saveChange() {
         co_await focusFirst();
         co_return;
     }
+}
+
+QCoro::Task<void> FormEngine::saveOwn() {
+    m_response = Response::Cancelled;
+    // As the engine's own write-back: an unchanged record closes the form as completed.
+    if (m_request == Request::Change && m_record.sameValues(m_saved)) {
+        m_target = m_record;
+        completed();
+        co_return;
+    }
+    Record rec = m_record;
+    FormSaved saved;
+    for (;;) {
+        rec = m_record;
+        QCoro::Task<FormSaved> saving = m_d.save(rec);
+        saved = co_await saving;
+        if (!m_window || isClosed(m_window))
+            co_return;
+        // A write-back that failed offers a retry, or leaving the form, as the engine's own.
+        if (saved.result != Integrity::Failed || saved.refusal || m_request != Request::Change)
+            break;
+        QCoro::Task<int> asked = warn(Warning::UpdateRetry, {});
+        const int answer = co_await asked;
+        if (answer == Button::Yes)
+            continue;
+        if (answer == Button::No) {
+            closeWindow();
+            co_return;
+        }
+        break;
+    }
+    if (!m_window || isClosed(m_window))
+        co_return;
+    if (saved.result == Integrity::Done) {
+        m_record = rec;
+        m_target = rec;
+        completed();
+        co_return;
+    }
+    if (saved.result == Integrity::Changed) {
+        // As after the engine's own write-back: the other station's version is shown and
+        // is what the next OK compares with; the typing stays in the history.
+        m_record = rec;
+        m_saved = rec;
+        display(true);
+    }
+    if (saved.refusal) {
+        const Refusal whole{refusedField(*saved.refusal), saved.refusal->message, {}};
+        QCoro::Task<void> refused = refuse(whole);
+        co_await refused;
+        co_return;
+    }
+    focusBack();
+}
+
+// The field the clerk left the focus in, or the first one.
+int FormEngine::fieldLeft() const {
+    if (m_lastField >= 0 && m_fields[m_lastField].isInput())
+        return m_lastField;
+    return firstInput();
+}
+
+int FormEngine::refusedField(const FormRefusal& refusal) const {
+    return refusal.control ? fieldNumbered(refusal.control) : fieldLeft();
+}
+
+// After a save that did not go through: the focus goes back to the field the clerk left
+// it in, without opening a pick list there.
+void FormEngine::focusBack() {
+    if (!m_window || isClosed(m_window))
+        return;
+    if (const int field = fieldLeft(); field >= 0)
+        focusField(field);
 }
 
 SaveAlongside FormEngine::rowsAlongside() const {

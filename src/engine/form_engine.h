@@ -13,8 +13,9 @@
 // - the caption "Добавить запись" (insert) or "Изменить запись" (change);
 // - the focus on the first field; a lookup field opens its pick list whenever it is
 //   entered by Tab, Shift+Tab or the mouse, and when the form puts the focus there itself
-//   (on opening, after a failed save), but not when the focus merely comes back to it
-//   (from the pick list, a message, another window);
+//   (on opening, after a failed add or write-back of the engine's own), but not when the
+//   focus merely comes back to it (from the pick list, a message, another window, or
+//   after a form's own save did not go through, which leaves the focus where it was);
 // - a field is accepted when it is left after an edit: its text is read through its
 //   picture (a refusal beeps and keeps the focus there), the value must fit the field
 //   (otherwise a message says why; nothing is ever cut to fit), and the field's own

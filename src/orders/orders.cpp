@@ -4,6 +4,8 @@
 #include "data/store_error.h"
 
 #include <QHash>
+#include <optional>
+#include <tuple>
 
 namespace lurm::orders {
 
@@ -24,16 +26,20 @@ std::vector<Record> linesOf(const Record& order, const Parameters& places) {
     return lines;
 }
 
-StoreError replaceLines(const Record& saved, const Record& before, const Parameters& places) {
-    if (before.rowId() != 0)
-        if (StoreError e = deleteDependentRows(before); e.failed())
+namespace {
+
+// Inside the transaction: the lines of the order as it was stored (`before`; nothing for
+// a new order) give way to those of the order as saved.
+StoreError replaceLines(const Record& saved, const Record* before, const Parameters& places) {
+    if (before)
+        if (StoreError e = deleteDependentRows(*before); e.failed())
             return e;
-    // A change that moves the order to another shop or day takes no other order's lines:
-    // there is at most one order per shop and day, so what stands there is stray.
+    // An order added or moved to another shop or day finds no other order there (that
+    // was checked in this transaction): lines that stand there belong to none.
     const bool moved =
-        before.rowId() == 0 ||
-        trimmedRight(before.text(NEZ::MAGAZIN)) != trimmedRight(saved.text(NEZ::MAGAZIN)) ||
-        before.number(NEZ::DATA) != saved.number(NEZ::DATA);
+        !before ||
+        trimmedRight(before->text(NEZ::MAGAZIN)) != trimmedRight(saved.text(NEZ::MAGAZIN)) ||
+        before->number(NEZ::DATA) != saved.number(NEZ::DATA);
     if (moved)
         if (StoreError e = deleteDependentRows(saved); e.failed())
             return e;
@@ -43,11 +49,83 @@ StoreError replaceLines(const Record& saved, const Record& before, const Paramet
     return {};
 }
 
-SaveAlongside linesAlongside(const Record& before, const Parameters& places) {
-    const Parameters* at = &places;
-    return {.tables = {Table::Prais},
-            .write = [before, at](const Record& saved) { return replaceLines(saved, before, *at); },
-            .word = QString::fromLatin1(tableDef(Table::Prais).word)};
+bool quantitiesAllowed(const Record& order) {
+    for (int i = 1; i <= placeCount; ++i)
+        if (!quantityAllowed(order.decimal(NEZ::SHTUK, i)))
+            return false;
+    return true;
+}
+
+OrderSave failedOn(Table t, StoreError e) {
+    if (e.code == Err::DuplicateKey && t == Table::Nezaj)
+        return {.outcome = OrderSaved::AlreadyOrdered, .error = e};
+    if (e.code == Err::RecordChanged)
+        return {.outcome = OrderSaved::Changed, .error = e};
+    return {.outcome = OrderSaved::Failed, .error = e, .failedTable = t};
+}
+
+} // namespace
+
+bool quantityAllowed(std::int64_t quantity) {
+    return quantity >= 0 && quantity <= largestQuantity;
+}
+
+bool quantityAllowed(const Decimal& quantity) {
+    return quantity == quantity.rounded(0) && quantity >= Decimal(0) &&
+           quantity <= Decimal(largestQuantity);
+}
+
+QString quantityRule() {
+    return QStringLiteral("Количество — целое число от 0 до %1.").arg(largestQuantity);
+}
+
+OrderSave saveOrderInTransaction(Record& order, const Parameters& places) {
+    if (!quantitiesAllowed(order))
+        return {.outcome = OrderSaved::QuantityRefused};
+    Store& store = Store::instance();
+    Record other(Table::Nezaj);
+    bool found = false;
+    if (StoreError e = findOrder(order.text(NEZ::MAGAZIN), order.number(NEZ::DATA), other, found,
+                                 order.rowId());
+        e.failed())
+        return failedOn(Table::Nezaj, e);
+    if (found)
+        return {.outcome = OrderSaved::AlreadyOrdered};
+    // The lines to replace are those of the order as stored now, whatever the writer
+    // remembers of it.
+    std::optional<Record> before;
+    if (order.rowId() != 0) {
+        before.emplace(Table::Nezaj);
+        if (StoreError e = store.reget(*before, order.rowId()); e.failed())
+            return failedOn(Table::Nezaj, e);
+    }
+    Record saved = order;
+    if (StoreError e = before ? store.put(saved) : store.add(saved); e.failed())
+        return failedOn(Table::Nezaj, e);
+    if (StoreError e = replaceLines(saved, before ? &*before : nullptr, places); e.failed())
+        return failedOn(Table::Prais, e);
+    order = saved;
+    return {};
+}
+
+OrderSave saveOrder(Record& order, const Parameters& places) {
+    Store& store = Store::instance();
+    if (!quantitiesAllowed(order))
+        return {.outcome = OrderSaved::QuantityRefused};
+    if (StoreError e = store.begin({Table::Nezaj, Table::Prais}, transactionWaitMs); e.failed())
+        return {.outcome = OrderSaved::CouldNotBegin, .error = e};
+    const Record asGiven = order;
+    OrderSave result = saveOrderInTransaction(order, places);
+    if (result.saved())
+        if (StoreError e = store.commit(); e.failed())
+            result = failedOn(Table::Nezaj, e);
+    if (!result.saved()) {
+        // What failed is told; the rollback undoes the save whatever it reports.
+        if (store.inTransaction())
+            std::ignore = store.rollback();
+        order = asGiven;
+    }
+    return result;
 }
 
 StoreError findOrder(const QString& shop, std::int64_t date, Record& into, bool& found,

@@ -10,6 +10,7 @@
 #include "data/record.h"
 #include "data/store.h"
 
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -21,16 +22,46 @@ namespace lurm::orders {
 // without a product gives no line.
 std::vector<Record> linesOf(const Record& order, const Parameters& places);
 
-// Inside a transaction over NEZAJ and PRAIS: removes the lines of the order as it was
-// read (`before`, its shop and date; nothing for a new order) and adds the lines of the
-// order as saved. Returns no error or the store's error.
-StoreError replaceLines(const Record& saved, const Record& before, const Parameters& places);
+// The quantity a place of an order may hold: a whole number from 0 to 9999. The order
+// form, the day sheet and the saving of an order all keep to this one rule.
+inline constexpr std::int64_t largestQuantity = 9999;
+bool quantityAllowed(std::int64_t quantity);
+bool quantityAllowed(const Decimal& quantity);
+// What a clerk is told when a quantity breaks the rule.
+QString quantityRule();
 
-// The order lines as they are saved with an order, in the order's own transaction
-// (addRecord, updateRecord): the lines of the order as read (`before`, copied; a cleared
-// record for a new order) are replaced by those of the order as saved. `places` must
-// outlive the save.
-SaveAlongside linesAlongside(const Record& before, const Parameters& places);
+// How the saving of an order went.
+enum class OrderSaved {
+    Saved,
+    AlreadyOrdered,  // the shop has another order on that day: nothing was written
+    QuantityRefused, // a quantity breaks the rule above: nothing was written
+    Changed,         // another station wrote the order since it was read (watched): nothing
+    CouldNotBegin,   // the transaction could not begin (another station holds the tables)
+    Failed,          // a read or a write failed: nothing was written
+};
+struct OrderSave {
+    OrderSaved outcome = OrderSaved::Saved;
+    StoreError error;                 // for Changed, CouldNotBegin and Failed
+    Table failedTable = Table::Nezaj; // for Failed: the table whose read or write failed
+    bool saved() const { return outcome == OrderSaved::Saved; }
+};
+
+// Saves an order with its lines: the one way every writer of orders (the order form, the
+// day sheet, the repeat orders) stores one, so that "one order per shop and day" and the
+// lines' agreement with the quantities hold in one place. In one transaction over NEZAJ
+// and PRAIS (both open):
+// - the shop must have no other order on the order's day (the database's unique key
+//   says the same, for a station that does not ask);
+// - a new order (no identity) is added, a stored one written back (refused when it is
+//   watched and another station wrote it meanwhile);
+// - the lines of the order as it was stored (its shop and day then) are replaced by the
+//   lines of the order as saved: one per place with a quantity and a product. A change
+//   onto another shop or day takes along only lines that no order owns there.
+// On success `order` holds the stored order with its identity; otherwise it is as given.
+OrderSave saveOrder(Record& order, const Parameters& places);
+// The same inside a transaction over NEZAJ and PRAIS that the caller began (and rolls
+// back when this fails), for a writer that saves several orders at once.
+OrderSave saveOrderInTransaction(Record& order, const Parameters& places);
 
 // Looks for the order of `shop` (exactly, trailing blanks aside) on `date` other than
 // the record at position `except`. `found` tells whether there is one (in `into`); a read

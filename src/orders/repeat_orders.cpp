@@ -218,22 +218,22 @@ StoreError writeDayCopy(DayCopy& copy, const Parameters& places, bool* couldNotB
             *couldNotBegin = true;
         return code;
     }
-    // Another station may have entered an order meanwhile: that one stays.
-    QSet<QString> ordered;
-    StoreError code = shopsOrderedOn(copy.to, ordered);
-    if (code == Err::None)
-        std::erase_if(copy.orders, [&](const Record& order) {
-            if (!ordered.contains(order.text(NEZ::MAGAZIN)))
-                return false;
-            copy.alreadyOrdered << order.text(NEZ::MAGAZIN);
-            return true;
-        });
-    const Record none(Table::Nezaj);
+    // Each order is saved as every order is; a shop that another station has given an
+    // order meanwhile keeps that one.
+    StoreError code;
+    std::vector<Record> written;
     for (Record& order : copy.orders) {
-        if (code == Err::None)
-            code = store.add(order);
-        if (code == Err::None)
-            code = replaceLines(order, none, places);
+        const OrderSave saved = saveOrderInTransaction(order, places);
+        if (saved.outcome == OrderSaved::AlreadyOrdered) {
+            copy.alreadyOrdered << order.text(NEZ::MAGAZIN);
+            continue;
+        }
+        if (!saved.saved()) {
+            code =
+                saved.error.failed() ? saved.error : StoreError{Err::ValueTooLarge, quantityRule()};
+            break;
+        }
+        written.push_back(order);
     }
     if (code == Err::None)
         code = store.commit();
@@ -243,7 +243,9 @@ StoreError writeDayCopy(DayCopy& copy, const Parameters& places, bool* couldNotB
             std::ignore = store.rollback();
         for (Record& order : copy.orders)
             order.setIdentity(0, 0); // nothing was stored
+        return code;
     }
+    copy.orders = std::move(written);
     return code;
 }
 

@@ -44,7 +44,15 @@ Lookup shopLookup(OrderFormValues& form) {
             }};
 }
 
-// No order without a shop, and one order per shop and day.
+// Why the order cannot be saved: the shop has an order of that day already. The focus
+// stays where the clerk left it.
+FormRefusal alreadyOrdered(const Record& order) {
+    return {0, QStringLiteral("Заявка магазина %1 на %2 уже есть. Измените её.")
+                   .arg(trimmedRight(order.text(NEZ::MAGAZIN)), dayText(order.number(NEZ::DATA)))};
+}
+
+// No order without a shop; and, told before anything is written, one order per shop and
+// day (the saving checks it again, in its transaction).
 std::optional<FormRefusal> refuseOrder(const Record& order) {
     const QString shop = trimmedRight(order.text(NEZ::MAGAZIN));
     if (shop.isEmpty())
@@ -54,14 +62,62 @@ std::optional<FormRefusal> refuseOrder(const Record& order) {
     // A read that fails here fails the save too, which reports it.
     std::ignore = orders::findOrder(shop, order.number(NEZ::DATA), other, found, order.rowId());
     if (found)
-        return FormRefusal{layout::orderFormShop,
-                           QStringLiteral("Заявка магазина %1 на %2 уже есть. Измените её.")
-                               .arg(shop, dayText(order.number(NEZ::DATA)))};
+        return alreadyOrdered(order);
     return std::nullopt;
 }
 
 QString tableWord(Table t) {
     return QString::fromLatin1(tableDef(t).word);
+}
+
+// The order is saved with its lines as every writer of orders saves it; what kept it
+// from being saved is told as the form tells it.
+QCoro::Task<FormSaved> saveOrder(const OrderFormValues& form, Record& order) {
+    const bool stored = order.rowId() != 0;
+    const orders::OrderSave saved = orders::saveOrder(order, form.values);
+    switch (saved.outcome) {
+    case orders::OrderSaved::Saved:
+        co_return FormSaved{};
+    case orders::OrderSaved::AlreadyOrdered:
+        co_return FormSaved{Integrity::Failed, alreadyOrdered(order)};
+    case orders::OrderSaved::QuantityRefused:
+        co_return FormSaved{Integrity::Failed, FormRefusal{0, orders::quantityRule()}};
+    case orders::OrderSaved::Changed: {
+        QCoro::Task<int> shown = warn(Warning::ChangedElsewhere, {});
+        co_await shown;
+        // Watched before it is re-read, so that the version read is the one compared.
+        Store& store = Store::instance();
+        std::ignore = store.watch(order);
+        if (const StoreError read = store.reget(order, order.rowId()); read.failed()) {
+            QCoro::Task<int> told = warn(Warning::ReadError, read, tableWord(Table::Nezaj));
+            co_await told;
+            co_return FormSaved{Integrity::Failed, std::nullopt};
+        }
+        co_return FormSaved{Integrity::Changed, std::nullopt};
+    }
+    case orders::OrderSaved::CouldNotBegin: {
+        QCoro::Task<int> shown = warn(Warning::TransactionError, saved.error,
+                                      stored ? QStringLiteral("Update") : QStringLiteral("Insert"),
+                                      tableWord(Table::Nezaj));
+        co_await shown;
+        co_return FormSaved{Integrity::Failed, std::nullopt};
+    }
+    case orders::OrderSaved::Failed:
+        break;
+    }
+    QCoro::Task<int> shown =
+        stored ? warn(Warning::UpdateError, saved.error, tableWord(saved.failedTable))
+               : warn(Warning::InsertError, saved.error);
+    co_await shown;
+    co_return FormSaved{Integrity::Failed, std::nullopt};
+}
+
+// A quantity is accepted as the order takes it.
+AcceptedHandler quantityAccepted(int place) {
+    return [place](Record& order) {
+        return orders::quantityAllowed(order.decimal(NEZ::SHTUK, place)) ? QString()
+                                                                         : orders::quantityRule();
+    };
 }
 
 // "Как в прошлый раз": the quantities of the shop's latest order before the form's day,
@@ -123,17 +179,11 @@ FormDescription orderForm(OrderFormValues& form) {
         co_return;
     };
     d.refuseSave = refuseOrder;
-    // The order's lines are replaced in the order's own transaction, as every screen
-    // that writes orders saves them.
-    const SaveAlongside lines = orders::linesAlongside(Record(Table::Nezaj), form.values);
-    d.saveAlongside = {.tables = lines.tables,
-                       .write =
-                           [at](const Record& saved, const Record& before) {
-                               return orders::linesAlongside(before, at->values).write(saved);
-                           },
-                       .word = lines.word};
-    for (int i = 1; i <= placeCount; ++i)
+    d.save = [at](Record& order) { return saveOrder(*at, order); };
+    for (int i = 1; i <= placeCount; ++i) {
         d.enterMovesOn.insert(layout::orderFormQuantityControl(i));
+        d.accepted[layout::orderFormQuantityControl(i)] = quantityAccepted(i);
+    }
     // A place without a product takes no quantity.
     d.onOpen = [at](LayoutWindow& window) {
         for (int i = 1; i <= placeCount; ++i)

@@ -454,7 +454,7 @@ void DaySheet::typeDigit(QChar digit) {
     }
     if (m_typed == QStringLiteral("0"))
         m_typed.clear();
-    if (m_typed.size() >= 4) {
+    if (!orders::quantityAllowed((m_typed + digit).toLongLong())) {
         QApplication::beep();
         return;
     }
@@ -541,8 +541,8 @@ void DaySheet::copySelection() {
 
 namespace {
 
-// A pasted cell: blank, or a whole number from 0 to 9999 (spreadsheets may group the
-// digits with blanks). Nothing else.
+// A pasted cell: blank, or a quantity an order takes (spreadsheets may group the digits
+// with blanks). Nothing else.
 std::optional<int> pastedQuantity(const QString& cell) {
     QString digits;
     for (QChar c : cell)
@@ -550,12 +550,14 @@ std::optional<int> pastedQuantity(const QString& cell) {
             digits += c;
     if (digits.isEmpty())
         return 0;
-    if (digits.size() > 4)
-        return std::nullopt;
     for (QChar c : digits)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return std::nullopt;
-    return digits.toInt();
+    bool read = false;
+    const qlonglong quantity = digits.toLongLong(&read);
+    if (!read || !orders::quantityAllowed(quantity))
+        return std::nullopt;
+    return int(quantity);
 }
 
 } // namespace
@@ -590,8 +592,9 @@ void DaySheet::paste() {
     }
     QString why;
     if (!refused.isEmpty())
-        why = QStringLiteral("В таблицу вставляются только целые числа от 0 до 9999, а «%1» не "
+        why = QStringLiteral("В таблицу вставляются только целые числа от 0 до %1, а «%2» не "
                              "такое число. Ничего не вставлено.")
+                  .arg(orders::largestQuantity)
                   .arg(refused);
     else if (top + int(block.size()) > m_model->rowCount() ||
              left + width > m_model->placeColumns())
@@ -758,51 +761,82 @@ QCoro::Task<bool> DaySheet::writeRow(int r) {
     // The order as the order form saves it: the shop with its region and packaging flag,
     // the day, the quantities; its lines replaced in the same transaction.
     Record order = row.order ? *row.order : Record(Table::Nezaj);
-    const Record before = row.order ? *row.order : Record(Table::Nezaj);
     order.setText(NEZ::MAGAZIN, row.shop);
     order.setText(NEZ::REGION, row.region);
     order.setNumber(NEZ::DATA, m_window.data);
     order.setNumber(NEZ::UPAKOVKA, row.packed);
     for (int c = 0; c < m_model->placeColumns(); ++c)
         order.setNumber(NEZ::SHTUK, typed[m_model->placeOf(c)], m_model->placeOf(c));
-    const SaveAlongside lines = orders::linesAlongside(before, m_window);
 
-    int result = Integrity::Done;
-    if (!row.order) {
-        // Another station may have taken this shop's order of the day meanwhile.
-        Record other(Table::Nezaj);
-        bool found = false;
-        const StoreError read = orders::findOrder(row.shop, m_window.data, other, found);
-        StoreError added;
-        if (found) {
-            std::ignore = Store::instance().watch(other); // a record just read
-            co_await warn(Warning::ChangedElsewhere, {});
-            if (!self)
-                co_return false;
-            order = other;
-            result = Integrity::Changed;
-        } else if (read.failed()) {
-            co_await warn(Warning::ReadError, read, word(Table::Nezaj));
-            co_return false;
-        } else if ((added = addRecord(order, lines)).failed()) {
-            co_await warn(Warning::InsertError, added);
-            co_return false;
-        } else {
-            std::ignore = Store::instance().watch(order); // a record just written
-        }
-    } else {
-        result = co_await updateRecord(order, lines);
-        if (!self)
-            co_return false;
-        if (result == Integrity::Failed)
-            co_return false;
-    }
-    if (result == Integrity::Changed)
-        m_recall[row.shop] = typed; // the ditto key brings the typing back
+    const orders::OrderSave saved = orders::saveOrder(order, m_window);
+    QCoro::Task<int> result = rowSaved(saved, order, row.order.has_value());
+    const int outcome = co_await result;
+    if (!self || outcome == Integrity::Failed)
+        co_return false;
+    if (outcome == Integrity::Changed)
+        m_recall[row.shop] = typed; // the recall key brings the typing back
     row.order = order;
     row.quantity = row.stored();
     m_model->replaceRow(r, std::move(row));
-    co_return result == Integrity::Done;
+    co_return outcome == Integrity::Done;
+}
+
+// What the saving of a row's order came to: Done (the order is in `order`, watched),
+// Changed (another station's order of the shop's day is in `order`, watched, after
+// warning 38) or Failed (after its warning).
+QCoro::Task<int> DaySheet::rowSaved(orders::OrderSave saved, Record& order, bool stored) {
+    Store& store = Store::instance();
+    switch (saved.outcome) {
+    case orders::OrderSaved::Saved:
+        if (!stored)
+            std::ignore = store.watch(order); // a record just written
+        co_return Integrity::Done;
+    case orders::OrderSaved::AlreadyOrdered:
+    case orders::OrderSaved::Changed: {
+        // Another station has taken this shop's order of the day, or written it: that
+        // order is shown, the typing kept for the recall key.
+        Record other(Table::Nezaj);
+        bool found = false;
+        StoreError read;
+        if (saved.outcome == orders::OrderSaved::Changed) {
+            std::ignore = store.watch(other);
+            read = store.reget(other, order.rowId());
+            found = !read.failed();
+        } else {
+            read =
+                orders::findOrder(order.text(NEZ::MAGAZIN), order.number(NEZ::DATA), other, found);
+            std::ignore = store.watch(other); // a record just read
+        }
+        if (!found) {
+            QCoro::Task<int> shown = warn(Warning::ReadError, read, word(Table::Nezaj));
+            co_await shown;
+            co_return Integrity::Failed;
+        }
+        QCoro::Task<int> shown = warn(Warning::ChangedElsewhere, {});
+        co_await shown;
+        order = other;
+        co_return Integrity::Changed;
+    }
+    case orders::OrderSaved::QuantityRefused: {
+        QCoro::Task<void> told = tell(caption, orders::quantityRule());
+        co_await told;
+        co_return Integrity::Failed;
+    }
+    case orders::OrderSaved::CouldNotBegin: {
+        QCoro::Task<int> shown =
+            warn(Warning::TransactionError, saved.error,
+                 stored ? QStringLiteral("Update") : QStringLiteral("Insert"), word(Table::Nezaj));
+        co_await shown;
+        co_return Integrity::Failed;
+    }
+    case orders::OrderSaved::Failed:
+        break;
+    }
+    QCoro::Task<int> shown = stored
+                                 ? warn(Warning::UpdateError, saved.error, word(saved.failedTable))
+                                 : warn(Warning::InsertError, saved.error);
+    co_await shown;
+    co_return Integrity::Failed;
 }
 
 // ---- the window ---------------------------------------------------------------------

@@ -26,6 +26,11 @@ class QTimer;
 
 namespace lurm {
 
+class Record;
+namespace orders {
+struct OrderSave;
+}
+
 class DaySheetModel;
 class SheetTotalsModel;
 class SheetView;
@@ -75,6 +80,7 @@ private:
     QCoro::Task<void> saveQueued();
     QCoro::Task<void> saveRows(std::vector<int> rows);
     QCoro::Task<bool> writeRow(int row);
+    QCoro::Task<int> rowSaved(orders::OrderSave saved, Record& order, bool stored);
     QCoro::Task<void> closeAsked();
     QCoro::Task<void> regionChosen(int index);
     // Reads the sheet again and tells a failed read (closing the sheet); `keepTyping`:

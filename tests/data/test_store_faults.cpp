@@ -53,9 +53,8 @@ void seedTables() {
     TableUse tables({Table::Nezaj, Table::Prais});
     QCoro::waitFor(tables.open());
     Record vesna = order(QStringLiteral("Весна"), {1, 2, 3});
-    const Record none(Table::Nezaj);
     const Parameters p = places();
-    ASSERT_EQ(addRecord(vesna, orders::linesAlongside(none, p)), 0);
+    ASSERT_TRUE(orders::saveOrder(vesna, p).saved());
 }
 
 Record stored(const QString& shop) {
@@ -86,6 +85,11 @@ QStringList contents() {
     return out;
 }
 
+// 0 for an order saved, else the store's error code (1 when there is none).
+int savedCode(const orders::OrderSave& s) {
+    return s.saved() ? 0 : s.error.code ? s.error.code : 1;
+}
+
 // The operations, as the child runs them: the store's own writes, and the order saves and
 // deletes of the order form (order and lines in one transaction).
 int runOperation(const QString& name) {
@@ -106,17 +110,14 @@ int runOperation(const QString& name) {
     }
     if (name == QLatin1String("save order")) {
         Record r = order(QStringLiteral("Заря"), {5, 0, 7});
-        const Record none(Table::Nezaj);
-        return addRecord(r, orders::linesAlongside(none, p));
+        return savedCode(orders::saveOrder(r, p));
     }
     if (name == QLatin1String("change order")) {
         Record r = stored(QStringLiteral("Весна"));
         EXPECT_EQ(store.watch(r), 0);
-        const Record before = r;
         r.setDecimal(NEZ::SHTUK, Decimal::fromUnits(9, 0), 1);
         r.setDecimal(NEZ::SHTUK, Decimal(), 2);
-        const SaveAlongside lines = orders::linesAlongside(before, p);
-        return QCoro::waitFor(updateRecord(r, lines)) == Integrity::Done ? 0 : 1;
+        return savedCode(orders::saveOrder(r, p));
     }
     if (name == QLatin1String("delete order"))
         return QCoro::waitFor(deleteRecord(stored(QStringLiteral("Весна")))) == Integrity::Done ? 0

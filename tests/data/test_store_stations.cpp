@@ -228,19 +228,21 @@ TEST(StoreStations, FileSystemErrorShowsTheSystemText) {
 
 TEST(StoreStations, KilledWriterLeavesBothFilesOrNeither) {
     if (!childRole().isEmpty()) {
-        // Writes one order and its five lines per transaction, as long as it lives.
+        // Writes one order and its five lines per transaction, as long as it lives; each
+        // writer for a shop of its own, as there is one order per shop and day.
         enterChildDirectory();
         ASSERT_EQ(store().open(Table::Nezaj), 0);
         ASSERT_EQ(store().open(Table::Prais), 0);
+        const QString shop = QStringLiteral("Ромашка ") + roleWords()[1];
         for (int n = 1;; ++n) {
             ASSERT_EQ(store().begin({Table::Nezaj, Table::Prais}, 10000), 0);
             Record order(Table::Nezaj);
-            order.setText(NEZ::MAGAZIN, QStringLiteral("Ромашка"));
+            order.setText(NEZ::MAGAZIN, shop);
             order.setNumber(NEZ::DATA, n);
             ASSERT_EQ(store().add(order), 0);
             for (int i = 0; i < 5; ++i) {
                 Record line(Table::Prais);
-                line.setText(PRA::MAGAZIN, QStringLiteral("Ромашка"));
+                line.setText(PRA::MAGAZIN, shop);
                 line.setNumber(PRA::DATA, n);
                 line.setText(PRA::LURM, QStringLiteral("Изделие %1").arg(i));
                 ASSERT_EQ(store().add(line), 0);
@@ -256,7 +258,7 @@ TEST(StoreStations, KilledWriterLeavesBothFilesOrNeither) {
     std::int64_t orders = 0;
     for (int kill : {1, 2, 5, 9, 14}) {
         {
-            ChildProcess writer(ChildOptions(QStringLiteral("writer"), dir.path()));
+            ChildProcess writer(ChildOptions(QStringLiteral("writer %1").arg(kill), dir.path()));
             ASSERT_TRUE(writer.waitForLine(QStringLiteral("committed %1").arg(kill)));
             writer.kill(); // SIGKILL, wherever it is
             writer.finish();
@@ -326,7 +328,7 @@ TEST(StoreStations, CrashAtAnyStepOfATwoFileCommitLeavesBothOrNeither) {
         ASSERT_EQ(store().open(Table::Nezaj), 0);
         ASSERT_EQ(store().open(Table::Prais), 0);
         ASSERT_EQ(store().begin({Table::Nezaj, Table::Prais}, 10000), 0);
-        addOrderWithLines(1);
+        addOrderWithLines(1 + roleWords()[1].toInt()); // a day of its own for each step
         killpoint::countdown = roleWords()[1].toInt();
         ASSERT_EQ(store().commit(), 0);
         say("survived");

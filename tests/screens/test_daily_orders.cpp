@@ -378,6 +378,10 @@ TEST_F(OrdersTest, AFailedLineSavesNeitherOrderNorLinesAndWarns) {
     settle();
     EXPECT_NE(openWindow(QStringLiteral("LURM039")), nullptr); // kept open with the typing
     EXPECT_EQ(shown(form, layout::orderFormQuantityControl(2)), QStringLiteral("7"));
+    // The focus is back in the field the clerk left, and no pick list opens.
+    EXPECT_TRUE(eventually(
+        [&] { return focused() == form->control(layout::orderFormQuantityControl(2)); }));
+    EXPECT_EQ(openWindow(QStringLiteral("LURM032")), nullptr);
     EXPECT_TRUE(records(Table::Nezaj).empty());
     EXPECT_TRUE(lines().isEmpty());
 }
@@ -394,8 +398,9 @@ TEST_F(OrdersTest, ASecondOrderOfAShopAndDayAndAnOrderWithoutShopAreRefused) {
     EXPECT_TRUE(shownBoxes().back().text.contains(qs("Весна")));
     EXPECT_TRUE(shownBoxes().back().text.contains(dayText(day).left(6)));
     EXPECT_EQ(records(Table::Nezaj).size(), 1u);
-    // The refusal puts the focus on the shop.
+    // The refusal leaves the focus where it was (on the shop, just picked).
     EXPECT_TRUE(eventually([&] { return focused() == form->control(layout::orderFormShop); }));
+    EXPECT_EQ(openWindow(QStringLiteral("LURM032")), nullptr);
     click(form, cancelButton);
     waitForClosed(QStringLiteral("LURM039"));
 
@@ -412,6 +417,46 @@ TEST_F(OrdersTest, ASecondOrderOfAShopAndDayAndAnOrderWithoutShopAreRefused) {
     click(form, okButton);
     ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
     EXPECT_EQ(records(Table::Nezaj).size(), 1u);
+}
+
+TEST_F(OrdersTest, ARefusedSaveLeavesTheFocusInTheFieldTypedLast) {
+    LayoutWindow* list = openOrders(QStringLiteral("4759"));
+    ASSERT_NE(list, nullptr);
+    confirm(newOrder(list, qs("Весна")));
+
+    // The same shop's day again, typed to the last place and confirmed with Enter there.
+    LayoutWindow* form = newOrder(list, qs("Весна"));
+    const int last = layout::orderFormQuantityControl(30);
+    typeInto(form, last, QStringLiteral("5"));
+    scriptAnswer(Button::Ok);
+    QTest::keyClick(focused(), Qt::Key_Return);
+    ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
+    EXPECT_TRUE(shownBoxes().back().text.contains(qs("Весна")));
+    EXPECT_TRUE(eventually([&] { return focused() == form->control(last); }));
+    settle();
+    EXPECT_EQ(focused(), form->control(last));
+    EXPECT_EQ(openWindow(QStringLiteral("LURM032")), nullptr) << "no pick list opens";
+    EXPECT_EQ(shown(form, last), QStringLiteral("5"));
+    EXPECT_EQ(records(Table::Nezaj).size(), 1u);
+}
+
+TEST_F(OrdersTest, AQuantityOutside0To9999IsRefusedByTheForm) {
+    LayoutWindow* list = openOrders(QStringLiteral("4759"));
+    ASSERT_NE(list, nullptr);
+    LayoutWindow* form = newOrder(list, qs("Весна"));
+    const int first = layout::orderFormQuantityControl(1);
+    for (const char* typed : {"-5", "-1"}) {
+        clearShownBoxes();
+        scriptAnswer(Button::Ok);
+        typeInto(form, first, qs(typed));
+        QTest::keyClick(focused(), Qt::Key_Tab); // leaving the field accepts it
+        ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); })) << typed;
+        EXPECT_EQ(shownBoxes().back().text, orders::quantityRule()) << typed;
+        EXPECT_TRUE(eventually([&] { return focused() == form->control(first); })) << typed;
+    }
+    typeInto(form, first, QStringLiteral("9999"));
+    confirm(form);
+    EXPECT_EQ(lines(), QStringList({line("Весна", "Центр", "Батон нарезной", 9999)}));
 }
 
 // Each orders window keeps its own day, whatever another window chooses meanwhile.

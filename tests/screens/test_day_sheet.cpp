@@ -163,8 +163,7 @@ struct SheetTest : ::testing::Test {
                 order.setNumber(NEZ::DATA, date.toJulianDay());
                 for (const auto& [place, q] : quantities)
                     order.setNumber(NEZ::SHTUK, q, place);
-                ASSERT_EQ(addRecord(order, orders::linesAlongside(Record(Table::Nezaj), places)),
-                          0);
+                ASSERT_TRUE(orders::saveOrder(order, places).saved());
             });
         });
     }
@@ -353,10 +352,8 @@ TEST_F(SheetTest, ARowChangedByAnotherStationIsNotOverwritten) {
         order.setNumber(NEZ::DATA, day.toJulianDay());
         ASSERT_EQ(Store::instance().get(order, NEZ::MAG_KEY), 0);
         EXPECT_EQ(Store::instance().watch(order), 0);
-        const Record before = order;
         order.setNumber(NEZ::SHTUK, 40, 2);
-        ASSERT_EQ(QCoro::waitFor(updateRecord(order, orders::linesAlongside(before, places))),
-                  Integrity::Done);
+        ASSERT_TRUE(orders::saveOrder(order, places).saved());
         seedOrder("Заря", "Север", {{3, 6}}); // and takes Заря's order of the day
         say("SAVED");
         return;

@@ -152,6 +152,8 @@ StoreError serverError(PGconn* conn, const PGresult* result) {
                                "failed; it can only be rolled back"),
                 0,
                 {}};
+    if (state == "23505")
+        return {Err::DuplicateKey, QStringLiteral("Duplicate Key: ") + message, 0, {}};
     if (state == "42P01")
         return {Err::FileNotFound, QStringLiteral("File Not Found: ") + message, 0, {}};
     const bool lost = !conn || PQstatus(conn) != CONNECTION_OK;

@@ -179,7 +179,9 @@ StoreError PostgresStore::open(Table t) {
         return d->transactionError(QStringLiteral("a file cannot be opened inside a transaction"));
     bool onlyAuxiliary = false;
     StoreError e = checkLayout(s.conn, t, &onlyAuxiliary);
-    // A table that lacks only an internal filter index has sound keys: add it unasked.
+    // A table that lacks only an internal filter index or a unique index has sound keys:
+    // add it unasked. Records that break a unique index keep it from being added, and are
+    // reported by the rebuild that is then offered.
     if (e.code == Err::KeysInvalid && onlyAuxiliary && !rebuildIndexes(s.conn, t, true))
         e = checkLayout(s.conn, t);
     if (e)

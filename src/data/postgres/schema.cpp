@@ -7,7 +7,8 @@
 //                                 numbers, dates and decimal units as bigint
 //   <field>_fold per indexed text the key value as the application folds it
 // and one btree index per key over its components (folded copies for text) and id, plus
-// the internal indexes that serve the screens' filters. The catalogue lurm_tables names
+// the internal indexes that serve the screens' filters and the unique indexes of the
+// rules two stations could race. The catalogue lurm_tables names
 // the application's tables (by their object id) with their field layout, so that a
 // foreign table that happens to bear the same name is told apart.
 
@@ -51,19 +52,17 @@ QString createTableSql(Table t) {
 
 QString indexSql(Table t, const storage::IndexDef& index) {
     QStringList columns;
-    for (const QString& c : storage::indexColumns(t, index))
+    for (const QString& c : storage::createdIndexColumns(t, index))
         columns << c;
-    columns << QStringLiteral("id");
-    return QStringLiteral("CREATE INDEX ") + index.name + QStringLiteral(" ON ") +
-           storage::tableName(t) + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
-           QLatin1Char(')');
+    return QStringLiteral("CREATE ") + (index.unique ? QStringLiteral("UNIQUE ") : QString()) +
+           QStringLiteral("INDEX ") + index.name + QStringLiteral(" ON ") + storage::tableName(t) +
+           QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 QString expectedIndexColumns(Table t, const storage::IndexDef& index) {
     QStringList columns;
-    for (const QString& c : storage::indexColumns(t, index))
+    for (const QString& c : storage::createdIndexColumns(t, index))
         columns << c;
-    columns << QStringLiteral("id");
     return columns.join(QLatin1Char(','));
 }
 
@@ -172,7 +171,8 @@ StoreError checkLayout(Connection& c, Table t, bool* onlyAuxiliary) {
                 "SELECT ic.relname, i.indisvalid AND i.indexprs IS NULL AND i.indpred IS NULL "
                 "AND am.amname = 'btree', array_to_string(ARRAY(SELECT a.attname FROM "
                 "unnest(i.indkey::int2[]) WITH ORDINALITY k(n, o) JOIN pg_attribute a ON "
-                "a.attrelid = i.indrelid AND a.attnum = k.n ORDER BY k.o), ',') FROM pg_index i "
+                "a.attrelid = i.indrelid AND a.attnum = k.n ORDER BY k.o), ','), i.indisunique "
+                "FROM pg_index i "
                 "JOIN pg_class ic ON ic.oid = i.indexrelid JOIN pg_am am ON am.oid = ic.relam "
                 "WHERE i.indrelid = ") +
                 relid + QStringLiteral("::oid"),
@@ -184,9 +184,10 @@ StoreError checkLayout(Connection& c, Table t, bool* onlyAuxiliary) {
         bool found = false;
         for (int i = 0; i < r.rows() && !found; ++i)
             found = r.text(i, 0) == index.name && r.text(i, 1) == QLatin1String("t") &&
-                    r.text(i, 2) == expectedIndexColumns(t, index);
+                    r.text(i, 2) == expectedIndexColumns(t, index) &&
+                    (r.text(i, 3) == QLatin1String("t")) == index.unique;
         if (!found)
-            (index.auxiliary ? auxiliarySound : keysSound) = false;
+            (storage::addedUnasked(index) ? auxiliarySound : keysSound) = false;
     }
     if (keysSound && auxiliarySound)
         return {};
@@ -285,6 +286,30 @@ StoreError refreshFolded(Connection& c, Table t) {
 
 } // namespace
 
+// Refuses, with a report of what stands twice, to build a unique index over records that
+// break it. Nothing is merged or removed: which of two orders of a shop's day is the
+// right one is for the bakery to say.
+StoreError refuseDuplicates(Connection& c, Table t) {
+    for (const storage::IndexDef& index : storage::expectedIndexes(t)) {
+        if (!index.unique)
+            continue;
+        Result r;
+        if (StoreError e = c.run(storage::duplicatesQuery(t, index), {}, &r))
+            return e;
+        std::vector<std::pair<QStringList, std::int64_t>> values;
+        const int columns = int(index.fields.size());
+        for (int row = 0; row < r.rows(); ++row) {
+            QStringList parts;
+            for (int i = 0; i < columns; ++i)
+                parts << r.text(row, i);
+            values.emplace_back(parts, r.integer(row, columns));
+        }
+        if (!values.empty())
+            return {Err::DuplicateKey, storage::duplicatesMessage(t, index, values), 0, {}};
+    }
+    return {};
+}
+
 StoreError rebuildIndexes(Connection& c, Table t, bool onlyAuxiliary) {
     if (StoreError e = c.run(QStringLiteral("BEGIN")))
         return e;
@@ -297,14 +322,16 @@ StoreError rebuildIndexes(Connection& c, Table t, bool onlyAuxiliary) {
     if (check.code != Err::None && check.code != Err::KeysInvalid)
         return failed(c, check);
     for (const storage::IndexDef& index : storage::expectedIndexes(t))
-        if (!onlyAuxiliary || index.auxiliary)
+        if (!onlyAuxiliary || storage::addedUnasked(index))
             if (StoreError e = c.run(QStringLiteral("DROP INDEX IF EXISTS ") + index.name))
                 return failed(c, e);
     if (!onlyAuxiliary)
         if (StoreError e = refreshFolded(c, t))
             return failed(c, e);
+    if (StoreError e = refuseDuplicates(c, t))
+        return failed(c, e);
     for (const storage::IndexDef& index : storage::expectedIndexes(t))
-        if (!onlyAuxiliary || index.auxiliary)
+        if (!onlyAuxiliary || storage::addedUnasked(index))
             if (StoreError e = c.run(indexSql(t, index)))
                 return failed(c, e);
     return c.run(QStringLiteral("COMMIT"));

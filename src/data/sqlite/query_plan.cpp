@@ -158,6 +158,8 @@ FilterPlan planFilter(Table t, const std::vector<QString>& order, const SqlFilte
     Scored best;
     Scored bestOrdered;
     for (const IndexDef& index : expectedIndexes(t)) {
+        if (index.unique)
+            continue; // holds a rule; the keys serve the same reads in their order
         std::vector<QString> columns = indexColumns(t, index);
         int lead = 0;
         while (lead < int(columns.size()) && isFixed(columns[lead]))

@@ -6,7 +6,8 @@
 //   one column per field element            text without trailing blanks; numbers and
 //                                           dates as integers; decimals as integer units
 //   <field>_fold for each indexed text      the key value (one case, no trailing blanks)
-// and one index per key over its components (folded copies for text) and id. Plain
+// and one index per key over its components (folded copies for text) and id, the
+// internal filter indexes, and the unique indexes of the rules two stations could race. Plain
 // BINARY indexes keep the file readable and writable with the ordinary sqlite3 tool.
 
 #include "data/sqlite/internal.h"
@@ -99,12 +100,12 @@ std::vector<SchemaObject> keyObjects(Table t) {
     std::vector<SchemaObject> objects;
     for (const IndexDef& index : expectedIndexes(t)) {
         QStringList columns;
-        for (const QString& c : indexColumns(t, index))
+        for (const QString& c : createdIndexColumns(t, index))
             columns << c;
-        columns << QStringLiteral("id");
         objects.push_back({QStringLiteral("index"), index.name,
-                           QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                               .arg(index.name, tableName(t), columns.join(QStringLiteral(", ")))});
+                           QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                               .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
+                                    index.name, tableName(t), columns.join(QStringLiteral(", ")))});
     }
     // Every change of a field bumps the version; the trigger's own update of ver does
     // not fire it again.
@@ -173,8 +174,9 @@ int checkLayout(sqlite3* db, const QString& schema, Table t, bool* onlyAuxiliary
         const auto it = stored.constFind(o.type + QLatin1Char('/') + o.name);
         if (it != stored.constEnd() && *it == normalized(o.sql))
             continue;
-        const bool auxiliary = std::ranges::any_of(
-            expectedIndexes(t), [&](const IndexDef& i) { return i.auxiliary && i.name == o.name; });
+        const bool auxiliary = std::ranges::any_of(expectedIndexes(t), [&](const IndexDef& i) {
+            return addedUnasked(i) && i.name == o.name;
+        });
         (auxiliary ? auxiliarySound : keysSound) = false;
     }
     if (keysSound && auxiliarySound)

@@ -210,18 +210,50 @@ int refreshFoldedValues(FileConnection& c, Table t) {
     return 0;
 }
 
-// Creates the internal filter indexes of a file whose keys are sound.
-int addAuxiliaryIndexes(const QString& path, Table t) {
+// Inside the connection's transaction: refuses, with a report of what stands twice, to
+// build a unique index over records that break it. Nothing is merged or removed: which
+// of two orders of a shop's day is the right one is for the bakery to say.
+int refuseDuplicates(FileConnection& c, Table t) {
+    for (const IndexDef& index : expectedIndexes(t)) {
+        if (!index.unique)
+            continue;
+        Statement s;
+        int rc = s.prepare(c.db(), duplicatesQuery(t, index));
+        std::vector<std::pair<QStringList, std::int64_t>> values;
+        const int columns = int(index.fields.size());
+        while (rc == SQLITE_OK && (rc = s.step()) == SQLITE_ROW) {
+            rc = SQLITE_OK;
+            QStringList parts;
+            for (int i = 0; i < columns; ++i)
+                parts << s.text(i);
+            values.emplace_back(parts, s.integer(columns));
+        }
+        if (rc != SQLITE_DONE)
+            return c.fail(reportSqlite(c.db(), rc));
+        if (!values.empty())
+            return c.fail(report(Err::DuplicateKey, duplicatesMessage(t, index, values)));
+    }
+    return 0;
+}
+
+// Creates the indexes that a file whose keys are sound gets without asking: the internal
+// filter indexes, and unique indexes its records keep to.
+int addIndexesUnasked(const QString& path, Table t) {
     FileConnection c;
     if (int code = c.open(path, "rw", maintenanceWaitMs))
         return code;
-    QStringList sql{QStringLiteral("BEGIN IMMEDIATE")};
+    if (int code = c.run(QStringLiteral("BEGIN IMMEDIATE")))
+        return code;
+    if (int code = refuseDuplicates(c, t))
+        return code;
+    QStringList sql;
     for (const IndexDef& index : expectedIndexes(t))
-        if (index.auxiliary)
+        if (addedUnasked(index))
             sql << QStringLiteral("DROP INDEX IF EXISTS %1").arg(index.name);
     for (const SchemaObject& o : keyObjects(t))
-        if (std::ranges::any_of(expectedIndexes(t),
-                                [&](const IndexDef& i) { return i.auxiliary && i.name == o.name; }))
+        if (std::ranges::any_of(expectedIndexes(t), [&](const IndexDef& i) {
+                return addedUnasked(i) && i.name == o.name;
+            }))
             sql << o.sql;
     sql << QStringLiteral("COMMIT");
     if (int code = c.run(sql.join(QStringLiteral(";\n"))))
@@ -539,10 +571,13 @@ int SqliteTables::open(Table t) {
         return result;
     }();
     sqlite3_busy_timeout(d->db, defaultWaitMs);
-    // A file from before the store served a filter by an index of its own lacks only that
-    // index: add it without asking, the keys are sound.
-    if (code == Err::KeysInvalid && onlyAuxiliary && addAuxiliaryIndexes(d->filePath(t), t) == 0)
+    // A file from before the store served a filter by an index of its own, or held a rule
+    // by a unique index, lacks only that index: add it without asking, the keys are sound.
+    // Records that break a unique index are reported by the rebuild that is then offered.
+    if (code == Err::KeysInvalid && onlyAuxiliary && addIndexesUnasked(d->filePath(t), t) == 0)
         return open(t);
+    if (code == Err::KeysInvalid)
+        report(Err::KeysInvalid, QStringLiteral("Invalid Key File"));
     if (code)
         return code;
     s.open = true;
@@ -627,6 +662,8 @@ int rebuildKeysOnce(const QString& path, Table t, bool damaged) {
     if (int code = c.run(drop.join(QStringLiteral(";\n"))))
         return code;
     if (int code = refreshFoldedValues(c, t))
+        return code;
+    if (int code = refuseDuplicates(c, t))
         return code;
     QStringList create;
     for (const SchemaObject& o : keyObjects(t))

@@ -165,6 +165,10 @@ int reportSqlite(sqlite3* db, int rc) {
         const int e = db ? sqlite3_system_errno(db) : 0;
         return reportFileSystem(e ? e : EACCES);
     }
+    case SQLITE_CONSTRAINT:
+        if (rc == SQLITE_CONSTRAINT_UNIQUE)
+            return report(Err::DuplicateKey, QStringLiteral("Duplicate Key: ") + detail);
+        return report(Err::Internal, QStringLiteral("Store Error: ") + detail);
     case SQLITE_FULL:
         return reportFileSystem(ENOSPC);
     case SQLITE_NOMEM:
