@@ -259,10 +259,8 @@ TEST_F(OrdersTest, AfterAnotherStationsChangeTheKeyTheWarningNamesBringsTheTypin
         ASSERT_EQ(orders::findOrder(qs("Весна"), day.toJulianDay(), order, found), 0);
         ASSERT_TRUE(found);
         ASSERT_EQ(Store::instance().watch(order), 0);
-        const Record before = order;
         order.setNumber(NEZ::SHTUK, 40, 2);
-        ASSERT_EQ(QCoro::waitFor(updateRecord(order, orders::linesAlongside(before, places))),
-                  Integrity::Done);
+        ASSERT_TRUE(orders::saveOrder(order, places).saved());
         say("SAVED");
         return;
     }
