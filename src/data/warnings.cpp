@@ -172,9 +172,9 @@ QCoro::Task<int> warn(Warning warning, StoreError error, QString name, QString s
 QCoro::Task<void> halt(QString finalText) {
     co_await warningPresenter().halt(finalText);
     // The presenter's halt does not normally return; whatever it did, the application
-    // ends here, with exit code 0 and without any screen running its own ending.
+    // ends here, as a failure and without any screen running its own ending.
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(failureExitCode);
 }
 
 QCoro::Task<void> tell(QString caption, QString text) {

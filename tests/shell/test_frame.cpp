@@ -2,6 +2,7 @@
 // menu, the printer setup, and the orderly end of the application.
 
 #include "app/app.h"
+#include "data/database_address.h"
 #include "data/record.h"
 #include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
@@ -452,6 +453,17 @@ void printPositionsFile() {
     std::_Exit(0);
 }
 
+// The application's start as main runs it, on the platform this program has started:
+// the box that tells why the start failed is answered, and told on the standard output.
+[[noreturn]] void runStartChild() {
+    scriptAnswer(Button::Ok);
+    const int code = runStartedApplication();
+    for (const ShownBox& box : shownBoxes())
+        std::printf("BOX<<%s: %s>>\n", qPrintable(box.caption), qPrintable(box.text));
+    std::fflush(stdout);
+    std::_Exit(code);
+}
+
 class ChildMode : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -460,6 +472,8 @@ public:
             runExitChild();
         if (mode == "halt")
             runHaltChild();
+        if (mode == "start")
+            runStartChild();
         if (mode == "screenshot")
             runScreenshot();
     }
@@ -467,10 +481,10 @@ public:
 
 const auto* const childMode = ::testing::AddGlobalTestEnvironment(new ChildMode);
 
-QProcess* runChild(const char* mode, const QString& workDir) {
+QProcess* runChild(const char* mode, const QString& workDir,
+                   QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) {
     auto* child = new QProcess;
     child->setWorkingDirectory(workDir);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(childModeVariable, mode);
     // "Halt" ends the process on purpose from inside a running screen, whose suspended
     // frames nothing frees any more; under the leak checker that is no leak, so this one
@@ -498,20 +512,46 @@ TEST(FrameProcess, ExitsWithCodeZeroAfterSaving) {
     EXPECT_TRUE(out.contains("Width=")) << out.toStdString();
 }
 
-TEST(FrameProcess, HaltExitsWithCodeZeroWithoutSaving) {
+TEST(FrameProcess, HaltExitsWithTheFailureCodeWithoutSaving) {
     test::WorkDir dir;
     std::unique_ptr<QProcess> child(runChild("halt", dir.path()));
     const QString out = QString::fromUtf8(child->readAllStandardOutput());
     EXPECT_EQ(child->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child->exitCode(), 0) << out.toStdString();
+    EXPECT_EQ(child->exitCode(), failureExitCode) << out.toStdString();
     EXPECT_FALSE(out.contains("not halted"));
     EXPECT_TRUE(out.contains("INI<<missing>>")) << out.toStdString();
 }
 
-TEST(FrameProcess, FailingPlatformStartEndsSilentlyWithCodeZero) {
-    const QString program = QCoreApplication::applicationDirPath() + "/../lurm";
-    if (!QFile::exists(program))
-        GTEST_SKIP() << "the application is not built beside the tests";
+// A server named that cannot be used: the start says why and ends as a failure, before
+// any window opens.
+TEST(FrameProcess, AServerThatCannotBeUsedEndsTheStartWithTheFailureCode) {
+    struct Case {
+        const char* what;
+        const char* address;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"an address refused", "lurm@alpha/lurm", "«lurm@alpha/lurm»"},
+        {"a server out of reach", "postgresql://lurm@127.0.0.1:1/lurm",
+         "Не удалось подключиться к серверу базы данных"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WorkDir dir;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(databaseVariable, c.address);
+        std::unique_ptr<QProcess> child(runChild("start", dir.path(), env));
+        const QString out = QString::fromUtf8(child->readAllStandardOutput());
+        EXPECT_EQ(child->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child->exitCode(), failureExitCode) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("BOX<<Сервер базы данных: "))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QString::fromUtf8(c.told))) << out.toStdString();
+        EXPECT_FALSE(QFile::exists(positionsFilePath()));
+    }
+}
+
+// The application itself, started where no display can be opened.
+TEST(FrameProcess, APlatformThatCannotStartEndsWithTheFailureCode) {
     test::WorkDir dir;
     QProcess child;
     child.setWorkingDirectory(dir.path());
@@ -520,8 +560,8 @@ TEST(FrameProcess, FailingPlatformStartEndsSilentlyWithCodeZero) {
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
     child.setProcessEnvironment(env);
-    child.start(program, {});
+    child.start(QStringLiteral(LURM_APP), {});
     ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0);
+    EXPECT_EQ(child.exitCode(), failureExitCode) << child.readAllStandardError().toStdString();
 }

@@ -102,7 +102,7 @@ TEST(MessageBoxes, ScriptedAnswersAreTakenInTurnAndEveryBoxIsRecorded) {
     EXPECT_EQ(openBox(), nullptr);
 }
 
-TEST(MessageBoxes, HaltShowsItsBoxAndEndsTheProcessWithCodeZero) {
+TEST(MessageBoxes, HaltShowsItsBoxAndEndsTheProcessWithTheFailureCode) {
     EXPECT_EXIT(
         {
             installMessageBoxPresenter();
@@ -111,7 +111,7 @@ TEST(MessageBoxes, HaltShowsItsBoxAndEndsTheProcessWithCodeZero) {
             // Not reached: the process has ended.
             std::_Exit(3);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(failureExitCode), "");
 }
 
 TEST(MessageBoxes, TheHaltBoxIsCaptionedHaltWithTheFinalText) {
@@ -127,5 +127,5 @@ TEST(MessageBoxes, TheHaltBoxIsCaptionedHaltWithTheFinalText) {
             QCoreApplication::processEvents();
             std::_Exit(4); // the OK should have ended the process already
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(failureExitCode), "");
 }
