@@ -184,14 +184,30 @@ QCoro::Task<void> tell(QString caption, QString text) {
     co_await warningPresenter().show(std::move(box));
 }
 
-QCoro::Task<int> ask(QString caption, QString text) {
+namespace {
+
+WarningBox question(QString caption, QString text, int buttons) {
     WarningBox box;
     box.caption = std::move(caption);
     box.icon = WarningBox::Icon::Question;
     box.text = std::move(text);
-    box.buttons = Button::Yes | Button::No;
+    box.buttons = buttons;
     box.defaultButton = Button::Yes;
-    co_return co_await warningPresenter().show(std::move(box));
+    return box;
+}
+
+} // namespace
+
+QCoro::Task<int> ask(QString caption, QString text) {
+    QCoro::Task<int> shown = warningPresenter().show(
+        question(std::move(caption), std::move(text), Button::Yes | Button::No));
+    co_return co_await shown;
+}
+
+QCoro::Task<int> askOrCancel(QString caption, QString text) {
+    QCoro::Task<int> shown = warningPresenter().show(
+        question(std::move(caption), std::move(text), Button::Yes | Button::No | Button::Cancel));
+    co_return co_await shown;
 }
 
 } // namespace lurm

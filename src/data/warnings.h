@@ -81,6 +81,9 @@ QCoro::Task<int> warn(Warning warning, StoreError error, QString name = {}, QStr
 QCoro::Task<void> tell(QString caption, QString text);
 // A question with Yes and No, Yes the default; completes with Button::Yes or Button::No.
 QCoro::Task<int> ask(QString caption, QString text);
+// The same with Cancel besides (the Esc key): completes with Button::Yes, Button::No or
+// Button::Cancel.
+QCoro::Task<int> askOrCancel(QString caption, QString text);
 // Ends the application with a final text (the "Halt" box, then failureExitCode).
 QCoro::Task<void> halt(QString finalText);
 

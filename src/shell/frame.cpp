@@ -215,8 +215,16 @@ QCoro::Task<bool> Frame::closeChildren() {
     QPointer<Frame> self = this;
     for (;;) {
         closeChildrenNow();
-        if (!openChildren(m_area).isEmpty())
-            co_return false; // a window refused: the frame stays open
+        const QList<QMdiSubWindow*> open = openChildren(m_area);
+        if (!open.isEmpty()) {
+            // A window that asks first (work not saved) answers later: the end goes on
+            // once it has closed, and stops where the user chose to stay.
+            QCoro::Task<bool> outcome = closeOutcome(open.last());
+            const bool closed = co_await outcome;
+            if (!self || !closed)
+                co_return false;
+            continue;
+        }
         if (runningScreens() == 0)
             co_return true;
         // A screen still runs (it may be about to open its next window, say a document

@@ -34,7 +34,8 @@ public:
     QAction* menuAction(int number) const;
 
     // Closes every child window, newest first (a callee before its caller), and waits
-    // until every screen has ended. False if a window refused to close.
+    // until every screen has ended. A window that asks before it closes is waited for.
+    // False if a window refused to close, or its user chose to stay.
     QCoro::Task<bool> closeChildren();
     // The same without waiting, for the end of the session: closes what will close.
     void closeChildrenNow();

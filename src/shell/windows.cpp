@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -22,6 +23,7 @@ namespace lurm {
 namespace {
 
 const char* const closedProperty = "lurmClosed";
+const char* const closeDeferredProperty = "lurmCloseDeferred";
 
 QPointer<QMdiArea>& areaSlot() {
     static QPointer<QMdiArea> area;
@@ -41,6 +43,23 @@ void resumeAll(std::vector<std::coroutine_handle<>> handles) {
         h.resume();
 }
 
+// Coroutines waiting for a deferred close to be decided, keyed by the window. They are
+// resumed from the event loop: one that goes on to end the application must not delete
+// the window inside its own close event.
+std::map<const QObject*, std::vector<std::coroutine_handle<>>>& decisionWaiters() {
+    static std::map<const QObject*, std::vector<std::coroutine_handle<>>> waiters;
+    return waiters;
+}
+
+void closeDecided(const QObject* window) {
+    auto it = decisionWaiters().find(window);
+    if (it == decisionWaiters().end())
+        return;
+    for (std::coroutine_handle<> h : std::exchange(it->second, {}))
+        QTimer::singleShot(0, QCoreApplication::instance(), [h] { h.resume(); });
+    decisionWaiters().erase(it);
+}
+
 // Records that `window` is closed and resumes whoever waits for it. `alive` is false
 // when the object is already being destroyed as a QObject (only its address is used).
 void markClosed(QObject* window, bool alive) {
@@ -49,6 +68,7 @@ void markClosed(QObject* window, bool alive) {
             return;
         window->setProperty(closedProperty, true);
     }
+    closeDecided(window);
     auto& waiters = closeWaiters();
     auto it = waiters.find(window);
     if (it == waiters.end())
@@ -150,6 +170,17 @@ struct CloseAwaiter {
     QPointer<QWidget> window;
     bool await_ready() const noexcept { return isClosed(window); }
     void await_suspend(std::coroutine_handle<> h) { closeWaiters()[window.data()].push_back(h); }
+    void await_resume() const noexcept {}
+};
+
+bool isCloseDeferred(const QWidget* window) {
+    return window && window->property(closeDeferredProperty).toBool();
+}
+
+struct DecisionAwaiter {
+    QPointer<QWidget> window;
+    bool await_ready() const noexcept { return isClosed(window) || !isCloseDeferred(window); }
+    void await_suspend(std::coroutine_handle<> h) { decisionWaiters()[window.data()].push_back(h); }
     void await_resume() const noexcept {}
 };
 
@@ -290,6 +321,26 @@ QCoro::Task<void> untilClosed(QWidget* widget) {
     // temporaries inside co_await expressions.
     CloseAwaiter closed{window};
     co_await closed;
+}
+
+void closeDeferred(QWidget* widget) {
+    if (QWidget* window = outerWindow(widget))
+        window->setProperty(closeDeferredProperty, true);
+}
+
+void closeAbandoned(QWidget* widget) {
+    QWidget* window = outerWindow(widget);
+    if (!window)
+        return;
+    window->setProperty(closeDeferredProperty, false);
+    closeDecided(window);
+}
+
+QCoro::Task<bool> closeOutcome(QWidget* widget) {
+    QPointer<QWidget> window = outerWindow(widget);
+    DecisionAwaiter decided{window};
+    co_await decided;
+    co_return isClosed(window);
 }
 
 QCoro::Task<int> untilFinished(QDialog* dialog) {

@@ -41,6 +41,17 @@ QCoro::Task<void> untilClosed(QWidget* widget);
 // True once the window of `widget` has been closed (or it no longer exists).
 bool isClosed(QWidget* widget);
 
+// A window that asks the user before it closes (work not saved yet) refuses the close
+// event, calls closeDeferred() and asks; once answered it either closes itself or calls
+// closeAbandoned(). Whoever asked for the close (the frame ending the application)
+// awaits closeOutcome() to go on or give up.
+void closeDeferred(QWidget* widget);
+void closeAbandoned(QWidget* widget);
+// After a refused close: completes with true once the window of `widget` has closed,
+// false once its close was abandoned, and false at once when no close is deferred.
+// It completes from the event loop, never from inside the window's close.
+QCoro::Task<bool> closeOutcome(QWidget* widget);
+
 // Completes with the dialog's result when a dialog opened with open() (or show())
 // finishes, or with 0 if it is destroyed first. The dialog is not deleted.
 QCoro::Task<int> untilFinished(QDialog* dialog);
