@@ -59,6 +59,9 @@ QCoro::Task<void> runFrame() {
     setMdiArea(frame->area());
     Resizer resizer(frame.get(), Resizer::ByKind);
     frame->show();
+    // The first start: nothing saved yet, the frame opens large enough for its windows.
+    if (!hasSavedPosition(mainSection))
+        frame->fitLargestWindow();
     restorePosition(frame.get(), mainSection, true);
     resizer.apply();
     // A damaged settings file is told once, at start; the frame works on meanwhile.

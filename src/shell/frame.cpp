@@ -15,7 +15,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
+#include <algorithm>
 #include <chrono>
 #include <qcoro/qcorotimer.h>
 
@@ -180,6 +182,29 @@ void Frame::arrangeIcons() {
         child->move(x, m_area->viewport()->height() - size.height());
         x += size.width();
     }
+}
+
+void Frame::fitLargestWindow() {
+    // Every window of the catalogue but the frame's own opens inside the work area.
+    const QSizeF unit = dialogUnit(this);
+    QSize largest;
+    for (const layout::Window& d : layout::all())
+        if (d.module != m_description.module)
+            largest = largest.expandedTo(QSize(qRound(d.size.width() * unit.width()),
+                                               qRound(d.size.height() * unit.height())));
+    const QSize room = childWindowSize(m_area, largest);
+    // The menu, the status bar and the area's own frame lie around the work area; the
+    // window manager's frame around the whole.
+    const QSize around = size() - m_area->viewport()->size();
+    const QSize decoration = frameGeometry().size() - size();
+    const QRect screenRoom = screen()->availableGeometry();
+    const QSize wanted =
+        (room + around).expandedTo(size()).boundedTo(screenRoom.size() - decoration);
+    resize(wanted);
+    const QSize outer = size() + decoration;
+    const int lastX = std::max(screenRoom.left(), screenRoom.right() + 1 - outer.width());
+    const int lastY = std::max(screenRoom.top(), screenRoom.bottom() + 1 - outer.height());
+    move(std::clamp(x(), screenRoom.left(), lastX), std::clamp(y(), screenRoom.top(), lastY));
 }
 
 void Frame::fillWindowList() {

@@ -46,6 +46,11 @@ public:
     // Arranges the minimised child windows in a row along the bottom of the area.
     void arrangeIcons();
 
+    // For a first start, with no position saved: makes the frame large enough for its
+    // work area to hold the largest window it opens, within the available part of its
+    // screen, and keeps it on that screen. Call it once the frame is shown.
+    void fitLargestWindow();
+
 Q_SIGNALS:
     // The user (or the session) asked to close the frame; emitted once per request.
     void closeRequested();

@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QSize>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -250,12 +251,12 @@ void moveToDesignedPosition(QWidget* window, const QWidget* content) {
         window->move(at.toPoint());
 }
 
-// A child opens with its top-left corner inside the visible work area of the frame, and
-// wholly inside it where it fits: a window placed partly outside would hide its menu or
-// its caption. One larger than the area opens at the area's top-left corner.
+// A child lies inside the visible work area of the frame, and wholly inside it where it
+// fits: a window placed partly outside would hide its buttons, its menu or its caption.
+// One larger than the area opens at the area's top-left corner.
 void keepInsideWorkArea(QMdiSubWindow* child, const QMdiArea* area) {
     const QSize room = area->viewport()->size();
-    if (room.isEmpty())
+    if (room.isEmpty() || child->isMaximized())
         return;
     if (child->width() > room.width() || child->height() > room.height()) {
         child->move(0, 0);
@@ -295,6 +296,24 @@ QMdiSubWindow* openChild(QWidget* content) {
     host->show();
     host->activateWindow();
     return nullptr;
+}
+
+void keepWhole(QWidget* widget) {
+    auto* child = qobject_cast<QMdiSubWindow*>(outerWindow(widget));
+    if (child && child->mdiArea())
+        keepInsideWorkArea(child, child->mdiArea());
+}
+
+QSize childWindowSize(QMdiArea* area, QSize content) {
+    // The area sets the margins of its frame on a child as it is added: a hidden probe
+    // reads them.
+    auto* probe = new QMdiSubWindow;
+    probe->setWidget(new QWidget);
+    area->addSubWindow(probe);
+    const QMargins m = probe->contentsMargins();
+    area->removeSubWindow(probe);
+    delete probe;
+    return content + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
 QWidget* outerWindow(QWidget* widget) {

@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 class QDialog;
+class QSize;
 class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
@@ -27,6 +28,15 @@ void setMdiArea(QMdiArea* area);
 // deleted (with the content) after it closes. Returns the MDI child, or nullptr in the
 // top-level case.
 QMdiSubWindow* openChild(QWidget* content);
+
+// Moves the MDI child of `widget` so that it lies wholly inside the frame's work area;
+// one larger than the area goes to its top-left corner, and the area's scroll bars
+// reach the rest. Nothing for a window that is not an MDI child, or is maximised.
+void keepWhole(QWidget* widget);
+
+// The size of an MDI child of `area` whose content is `content` large: the content with
+// the frame and caption that the area draws around it.
+QSize childWindowSize(QMdiArea* area, QSize content);
 
 // The window that the user sees for `widget`: its MDI child if it has one, else its
 // top-level window.

@@ -29,9 +29,11 @@
 #include <QPrintDialog>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -173,7 +175,8 @@ TEST(Frame, MenusAreInTheirOrderWithTheSeparatorUnderPrinterSetup) {
               QStringList({"Итоги за период", "Удаление старых данных"}));
 }
 
-TEST(Frame, OpensAtItsDesignedSizeWithoutASavedPosition) {
+// Built, before the first start sizes it for its windows.
+TEST(Frame, IsBuiltAtItsDesignedSize) {
     Frame frame;
     frame.show();
     const QSizeF unit = dialogUnit(&frame);
@@ -287,6 +290,56 @@ TEST(Frame, PrinterSetupOpensWithoutBlockingAndKeepsTheOnePrinter) {
     dialog->reject();
     settle();
     EXPECT_EQ(frame.findChild<QPrintDialog*>(), nullptr);
+}
+
+// What the frame's work area shows of the child of `content`: the whole window, or the
+// part within the reach of the area's scroll bars.
+bool reachable(const QMdiArea* area, QWidget* content) {
+    const QWidget* child = outerWindow(content);
+    const QRect room(QPoint(0, 0), area->viewport()->size());
+    if (room.contains(child->geometry()))
+        return true;
+    const QScrollBar* across = area->horizontalScrollBar();
+    const QScrollBar* down = area->verticalScrollBar();
+    return child->x() >= 0 && child->y() >= 0 &&
+           child->geometry().right() < room.width() + across->maximum() - across->value() &&
+           child->geometry().bottom() < room.height() + down->maximum() - down->value();
+}
+
+// On a screen smaller than the widest window the first start fills the screen, and a
+// window opened is whole: moved inside the work area where it fits (even when its saved
+// place lies outside), within reach of the scroll bars where it does not.
+TEST(Frame, AWindowOpenedInsideIsWholeOrWithinReachOfTheScrollBars) {
+    {
+        QSettings ini(positionsFilePath(), QSettings::IniFormat);
+        ini.setValue("Region/XPosit", "2000"); // saved in a frame far larger than this one
+        ini.setValue("Region/YPosit", "2000");
+        ini.setValue("Region/Width", "208");
+        ini.setValue("Region/Height", "188");
+    }
+    QCoro::Task<void> application = runFrame();
+    Frame* frame = findFrame();
+    ASSERT_NE(frame, nullptr);
+    const QRect screen = frame->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(frame->frameGeometry()))
+        << frame->width() << "x" << frame->height();
+    // Room for the regions list, not for the daily orders, whatever the screen.
+    frame->resize(760, 700);
+    settle();
+    for (const char* module : {"LURM038", "LURM029", "LURM019"}) {
+        SCOPED_TRACE(module);
+        LayoutWindow* w = openLayoutWindow(QString::fromLatin1(module));
+        ASSERT_NE(w, nullptr);
+        settle();
+        EXPECT_TRUE(reachable(frame->area(), w));
+        const QRect room(QPoint(0, 0), frame->area()->viewport()->size());
+        const QSize size = outerWindow(w)->size();
+        if (size.width() <= room.width() && size.height() <= room.height()) {
+            EXPECT_TRUE(room.contains(outerWindow(w)->geometry()));
+        }
+    }
+    frame->menuAction(-3)->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return application.isReady(); }, 10000));
 }
 
 TEST(Frame, ClosingTheFrameClosesEveryWindowBeforeSavingItsPosition) {
@@ -453,6 +506,41 @@ void printPositionsFile() {
     std::_Exit(0);
 }
 
+// A first start, nothing saved: prints the frame's size and how many of the windows it
+// opens its work area cannot hold, opens the widest list and prints whether it is whole,
+// then "Выход".
+[[noreturn]] void runFirstStartChild() {
+    prepareApplication();
+    QTimer::singleShot(0, [] {
+        Frame* frame = findFrame();
+        const QSize room = frame->area()->viewport()->size();
+        int tooLarge = 0;
+        QString widest;
+        int widestWidth = 0;
+        for (const layout::Window& d : layout::all()) {
+            if (d.module == frame->description().module)
+                continue;
+            std::unique_ptr<LayoutWindow> w(buildWindow(d));
+            const QSize size = childWindowSize(frame->area(), w->sizeHint());
+            tooLarge += size.width() > room.width() || size.height() > room.height();
+            if (size.width() > widestWidth)
+                std::tie(widest, widestWidth) = std::pair(d.module, size.width());
+        }
+        LayoutWindow* list = openLayoutWindow(widest);
+        QCoreApplication::processEvents();
+        const bool whole = QRect(QPoint(0, 0), frame->area()->viewport()->size())
+                               .contains(outerWindow(list)->geometry());
+        const QRect screen = frame->screen()->availableGeometry();
+        std::printf("FRAME<<%dx%d on %dx%d, on the screen: %s, too large: %d, %s whole: %s>>\n",
+                    frame->width(), frame->height(), screen.width(), screen.height(),
+                    screen.contains(frame->frameGeometry()) ? "yes" : "no", tooLarge,
+                    qPrintable(widest), whole ? "yes" : "no");
+        std::fflush(stdout);
+        frame->menuAction(-3)->trigger();
+    });
+    std::_Exit(execFrame());
+}
+
 // The application's start as main runs it, on the platform this program has started:
 // the box that tells why the start failed is answered, and told on the standard output.
 [[noreturn]] void runStartChild() {
@@ -474,6 +562,8 @@ public:
             runHaltChild();
         if (mode == "start")
             runStartChild();
+        if (mode == "first start")
+            runFirstStartChild();
         if (mode == "screenshot")
             runScreenshot();
     }
@@ -564,4 +654,23 @@ TEST(FrameProcess, APlatformThatCannotStartEndsWithTheFailureCode) {
     ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), failureExitCode) << child.readAllStandardError().toStdString();
+}
+
+// The first start on a 1600 x 1000 screen: the frame opens large enough for every window
+// it holds, the widest list (the daily orders) whole inside it.
+TEST(FrameProcess, TheFirstStartOpensTheFrameLargeEnoughForItsWindows) {
+    test::WorkDir dir;
+    QTemporaryDir config;
+    QFile screens(config.filePath("screens.json"));
+    ASSERT_TRUE(screens.open(QIODevice::WriteOnly));
+    screens.write(R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 1600,
+                    "height": 1000, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    screens.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName());
+    std::unique_ptr<QProcess> child(runChild("first start", dir.path(), env));
+    const QString out = QString::fromUtf8(child->readAllStandardOutput());
+    EXPECT_EQ(child->exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("on 1600x1000, on the screen: yes, too large: 0, LURM038 whole: yes"))
+        << out.toStdString();
 }
