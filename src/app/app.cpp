@@ -29,12 +29,12 @@ namespace {
 const QString mainSection = QStringLiteral("Main");
 
 // While the platform starts, a fatal error of its own (no display, say) ends the
-// process silently with exit code 0, as a failed start must.
+// process with the platform's message and the failure's exit code, as a failed start.
 void quietFatal(QtMsgType type, const QMessageLogContext&, const QString& message) {
     std::fprintf(stderr, "%s\n", qPrintable(message));
     if (type == QtFatalMsg) {
         std::fflush(nullptr);
-        std::_Exit(0);
+        std::_Exit(failureExitCode);
     }
 }
 
@@ -59,6 +59,9 @@ QCoro::Task<void> runFrame() {
     setMdiArea(frame->area());
     Resizer resizer(frame.get(), Resizer::ByKind);
     frame->show();
+    // The first start: nothing saved yet, the frame opens large enough for its windows.
+    if (!hasSavedPosition(mainSection))
+        frame->fitLargestWindow();
     restorePosition(frame.get(), mainSection, true);
     resizer.apply();
     // A damaged settings file is told once, at start; the frame works on meanwhile.
@@ -126,17 +129,21 @@ int execFrame() {
     return 0;
 }
 
+int runStartedApplication() {
+    prepareApplication();
+    // A station told to use a server that it cannot use ends here, having said why.
+    if (!startChosenBackEnd())
+        return failureExitCode;
+    const int code = execFrame();
+    uninstallBackEnd();
+    return code;
+}
+
 int runApplication(int argc, char** argv) {
     QtMessageHandler previous = qInstallMessageHandler(quietFatal);
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
-    prepareApplication();
-    // A station told to use a server that it cannot use ends here, having said why.
-    if (!startChosenBackEnd())
-        return 0;
-    const int code = execFrame();
-    uninstallBackEnd();
-    return code;
+    return runStartedApplication();
 }
 
 } // namespace lurm

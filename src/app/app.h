@@ -6,12 +6,14 @@
 // station works on (data/back_end.h: a server named by LURM_DATABASE or the settings, or
 // the tables of the working directory), then the frame procedure. No table is opened at
 // start. A server that is named but refused or out of reach is told, and the
-// application ends (exit code 0, as every failed start).
+// application ends. A failed start (a platform that cannot start, a server that cannot
+// be used) ends with failureExitCode (data/warnings.h), so that scripts and service
+// managers see it.
 //
 // Stop: closing the frame closes every child window (each screen ends in its usual way:
 // releases its tables, saves its position), then saves the frame's position to section
-// "Main". The exit code is always 0. "Halt" (the warnings that end the application)
-// exits at once without saving any position.
+// "Main"; the exit code is 0. "Halt" (the warnings that end the application) exits at
+// once with failureExitCode, without saving any position.
 
 #include <qcoro/qcorotask.h>
 
@@ -25,8 +27,12 @@ void initialiseProcessData();
 // and its children have ended, saves its position. Completes when the frame is gone.
 QCoro::Task<void> runFrame();
 
-// The whole application; returns the process's exit code, which is always 0.
+// The whole application; returns the process's exit code: 0 after the frame closed,
+// failureExitCode after a failed start.
 int runApplication(int argc, char** argv);
+// The application once its platform (the QApplication) has started: prepares it, starts
+// the record store and runs the frame; returns the exit code as runApplication does.
+int runStartedApplication();
 // What follows the start of the platform, in the QApplication that exists: the
 // application's name and icon, the process-wide data, the warning presenter and the
 // screens of the menu.

@@ -174,9 +174,9 @@ QCoro::Task<int> warn(Warning warning, StoreError error, QString name, QString s
 QCoro::Task<void> halt(QString finalText) {
     co_await warningPresenter().halt(finalText);
     // The presenter's halt does not normally return; whatever it did, the application
-    // ends here, with exit code 0 and without any screen running its own ending.
+    // ends here, as a failure and without any screen running its own ending.
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(failureExitCode);
 }
 
 QCoro::Task<void> tell(QString caption, QString text) {
@@ -186,14 +186,30 @@ QCoro::Task<void> tell(QString caption, QString text) {
     co_await warningPresenter().show(std::move(box));
 }
 
-QCoro::Task<int> ask(QString caption, QString text) {
+namespace {
+
+WarningBox question(QString caption, QString text, int buttons) {
     WarningBox box;
     box.caption = std::move(caption);
     box.icon = WarningBox::Icon::Question;
     box.text = std::move(text);
-    box.buttons = Button::Yes | Button::No;
+    box.buttons = buttons;
     box.defaultButton = Button::Yes;
-    co_return co_await warningPresenter().show(std::move(box));
+    return box;
+}
+
+} // namespace
+
+QCoro::Task<int> ask(QString caption, QString text) {
+    QCoro::Task<int> shown = warningPresenter().show(
+        question(std::move(caption), std::move(text), Button::Yes | Button::No));
+    co_return co_await shown;
+}
+
+QCoro::Task<int> askOrCancel(QString caption, QString text) {
+    QCoro::Task<int> shown = warningPresenter().show(
+        question(std::move(caption), std::move(text), Button::Yes | Button::No | Button::Cancel));
+    co_return co_await shown;
 }
 
 } // namespace lurm

@@ -18,6 +18,10 @@ inline constexpr int No = 4;
 inline constexpr int Cancel = 64;
 } // namespace Button
 
+// The exit code of a process that ends on a failure (a "Halt", a failed start), so that
+// the scripts and service managers that start it see that it failed.
+inline constexpr int failureExitCode = 1;
+
 struct WarningBox {
     enum class Icon { Exclamation, Question };
     int number = 0;
@@ -63,7 +67,7 @@ public:
     // Shows the box modally and completes with the button code pressed.
     virtual QCoro::Task<int> show(WarningBox box) = 0;
     // Shows `finalText` in a box captioned "Halt" with OK, then ends the process with
-    // exit code 0. Does not return.
+    // failureExitCode. Does not return.
     virtual QCoro::Task<void> halt(QString finalText) = 0;
 };
 
@@ -77,7 +81,10 @@ QCoro::Task<int> warn(Warning warning, StoreError error, QString name = {}, QStr
 QCoro::Task<void> tell(QString caption, QString text);
 // A question with Yes and No, Yes the default; completes with Button::Yes or Button::No.
 QCoro::Task<int> ask(QString caption, QString text);
-// Ends the application with a final text (the "Halt" box, then exit code 0).
+// The same with Cancel besides (the Esc key): completes with Button::Yes, Button::No or
+// Button::Cancel.
+QCoro::Task<int> askOrCancel(QString caption, QString text);
+// Ends the application with a final text (the "Halt" box, then failureExitCode).
 QCoro::Task<void> halt(QString finalText);
 
 } // namespace lurm

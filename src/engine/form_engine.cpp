@@ -314,12 +314,6 @@ void FormEngine::watchInput(int index) {
     } else if (auto* text = qobject_cast<QLabel*>(f.widget.data())) {
         if (f.picture->kind != Picture::Kind::Text)
             text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        // A screen reader reads a shown value by its own text; the prompt that heads it
-        // describes it. Only entry fields are named by their prompts.
-        if (!text->accessibleName().isEmpty()) {
-            text->setAccessibleDescription(text->accessibleName());
-            text->setAccessibleName(QString());
-        }
     }
 }
 

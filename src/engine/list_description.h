@@ -64,6 +64,9 @@ struct ListDescription {
     // Where a pick list opens: at the first record whose key is not less than these key
     // values. Empty: at the first record.
     std::optional<Record> openAt;
+    // The tooltip of a column's heading, by column (from 0): what a short heading ("Х3")
+    // stands for. Empty: no tooltips.
+    std::function<QString(int column)> headingTip;
     // Runs once the window is built, before it is shown (headings, captions).
     std::function<void(LayoutWindow& window)> onOpen;
     // Runs after every re-read of the page (opening, activation, resizing, after a form)

@@ -129,6 +129,7 @@ void ListEngine::setUpControls() {
     Q_ASSERT(m_list);
     const QString format = m_window->description().control(m_d.listControl)->format;
     m_model = new PageModel(m_controller->pager(), parseListFormat(format), m_d.columns, this);
+    m_model->setHeadingTip(m_d.headingTip);
     m_list->setModel(m_model);
     m_list->setStatusTip(QStringLiteral("Browsing Records"));
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -74,6 +74,10 @@ QVariant PageModel::headerData(int section, Qt::Orientation orientation, int rol
         return c.heading;
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(alignmentOf(c.headingAlign));
+    if (role == Qt::ToolTipRole && m_headingTip) {
+        const QString tip = m_headingTip(section);
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include "engine/text/list_pager.h"
 
 #include <QAbstractTableModel>
+#include <functional>
 #include <vector>
 
 namespace lurm {
@@ -23,6 +24,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     const ListFormat& format() const { return m_format; }
+    // Gives each heading its tooltip (ListDescription::headingTip).
+    void setHeadingTip(std::function<QString(int column)> tip) { m_headingTip = std::move(tip); }
     // Text of a cell as the list shows it.
     QString cellText(int row, int column) const;
     // Tells the views that the page has changed.
@@ -32,6 +35,7 @@ private:
     const ListPager& m_pager;
     ListFormat m_format;
     std::vector<ColumnSource> m_sources;
+    std::function<QString(int column)> m_headingTip;
     int m_shownRows = 0;
 };
 

@@ -305,6 +305,14 @@ ListDescription dailyOrdersList(Parameters& window) {
         .extraTables = {Table::Prais},
         .updateForm = [at](Request request, Record& order,
                            QWidget* caller) { return updateOrder(request, order, *at, caller); },
+        // Х1, Х2, ... name the product at their place.
+        .headingTip =
+            [at, columns](int column) {
+                if (column < 0 || column >= int(columns.size()) ||
+                    columns[column].field != NEZ::SHTUK)
+                    return QString();
+                return trimmedRight(at->izd[columns[column].element]);
+            },
         .onOpen =
             [at](LayoutWindow& list) {
                 list.setWindowTitle(

@@ -965,7 +965,9 @@ void DaySheet::closeEvent(QCloseEvent* e) {
         return;
     }
     e->ignore();
-    // Asked once this close has been refused: the window is closed again afterwards.
+    // Asked once this close has been refused: the window closes itself afterwards, or
+    // stays if the user goes back to the rows; whoever closed it waits for which.
+    closeDeferred(this);
     QTimer::singleShot(0, this, [this] {
         auto task = closeAsked();
         Q_UNUSED(task);
@@ -979,12 +981,18 @@ QCoro::Task<void> DaySheet::closeAsked() {
     for (int r : rows)
         shops << QStringLiteral("«%1»").arg(m_model->row(r).shop);
     m_saving = true; // no second question while this one is open
-    const int answer = co_await ask(
+    QCoro::Task<int> asked = askOrCancel(
         caption, QStringLiteral("Изменения в заявках магазинов %1 не сохранены. Сохранить их?")
                      .arg(shops.join(QStringLiteral(", "))));
+    const int answer = co_await asked;
     if (!self)
         co_return;
     m_saving = false;
+    if (answer == Button::Cancel) {
+        closeAbandoned(this); // back to the rows, their typing kept
+        m_view->setFocus();
+        co_return;
+    }
     if (answer == Button::Yes) {
         save(rows);
         while (m_saving) {
@@ -992,8 +1000,10 @@ QCoro::Task<void> DaySheet::closeAsked() {
             if (!self)
                 co_return;
         }
-        if (!changedRows().empty())
-            co_return; // a row was not saved: it stays in view with its typing
+        if (!changedRows().empty()) {
+            closeAbandoned(this); // a row was not saved: it stays in view with its typing
+            co_return;
+        }
     } else {
         for (int r : rows) { // the typing is given up
             SheetRow row = m_model->row(r);

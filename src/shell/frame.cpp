@@ -15,7 +15,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
+#include <algorithm>
 #include <chrono>
 #include <qcoro/qcorotimer.h>
 
@@ -182,6 +184,29 @@ void Frame::arrangeIcons() {
     }
 }
 
+void Frame::fitLargestWindow() {
+    // Every window of the catalogue but the frame's own opens inside the work area.
+    const QSizeF unit = dialogUnit(this);
+    QSize largest;
+    for (const layout::Window& d : layout::all())
+        if (d.module != m_description.module)
+            largest = largest.expandedTo(QSize(qRound(d.size.width() * unit.width()),
+                                               qRound(d.size.height() * unit.height())));
+    const QSize room = childWindowSize(m_area, largest);
+    // The menu, the status bar and the area's own frame lie around the work area; the
+    // window manager's frame around the whole.
+    const QSize around = size() - m_area->viewport()->size();
+    const QSize decoration = frameGeometry().size() - size();
+    const QRect screenRoom = screen()->availableGeometry();
+    const QSize wanted =
+        (room + around).expandedTo(size()).boundedTo(screenRoom.size() - decoration);
+    resize(wanted);
+    const QSize outer = size() + decoration;
+    const int lastX = std::max(screenRoom.left(), screenRoom.right() + 1 - outer.width());
+    const int lastY = std::max(screenRoom.top(), screenRoom.bottom() + 1 - outer.height());
+    move(std::clamp(x(), screenRoom.left(), lastX), std::clamp(y(), screenRoom.top(), lastY));
+}
+
 void Frame::fillWindowList() {
     for (QAction* action : std::as_const(m_windowListActions)) {
         m_windowMenu->removeAction(action);
@@ -215,8 +240,16 @@ QCoro::Task<bool> Frame::closeChildren() {
     QPointer<Frame> self = this;
     for (;;) {
         closeChildrenNow();
-        if (!openChildren(m_area).isEmpty())
-            co_return false; // a window refused: the frame stays open
+        const QList<QMdiSubWindow*> open = openChildren(m_area);
+        if (!open.isEmpty()) {
+            // A window that asks first (work not saved) answers later: the end goes on
+            // once it has closed, and stops where the user chose to stay.
+            QCoro::Task<bool> outcome = closeOutcome(open.last());
+            const bool closed = co_await outcome;
+            if (!self || !closed)
+                co_return false;
+            continue;
+        }
         if (runningScreens() == 0)
             co_return true;
         // A screen still runs (it may be about to open its next window, say a document

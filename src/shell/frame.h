@@ -34,7 +34,8 @@ public:
     QAction* menuAction(int number) const;
 
     // Closes every child window, newest first (a callee before its caller), and waits
-    // until every screen has ended. False if a window refused to close.
+    // until every screen has ended. A window that asks before it closes is waited for.
+    // False if a window refused to close, or its user chose to stay.
     QCoro::Task<bool> closeChildren();
     // The same without waiting, for the end of the session: closes what will close.
     void closeChildrenNow();
@@ -44,6 +45,11 @@ public:
 
     // Arranges the minimised child windows in a row along the bottom of the area.
     void arrangeIcons();
+
+    // For a first start, with no position saved: makes the frame large enough for its
+    // work area to hold the largest window it opens, within the available part of its
+    // screen, and keeps it on that screen. Call it once the frame is shown.
+    void fitLargestWindow();
 
 Q_SIGNALS:
     // The user (or the session) asked to close the frame; emitted once per request.

@@ -151,7 +151,7 @@ QCoro::Task<void> MessageBoxPresenter::halt(QString finalText) {
     }
     // The application ends here: no screen runs its ending and no position is saved.
     std::fflush(nullptr);
-    std::exit(0);
+    std::exit(failureExitCode);
 }
 
 MessageBoxPresenter& messageBoxPresenter() {

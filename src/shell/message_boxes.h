@@ -16,8 +16,8 @@ namespace lurm {
 class MessageBoxPresenter : public WarningPresenter {
 public:
     QCoro::Task<int> show(WarningBox box) override;
-    // The "Halt" box with the final text and OK, then the process ends with exit code 0
-    // (no window position is saved).
+    // The "Halt" box with the final text and OK, then the process ends with
+    // failureExitCode (no window position is saved).
     QCoro::Task<void> halt(QString finalText) override;
 };
 

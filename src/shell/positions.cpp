@@ -1,5 +1,7 @@
 #include "shell/positions.h"
 
+#include "shell/windows.h"
+
 #include <QDir>
 #include <QEvent>
 #include <QFontMetricsF>
@@ -230,10 +232,17 @@ void restorePosition(QWidget* window, const QString& section, bool resizable) {
                              toPixels(saved.height, unit.height(), window->height()));
             placeAt(f, position, size);
         }
-        if (f.child)
+        if (f.child) {
+            // Saved in a larger frame, it may lie partly outside this one.
+            keepWhole(f.child);
             NormalPlaceTracker::noteIfNormal(f.child);
+        }
     }
     setMaximized(f, saved.maximize);
+}
+
+bool hasSavedPosition(const QString& section) {
+    return readSection(section).x != 0;
 }
 
 void savePosition(QWidget* window, const QString& section) {

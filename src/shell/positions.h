@@ -36,11 +36,16 @@ QString positionsFilePath();
 // Restores the position of `window` (the content widget of an MDI child, or a top-level
 // window) from `section`. Call it right after the window has been opened and the resizer
 // set up, then apply the resizer. A resizable window gets the saved position and size; a
-// window of fixed size only the position. A saved horizontal position of 0 counts as no
+// window of fixed size only the position; an MDI child saved in a larger frame is moved
+// to lie wholly inside this one where it fits. A saved horizontal position of 0 counts as no
 // saved entry: nothing is restored, not even the maximised state. Missing or zero
 // vertical position, width or height leave position and size alone, but the maximised
 // state is still restored.
 void restorePosition(QWidget* window, const QString& section, bool resizable);
+
+// True when `section` holds a position that restorePosition applies (a horizontal
+// position other than 0).
+bool hasSavedPosition(const QString& section);
 
 // Saves the position of `window` into `section`: whether it is maximised, and its normal
 // position and size. A minimised window writes nothing, so its previous entries stay.

@@ -336,7 +336,13 @@ void LayoutWindow::attachPrompts() {
         if (!prompt || !widget)
             continue;
         prompt->setBuddy(widget);
-        widget->setAccessibleName(plainText(prompt->text()));
+        // A screen reader reads a display by its own text, the value it shows ("50"), and
+        // its prompt ("ВСЕГО :") describes it; an entry is named by its prompt and gives
+        // its value as the entry's text.
+        if (c.kind == Kind::Text)
+            widget->setAccessibleDescription(plainText(prompt->text()));
+        else
+            widget->setAccessibleName(plainText(prompt->text()));
     }
 }
 

@@ -9,7 +9,8 @@
 // - Enter presses the focused push button, else the window's default button (an MDI
 //   child has no QDialog to do it);
 // - every control exposes its text to accessibility: buttons by their text, entries by
-//   the text of their prompt (the prompt is the buddy), the window by its caption;
+//   the text of their prompt (the prompt is the buddy), displays by the value they show
+//   (their prompt is their description), the window by its caption;
 // - minimum size from the description, and a proportional resizer;
 // - each widget carries the dynamic properties "lurmControl" (its number), "lurmKind"
 //   (its kind for the resizer), and, where described, "lurmBind" and "lurmPicture".

@@ -8,6 +8,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QSize>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -22,6 +24,7 @@ namespace lurm {
 namespace {
 
 const char* const closedProperty = "lurmClosed";
+const char* const closeDeferredProperty = "lurmCloseDeferred";
 
 QPointer<QMdiArea>& areaSlot() {
     static QPointer<QMdiArea> area;
@@ -41,6 +44,23 @@ void resumeAll(std::vector<std::coroutine_handle<>> handles) {
         h.resume();
 }
 
+// Coroutines waiting for a deferred close to be decided, keyed by the window. They are
+// resumed from the event loop: one that goes on to end the application must not delete
+// the window inside its own close event.
+std::map<const QObject*, std::vector<std::coroutine_handle<>>>& decisionWaiters() {
+    static std::map<const QObject*, std::vector<std::coroutine_handle<>>> waiters;
+    return waiters;
+}
+
+void closeDecided(const QObject* window) {
+    auto it = decisionWaiters().find(window);
+    if (it == decisionWaiters().end())
+        return;
+    for (std::coroutine_handle<> h : std::exchange(it->second, {}))
+        QTimer::singleShot(0, QCoreApplication::instance(), [h] { h.resume(); });
+    decisionWaiters().erase(it);
+}
+
 // Records that `window` is closed and resumes whoever waits for it. `alive` is false
 // when the object is already being destroyed as a QObject (only its address is used).
 void markClosed(QObject* window, bool alive) {
@@ -49,6 +69,7 @@ void markClosed(QObject* window, bool alive) {
             return;
         window->setProperty(closedProperty, true);
     }
+    closeDecided(window);
     auto& waiters = closeWaiters();
     auto it = waiters.find(window);
     if (it == waiters.end())
@@ -153,6 +174,17 @@ struct CloseAwaiter {
     void await_resume() const noexcept {}
 };
 
+bool isCloseDeferred(const QWidget* window) {
+    return window && window->property(closeDeferredProperty).toBool();
+}
+
+struct DecisionAwaiter {
+    QPointer<QWidget> window;
+    bool await_ready() const noexcept { return isClosed(window) || !isCloseDeferred(window); }
+    void await_suspend(std::coroutine_handle<> h) { decisionWaiters()[window.data()].push_back(h); }
+    void await_resume() const noexcept {}
+};
+
 // Resumes once, on the dialog's finished() or on its destruction, whichever comes first.
 struct FinishedAwaiter {
     explicit FinishedAwaiter(QDialog* d) : dialog(d) {}
@@ -219,12 +251,12 @@ void moveToDesignedPosition(QWidget* window, const QWidget* content) {
         window->move(at.toPoint());
 }
 
-// A child opens with its top-left corner inside the visible work area of the frame, and
-// wholly inside it where it fits: a window placed partly outside would hide its menu or
-// its caption. One larger than the area opens at the area's top-left corner.
+// A child lies inside the visible work area of the frame, and wholly inside it where it
+// fits: a window placed partly outside would hide its buttons, its menu or its caption.
+// One larger than the area opens at the area's top-left corner.
 void keepInsideWorkArea(QMdiSubWindow* child, const QMdiArea* area) {
     const QSize room = area->viewport()->size();
-    if (room.isEmpty())
+    if (room.isEmpty() || child->isMaximized())
         return;
     if (child->width() > room.width() || child->height() > room.height()) {
         child->move(0, 0);
@@ -266,6 +298,24 @@ QMdiSubWindow* openChild(QWidget* content) {
     return nullptr;
 }
 
+void keepWhole(QWidget* widget) {
+    auto* child = qobject_cast<QMdiSubWindow*>(outerWindow(widget));
+    if (child && child->mdiArea())
+        keepInsideWorkArea(child, child->mdiArea());
+}
+
+QSize childWindowSize(QMdiArea* area, QSize content) {
+    // The area sets the margins of its frame on a child as it is added: a hidden probe
+    // reads them.
+    auto* probe = new QMdiSubWindow;
+    probe->setWidget(new QWidget);
+    area->addSubWindow(probe);
+    const QMargins m = probe->contentsMargins();
+    area->removeSubWindow(probe);
+    delete probe;
+    return content + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
 QWidget* outerWindow(QWidget* widget) {
     for (QWidget* w = widget; w; w = w->parentWidget()) {
         if (qobject_cast<QMdiSubWindow*>(w))
@@ -290,6 +340,26 @@ QCoro::Task<void> untilClosed(QWidget* widget) {
     // temporaries inside co_await expressions.
     CloseAwaiter closed{window};
     co_await closed;
+}
+
+void closeDeferred(QWidget* widget) {
+    if (QWidget* window = outerWindow(widget))
+        window->setProperty(closeDeferredProperty, true);
+}
+
+void closeAbandoned(QWidget* widget) {
+    QWidget* window = outerWindow(widget);
+    if (!window)
+        return;
+    window->setProperty(closeDeferredProperty, false);
+    closeDecided(window);
+}
+
+QCoro::Task<bool> closeOutcome(QWidget* widget) {
+    QPointer<QWidget> window = outerWindow(widget);
+    DecisionAwaiter decided{window};
+    co_await decided;
+    co_return isClosed(window);
 }
 
 QCoro::Task<int> untilFinished(QDialog* dialog) {

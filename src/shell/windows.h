@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 class QDialog;
+class QSize;
 class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
@@ -28,6 +29,15 @@ void setMdiArea(QMdiArea* area);
 // top-level case.
 QMdiSubWindow* openChild(QWidget* content);
 
+// Moves the MDI child of `widget` so that it lies wholly inside the frame's work area;
+// one larger than the area goes to its top-left corner, and the area's scroll bars
+// reach the rest. Nothing for a window that is not an MDI child, or is maximised.
+void keepWhole(QWidget* widget);
+
+// The size of an MDI child of `area` whose content is `content` large: the content with
+// the frame and caption that the area draws around it.
+QSize childWindowSize(QMdiArea* area, QSize content);
+
 // The window that the user sees for `widget`: its MDI child if it has one, else its
 // top-level window.
 QWidget* outerWindow(QWidget* widget);
@@ -40,6 +50,17 @@ QCoro::Task<void> untilClosed(QWidget* widget);
 
 // True once the window of `widget` has been closed (or it no longer exists).
 bool isClosed(QWidget* widget);
+
+// A window that asks the user before it closes (work not saved yet) refuses the close
+// event, calls closeDeferred() and asks; once answered it either closes itself or calls
+// closeAbandoned(). Whoever asked for the close (the frame ending the application)
+// awaits closeOutcome() to go on or give up.
+void closeDeferred(QWidget* widget);
+void closeAbandoned(QWidget* widget);
+// After a refused close: completes with true once the window of `widget` has closed,
+// false once its close was abandoned, and false at once when no close is deferred.
+// It completes from the event loop, never from inside the window's close.
+QCoro::Task<bool> closeOutcome(QWidget* widget);
 
 // Completes with the dialog's result when a dialog opened with open() (or show())
 // finishes, or with 0 if it is destroyed first. The dialog is not deleted.

@@ -61,7 +61,7 @@ void openInChild() {
 void expectEnding(const ChildResult& r, int warning, const QRegularExpression& text,
                   const QString& finalText) {
     EXPECT_TRUE(r.exitedNormally) << qPrintable(r.output);
-    EXPECT_EQ(r.exitCode, 0) << qPrintable(r.output);
+    EXPECT_EQ(r.exitCode, failureExitCode) << qPrintable(r.output);
     ASSERT_EQ(r.boxes.size(), 1u) << qPrintable(r.output);
     EXPECT_EQ(r.boxes[0].number, warning);
     EXPECT_TRUE(text.match(r.boxes[0].text).hasMatch()) << qPrintable(r.boxes[0].text);
@@ -311,7 +311,7 @@ TEST(GuardedOpen, DamagedKeysDeclinedEndWithInvalidKey) {
     dropAKey(regionFile(dir));
     const ChildResult r = runChild({QStringLiteral("open"), dir.path(), QStringLiteral("4")});
     EXPECT_TRUE(r.exitedNormally);
-    EXPECT_EQ(r.exitCode, 0) << qPrintable(r.output);
+    EXPECT_EQ(r.exitCode, failureExitCode) << qPrintable(r.output);
     ASSERT_EQ(r.boxes.size(), 1u) << qPrintable(r.output);
     EXPECT_EQ(r.boxes[0].caption, QStringLiteral("Invalid Key"));
     EXPECT_EQ(r.boxes[0].text,

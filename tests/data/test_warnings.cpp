@@ -183,7 +183,7 @@ TEST(WarningCatalogue, WithoutPresenterTheDefaultButtonIsTaken) {
 }
 
 // Each ending warning, in a child process: the box, then the "Halt" box with the final
-// text, then the process ends with exit code 0.
+// text, then the process ends with the failure's exit code.
 TEST(WarningCatalogue, EndingWarningsHaltWithTheirFinalText) {
     if (!childRole().isEmpty()) {
         FakePresenter presenter;
@@ -204,7 +204,7 @@ TEST(WarningCatalogue, EndingWarningsHaltWithTheirFinalText) {
         SCOPED_TRACE(e.number);
         const ChildResult r = runChild({qs(e.number), QString(), qs(e.answers)});
         EXPECT_TRUE(r.exitedNormally);
-        EXPECT_EQ(r.exitCode, 0) << qPrintable(r.output);
+        EXPECT_EQ(r.exitCode, failureExitCode) << qPrintable(r.output);
         ASSERT_EQ(r.boxes.size(), 1u) << qPrintable(r.output);
         EXPECT_EQ(r.boxes[0].number, QString::fromLatin1(e.number).toInt());
         EXPECT_EQ(r.halts, QStringList{qs(e.finalText)});

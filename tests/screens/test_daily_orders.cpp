@@ -19,6 +19,9 @@
 #include "shell/access_code.h"
 
 #include <QDate>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 
 using namespace lurm;
 using namespace lurm::test;
@@ -575,6 +578,37 @@ TEST_F(ProcessingTest, ADocumentGetsTheWindowsDayAndTotalsByPlace) {
 
 // A place without a product takes no quantity; Enter in the last place that has one
 // confirms the order.
+// The headings Х1, Х2, ... are too short to say which product they count: the tooltip
+// of each names the product at its place.
+TEST_F(OrdersTest, EachQuantityHeadingNamesItsProductInItsTooltip) {
+    LayoutWindow* list = openOrders(QStringLiteral("4759"));
+    ASSERT_NE(list, nullptr);
+    auto* view = list->control<QTableView>(1);
+    ASSERT_NE(view, nullptr);
+    const QStringList firstSix{qs("Батон нарезной"), qs("Хлеб Дарницкий"), qs("Бублик"),
+                               qs("Плюшка"),         qs("Сушки"),          qs("Рогалик")};
+    QHeaderView* header = view->horizontalHeader();
+    int quantities = 0;
+    for (int c = 0; c < header->count(); ++c) {
+        const QString heading = view->model()->headerData(c, Qt::Horizontal).toString();
+        SCOPED_TRACE(heading.toStdString());
+        // What the header shows when the pointer rests on the heading.
+        const QPoint at(header->sectionViewportPosition(c) + 2, header->height() / 2);
+        QHelpEvent rest(QEvent::ToolTip, at, header->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(header->viewport(), &rest);
+        const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        if (!heading.startsWith(qs("Х"))) {
+            EXPECT_EQ(tip, QString());
+            continue;
+        }
+        ++quantities;
+        const int place = heading.mid(1).toInt();
+        EXPECT_EQ(tip, place <= 6 ? firstSix[place - 1] : QStringLiteral("Изделие %1").arg(place));
+    }
+    EXPECT_GE(quantities, 21);
+}
+
 TEST_F(OrdersTest, PlacesWithoutAProductTakeNoQuantity) {
     withTable(Table::Lurm, [] {
         Record product(Table::Lurm);

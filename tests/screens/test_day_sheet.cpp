@@ -3,6 +3,7 @@
 
 #include "../data/child_process.h"
 #include "../data/sqlite_file.h"
+#include "app/app.h"
 #include "data/globals.h"
 #include "data/integrity.h"
 #include "data/places.h"
@@ -18,10 +19,12 @@
 #include "shell/screen_registry.h"
 
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDate>
 #include <QHeaderView>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -39,6 +42,17 @@ DaySheet* openSheetWindow() {
         for (QMdiSubWindow* sub : area->subWindowList())
             if (auto* sheet = qobject_cast<DaySheet*>(sub->widget()); sheet && !isClosed(sheet))
                 return sheet;
+    return nullptr;
+}
+
+// "Выход" in the "Файл" menu of the application's frame, while it is open.
+QAction* exitItem() {
+    constexpr int exitNumber = -3;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* frame = qobject_cast<QMainWindow*>(w); frame && frame->isVisible())
+            for (QAction* action : frame->findChildren<QAction*>())
+                if (action->data().isValid() && action->data().toInt() == exitNumber)
+                    return action;
     return nullptr;
 }
 
@@ -500,6 +514,49 @@ TEST_F(SheetTest, ClosingWithAnUnsavedRowAsksWhetherToSaveIt) {
         EXPECT_EQ(lines().size(), answer == Button::Yes ? 1 : 0);
     }
     EXPECT_EQ(lines(), QStringList{line("Заря", "Север", "Рогалик", 3)});
+}
+
+// "Выход" with an unsaved row asks once: "Да" saves the row and "Нет" gives up its typing,
+// and the application ends either way; "Отмена" goes back to the row, typing kept, and
+// the application stays until the next "Выход".
+TEST_F(SheetTest, ExitWithAnUnsavedRowAsksOnceAndEndsUnlessCancelled) {
+    struct Case {
+        int answer;
+        const char* typed;
+        bool ends;
+    };
+    for (const Case c : {Case{Button::Yes, "3", true}, Case{Button::No, "5", true},
+                         Case{Button::Cancel, "7", false}}) {
+        SCOPED_TRACE(c.answer);
+        QCoro::Task<void> application = runFrame();
+        QPointer<DaySheet> sheet = openSheet();
+        ASSERT_NE(sheet, nullptr);
+        goTo(sheet, 1, 6);
+        type(sheet, c.typed);
+        clearShownBoxes();
+        scriptAnswer(c.answer);
+        QAction* exit = exitItem();
+        ASSERT_NE(exit, nullptr);
+        exit->trigger();
+        if (c.ends)
+            eventually([&] { return application.isReady(); });
+        else
+            eventually([&] { return !shownBoxes().empty() && !sheet->isSaving(); });
+        settle();
+        EXPECT_EQ(application.isReady(), c.ends);
+        ASSERT_EQ(shownBoxes().size(), 1u);
+        EXPECT_EQ(shownBoxes()[0].buttons, Button::Yes | Button::No | Button::Cancel);
+        EXPECT_EQ(lines(), QStringList{line("Заря", "Север", "Рогалик", 3)});
+        if (c.ends) {
+            EXPECT_TRUE(!sheet || isClosed(sheet));
+            continue;
+        }
+        ASSERT_TRUE(sheet && !isClosed(sheet));
+        EXPECT_EQ(cell(sheet, 1, 6), qs(c.typed));
+        scriptAnswer(Button::No);
+        exitItem()->trigger();
+        EXPECT_TRUE(eventually([&] { return application.isReady(); }));
+    }
 }
 
 // The sheet reads again when it is activated, and shows the shops of the region chosen.

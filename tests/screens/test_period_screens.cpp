@@ -19,6 +19,7 @@
 #include "screens/processing.h"
 #include "screens/region_orders.h"
 
+#include <QAccessible>
 #include <QDate>
 #include <QStyle>
 
@@ -100,6 +101,28 @@ struct PeriodScreensTest : ::testing::Test {
         const QString module = w->description().module;
         click(w, lastControl(w));
         waitForClosed(module);
+    }
+
+    // Every display of `w` as a screen reader takes it: named by the value it shows and
+    // described by its prompt. Gives the displays' names by control number.
+    static std::map<int, QString> readDisplays(LayoutWindow* w) {
+        std::map<int, QString> read;
+        for (const layout::Control& c : w->description().controls) {
+            if (c.kind != layout::Kind::Text)
+                continue;
+            SCOPED_TRACE(c.number);
+            QAccessibleInterface* display =
+                QAccessible::queryAccessibleInterface(w->control(c.number));
+            EXPECT_NE(display, nullptr);
+            if (!display)
+                continue;
+            EXPECT_EQ(display->text(QAccessible::Name), shown(w, c.number));
+            const layout::Control* prompt = w->description().control(c.prompt);
+            EXPECT_EQ(display->text(QAccessible::Description),
+                      prompt ? plainText(prompt->text) : QString());
+            read[c.number] = display->text(QAccessible::Name).trimmed();
+        }
+        return read;
     }
 
     // Brings `w` to the front after another window had it: a reload.
@@ -355,6 +378,41 @@ TEST_F(PeriodScreensTest, PeriodTotalsShowEveryPlaceAndAreRecomputedAtEveryReloa
     reactivate(w);
     EXPECT_EQ(shown(w, layout::periodTotalsQuantity(12)).trimmed(), qs("30"));
     close(w);
+}
+
+// The count after "ВСЕГО :", the period's days and the totals by place are read out by
+// their values, in the processing, the period orders and the period totals alike.
+TEST_F(PeriodScreensTest, ScreenReadersReadEveryDisplayByItsValue) {
+    const QDate first = day.addDays(-6);
+    seedLine("Весна", "Центр", 3, 150, first);
+    seedLine("Весна", "Центр", 12, 20, day);
+    Parameters window;
+    window.data = day.toJulianDay();
+    window.mag = qs("Весна");
+    window.dn = first.toJulianDay();
+    window.dk = day.toJulianDay();
+    QCoro::waitFor(loadProductPlaces(window, {.units = true, .prices = true}));
+    std::optional<QCoro::Task<std::optional<Record>>> processing, orders;
+    processing.emplace(runList(processingList(window, {})));
+    orders.emplace(runList(periodOrdersList(window, recorder())));
+    LayoutWindow* dayList = waitForWindow(QStringLiteral("LURM021"));
+    LayoutWindow* periodList = waitForWindow(QStringLiteral("LURM047"));
+    ASSERT_TRUE(dayList && periodList);
+    EXPECT_EQ(readDisplays(dayList)[layout::processingCount], qs("1"));
+    EXPECT_EQ(readDisplays(periodList)[layout::periodOrdersCount], qs("2"));
+    close(dayList);
+    close(periodList);
+
+    startScreen(periodTotalsScreen);
+    answerPeriod(first, day);
+    LayoutWindow* totals = waitForWindow(QStringLiteral("LURM050"));
+    ASSERT_NE(totals, nullptr);
+    std::map<int, QString> read = readDisplays(totals);
+    EXPECT_EQ(read[layout::periodTotalsStart], dayText(first));
+    EXPECT_EQ(read[layout::periodTotalsEnd], dayText(day));
+    EXPECT_EQ(read[layout::periodTotalsName(12)], qs("Изделие 12"));
+    EXPECT_EQ(read[layout::periodTotalsQuantity(12)], qs("20"));
+    close(totals);
 }
 
 TEST_F(PeriodScreensTest, PeriodTotalsHandTheirOwnPeriodAndTotalsToTheReport) {

@@ -1,6 +1,7 @@
 // The window builder: controls placed from dialog units, keyboard order, Enter and the
 // default button, accessible names, hidden and default controls, option groups, sheets.
 
+#include "layouts/layout.h"
 #include "shell/positions.h"
 #include "shell/resizer.h"
 #include "shell/window_builder.h"
@@ -21,6 +22,7 @@
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace lurm;
 using layout::Kind;
@@ -268,4 +270,30 @@ TEST(WindowBuilder, OpenedWindowRestoresItsPositionAndScalesItsControls) {
     EXPECT_NEAR(second->control(12)->width(), designedList.width() * 2, 3);
     EXPECT_EQ(second->control(12)->y(), designedList.y());
     setMdiArea(nullptr);
+}
+
+// Every display of every window (a value shown that cannot be typed into) is read out by
+// the value it shows, and its prompt, where it has one, describes it.
+TEST(WindowBuilder, EveryDisplayOfEveryWindowIsReadByItsValue) {
+    int displays = 0;
+    for (const layout::Window& d : layout::all()) {
+        std::unique_ptr<LayoutWindow> w(buildWindow(d));
+        for (const layout::Control& c : d.controls) {
+            if (c.kind != Kind::Text)
+                continue;
+            SCOPED_TRACE((d.module + QStringLiteral(" control %1").arg(c.number)).toStdString());
+            ++displays;
+            auto* display = w->control<QLabel>(c.number);
+            ASSERT_NE(display, nullptr);
+            const QString value = QStringLiteral("4 711,50");
+            display->setText(value);
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(display);
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(a->text(QAccessible::Name), value);
+            const layout::Control* prompt = d.control(c.prompt);
+            EXPECT_EQ(a->text(QAccessible::Description),
+                      prompt ? plainText(prompt->text) : QString());
+        }
+    }
+    EXPECT_GT(displays, 0);
 }

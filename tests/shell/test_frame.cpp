@@ -2,6 +2,7 @@
 // menu, the printer setup, and the orderly end of the application.
 
 #include "app/app.h"
+#include "data/database_address.h"
 #include "data/record.h"
 #include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
@@ -28,9 +29,11 @@
 #include <QPrintDialog>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -172,7 +175,8 @@ TEST(Frame, MenusAreInTheirOrderWithTheSeparatorUnderPrinterSetup) {
               QStringList({"Итоги за период", "Удаление старых данных"}));
 }
 
-TEST(Frame, OpensAtItsDesignedSizeWithoutASavedPosition) {
+// Built, before the first start sizes it for its windows.
+TEST(Frame, IsBuiltAtItsDesignedSize) {
     Frame frame;
     frame.show();
     const QSizeF unit = dialogUnit(&frame);
@@ -286,6 +290,56 @@ TEST(Frame, PrinterSetupOpensWithoutBlockingAndKeepsTheOnePrinter) {
     dialog->reject();
     settle();
     EXPECT_EQ(frame.findChild<QPrintDialog*>(), nullptr);
+}
+
+// What the frame's work area shows of the child of `content`: the whole window, or the
+// part within the reach of the area's scroll bars.
+bool reachable(const QMdiArea* area, QWidget* content) {
+    const QWidget* child = outerWindow(content);
+    const QRect room(QPoint(0, 0), area->viewport()->size());
+    if (room.contains(child->geometry()))
+        return true;
+    const QScrollBar* across = area->horizontalScrollBar();
+    const QScrollBar* down = area->verticalScrollBar();
+    return child->x() >= 0 && child->y() >= 0 &&
+           child->geometry().right() < room.width() + across->maximum() - across->value() &&
+           child->geometry().bottom() < room.height() + down->maximum() - down->value();
+}
+
+// On a screen smaller than the widest window the first start fills the screen, and a
+// window opened is whole: moved inside the work area where it fits (even when its saved
+// place lies outside), within reach of the scroll bars where it does not.
+TEST(Frame, AWindowOpenedInsideIsWholeOrWithinReachOfTheScrollBars) {
+    {
+        QSettings ini(positionsFilePath(), QSettings::IniFormat);
+        ini.setValue("Region/XPosit", "2000"); // saved in a frame far larger than this one
+        ini.setValue("Region/YPosit", "2000");
+        ini.setValue("Region/Width", "208");
+        ini.setValue("Region/Height", "188");
+    }
+    QCoro::Task<void> application = runFrame();
+    Frame* frame = findFrame();
+    ASSERT_NE(frame, nullptr);
+    const QRect screen = frame->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(frame->frameGeometry()))
+        << frame->width() << "x" << frame->height();
+    // Room for the regions list, not for the daily orders, whatever the screen.
+    frame->resize(760, 700);
+    settle();
+    for (const char* module : {"LURM038", "LURM029", "LURM019"}) {
+        SCOPED_TRACE(module);
+        LayoutWindow* w = openLayoutWindow(QString::fromLatin1(module));
+        ASSERT_NE(w, nullptr);
+        settle();
+        EXPECT_TRUE(reachable(frame->area(), w));
+        const QRect room(QPoint(0, 0), frame->area()->viewport()->size());
+        const QSize size = outerWindow(w)->size();
+        if (size.width() <= room.width() && size.height() <= room.height()) {
+            EXPECT_TRUE(room.contains(outerWindow(w)->geometry()));
+        }
+    }
+    frame->menuAction(-3)->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return application.isReady(); }, 10000));
 }
 
 TEST(Frame, ClosingTheFrameClosesEveryWindowBeforeSavingItsPosition) {
@@ -452,6 +506,52 @@ void printPositionsFile() {
     std::_Exit(0);
 }
 
+// A first start, nothing saved: prints the frame's size and how many of the windows it
+// opens its work area cannot hold, opens the widest list and prints whether it is whole,
+// then "Выход".
+[[noreturn]] void runFirstStartChild() {
+    prepareApplication();
+    QTimer::singleShot(0, [] {
+        Frame* frame = findFrame();
+        const QSize room = frame->area()->viewport()->size();
+        int tooLarge = 0;
+        QString widest;
+        int widestWidth = 0;
+        for (const layout::Window& d : layout::all()) {
+            if (d.module == frame->description().module)
+                continue;
+            std::unique_ptr<LayoutWindow> w(buildWindow(d));
+            const QSize size = childWindowSize(frame->area(), w->sizeHint());
+            tooLarge += size.width() > room.width() || size.height() > room.height();
+            if (size.width() > widestWidth)
+                std::tie(widest, widestWidth) = std::pair(d.module, size.width());
+        }
+        LayoutWindow* list = openLayoutWindow(widest);
+        QCoreApplication::processEvents();
+        const bool whole = QRect(QPoint(0, 0), frame->area()->viewport()->size())
+                               .contains(outerWindow(list)->geometry());
+        const QRect screen = frame->screen()->availableGeometry();
+        std::printf("FRAME<<%dx%d on %dx%d, on the screen: %s, too large: %d, %s whole: %s>>\n",
+                    frame->width(), frame->height(), screen.width(), screen.height(),
+                    screen.contains(frame->frameGeometry()) ? "yes" : "no", tooLarge,
+                    qPrintable(widest), whole ? "yes" : "no");
+        std::fflush(stdout);
+        frame->menuAction(-3)->trigger();
+    });
+    std::_Exit(execFrame());
+}
+
+// The application's start as main runs it, on the platform this program has started:
+// the box that tells why the start failed is answered, and told on the standard output.
+[[noreturn]] void runStartChild() {
+    scriptAnswer(Button::Ok);
+    const int code = runStartedApplication();
+    for (const ShownBox& box : shownBoxes())
+        std::printf("BOX<<%s: %s>>\n", qPrintable(box.caption), qPrintable(box.text));
+    std::fflush(stdout);
+    std::_Exit(code);
+}
+
 class ChildMode : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -460,6 +560,10 @@ public:
             runExitChild();
         if (mode == "halt")
             runHaltChild();
+        if (mode == "start")
+            runStartChild();
+        if (mode == "first start")
+            runFirstStartChild();
         if (mode == "screenshot")
             runScreenshot();
     }
@@ -467,10 +571,10 @@ public:
 
 const auto* const childMode = ::testing::AddGlobalTestEnvironment(new ChildMode);
 
-QProcess* runChild(const char* mode, const QString& workDir) {
+QProcess* runChild(const char* mode, const QString& workDir,
+                   QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) {
     auto* child = new QProcess;
     child->setWorkingDirectory(workDir);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(childModeVariable, mode);
     // "Halt" ends the process on purpose from inside a running screen, whose suspended
     // frames nothing frees any more; under the leak checker that is no leak, so this one
@@ -498,20 +602,46 @@ TEST(FrameProcess, ExitsWithCodeZeroAfterSaving) {
     EXPECT_TRUE(out.contains("Width=")) << out.toStdString();
 }
 
-TEST(FrameProcess, HaltExitsWithCodeZeroWithoutSaving) {
+TEST(FrameProcess, HaltExitsWithTheFailureCodeWithoutSaving) {
     test::WorkDir dir;
     std::unique_ptr<QProcess> child(runChild("halt", dir.path()));
     const QString out = QString::fromUtf8(child->readAllStandardOutput());
     EXPECT_EQ(child->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child->exitCode(), 0) << out.toStdString();
+    EXPECT_EQ(child->exitCode(), failureExitCode) << out.toStdString();
     EXPECT_FALSE(out.contains("not halted"));
     EXPECT_TRUE(out.contains("INI<<missing>>")) << out.toStdString();
 }
 
-TEST(FrameProcess, FailingPlatformStartEndsSilentlyWithCodeZero) {
-    const QString program = QCoreApplication::applicationDirPath() + "/../lurm";
-    if (!QFile::exists(program))
-        GTEST_SKIP() << "the application is not built beside the tests";
+// A server named that cannot be used: the start says why and ends as a failure, before
+// any window opens.
+TEST(FrameProcess, AServerThatCannotBeUsedEndsTheStartWithTheFailureCode) {
+    struct Case {
+        const char* what;
+        const char* address;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"an address refused", "lurm@alpha/lurm", "«lurm@alpha/lurm»"},
+        {"a server out of reach", "postgresql://lurm@127.0.0.1:1/lurm",
+         "Не удалось подключиться к серверу базы данных"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WorkDir dir;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(databaseVariable, c.address);
+        std::unique_ptr<QProcess> child(runChild("start", dir.path(), env));
+        const QString out = QString::fromUtf8(child->readAllStandardOutput());
+        EXPECT_EQ(child->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child->exitCode(), failureExitCode) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("BOX<<Сервер базы данных: "))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QString::fromUtf8(c.told))) << out.toStdString();
+        EXPECT_FALSE(QFile::exists(positionsFilePath()));
+    }
+}
+
+// The application itself, started where no display can be opened.
+TEST(FrameProcess, APlatformThatCannotStartEndsWithTheFailureCode) {
     test::WorkDir dir;
     QProcess child;
     child.setWorkingDirectory(dir.path());
@@ -520,8 +650,27 @@ TEST(FrameProcess, FailingPlatformStartEndsSilentlyWithCodeZero) {
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
     child.setProcessEnvironment(env);
-    child.start(program, {});
+    child.start(QStringLiteral(LURM_APP), {});
     ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0);
+    EXPECT_EQ(child.exitCode(), failureExitCode) << child.readAllStandardError().toStdString();
+}
+
+// The first start on a 1600 x 1000 screen: the frame opens large enough for every window
+// it holds, the widest list (the daily orders) whole inside it.
+TEST(FrameProcess, TheFirstStartOpensTheFrameLargeEnoughForItsWindows) {
+    test::WorkDir dir;
+    QTemporaryDir config;
+    QFile screens(config.filePath("screens.json"));
+    ASSERT_TRUE(screens.open(QIODevice::WriteOnly));
+    screens.write(R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 1600,
+                    "height": 1000, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    screens.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName());
+    std::unique_ptr<QProcess> child(runChild("first start", dir.path(), env));
+    const QString out = QString::fromUtf8(child->readAllStandardOutput());
+    EXPECT_EQ(child->exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("on 1600x1000, on the screen: yes, too large: 0, LURM038 whole: yes"))
+        << out.toStdString();
 }

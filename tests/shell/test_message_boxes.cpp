@@ -125,7 +125,7 @@ TEST(MessageBoxes, ScriptedAnswersAreTakenInTurnAndEveryBoxIsRecorded) {
     EXPECT_EQ(openBox(), nullptr);
 }
 
-TEST(MessageBoxes, HaltShowsItsBoxAndEndsTheProcessWithCodeZero) {
+TEST(MessageBoxes, HaltShowsItsBoxAndEndsTheProcessWithTheFailureCode) {
     EXPECT_EXIT(
         {
             installMessageBoxPresenter();
@@ -134,7 +134,7 @@ TEST(MessageBoxes, HaltShowsItsBoxAndEndsTheProcessWithCodeZero) {
             // Not reached: the process has ended.
             std::_Exit(3);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(failureExitCode), "");
 }
 
 TEST(MessageBoxes, TheHaltBoxIsCaptionedHaltWithTheFinalText) {
@@ -150,5 +150,5 @@ TEST(MessageBoxes, TheHaltBoxIsCaptionedHaltWithTheFinalText) {
             QCoreApplication::processEvents();
             std::_Exit(4); // the OK should have ended the process already
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(failureExitCode), "");
 }
