@@ -990,9 +990,12 @@ QCoro::Task<void> runDaySheet(Parameters window) {
 QCoro::Task<void> daySheetScreen() {
     const std::int64_t seed = dates::today();
     QCoro::Task<std::optional<DateAndPassword>> asking = askDateAndPassword(nullptr, seed);
-    const std::optional<DateAndPassword> asked = co_await asking;
+    std::optional<DateAndPassword> asked = co_await asking;
     // The access code guards this window alone, as it guards the daily orders list.
-    if (!asked || !accessCodeMatches(asked->password))
+    if (!asked)
+        co_return;
+    QCoro::Task<bool> checked = checkAccessCode(asked->password);
+    if (!co_await checked)
         co_return;
     Parameters window;
     window.data = asked->date;
