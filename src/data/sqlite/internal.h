@@ -93,6 +93,7 @@ public:
 private:
     SqliteTables();
     ~SqliteTables();
+    int emptyTable(Table t);
     std::unique_ptr<Impl> d;
     friend class SqliteView;
     friend struct StoreDiagnostics;
