@@ -645,20 +645,25 @@ QCoro::Task<void> DaySheet::fillAsLastTime() {
         co_return;
     }
     if (!found) {
-        co_await tell(title,
-                      QStringLiteral("У магазина %1 нет заявок до %2: количества не изменены.")
-                          .arg(shop, dayText(m_window.data)));
+        const QString text = QStringLiteral("У магазина %1 нет заявок до %2: количества не "
+                                            "изменены.")
+                                 .arg(shop, dayText(m_window.data));
+        QCoro::Task<void> told = tell(title, text);
+        co_await told;
         co_return;
     }
     for (int c = 0; c < m_model->placeColumns(); ++c)
         m_model->setQuantity(
             r, c, int(earlier.quantities.quantity[m_model->placeOf(c)].rounded(0).units()));
     m_typing = false;
-    if (!earlier.quantities.leftOut.isEmpty())
-        co_await tell(title, QStringLiteral("Количества взяты из заявки за %1. Изделий, которых "
-                                            "больше нет в списке изделий, в таблице нет: %2.")
-                                 .arg(dayText(earlier.date),
-                                      earlier.quantities.leftOut.join(QStringLiteral(", "))));
+    if (!earlier.quantities.leftOut.isEmpty()) {
+        const QString text =
+            QStringLiteral("Количества взяты из заявки за %1. Изделий, которых "
+                           "больше нет в списке изделий, в таблице нет: %2.")
+                .arg(dayText(earlier.date), earlier.quantities.leftOut.join(QStringLiteral(", ")));
+        QCoro::Task<void> told = tell(title, text);
+        co_await told;
+    }
     if (self)
         m_view->setFocus();
 }
@@ -775,7 +780,8 @@ QCoro::Task<bool> DaySheet::writeRow(int r) {
         StoreError added;
         if (found) {
             std::ignore = Store::instance().watch(other); // a record just read
-            co_await warn(Warning::ChangedElsewhere, {});
+            QCoro::Task<int> shown = warn(Warning::ChangedElsewhere, StoreError{});
+            co_await shown;
             if (!self)
                 co_return false;
             order = other;
@@ -944,9 +950,11 @@ QCoro::Task<void> DaySheet::closeAsked() {
     for (int r : rows)
         shops << QStringLiteral("«%1»").arg(m_model->row(r).shop);
     m_saving = true; // no second question while this one is open
-    const int answer = co_await ask(
-        caption, QStringLiteral("Изменения в заявках магазинов %1 не сохранены. Сохранить их?")
-                     .arg(shops.join(QStringLiteral(", "))));
+    const QString question =
+        QStringLiteral("Изменения в заявках магазинов %1 не сохранены. Сохранить их?")
+            .arg(shops.join(QStringLiteral(", ")));
+    QCoro::Task<int> asked = ask(caption, question);
+    const int answer = co_await asked;
     if (!self)
         co_return;
     m_saving = false;

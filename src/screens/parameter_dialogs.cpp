@@ -47,8 +47,10 @@ const DialogSpec period{layout::lurm045, 6, 7, false};
 void refuseBlankNumber(QLineEdit* edit) {
     QPointer<QLineEdit> field(edit);
     auto told = [](QPointer<QLineEdit> field) -> QCoro::Task<void> {
-        co_await tell(QStringLiteral("Номер не введен"),
-                      QStringLiteral("Введите номер документа."));
+        const QString caption = QStringLiteral("Номер не введен");
+        const QString text = QStringLiteral("Введите номер документа.");
+        QCoro::Task<void> shown = tell(caption, text);
+        co_await shown;
         if (field) {
             field->setFocus(Qt::OtherFocusReason);
             field->selectAll();
