@@ -7,11 +7,20 @@ namespace lurm {
 
 namespace {
 
-// How long the copy waits for another station's lock on the new tables.
-constexpr int copyWaitMs = 10000;
+// How long the copy waits for another station's lock on the new tables: long enough for
+// another copy of a big bakery to end, after which this one is refused.
+constexpr int copyWaitMs = 120000;
 
 StoreError failure(const QString& text) {
     return {Err::Transaction, text};
+}
+
+// An error of reading the directory's file `name`, told with the file's name.
+StoreError inFile(StoreError e, const QString& name) {
+    e.text = name + QStringLiteral(": ") + e.text;
+    if (!e.fsText.isEmpty())
+        e.fsText = name + QStringLiteral(": ") + e.fsText;
+    return e;
 }
 
 // Opens `t` in `from`: false (with no error) when the directory does not hold it.
@@ -38,7 +47,7 @@ StoreError copyRecords(Store& from, Store& to, Table t, std::int64_t& copied) {
             return added;
         ++copied;
     }
-    return e.code == Err::NoRecord ? StoreError{} : e;
+    return e.code == Err::NoRecord ? StoreError{} : inFile(e, from.displayName(t));
 }
 
 StoreError createAll(Store& to) {
@@ -61,7 +70,7 @@ StoreError copyAll(Store& from, Store& to, MigrationReport& report) {
     for (Table t : allTables) {
         bool present = false;
         if (StoreError e = openSource(from, t, present); e.failed())
-            return e;
+            return inFile(e, from.displayName(t));
         if (!present) {
             report.missing << from.displayName(t);
             continue;
@@ -81,11 +90,12 @@ StoreError copyAll(Store& from, Store& to, MigrationReport& report) {
 
 // A database that holds records of the bakery already is refused: the copy would mix two
 // bakeries, or the same one twice. Tables without records (a copy that failed and was
-// rolled back leaves its tables empty) may be filled.
+// rolled back leaves its tables empty) may be filled. Asked again once the copy's
+// transaction holds the tables: another copy may have filled them while this one waited.
 StoreError refuseRecords(Store& to) {
     for (Table t : allTables)
         if (const std::int64_t n = to.records(t); n > 0)
-            return failure(QStringLiteral("the database already holds the bakery's tables "
+            return failure(QStringLiteral("the database already holds the bakery's records "
                                           "(%1: %2 records)")
                                .arg(to.displayName(t))
                                .arg(n));
@@ -102,7 +112,8 @@ StoreError migrateTables(Store& from, Store& to, MigrationReport& report) {
     if (!e.failed())
         e = to.begin(std::span<const Table>(allTables.begin(), allTables.size()), copyWaitMs);
     if (!e.failed()) {
-        e = copyAll(from, to, report);
+        e = refuseRecords(to);
+        e = e.failed() ? e : copyAll(from, to, report);
         e = e.failed() ? e : to.commit();
         if (e.failed() && to.inTransaction())
             std::ignore = to.rollback(); // the copy's own error is the one to tell

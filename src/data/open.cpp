@@ -50,15 +50,23 @@ QString fileNameOf(Table t) {
     return Store::instance().displayName(t);
 }
 
+// The warning `w` about the file of `t`. Its name is a named argument, never a temporary
+// inside the caller's co_await (shell/coro.h).
+QCoro::Task<int> warnOfFile(Warning w, StoreError e, Table t) {
+    const QString name = fileNameOf(t);
+    QCoro::Task<int> shown = warn(w, e, name);
+    co_return co_await shown;
+}
+
 // A missing file: created empty with its keys, then opened.
 QCoro::Task<> createAndOpen(Table t) {
     Store& store = Store::instance();
     if (StoreError e = store.create(t); e.failed()) {
-        co_await warn(Warning::FileCreationError, e, fileNameOf(t));
+        co_await warnOfFile(Warning::FileCreationError, e, t);
         co_return;
     }
     if (StoreError e = store.open(t); !opened(e))
-        co_await warn(Warning::CreatedFileOpenError, e, fileNameOf(t));
+        co_await warnOfFile(Warning::CreatedFileOpenError, e, t);
 }
 
 // Keys that must be rebuilt: rebuilt if the user agrees, then opened once more. Returns
@@ -69,16 +77,18 @@ QCoro::Task<StoreError> rebuildAndOpen(Table t, StoreError invalid) {
 }
 
 QCoro::Task<> endWithDiskError(Table t, StoreError error) {
-    co_await warn(Warning::FileAccessError, error, fileNameOf(t));
-    co_await halt(QStringLiteral("Disk Error"));
+    co_await warnOfFile(Warning::FileAccessError, error, t);
+    const QString finalText = QStringLiteral("Disk Error");
+    QCoro::Task<void> ended = halt(finalText);
+    co_await ended;
 }
 
 } // namespace
 
 QCoro::Task<bool> offerKeyRebuild(Table t, StoreError invalid) {
-    co_await warn(Warning::InvalidKey, invalid, fileNameOf(t)); // No ends the application
+    co_await warnOfFile(Warning::InvalidKey, invalid, t); // No ends the application
     if (StoreError e = Store::instance().rebuildKeys(t); e.failed()) {
-        co_await warn(Warning::KeyRebuildError, e, fileNameOf(t));
+        co_await warnOfFile(Warning::KeyRebuildError, e, t);
         co_return false;
     }
     co_return true;
@@ -99,7 +109,7 @@ QCoro::Task<> guardedOpen(Table t) {
         co_return;
     }
     if (e.code == Err::LayoutMismatch) {
-        co_await warn(Warning::InvalidFile, e, fileNameOf(t));
+        co_await warnOfFile(Warning::InvalidFile, e, t);
         co_return;
     }
     if (e.code == Err::KeysInvalid) {

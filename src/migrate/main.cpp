@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
-#include <QUrl>
 
 using namespace lurm;
 
@@ -39,6 +38,27 @@ int failed(const QString& what) {
     return 1;
 }
 
+// The address as typed, without the password it may hold and without parameters, for a
+// refusal. Read as text: an address a URL parser refuses (a socket directory for a host)
+// is still shown.
+QString shownAddress(const QString& typed) {
+    const qsizetype start = typed.indexOf(QStringLiteral("://"));
+    if (start < 0)
+        return typed.left(typed.indexOf(QLatin1Char('?')));
+    const qsizetype authority = start + 3;
+    QString text = typed;
+    const qsizetype at = text.lastIndexOf(QLatin1Char('@'));
+    if (at > authority) {
+        const qsizetype colon = text.indexOf(QLatin1Char(':'), authority);
+        if (colon >= 0 && colon < at)
+            text.remove(colon, at - colon);
+    }
+    for (const QChar cut : {QLatin1Char('?'), QLatin1Char('#')})
+        if (const qsizetype at = text.indexOf(cut, authority); at >= 0)
+            text.truncate(at);
+    return text;
+}
+
 // A directory without any table file is most likely a mistyped path: nothing to move.
 bool holdsTableFiles(const QString& dir) {
     for (Table t : allTables)
@@ -59,8 +79,7 @@ int main(int argc, char** argv) {
     QString why;
     const std::optional<DatabaseAddress> address = DatabaseAddress::parse(args[1], &why);
     if (!address) // named without a password it may hold, which is never repeated
-        return failed(QStringLiteral("%1: %2").arg(
-            QUrl(args[1]).toString(QUrl::RemovePassword | QUrl::RemoveQuery), why));
+        return failed(QStringLiteral("%1: %2").arg(shownAddress(args[1]), why));
     if (!QFileInfo(dir).isDir() || !holdsTableFiles(dir))
         return failed(QStringLiteral("%1 holds no tables of the bakery").arg(dir));
 

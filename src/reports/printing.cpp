@@ -298,12 +298,16 @@ QCoro::Task<bool> printReport(const reports::Report& report) {
     }
 
     // No printer on this system: the pages go into a PDF file of the user's choice.
-    const QString fileName = co_await askPdfFileName(mdiArea(), pdfFileName(report));
+    const QString proposed = pdfFileName(report);
+    QCoro::Task<QString> asked = askPdfFileName(mdiArea(), proposed);
+    const QString fileName = co_await asked;
     if (fileName.isEmpty())
         co_return false;
     if (writeReportPdf(fileName, report))
         co_return true;
-    co_await tellAboutPrinting(QStringLiteral("Could not write %1.").arg(fileName));
+    const QString failure = QStringLiteral("Could not write %1.").arg(fileName);
+    QCoro::Task<void> told = tellAboutPrinting(failure);
+    co_await told;
     co_return false;
 }
 

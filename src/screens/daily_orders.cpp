@@ -278,12 +278,12 @@ QCoro::Task<void> copyEarlierDay(const Parameters& window, QWidget* caller) {
 QCoro::Task<std::optional<Parameters>> askOrdersDay() {
     const std::int64_t seed = dates::today();
     QCoro::Task<std::optional<DateAndPassword>> asking = askDateAndPassword(nullptr, seed);
-    const std::optional<DateAndPassword> asked = co_await asking;
+    std::optional<DateAndPassword> asked = co_await asking;
     // A window opened after a closed dialog works with the date the dialog started with,
     // and no password: the gate then ends it.
     Parameters window;
     window.data = asked ? asked->date : seed;
-    window.parol = asked ? asked->password : QString();
+    window.parol = asked ? std::move(asked->password) : QString();
     co_return window;
 }
 
@@ -327,7 +327,10 @@ QCoro::Task<void> dailyOrdersScreen() {
     QCoro::Task<std::optional<Parameters>> asking = askOrdersDay();
     std::optional<Parameters> window = co_await asking;
     // The access code guards this window alone; a wrong code ends it before it opens.
-    if (!window || !accessCodeMatches(window->parol))
+    if (!window)
+        co_return;
+    QCoro::Task<bool> checked = checkAccessCode(window->parol);
+    if (!co_await checked)
         co_return;
     co_await loadProductPlaces(*window);
     ListDescription list = dailyOrdersList(*window);

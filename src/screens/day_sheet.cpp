@@ -649,20 +649,25 @@ QCoro::Task<void> DaySheet::fillAsLastTime() {
         co_return;
     }
     if (!found) {
-        co_await tell(title,
-                      QStringLiteral("У магазина %1 нет заявок до %2: количества не изменены.")
-                          .arg(shop, dayText(m_window.data)));
+        const QString text = QStringLiteral("У магазина %1 нет заявок до %2: количества не "
+                                            "изменены.")
+                                 .arg(shop, dayText(m_window.data));
+        QCoro::Task<void> told = tell(title, text);
+        co_await told;
         co_return;
     }
     for (int c = 0; c < m_model->placeColumns(); ++c)
         m_model->setQuantity(
             r, c, int(earlier.quantities.quantity[m_model->placeOf(c)].rounded(0).units()));
     m_typing = false;
-    if (!earlier.quantities.leftOut.isEmpty())
-        co_await tell(title, QStringLiteral("Количества взяты из заявки за %1. Изделий, которых "
-                                            "больше нет в списке изделий, в таблице нет: %2.")
-                                 .arg(dayText(earlier.date),
-                                      earlier.quantities.leftOut.join(QStringLiteral(", "))));
+    if (!earlier.quantities.leftOut.isEmpty()) {
+        const QString text =
+            QStringLiteral("Количества взяты из заявки за %1. Изделий, которых "
+                           "больше нет в списке изделий, в таблице нет: %2.")
+                .arg(dayText(earlier.date), earlier.quantities.leftOut.join(QStringLiteral(", ")));
+        QCoro::Task<void> told = tell(title, text);
+        co_await told;
+    }
     if (self)
         m_view->setFocus();
 }
@@ -981,9 +986,10 @@ QCoro::Task<void> DaySheet::closeAsked() {
     for (int r : rows)
         shops << QStringLiteral("«%1»").arg(m_model->row(r).shop);
     m_saving = true; // no second question while this one is open
-    QCoro::Task<int> asked = askOrCancel(
-        caption, QStringLiteral("Изменения в заявках магазинов %1 не сохранены. Сохранить их?")
-                     .arg(shops.join(QStringLiteral(", "))));
+    const QString question =
+        QStringLiteral("Изменения в заявках магазинов %1 не сохранены. Сохранить их?")
+            .arg(shops.join(QStringLiteral(", ")));
+    QCoro::Task<int> asked = askOrCancel(caption, question);
     const int answer = co_await asked;
     if (!self)
         co_return;
@@ -1035,9 +1041,12 @@ QCoro::Task<void> runDaySheet(Parameters window) {
 QCoro::Task<void> daySheetScreen() {
     const std::int64_t seed = dates::today();
     QCoro::Task<std::optional<DateAndPassword>> asking = askDateAndPassword(nullptr, seed);
-    const std::optional<DateAndPassword> asked = co_await asking;
+    std::optional<DateAndPassword> asked = co_await asking;
     // The access code guards this window alone, as it guards the daily orders list.
-    if (!asked || !accessCodeMatches(asked->password))
+    if (!asked)
+        co_return;
+    QCoro::Task<bool> checked = checkAccessCode(asked->password);
+    if (!co_await checked)
         co_return;
     Parameters window;
     window.data = asked->date;

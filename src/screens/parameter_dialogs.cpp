@@ -8,17 +8,20 @@
 #include "engine/bound_values.h"
 #include "engine/text/picture.h"
 #include "layouts/catalogue.h"
+#include "shell/access_code.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -44,8 +47,10 @@ const DialogSpec period{layout::lurm045, 6, 7, false};
 void refuseBlankNumber(QLineEdit* edit) {
     QPointer<QLineEdit> field(edit);
     auto told = [](QPointer<QLineEdit> field) -> QCoro::Task<void> {
-        co_await tell(QStringLiteral("Номер не введен"),
-                      QStringLiteral("Введите номер документа."));
+        const QString caption = QStringLiteral("Номер не введен");
+        const QString text = QStringLiteral("Введите номер документа.");
+        QCoro::Task<void> shown = tell(caption, text);
+        co_await shown;
         if (field) {
             field->setFocus(Qt::OtherFocusReason);
             field->selectAll();
@@ -116,6 +121,21 @@ public:
             entry.store();
     }
 
+    // Empties the password fields once their text has been taken: the code typed is not
+    // left in a window.
+    void forgetPasswords() {
+        for (const BoundEntry& entry : m_entries)
+            if (entry.edit && entry.edit->echoMode() == QLineEdit::Password)
+                entry.edit->clear();
+    }
+
+    QLineEdit* passwordField() const {
+        for (const BoundEntry& entry : m_entries)
+            if (entry.edit && entry.edit->echoMode() == QLineEdit::Password)
+                return entry.edit;
+        return nullptr;
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::FocusOut && !m_closing &&
@@ -163,6 +183,24 @@ private:
     bool m_closing = false;
 };
 
+// After a few wrong codes the next check waits (shell/access_code.h): the dialog that asks
+// for the code says so, in the free room left of "Ввод".
+void noteCodeWait(LayoutWindow* window, const QPushButton* enter) {
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(accessCodeWait()).count();
+    if (seconds == 0)
+        return;
+    auto* note = new QLabel(
+        QStringLiteral("Код неверен несколько раз: введённый код будет проверен через %1 с.")
+            .arg(seconds),
+        window);
+    note->setObjectName(QStringLiteral("codeWait"));
+    note->setWordWrap(true);
+    const int margin = enter->height() / 2;
+    note->setGeometry(margin, enter->y() - margin, enter->x() - 2 * margin,
+                      enter->height() + 2 * margin);
+    note->show();
+}
+
 // Runs one dialog over `values`, which its fields show and edit. Completes with true
 // when "Ввод" closed it with every field accepted, false when it was closed otherwise.
 QCoro::Task<bool> runDialog(const DialogSpec& spec, QWidget* caller, Parameters& values) {
@@ -192,6 +230,8 @@ QCoro::Task<bool> runDialog(const DialogSpec& spec, QWidget* caller, Parameters&
         Qt::WidgetWithChildrenShortcut);
 
     openLayoutWindow(window);
+    if (fields.passwordField())
+        noteCodeWait(window, enter);
     if (QLineEdit* first = fields.firstField()) {
         first->setFocus(Qt::OtherFocusReason);
         first->selectAll();
@@ -200,6 +240,7 @@ QCoro::Task<bool> runDialog(const DialogSpec& spec, QWidget* caller, Parameters&
 
     if (!confirmed)
         fields.storeWhatReads();
+    fields.forgetPasswords();
     tables.release();
     saveLayoutWindowPosition(window);
     co_return confirmed;
@@ -214,7 +255,7 @@ QCoro::Task<std::optional<DateAndPassword>> askDateAndPassword(QWidget* caller, 
     if (!confirmed)
         co_return std::nullopt;
     lastChoices().data = values.data;
-    co_return DateAndPassword{values.data, values.parol};
+    co_return DateAndPassword{values.data, std::exchange(values.parol, QString())};
 }
 
 QCoro::Task<std::optional<QString>> askDocumentNumber(QWidget* caller) {

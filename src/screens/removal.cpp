@@ -98,8 +98,10 @@ QCoro::Task<void> removeOldData(QPointer<LayoutWindow> window) {
         co_await warn(Warning::ReadError, read, linesWord());
         co_return;
     }
-    const int answer =
-        co_await ask(QStringLiteral("Удаление старых данных"), question(total, *lastDay));
+    const QString caption = QStringLiteral("Удаление старых данных");
+    const QString questionText = question(total, *lastDay);
+    QCoro::Task<int> asked = ask(caption, questionText);
+    const int answer = co_await asked;
     if (answer != Button::Yes)
         co_return;
     QCoro::Task<RemovalEnd> removing = removeInSlices(removal, total);
@@ -114,10 +116,11 @@ QCoro::Task<void> removeOldData(QPointer<LayoutWindow> window) {
         co_await warn(Warning::DeleteError, end.error, linesWord());
         co_return;
     }
-    co_await tell(QStringLiteral("Удаление старых данных"),
-                  QStringLiteral("Удалено %1 заявок и %2 строк заявок.")
-                      .arg(removal.removed().orders)
-                      .arg(removal.removed().lines));
+    const QString removedText = QStringLiteral("Удалено %1 заявок и %2 строк заявок.")
+                                    .arg(removal.removed().orders)
+                                    .arg(removal.removed().lines);
+    QCoro::Task<void> told = tell(caption, removedText);
+    co_await told;
     if (window)
         outerWindow(window)->close();
 }

@@ -202,11 +202,19 @@ std::optional<CodeChange> codeChangeAsked(const LayoutWindow* window) {
     return asked ? std::optional<CodeChange>(c) : std::nullopt;
 }
 
-// Checks a code change asked for. The current code is checked first, so nothing about a
-// new code is said to someone who does not know the present one.
-std::optional<Refusal> checkCodeChange(const CodeChange& c) {
-    if (!accessCodeMatches(c.current->text()))
-        return Refusal{c.current, QStringLiteral("Неверный текущий код доступа.")};
+// Says how long the next check of a code will wait, when it will.
+QString waitNote() {
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(accessCodeWait()).count();
+    if (seconds == 0)
+        return {};
+    return QStringLiteral(" Следующий код будет проверен через %1 с.").arg(seconds);
+}
+
+// Checks a code change asked for, once the current code has been checked (`currentIsRight`):
+// nothing about a new code is said to someone who does not know the present one.
+std::optional<Refusal> checkCodeChange(const CodeChange& c, bool currentIsRight) {
+    if (!currentIsRight)
+        return Refusal{c.current, QStringLiteral("Неверный текущий код доступа.") + waitNote()};
     if (!isValidAccessCode(c.next->text()))
         return Refusal{c.next, QStringLiteral("Новый код доступа должен содержать от 1 до %1 "
                                               "символов.")
@@ -252,8 +260,16 @@ QCoro::Task<void> save(QPointer<LayoutWindow> window) {
     std::optional<Refusal> refusal = readRequisites(window, s);
     if (!refusal)
         refusal = readServer(window, address);
-    if (!refusal && code)
-        refusal = checkCodeChange(*code);
+    if (!refusal && code) {
+        QString typed = code->current->text();
+        QCoro::Task<bool> checked = checkAccessCode(typed);
+        const bool currentIsRight = co_await checked;
+        if (!window)
+            co_return;
+        if (!currentIsRight)
+            code->current->clear(); // a wrong code is not left in the window
+        refusal = checkCodeChange(*code, currentIsRight);
+    }
     if (!refusal && !saveSettings(s, address))
         refusal = Refusal{requisiteEntry(window, supplierFields().front()),
                           QStringLiteral("Не удалось записать настройки в файл %1. Реквизиты и "

@@ -9,7 +9,9 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QVariant>
+#include <algorithm>
 #include <optional>
+#include <qcoro/qcorotimer.h>
 #include <utility>
 
 namespace lurm {
@@ -24,15 +26,22 @@ const QString iterationsKey = QStringLiteral("Iterations");
 constexpr int hashLength = 32; // bytes of PBKDF2-HMAC-SHA256 output kept
 constexpr int saltLength = 16;
 // About a fifth of a second per check here: checks happen once per opened list, while
-// trying every short code one by one takes hours.
+// trying every short code one by one takes hours. The only count this application writes
+// (and the delivered code's): a settings file with any other count has been written by
+// someone else, and a count far above it would hold every check for an hour.
 constexpr int iterationsForNewCodes = 100000;
+
+// Wrong codes in a row that are checked at once; from the next one on, each check waits
+// first, twice as long as the one before, up to the longest wait. Four digits then take
+// days to try through.
+constexpr int wrongCodesWithoutWait = 3;
+constexpr std::chrono::milliseconds firstWait{1000};
+constexpr std::chrono::milliseconds longestWait{60000};
 
 struct HashedCode {
     QByteArray salt;
     QByteArray hash;
     int iterations = 0;
-
-    bool operator==(const HashedCode&) const = default;
 };
 
 // The code the application is delivered with, by its hash only.
@@ -67,7 +76,8 @@ std::optional<HashedCode> storedCode() {
     code.hash = QByteArray::fromHex(settings.value(hashKey).toString().toLatin1());
     bool numeric = false;
     code.iterations = settings.value(iterationsKey).toInt(&numeric);
-    if (!numeric || code.iterations < 1 || code.salt.isEmpty() || code.hash.size() != hashLength)
+    if (!numeric || code.iterations != iterationsForNewCodes || code.salt.isEmpty() ||
+        code.hash.size() != hashLength)
         return std::nullopt;
     return code;
 }
@@ -76,26 +86,33 @@ HashedCode currentCode() {
     return storedCode().value_or(deliveredCode());
 }
 
-// The outcome of the last check, so that a screen that checks the same password again
-// does not pay for the derivation again. Keyed by the stored hash as well, so that a
-// changed code is never answered from the cache.
-struct LastCheck {
-    QString code;
-    HashedCode against;
-    bool matches = false;
-};
-std::optional<LastCheck>& lastCheck() {
-    static std::optional<LastCheck> check;
-    return check;
+// No code typed is kept to answer a later check from: every check derives the hash anew.
+bool matches(const QString& code, const HashedCode& against) {
+    return sameBytes(derive(code, against.salt, against.iterations), against.hash);
 }
 
-bool matches(const QString& code, const HashedCode& against) {
-    std::optional<LastCheck>& last = lastCheck();
-    if (last && last->code == code && last->against == against)
-        return last->matches;
-    const bool result = sameBytes(derive(code, against.salt, against.iterations), against.hash);
-    last = LastCheck{code, against, result};
-    return result;
+int& wrongCodesInARow() {
+    static int wrong = 0;
+    return wrong;
+}
+
+AccessCodeWaiter& waiter() {
+    static AccessCodeWaiter wait;
+    return wait;
+}
+
+QCoro::Task<void> sleep(std::chrono::milliseconds wait) {
+    co_await QCoro::sleepFor(wait);
+}
+
+// Overwrites the characters of `code` where it holds them alone, then empties it.
+void forget(QString& code) {
+    if (!code.isDetached()) {
+        code.clear();
+        return;
+    }
+    std::fill(code.begin(), code.end(), QChar(u' '));
+    code.clear();
 }
 
 QByteArray newSalt() {
@@ -155,6 +172,40 @@ bool storedAccessCodeIsDamaged() {
 
 bool accessCodeMatches(const QString& parol) {
     return matches(trimmedRight(parol), currentCode());
+}
+
+std::chrono::milliseconds accessCodeWait() {
+    const int beyond = wrongCodesInARow() - wrongCodesWithoutWait;
+    if (beyond < 0)
+        return std::chrono::milliseconds{0};
+    std::chrono::milliseconds wait = firstWait;
+    for (int i = 0; i < beyond && wait < longestWait; ++i)
+        wait *= 2;
+    return std::min(wait, longestWait);
+}
+
+QCoro::Task<bool> checkAccessCode(QString& typed) {
+    // Taken out of the caller's hands at once: nothing else holds it while the check waits.
+    QString code = std::exchange(typed, QString());
+    // No code is blank: nothing typed is no guess, and neither checked nor counted.
+    if (trimmedRight(code).isEmpty())
+        co_return false;
+    if (const std::chrono::milliseconds wait = accessCodeWait(); wait.count() > 0) {
+        QCoro::Task<void> waited = waiter() ? waiter()(wait) : sleep(wait);
+        co_await waited;
+    }
+    const bool right = accessCodeMatches(code);
+    forget(code);
+    wrongCodesInARow() = right ? 0 : wrongCodesInARow() + 1;
+    co_return right;
+}
+
+void setAccessCodeWaiter(AccessCodeWaiter wait) {
+    waiter() = std::move(wait);
+}
+
+void forgetWrongAccessCodes() {
+    wrongCodesInARow() = 0;
 }
 
 bool isValidAccessCode(const QString& code) {

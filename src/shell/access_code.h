@@ -8,6 +8,9 @@
 // not count, leading blanks do.
 
 #include <QString>
+#include <chrono>
+#include <functional>
+#include <qcoro/qcorotask.h>
 
 namespace lurm {
 
@@ -16,6 +19,23 @@ inline constexpr int accessCodeMaxLength = 7;
 
 // True when `parol`, without its trailing blanks, is the access code.
 bool accessCodeMatches(const QString& parol);
+
+// The check of a code typed by the user, as the daily orders and the code change make it:
+// after a few wrong codes in a row each check first waits (accessCodeWait()), longer
+// with every further wrong code, so that short codes cannot be tried through; a right
+// code ends the run of wrong ones, and a blank one is refused without counting. `typed` is emptied
+// at once, and the code is kept nowhere after the check.
+QCoro::Task<bool> checkAccessCode(QString& typed);
+// How long the next checkAccessCode() waits before it checks: zero until the run of wrong
+// codes is long enough.
+std::chrono::milliseconds accessCodeWait();
+// How a check waits: a timer the check awaits, so that every window goes on working.
+// Tests put a waiter of their own in its place; an empty one puts the timer back.
+using AccessCodeWaiter = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
+void setAccessCodeWaiter(AccessCodeWaiter wait);
+// Forgets the run of wrong codes, as a new process starts (for tests that run many cases
+// in one process).
+void forgetWrongAccessCodes();
 
 // True for a code that can be set: 1 to accessCodeMaxLength characters once trailing
 // blanks are dropped, every one of them a Windows-1251 character.
@@ -26,8 +46,9 @@ bool isValidAccessCode(const QString& code);
 // code. Returns whether the code was changed and written.
 bool changeAccessCode(const QString& current, const QString& next);
 
-// True when the settings file holds an access code entry that cannot be a hash (the
-// delivered code then applies, which the warning at start says).
+// True when the settings file holds an access code entry that this application cannot
+// have written: not a hash, or hashed with another iteration count (the delivered code
+// then applies, which the warning at start says).
 bool storedAccessCodeIsDamaged();
 
 } // namespace lurm

@@ -2,9 +2,11 @@
 // What screen coroutines share: starting one without waiting for it, and the small
 // awaitables they wait with, so that no screen writes its own.
 //
-// GCC 12 may destroy a non-trivial temporary inside a co_await expression twice: awaited
-// calls take named tasks and named arguments (QCoro::Task<int> shown = warn(...);
-// co_await shown;), never temporaries built in the expression itself.
+// GCC 12 may destroy a non-trivial temporary inside a co_await expression twice (a
+// QString made in a conditional argument of an awaited call is freed twice, which the
+// address sanitizer reports): awaited calls take named tasks and named arguments
+// (QCoro::Task<int> shown = warn(...); co_await shown;), never temporaries built in the
+// expression itself.
 
 #include <QObject>
 #include <QTimer>

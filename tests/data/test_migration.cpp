@@ -9,6 +9,7 @@
 #include "postgres_server.h"
 #include "work_dir.h"
 
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <tuple>
@@ -112,6 +113,12 @@ TEST(MigrationCommand, RefusesABadAddressAPasswordAndADirectoryWithoutTables) {
         {QStringLiteral("postgresql://lurm:secret@host/db"), QStringLiteral("пароль")},
         {QStringLiteral("postgresql://host/"), QStringLiteral("нужны сервер и база данных")},
         {QStringLiteral("postgresql://lurm@host:5432/lurm"), QStringLiteral("holds no tables")},
+        // A socket directory for a host: the address is shown, without its password.
+        {QStringLiteral("postgresql://lurm:secret@%2Fvar%2Frun%2Fpostgresql:5432/lurm"),
+         QStringLiteral("postgresql://lurm@%2Fvar%2Frun%2Fpostgresql:5432/lurm: в адресе указан "
+                        "пароль")},
+        {QStringLiteral("postgresql://lurm@%2Fvar%2Frun%2Fpostgresql:99999/lurm"),
+         QStringLiteral("postgresql://lurm@%2Fvar%2Frun%2Fpostgresql:99999/lurm: это не адрес")},
     };
     for (const Case& c : cases) {
         QProcess command;
@@ -141,4 +148,52 @@ TEST_F(Migration, TheCommandCopiesOnceAndRefusesTheSecondTime) {
     EXPECT_EQ(second.exitCode(), 1);
     EXPECT_TRUE(
         QString::fromUtf8(second.readAllStandardError()).contains(QStringLiteral("already holds")));
+}
+
+// Two copies started at once: one copies the bakery, the other waits for it and is then
+// refused as any later one is, with nothing of its own written.
+TEST_F(Migration, OfTwoCommandsAtOnceOneCopiesAndTheOtherIsRefused) {
+    const QStringList args{m_dir.path(), m_server->address().text()};
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        QString why;
+        ASSERT_TRUE(m_server->reset(&why)) << why.toStdString();
+        QProcess first, second;
+        first.start(QStringLiteral(LURM_MIGRATE), args);
+        second.start(QStringLiteral(LURM_MIGRATE), args);
+        ASSERT_TRUE(first.waitForFinished(240000));
+        ASSERT_TRUE(second.waitForFinished(240000));
+        const QString said = QString::fromUtf8(first.readAllStandardError()) +
+                             QString::fromUtf8(second.readAllStandardError());
+        EXPECT_EQ(first.exitCode() + second.exitCode(), 1) << said.toStdString();
+        EXPECT_TRUE(
+            said.contains(QStringLiteral("the database already holds the bakery's records")))
+            << said.toStdString();
+        StoreError error;
+        std::unique_ptr<PostgresStore> to = PostgresStore::connect(m_server->address(), error);
+        ASSERT_TRUE(to) << describe(error).toStdString();
+        for (Table t : allTables)
+            EXPECT_EQ(contents(*to, t), contents(SqliteStore::instance(), t)) << tableDef(t).label;
+    }
+}
+
+// A table file of the directory that cannot be read is named in the refusal.
+TEST_F(Migration, ADamagedFileOfTheDirectoryIsNamed) {
+    const QString name = SqliteStore::instance().fileName(Table::Region);
+    {
+        QFile file(m_dir.file(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(8192, 'x'));
+    }
+    QProcess command;
+    command.start(QStringLiteral(LURM_MIGRATE), {m_dir.path(), m_server->address().text()});
+    ASSERT_TRUE(command.waitForFinished(120000));
+    EXPECT_EQ(command.exitCode(), 1);
+    const QString said = QString::fromUtf8(command.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("nothing copied: ") + name + QStringLiteral(": ")))
+        << said.toStdString();
+    bool any = true;
+    ASSERT_EQ(m_to->holdsTables(any), 0);
+    for (Table t : allTables)
+        EXPECT_EQ(m_to->open(t) == 0 ? m_to->records(t) : 0, 0) << tableDef(t).label;
 }

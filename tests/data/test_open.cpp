@@ -11,6 +11,7 @@
 #include "work_dir.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
 #include <coroutine>
@@ -370,6 +371,65 @@ TEST(GuardedOpen, TableFileWithoutSchemaIsCreatedWithoutMessage) {
         EXPECT_TRUE(store().isOpen(Table::Region));
         EXPECT_TRUE(presenter.boxes.empty());
         releaseCounted(Table::Region);
+    }
+}
+
+// A table file without its table beside the rows that belong with its records (an order's
+// lines, a recipe's composition lines) has lost those records: it is not created anew,
+// which would leave every such row without its record, but ends the application after a
+// message naming both files. Beside rows of its own alone, or none, it is created.
+TEST(GuardedOpen, AnEmptyParentFileBesideItsChildsRecordsIsDamageNotANewTable) {
+    const struct Link {
+        Table parent, child;
+    } links[] = {{Table::Nezaj, Table::Prais}, {Table::Recept, Table::Nerecept}};
+    if (!childRole().isEmpty()) {
+        FakePresenter presenter;
+        enterChild(presenter);
+        for (const Link& l : links)
+            if (childRole() == QLatin1String(tableDef(l.parent).label))
+                QCoro::waitFor(openCounted(l.parent));
+        say("RETURNED");
+        return;
+    }
+    for (const Link& l : links) {
+        for (const char* sql : {static_cast<const char*>(nullptr), "PRAGMA user_version=0"}) {
+            for (const bool childHoldsRecords : {true, false}) {
+                SCOPED_TRACE(std::string(tableDef(l.parent).label) +
+                             (sql ? " settings" : " 0-byte") +
+                             (childHoldsRecords ? " beside records" : " beside none"));
+                WorkDir dir;
+                createClosed(l.child);
+                if (childHoldsRecords) {
+                    ASSERT_EQ(store().open(l.child), 0);
+                    Record row(l.child);
+                    ASSERT_EQ(store().add(row), 0);
+                    std::ignore = store().close(l.child);
+                }
+                const QString parentFile = dir.file(SqliteStore::instance().fileName(l.parent));
+                {
+                    QFile f(parentFile);
+                    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                }
+                if (sql) {
+                    ASSERT_EQ(SqliteFile(parentFile).exec(QString::fromLatin1(sql)), SQLITE_OK);
+                }
+                const ChildResult r =
+                    runChild({QString::fromLatin1(tableDef(l.parent).label), dir.path()});
+                if (!childHoldsRecords) {
+                    EXPECT_TRUE(r.boxes.empty()) << qPrintable(r.output);
+                    EXPECT_TRUE(r.output.contains(QStringLiteral("RETURNED")));
+                    continue;
+                }
+                const QString text =
+                    QStringLiteral("Error: (Empty File, while %1 holds the records that belong "
+                                   "with it (47)) accessing %2.  Press OK to end this application.")
+                        .arg(SqliteStore::instance().fileName(l.child),
+                             SqliteStore::instance().fileName(l.parent));
+                expectEnding(r, 1, QRegularExpression(QRegularExpression::escape(text)),
+                             QStringLiteral("Invalid File!"));
+                EXPECT_EQ(QFileInfo(parentFile).size() == 0, sql == nullptr) << "left as it was";
+            }
+        }
     }
 }
 

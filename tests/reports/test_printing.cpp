@@ -452,11 +452,16 @@ TEST_F(Printing, AJobTheSchedulerRefusesIsSaid) {
     EXPECT_TRUE(m_scheduler.jobs().empty());
 }
 
-TEST_F(Printing, WithoutAnyPrinterPrintSaysSoInOneLineThenOffersAPdf) {
+// Takes every queue away, as on a system without any printer.
+void removeEveryQueue(Scheduler& scheduler) {
     for (const char* queue : {"pdf", "generic", "letter"})
-        m_scheduler.admin(QStringLiteral("lpadmin"),
-                          {QStringLiteral("-x"), QString::fromLatin1(queue)});
+        scheduler.admin(QStringLiteral("lpadmin"),
+                        {QStringLiteral("-x"), QString::fromLatin1(queue)});
     processPrinter().setPrinterName(QString());
+}
+
+TEST_F(Printing, WithoutAnyPrinterPrintSaysSoInOneLineThenOffersAPdf) {
+    removeEveryQueue(m_scheduler);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("chosen.pdf"));
     auto report = landscapeDocument(3);
@@ -472,6 +477,20 @@ TEST_F(Printing, WithoutAnyPrinterPrintSaysSoInOneLineThenOffersAPdf) {
 
     EXPECT_TRUE(QCoro::waitFor(printReport(*report)));
     EXPECT_EQ(pageSizes(file), std::vector<QSize>(3, a4Landscape));
+}
+
+// A PDF file that cannot be written is said, with its name.
+TEST_F(Printing, APdfFileThatCannotBeWrittenIsSaid) {
+    removeEveryQueue(m_scheduler);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("no such folder/chosen.pdf"));
+    auto report = landscapeDocument(1);
+    scriptAnswer(Button::Ok);
+    scriptPdfFileName(file);
+    EXPECT_FALSE(QCoro::waitFor(printReport(*report)));
+    ASSERT_EQ(shownBoxes().size(), 1u);
+    EXPECT_EQ(shownBoxes().front().text, QStringLiteral("Could not write %1.").arg(file));
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 } // namespace

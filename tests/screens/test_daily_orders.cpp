@@ -21,7 +21,12 @@
 #include <QDate>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QToolTip>
+#include <chrono>
+#include <qcoro/qcorotimer.h>
 
 using namespace lurm;
 using namespace lurm::test;
@@ -135,6 +140,45 @@ TEST_F(OrdersTest, TheAccessCodeOpensTheListAndNothingElseDoes) {
             waitForClosed(QStringLiteral("LURM038"));
         }
     }
+}
+
+// After three wrong codes the dialog says that the next code is checked only after a
+// wait, and the list opens only once that wait, asked of a timer, is over. No window
+// keeps a code typed.
+TEST_F(OrdersTest, AfterWrongCodesTheDialogSaysTheCheckWaitsAndNoCodeIsKept) {
+    std::vector<std::chrono::milliseconds> waits;
+    setAccessCodeWaiter([&waits](std::chrono::milliseconds wait) -> QCoro::Task<void> {
+        waits.push_back(wait);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    });
+    for (const char* typed : {"1111", "2222", "3333", "4444", "4759"}) {
+        SCOPED_TRACE(typed);
+        startScreen(dailyOrdersScreen);
+        LayoutWindow* dialog = waitForWindow(QStringLiteral("LURM025"));
+        ASSERT_NE(dialog, nullptr);
+        const auto* note = dialog->findChild<QLabel*>(QStringLiteral("codeWait"));
+        const bool noted = QByteArray(typed) == "4444" || QByteArray(typed) == "4759";
+        EXPECT_EQ(note != nullptr, noted);
+        if (QByteArray(typed) == "4444") {
+            ASSERT_NE(note, nullptr);
+            EXPECT_TRUE(note->isVisible());
+            EXPECT_EQ(note->text(), qs("Код неверен несколько раз: введённый код будет "
+                                       "проверен через 1 с."));
+        }
+        QPointer<QLineEdit> password = dialog->control<QLineEdit>(passwordEntry);
+        typeInto(dialog, passwordEntry, qs(typed));
+        click(dialog, enterButton);
+        waitForClosed(QStringLiteral("LURM025"));
+        EXPECT_TRUE(!password || password->text().isEmpty());
+        settle();
+    }
+    EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(1000),
+                                                             std::chrono::milliseconds(2000)}));
+    LayoutWindow* list = waitForWindow(QStringLiteral("LURM038"));
+    ASSERT_NE(list, nullptr);
+    click(list, lastControl(list));
+    waitForClosed(QStringLiteral("LURM038"));
+    setAccessCodeWaiter({});
 }
 
 // A clerk keys a whole order in without the mouse: the shop from its pick list, then the

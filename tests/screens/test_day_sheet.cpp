@@ -498,6 +498,38 @@ TEST_F(SheetTest, AsLastTimeFillsTheRowFromTheShopsPreviousOrder) {
     closeSheet(sheet);
 }
 
+// A product of the earlier order that is no longer among the products is named, and its
+// quantity left out of the row.
+TEST_F(SheetTest, AsLastTimeNamesTheProductsTheListNoLongerHolds) {
+    const QDate earlier = day.addDays(-2);
+    seedOrder("Заря", "Север", {{2, 4}}, earlier);
+    withTable(Table::Prais, [&] {
+        Record gone(Table::Prais);
+        gone.setText(PRA::MAGAZIN, qs("Заря"));
+        gone.setText(PRA::REGION, qs("Север"));
+        gone.setNumber(PRA::DATA, earlier.toJulianDay());
+        gone.setText(PRA::LURM, qs("Пряник мятный"));
+        gone.setNumber(PRA::SHTUK, 7);
+        ASSERT_EQ(Store::instance().add(gone), 0);
+    });
+    DaySheet* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    goTo(sheet, 1, 1);
+    clearShownBoxes();
+    scriptAnswer(Button::Ok);
+    QTest::mouseClick(sheet->findChild<QPushButton*>(), Qt::LeftButton);
+    ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
+    EXPECT_EQ(shownBoxes()[0].text,
+              qs("Количества взяты из заявки за %1. Изделий, которых больше нет в списке "
+                 "изделий, в таблице нет: Пряник мятный.")
+                  .arg(dayText(earlier)));
+    EXPECT_EQ(cell(sheet, 1, 2), QStringLiteral("4"));
+    settle();
+    EXPECT_EQ(focused(), view(sheet));
+    scriptAnswer(Button::No); // the filled row is not kept
+    closeSheet(sheet);
+}
+
 TEST_F(SheetTest, ClosingWithAnUnsavedRowAsksWhetherToSaveIt) {
     for (const int answer : {Button::No, Button::Yes}) {
         SCOPED_TRACE(answer);

@@ -1,15 +1,21 @@
 // The access code: the delivered code, comparison that ignores trailing blanks only,
-// changing it, and that it is never written down in clear.
+// changing it, that it is never written down in clear, that an entry it cannot have
+// written counts as damaged, and that wrong codes are slowed down.
 
 #include "shell/access_code.h"
 #include "shell/settings.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QPasswordDigestor>
 #include <QSettings>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+#include <vector>
 
 using namespace lurm;
 
@@ -116,4 +122,83 @@ TEST(AccessCode, ChangeKeepsTheSupplierRequisites) {
     EXPECT_EQ(supplier().name, s.name);
     saveSupplier(defaultSupplier());
     EXPECT_TRUE(accessCodeMatches(QStringLiteral("1234")));
+}
+
+namespace {
+
+// Writes an access code entry of one's own: `code` hashed with `iterations`.
+void writeOwnCode(const QString& code, const QString& iterations, int derivedWith) {
+    const QByteArray salt = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    QSettings settings(settingsFilePath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("AccessCode/Salt"), QString::fromLatin1(salt.toHex()));
+    settings.setValue(
+        QStringLiteral("AccessCode/Hash"),
+        QString::fromLatin1(QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256,
+                                                               code.toUtf8(), salt, derivedWith, 32)
+                                .toHex()));
+    settings.setValue(QStringLiteral("AccessCode/Iterations"), iterations);
+    settings.sync();
+}
+
+// Checks `typed` as a screen does, keeping the waits the check asked for.
+bool check(const QString& typed, std::vector<std::chrono::milliseconds>& waits) {
+    setAccessCodeWaiter([&waits](std::chrono::milliseconds wait) -> QCoro::Task<void> {
+        waits.push_back(wait);
+        co_return;
+    });
+    QString code = typed;
+    const bool right = QCoro::waitFor(checkAccessCode(code));
+    setAccessCodeWaiter({});
+    EXPECT_TRUE(code.isEmpty()) << "the typed code is left with the caller";
+    return right;
+}
+
+} // namespace
+
+// Only the iteration count this application writes is taken: a count of one's own, far
+// below (a hash anyone can work out) or far above (a check that holds the windows for an
+// hour), makes the entry damaged, which the start warns of, and the delivered code applies.
+TEST(AccessCode, AnIterationCountTheApplicationDoesNotWriteIsADamagedEntry) {
+    struct Case {
+        const char* iterations;
+        int derivedWith;
+    };
+    for (const Case& c : {Case{"1", 1}, Case{"99999", 99999}, Case{"100001", 100001},
+                          Case{"2000000000", 1}, Case{"-5", 1}, Case{"many", 1}}) {
+        SCOPED_TRACE(c.iterations);
+        writeOwnCode(QStringLiteral("0000"), QString::fromLatin1(c.iterations), c.derivedWith);
+        EXPECT_TRUE(storedAccessCodeIsDamaged());
+        EXPECT_TRUE(settingsFileProblem().contains(QStringLiteral("Код доступа в нём повреждён")))
+            << settingsFileProblem().toStdString();
+        EXPECT_FALSE(accessCodeMatches(QStringLiteral("0000")));
+        EXPECT_TRUE(accessCodeMatches(QStringLiteral("4759")));
+    }
+    // The count the application writes is taken, with the hash it belongs to.
+    writeOwnCode(QStringLiteral("0000"), QStringLiteral("100000"), 100000);
+    EXPECT_FALSE(storedAccessCodeIsDamaged());
+    EXPECT_TRUE(accessCodeMatches(QStringLiteral("0000")));
+}
+
+// Three wrong codes in a row are checked at once; each further one waits first, twice as
+// long as the one before, up to a minute, so that ten thousand codes take days. A right
+// code ends the run.
+TEST(AccessCode, WrongCodesInARowMakeEachFurtherCheckWaitLonger) {
+    using std::chrono::milliseconds;
+    std::vector<milliseconds> waits;
+    for (int i = 0; i < 11; ++i)
+        EXPECT_FALSE(check(QStringLiteral("%1").arg(1000 + i), waits));
+    EXPECT_EQ(waits, (std::vector<milliseconds>{milliseconds(1000), milliseconds(2000),
+                                                milliseconds(4000), milliseconds(8000),
+                                                milliseconds(16000), milliseconds(32000),
+                                                milliseconds(60000), milliseconds(60000)}));
+    EXPECT_EQ(accessCodeWait(), milliseconds(60000));
+    EXPECT_GT(accessCodeWait() * 9990, std::chrono::hours(24)) << "four digits tried through";
+
+    waits.clear();
+    EXPECT_TRUE(check(QStringLiteral("4759  "), waits)); // waits too: it might be a guess
+    EXPECT_EQ(waits, std::vector<milliseconds>{milliseconds(60000)});
+    EXPECT_EQ(accessCodeWait(), milliseconds(0));
+    waits.clear();
+    EXPECT_FALSE(check(QStringLiteral("4758"), waits));
+    EXPECT_TRUE(waits.empty());
 }

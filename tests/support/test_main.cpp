@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "clean_store.h"
 #include "engine/form_engine.h"
+#include "shell/access_code.h"
 #include "shell/message_boxes.h"
 #include "shell/positions.h"
 #include "shell/settings.h"
@@ -57,6 +58,7 @@ class CleanStart : public ::testing::EmptyTestEventListener {
         clearShownBoxes();
         clearScriptedAnswers();
         forgetFormHistories();
+        forgetWrongAccessCodes();
     }
 };
 

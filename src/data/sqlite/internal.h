@@ -98,6 +98,7 @@ public:
 private:
     SqliteTables();
     ~SqliteTables();
+    int emptyTable(Table t);
     std::unique_ptr<Impl> d;
     friend class SqliteView;
     friend struct StoreDiagnostics;

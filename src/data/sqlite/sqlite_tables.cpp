@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 namespace lurm {
 
@@ -157,6 +158,33 @@ bool schemaIsEmpty(sqlite3* db, int& rc, const QString& schema = QStringLiteral(
         return false;
     rc = SQLITE_OK;
     return s.integer(0) == 0;
+}
+
+// The table whose rows go with the records of `t` and are deleted with them (a recipe's
+// composition lines, an order's lines), if `t` has one.
+std::optional<Table> childOf(Table t) {
+    if (t == Table::Recept)
+        return Table::Nerecept;
+    if (t == Table::Nezaj)
+        return Table::Prais;
+    return std::nullopt;
+}
+
+// True when the table file at `path` holds at least one record of `t`. A file that cannot
+// be read as that table is none of this question's business: its own open tells.
+bool holdsRecords(const QString& path, Table t) {
+    if (!QFileInfo::exists(path))
+        return false;
+    FileConnection c;
+    if (c.open(path, "rw", maintenanceWaitMs))
+        return false;
+    Statement s;
+    if (s.prepare(c.db(),
+                  QStringLiteral("SELECT EXISTS (SELECT 1 FROM \"%1\")").arg(tableName(t))) !=
+            SQLITE_OK ||
+        s.step() != SQLITE_ROW)
+        return false;
+    return s.integer(0) != 0;
 }
 
 int createSchema(FileConnection& c, Table t) {
@@ -511,6 +539,19 @@ QString SqliteTables::fileName(Table t) const {
 
 // --- files ----------------------------------------------------------------------------
 
+// A table file without a table in it: one still to create, unless the rows that belong
+// with its records are there. Then the file has lost its records (emptied by a crash or a
+// copy cut short), and creating it anew would leave all those rows without their record.
+int SqliteTables::emptyTable(Table t) {
+    const std::optional<Table> child = childOf(t);
+    if (child && holdsRecords(d->filePath(*child), *child)) {
+        return report(Err::LayoutMismatch,
+                      QStringLiteral("Empty File, while %1 holds the records that belong with it")
+                          .arg(fileName(*child)));
+    }
+    return report(Err::FileNotFound, QStringLiteral("File Not Found"));
+}
+
 int SqliteTables::open(Table t) {
     TableState& s = d->state(t);
     if (s.open)
@@ -549,7 +590,7 @@ int SqliteTables::open(Table t) {
         if (!result) {
             int schemaRc = SQLITE_OK;
             if (schemaIsEmpty(d->db, schemaRc, schemaName(t)))
-                result = report(Err::FileNotFound, QStringLiteral("File Not Found"));
+                result = emptyTable(t);
             else if (schemaRc != SQLITE_OK)
                 result = reportSqlite(d->db, schemaRc);
         }
