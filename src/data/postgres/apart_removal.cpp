@@ -109,14 +109,8 @@ private:
     // read again.
     StoreError announce() {
         Params p;
-        const QString channel = p.add(QByteArray(changesChannel));
-        QStringList calls;
-        for (Table t : m_changed)
-            calls << QStringLiteral("pg_notify(") + channel + QStringLiteral(", ") +
-                         p.add(QString::fromLatin1(tableDef(t).label)) + QLatin1Char(')');
-        if (calls.isEmpty())
-            return {};
-        return m_conn.run(QStringLiteral("SELECT ") + calls.join(QStringLiteral(", ")), p);
+        const QString sql = announcementSql(m_changed, p);
+        return sql.isEmpty() ? StoreError{} : m_conn.run(sql, p);
     }
 
     void end() {

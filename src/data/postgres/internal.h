@@ -10,6 +10,7 @@
 #include "data/stored_layout.h"
 
 #include <QSocketNotifier>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -42,6 +43,18 @@ QString removeSliceSql(Table t, const SqlFilter& f, int limit, Params& p);
 
 // The name of the channel every station announces its commits on.
 inline constexpr const char* changesChannel = "lurm_changes";
+
+// The one statement that announces `tables` on the channel, its values added to `p`;
+// empty when there is nothing to announce.
+template <typename Tables> QString announcementSql(const Tables& tables, Params& p) {
+    const QString channel = p.add(QByteArray(changesChannel));
+    QStringList calls;
+    for (Table t : tables)
+        calls << QStringLiteral("pg_notify(") + channel + QStringLiteral(", ") +
+                     p.add(QString::fromLatin1(tableDef(t).label)) + QLatin1Char(')');
+    return calls.isEmpty() ? QString()
+                           : QStringLiteral("SELECT ") + calls.join(QStringLiteral(", "));
+}
 
 struct TableState {
     bool open = false;

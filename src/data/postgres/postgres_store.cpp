@@ -112,14 +112,8 @@ namespace {
 // Announces the tables in one statement, however many a transaction changed.
 template <typename Tables> StoreError announce(Session& s, const Tables& tables) {
     Params p;
-    const QString channel = p.add(QByteArray(changesChannel));
-    QStringList calls;
-    for (Table t : tables)
-        calls << QStringLiteral("pg_notify(") + channel + QStringLiteral(", ") +
-                     p.add(QString::fromLatin1(tableDef(t).label)) + QLatin1Char(')');
-    if (calls.isEmpty())
-        return {};
-    return s.run(QStringLiteral("SELECT ") + calls.join(QStringLiteral(", ")), p);
+    const QString sql = announcementSql(tables, p);
+    return sql.isEmpty() ? StoreError{} : s.run(sql, p);
 }
 
 } // namespace
