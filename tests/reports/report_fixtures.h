@@ -5,7 +5,7 @@
 #include "data/open.h"
 #include "data/record.h"
 #include "data/store.h"
-#include "reports/report_run.h"
+#include "preview/report_run.h"
 
 #include <QString>
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 #include "data/places.h"
 #include "engine/list_engine.h"
 #include "layouts/processing_list.h"
-#include "reports/print_preview.h"
-#include "reports/printing.h"
-#include "reports/progress_window.h"
+#include "preview/print_preview.h"
+#include "preview/printing.h"
+#include "preview/progress_window.h"
 #include "screen_fixtures.h"
 #include "screens/processing.h"
 
