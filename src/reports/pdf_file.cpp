@@ -41,12 +41,12 @@ bool drawPages(QPagedPaintDevice& device, const reports::PageList& pages) {
 
 QByteArray reportPdf(const reports::Report& report) {
     QByteArray pdf;
-    QBuffer buffer(&pdf);
-    if (!buffer.open(QIODevice::WriteOnly))
+    QBuffer device(&pdf);
+    if (!device.open(QIODevice::WriteOnly))
         return {};
     bool drawn = false;
     {
-        QPdfWriter writer(&buffer);
+        QPdfWriter writer(&device);
         writer.setCreator(QStringLiteral("lurm"));
         writer.setTitle(report.layout().title);
         drawn = setUpPage(writer, report) && drawPages(writer, report.pages());

@@ -2,7 +2,7 @@
 // the questions each document asks first, what cancelling them does, and the document
 // that the answers give, read back from the PDF its preview saves.
 
-#include "../reports/pdf_words.h"
+#include "pdf_words.h"
 #include "data/dates.h"
 #include "data/places.h"
 #include "engine/list_engine.h"

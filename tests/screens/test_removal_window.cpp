@@ -1,7 +1,7 @@
 // The removal window over real table files: both lists, the line count, and the
 // removal that only "Ввод" and "Да" start.
 
-#include "../reports/report_fixtures.h"
+#include "report_fixtures.h"
 #include "engine/list_engine.h"
 #include "layouts/removal_window.h"
 #include "preview/progress_window.h"

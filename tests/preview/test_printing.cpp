@@ -12,6 +12,7 @@
 #include "preview/print_preview.h"
 #include "preview/printing.h"
 #include "report_fixtures.h"
+#include "preview/report_run.h"
 #include "reports/price_list.h"
 #include "shell/message_boxes.h"
 #include "shell/printer.h"

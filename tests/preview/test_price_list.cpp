@@ -10,6 +10,7 @@
 #include "pdf_words.h"
 #include "preview/progress_window.h"
 #include "report_fixtures.h"
+#include "preview/report_run.h"
 #include "reports/price_list.h"
 #include "screens/products.h"
 #include "shell/settings.h"
