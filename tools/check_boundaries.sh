@@ -4,7 +4,12 @@
 #     form, list and document works on records it owns;
 #   - no SQL and no SQLite outside the SQLite back end (src/data/sqlite): everything
 #     else talks to the store interface, whichever back end holds the tables;
-#   - no libpq outside the PostgreSQL back end (src/data/postgres).
+#   - no libpq outside the PostgreSQL back end (src/data/postgres);
+#   - no widgets and no printer dialogs in the core (the store, the orders, the documents,
+#     the texts and the command line), which lurm-print and the servers link without
+#     QtWidgets;
+#   - the documents include nothing of the windows above them (screens, shell, preview,
+#     the list engine).
 set -u
 src=$(cd "$(dirname "${BASH_SOURCE[0]}")/../src" && pwd)
 cd "$src" || exit 2
@@ -24,6 +29,20 @@ fi
 if hits=$(grep -rlnE 'libpq-fe\.h|\<PQ[a-zA-Z]+\(' --include='*.cpp' --include='*.h' . |
     grep -v '^\./data/postgres/'); then
     echo "libpq used outside its back end (src/data/postgres):"
+    echo "$hits"
+    status=1
+fi
+core='data orders reports engine/text app/command_line.h app/command_line.cpp'
+widgets='#include *<(QtWidgets/|QtPrintSupport/|QWidget|QApplication|QPrinter|QPrintDialog|QDialog|QMainWindow|QMessageBox|QFileDialog)'
+# shellcheck disable=SC2086
+if hits=$(grep -rnE "$widgets" --include='*.cpp' --include='*.h' $core); then
+    echo "Widgets or printer dialogs used in the core:"
+    echo "$hits"
+    status=1
+fi
+if hits=$(grep -rnE '#include *"(screens|shell|preview|layouts|engine/[a-z_]+\.h)' \
+    --include='*.cpp' --include='*.h' reports); then
+    echo "The documents include the windows above them:"
     echo "$hits"
     status=1
 fi

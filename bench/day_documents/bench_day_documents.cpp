@@ -17,9 +17,9 @@
 #include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
 #include "generate.h"
+#include "preview/report_run.h"
 #include "reports/delivery_note.h"
 #include "reports/price_list.h"
-#include "reports/report_run.h"
 #include "shell/settings.h"
 
 #include <QApplication>

@@ -27,11 +27,11 @@
 #include "data/store.h"
 #include "generate.h"
 #include "pdf_floor.h"
-#include "reports/preview_dialogs.h"
+#include "preview/preview_dialogs.h"
+#include "preview/print_preview.h"
+#include "preview/printing.h"
+#include "preview/report_run.h"
 #include "reports/price_list.h"
-#include "reports/print_preview.h"
-#include "reports/printing.h"
-#include "reports/report_run.h"
 #include "shell/settings.h"
 
 #include <QApplication>
@@ -143,7 +143,7 @@ RunTimes fullRun(const QString& pdf) {
         co_return ok;
     };
     clock.start();
-    QCoro::waitFor(runPriceList(std::move(job)));
+    QCoro::waitFor(runReport(std::move(job)));
     qApp->removeEventFilter(&paint);
     return times;
 }

@@ -28,9 +28,20 @@ QString usageLine(const ProgramSyntax& syntax) {
     return tr("usage: %1 [OPTION]... %2\n").arg(syntax.name, syntax.synopsis);
 }
 
+QString valueOptionsText(const ProgramSyntax& syntax) {
+    QString text;
+    for (const ValueOption& o : syntax.valueOptions) {
+        const QString letter =
+            o.letter.isNull() ? QStringLiteral("    ") : QStringLiteral("-%1, ").arg(o.letter);
+        const QString left = QStringLiteral("  %1--%2 %3").arg(letter, o.name, o.valueName);
+        text += left.leftJustified(26) + QLatin1Char(' ') + o.help + QLatin1Char('\n');
+    }
+    return text;
+}
+
 QString optionsText(const ProgramSyntax& syntax) {
-    QString text = tr("\nOptions:\n"
-                      "  -h, --help     show this help and exit\n"
+    QString text = tr("\nOptions:\n") + valueOptionsText(syntax) +
+                   tr("  -h, --help     show this help and exit\n"
                       "      --version  show the version and exit\n");
     if (syntax.takesQtOptions)
         text += tr("The options of the Qt platform (-platform NAME, -style NAME, ...) are\n"
@@ -61,6 +72,18 @@ int qtOptionLength(const QString& word) {
     return 0;
 }
 
+// The option with a value that `word` names ("--day", "--day=...", "-o"), if any.
+const ValueOption* valueOption(const ProgramSyntax& syntax, const QString& word) {
+    for (const ValueOption& o : syntax.valueOptions) {
+        if (word == QLatin1String("--") + o.name ||
+            word.startsWith(QLatin1String("--") + o.name + QLatin1Char('=')))
+            return &o;
+        if (!o.letter.isNull() && word == QStringLiteral("-%1").arg(o.letter))
+            return &o;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 QString projectVersion() {
@@ -85,6 +108,15 @@ CommandLine readCommandLine(const ProgramSyntax& syntax, int argc, char** argv) 
             line.exitCode =
                 printed(stdout, QStringLiteral("%1 %2\n").arg(syntax.name, projectVersion()), 0);
             return line;
+        } else if (const ValueOption* o = valueOption(syntax, word)) {
+            if (const qsizetype equals = word.indexOf(QLatin1Char('=')); equals > 0) {
+                line.values[o->name] = word.mid(equals + 1);
+            } else if (i + 1 < argc) {
+                line.values[o->name] = QString::fromLocal8Bit(argv[++i]);
+            } else {
+                line.exitCode = mistake(syntax, tr("option '%1' needs a value").arg(word));
+                return line;
+            }
         } else if (const int length = syntax.takesQtOptions ? qtOptionLength(word) : 0) {
             i += length - 1;
         } else {

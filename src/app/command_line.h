@@ -8,12 +8,22 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace lurm {
 
 // The project's version, as --version prints it.
 QString projectVersion();
+
+// An option of a program that takes a value: "--day DATE", or "-o FILE" for short.
+struct ValueOption {
+    QString name;      // "day", given as --day VALUE or --day=VALUE
+    QChar letter;      // 'o', given as -o VALUE; none when null
+    QString valueName; // "DATE", as the help shows it
+    QString help;      // one line for the help
+};
 
 struct ProgramSyntax {
     QString name;        // "lurm-migrate"
@@ -24,10 +34,15 @@ struct ProgramSyntax {
     // Whether the options of the Qt platform (-platform NAME, -style NAME, -session ID, ...)
     // are let through for QApplication, which reads them itself.
     bool takesQtOptions = false;
+    // The options that take a value, in the order the help lists them.
+    std::vector<ValueOption> valueOptions;
 };
 
 struct CommandLine {
     QStringList arguments; // what is not an option, in order
+    // The value of each option given, by its name; the last one counts when an option is
+    // given twice.
+    std::map<QString, QString> values;
     // Set when the program must end at once with this code; what it had to say is printed.
     std::optional<int> exitCode;
 };

@@ -177,6 +177,10 @@ StoreError totalLines(const Filter& filter, const Parameters& places, PlaceTotal
     return {};
 }
 
+QString dayLines() {
+    return QStringLiteral("(PRA:data=data)");
+}
+
 QString periodLines(PeriodScope scope) {
     // The day numbers compare as the dates do.
     return scope == PeriodScope::OneShop

@@ -81,6 +81,10 @@ struct PlaceTotals {
 // that failed (the totals are then not to be used).
 StoreError totalLines(const Filter& filter, const Parameters& places, PlaceTotals& out);
 
+// The filter of the lines of the day `data` of the parameters the filter is compiled
+// with, of every shop, as the processing window and its documents select them.
+QString dayLines();
+
 // The filter of the lines of a period, as the period screens and the invoice for a
 // period select them: dated from `dn` to `dk` of the parameters the filter is compiled
 // with, both days included (none when the period ends before it starts), of every shop

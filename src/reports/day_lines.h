@@ -5,7 +5,7 @@
 // quantities and money, and the document's title.
 
 #include "reports/engine/report_layout.h"
-#include "reports/report_run.h"
+#include "reports/report_job.h"
 
 #include <span>
 

@@ -174,8 +174,4 @@ ReportJob deliveryNoteJob(ShopScope scope, ReportInput input, const SupplierRequ
     return job;
 }
 
-QCoro::Task<int> printDeliveryNote(ShopScope scope, ReportInput input) {
-    co_return co_await runReport(deliveryNoteJob(scope, std::move(input), supplier()));
-}
-
 } // namespace lurm

@@ -7,12 +7,10 @@
 // them over in the run's input, with its work date: the note prints those values, and
 // nothing another window chooses while it runs.
 
+#include "data/bakery_settings.h"
 #include "reports/day_lines.h"
 #include "reports/engine/report_layout.h"
-#include "reports/report_run.h"
-#include "shell/settings.h"
-
-#include <qcoro/qcorotask.h>
+#include "reports/report_job.h"
 
 namespace lurm {
 
@@ -30,9 +28,5 @@ reports::ReportLayout deliveryNoteLayout(ShopScope scope, const SupplierRequisit
 // for one shop), numbered `input.nomer`.
 ReportJob deliveryNoteJob(ShopScope scope, reports::ReportInput input,
                           const SupplierRequisites& supplier);
-
-// Runs the note with the supplier's requisites from the settings, shows it in the print
-// preview and prints it if the user asks; the run's result.
-QCoro::Task<int> printDeliveryNote(ShopScope scope, reports::ReportInput input);
 
 } // namespace lurm

@@ -214,8 +214,4 @@ ReportJob invoiceJob(ShopScope scope, ReportInput input, const SupplierRequisite
     return job;
 }
 
-QCoro::Task<int> printInvoice(ShopScope scope, ReportInput input) {
-    co_return co_await runReport(invoiceJob(scope, std::move(input), supplier()));
-}
-
 } // namespace lurm

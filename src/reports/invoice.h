@@ -14,14 +14,13 @@
 // The wording of the heading and the arithmetic of the amounts are shared with the
 // invoice for a period, which arranges the same texts on a portrait page.
 
+#include "data/bakery_settings.h"
 #include "data/decimal.h"
 #include "reports/day_lines.h"
 #include "reports/engine/report_layout.h"
-#include "reports/report_run.h"
-#include "shell/settings.h"
+#include "reports/report_job.h"
 
 #include <QStringList>
-#include <qcoro/qcorotask.h>
 #include <span>
 
 namespace lurm {
@@ -65,9 +64,5 @@ reports::ReportLayout invoiceLayout(ShopScope scope, const SupplierRequisites& s
 // for one shop), numbered `input.nomer`.
 ReportJob invoiceJob(ShopScope scope, reports::ReportInput input,
                      const SupplierRequisites& supplier);
-
-// Runs the invoice with the supplier's requisites from the settings, shows it in the
-// print preview and prints it if the user asks; the run's result.
-QCoro::Task<int> printInvoice(ShopScope scope, reports::ReportInput input);
 
 } // namespace lurm

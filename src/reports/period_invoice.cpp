@@ -4,7 +4,6 @@
 #include "data/store.h"
 #include "orders/orders.h"
 #include "reports/invoice.h"
-#include "screens/parameter_dialogs.h"
 
 namespace lurm {
 
@@ -260,16 +259,6 @@ ReportJob periodInvoiceJob(ReportInput input, const SupplierRequisites& supplier
     job.layout = [supplier] { return periodInvoiceLayout(supplier); };
     job.perRecord = lookUpShop;
     return job;
-}
-
-QCoro::Task<int> printPeriodInvoice(ReportInput input) {
-    // An invoice always has its number: it is asked for every time.
-    QCoro::Task<std::optional<QString>> asking = askDocumentNumber(nullptr);
-    const std::optional<QString> number = co_await asking;
-    if (!number)
-        co_return RunResult::NotPrinted;
-    input.nomer = *number;
-    co_return co_await runReport(periodInvoiceJob(std::move(input), supplier()));
 }
 
 } // namespace lurm

@@ -9,12 +9,10 @@
 // one page, however many order lines the period holds; it is printed only when the shop
 // has a line in the period.
 
+#include "data/bakery_settings.h"
 #include "reports/engine/report_layout.h"
 #include "reports/invoice.h"
-#include "reports/report_run.h"
-#include "shell/settings.h"
-
-#include <qcoro/qcorotask.h>
+#include "reports/report_job.h"
 
 namespace lurm {
 
@@ -29,10 +27,5 @@ reports::ReportLayout periodInvoiceLayout(const SupplierRequisites& supplier);
 // The run of the invoice over the lines of shop `input.mag` from `input.dn` to
 // `input.dk`, numbered `input.nomer`.
 ReportJob periodInvoiceJob(reports::ReportInput input, const SupplierRequisites& supplier);
-
-// Asks for the invoice's number (no invoice when the question is cancelled), then runs
-// the invoice with the supplier's requisites from the settings, shows it in the print
-// preview and prints it if the user asks; the run's result.
-QCoro::Task<int> printPeriodInvoice(reports::ReportInput input);
 
 } // namespace lurm

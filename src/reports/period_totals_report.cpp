@@ -138,8 +138,4 @@ ReportJob periodTotalsJob(ReportInput input) {
     return job;
 }
 
-QCoro::Task<int> printPeriodTotals(ReportInput input) {
-    co_return co_await runReport(periodTotalsJob(std::move(input)));
-}
-
 } // namespace lurm

@@ -9,9 +9,7 @@
 
 #include "data/decimal.h"
 #include "reports/engine/report_layout.h"
-#include "reports/report_run.h"
-
-#include <qcoro/qcorotask.h>
+#include "reports/report_job.h"
 
 namespace lurm {
 
@@ -22,9 +20,5 @@ reports::ReportLayout periodTotalsLayout();
 
 // The run of the report over the products, for the period and totals of `input`.
 ReportJob periodTotalsJob(reports::ReportInput input);
-
-// Runs the report, shows it in the print preview and prints it if the user asks; the
-// run's result.
-QCoro::Task<int> printPeriodTotals(reports::ReportInput input);
 
 } // namespace lurm

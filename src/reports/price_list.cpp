@@ -1,8 +1,5 @@
 #include "reports/price_list.h"
 
-#include "data/dates.h"
-#include "data/globals.h"
-
 namespace lurm {
 
 using namespace reports;
@@ -88,16 +85,6 @@ ReportJob priceListJob(std::int64_t date) {
     job.perCycle = 25;
     job.layout = [] { return priceListLayout(supplier()); };
     return job;
-}
-
-QCoro::Task<int> runPriceList(ReportJob job) {
-    co_return co_await runReport(std::move(job));
-}
-
-QCoro::Task<void> startPriceList() {
-    // Today becomes the work date the next date dialog proposes.
-    lastChoices().data = dates::today();
-    co_await runPriceList(priceListJob(dates::today()));
 }
 
 } // namespace lurm

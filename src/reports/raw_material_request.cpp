@@ -232,8 +232,4 @@ ReportJob rawMaterialRequestJob(RequestPart part, ReportInput input) {
     return job;
 }
 
-QCoro::Task<int> printRawMaterialRequest(RequestPart part, ReportInput input) {
-    co_return co_await runReport(rawMaterialRequestJob(part, std::move(input)));
-}
-
 } // namespace lurm

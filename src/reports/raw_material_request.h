@@ -11,9 +11,7 @@
 // places), as they were when it was started.
 
 #include "reports/engine/report_layout.h"
-#include "reports/report_run.h"
-
-#include <qcoro/qcorotask.h>
+#include "reports/report_job.h"
 
 namespace lurm {
 
@@ -38,9 +36,5 @@ reports::ReportLayout rawMaterialRequestLayout(RequestPart part);
 // The run over every recipe in product-name order, for the day `input.data` with the
 // quantities `input.kol` of the products `input.izd`.
 ReportJob rawMaterialRequestJob(RequestPart part, reports::ReportInput input);
-
-// Runs the request, shows it in the print preview and prints it if the user asks; the
-// run's result.
-QCoro::Task<int> printRawMaterialRequest(RequestPart part, reports::ReportInput input);
 
 } // namespace lurm

@@ -156,8 +156,4 @@ ReportJob regionOrderSheetJob(ReportInput input) {
     return job;
 }
 
-QCoro::Task<int> printRegionOrderSheet(ReportInput input) {
-    co_return co_await runReport(regionOrderSheetJob(std::move(input)));
-}
-
 } // namespace lurm

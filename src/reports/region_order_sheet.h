@@ -9,9 +9,7 @@
 // sheet prints those, and nothing another window chooses while it runs.
 
 #include "reports/engine/report_layout.h"
-#include "reports/report_run.h"
-
-#include <qcoro/qcorotask.h>
+#include "reports/report_job.h"
 
 namespace lurm {
 
@@ -21,9 +19,5 @@ reports::ReportLayout regionOrderSheetLayout();
 
 // The run of the sheet over the orders of region `input.reg` on day `input.data`.
 ReportJob regionOrderSheetJob(reports::ReportInput input);
-
-// Runs the sheet, shows it in the print preview and prints it if the user asks; the
-// run's result.
-QCoro::Task<int> printRegionOrderSheet(reports::ReportInput input);
 
 } // namespace lurm

@@ -8,6 +8,7 @@
 #include "layouts/catalogue.h"
 #include "layouts/period_orders_list.h"
 #include "orders/orders.h"
+#include "preview/report_run.h"
 #include "reports/period_invoice.h"
 #include "screens/parameter_dialogs.h"
 #include "screens/shops.h"
@@ -20,7 +21,14 @@
 namespace lurm {
 
 QCoro::Task<void> periodInvoiceFrom(Parameters snapshot) {
-    co_await printPeriodInvoice(reports::ReportInput{snapshot});
+    // An invoice always has its number: it is asked for every time, and a cancelled
+    // question prints no invoice.
+    QCoro::Task<std::optional<QString>> asking = askDocumentNumber(nullptr);
+    const std::optional<QString> number = co_await asking;
+    if (!number)
+        co_return;
+    snapshot.nomer = *number;
+    co_await runReport(periodInvoiceJob(reports::ReportInput{snapshot}, supplier()));
 }
 
 ListDescription periodOrdersList(Parameters& window, PeriodDocument invoice) {

@@ -6,6 +6,7 @@
 #include "layouts/catalogue.h"
 #include "layouts/period_totals_window.h"
 #include "orders/orders.h"
+#include "preview/report_run.h"
 #include "reports/period_totals_report.h"
 #include "screens/parameter_dialogs.h"
 #include "screens/window_documents.h"
@@ -18,7 +19,7 @@
 namespace lurm {
 
 QCoro::Task<void> periodTotalsReportFrom(Parameters snapshot) {
-    co_await printPeriodTotals(reports::ReportInput{snapshot});
+    co_await runReport(periodTotalsJob(reports::ReportInput{snapshot}));
 }
 
 ListDescription periodTotalsWindow(Parameters& window, TotalsDocument report) {

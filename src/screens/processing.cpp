@@ -9,6 +9,7 @@
 #include "layouts/catalogue.h"
 #include "layouts/processing_list.h"
 #include "orders/orders.h"
+#include "preview/report_run.h"
 #include "reports/delivery_note.h"
 #include "reports/invoice.h"
 #include "reports/raw_material_request.h"
@@ -24,9 +25,10 @@ namespace lurm {
 
 namespace {
 
-const QString dayFilter = QStringLiteral("(PRA:data=data)");
+const QString dayFilter = orders::dayLines();
 
-using ShopDocument = QCoro::Task<int> (*)(ShopScope, reports::ReportInput);
+// The job of a document of the day's lines for one shop or every shop.
+using ShopDocument = ReportJob (*)(ShopScope, reports::ReportInput, const SupplierRequisites&);
 
 // A delivery note or invoice of the window's day: the document of one shop asks for the
 // shop (the pick list opens at the shop chosen last), then every one asks for its
@@ -44,7 +46,7 @@ QCoro::Task<void> shopDocument(ShopScope scope, ShopDocument print, Parameters w
     if (!number)
         co_return;
     window.nomer = *number;
-    co_await print(scope, reports::ReportInput{window});
+    co_await runReport(print(scope, reports::ReportInput{window}, supplier()));
 }
 
 DayDocument shopDocument(ShopScope scope, ShopDocument print) {
@@ -52,7 +54,7 @@ DayDocument shopDocument(ShopScope scope, ShopDocument print) {
 }
 
 QCoro::Task<void> rawMaterials(RequestPart part, Parameters window) {
-    co_await printRawMaterialRequest(part, reports::ReportInput{window});
+    co_await runReport(rawMaterialRequestJob(part, reports::ReportInput{window}));
 }
 
 DayDocument rawMaterials(RequestPart part) {
@@ -62,15 +64,13 @@ DayDocument rawMaterials(RequestPart part) {
 } // namespace
 
 std::map<int, DayDocument> dayDocuments() {
-    return {{layout::processingDeliveryNote, shopDocument(ShopScope::OneShop, printDeliveryNote)},
-            {layout::processingDeliveryNotes, shopDocument(ShopScope::AllShops, printDeliveryNote)},
-            {layout::processingInvoice, shopDocument(ShopScope::OneShop, printInvoice)},
-            {layout::processingInvoices, shopDocument(ShopScope::AllShops, printInvoice)},
+    return {{layout::processingDeliveryNote, shopDocument(ShopScope::OneShop, deliveryNoteJob)},
+            {layout::processingDeliveryNotes, shopDocument(ShopScope::AllShops, deliveryNoteJob)},
+            {layout::processingInvoice, shopDocument(ShopScope::OneShop, invoiceJob)},
+            {layout::processingInvoices, shopDocument(ShopScope::AllShops, invoiceJob)},
             {layout::processingRawMaterials, rawMaterials(RequestPart::Request)},
             {layout::processingRawMaterialsMore, rawMaterials(RequestPart::Continuation)}};
 }
-
-namespace {} // namespace
 
 ListDescription processingList(Parameters& window, std::map<int, DayDocument> documents) {
     Parameters* at = &window;

@@ -1,11 +1,14 @@
 #include "screens/products.h"
 
+#include "data/dates.h"
+#include "data/globals.h"
 #include "data/open.h"
 #include "data/store.h"
 #include "data/store_error.h"
 #include "engine/form_engine.h"
 #include "engine/list_engine.h"
 #include "layouts/catalogue.h"
+#include "preview/report_run.h"
 #include "reports/price_list.h"
 #include "shell/windows.h"
 
@@ -32,6 +35,11 @@ QString computeVatPrice(Record& product) {
 
 Decimal priceWithVat(Decimal price) {
     return (price * Decimal::fromUnits(11, 1)).rounded(2);
+}
+
+QCoro::Task<void> startPriceList() {
+    lastChoices().data = dates::today();
+    co_await runReport(priceListJob(dates::today()));
 }
 
 ListDescription productsList() {

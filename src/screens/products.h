@@ -20,6 +20,10 @@ FormDescription productForm();
 // The price with VAT: the price × 1.1, rounded half away from zero to 2 decimals.
 Decimal priceWithVat(Decimal price);
 
+// The price list as the products list's button starts it: the list of today, which
+// becomes the last work date chosen, the one the next date dialog proposes.
+QCoro::Task<void> startPriceList();
+
 // The products list as the menu starts it.
 QCoro::Task<void> productsScreen();
 // The product form for `request` (1 insert, 2 change, 3 delete); the response.

@@ -7,6 +7,7 @@
 #include "engine/text/picture.h"
 #include "layouts/catalogue.h"
 #include "layouts/region_orders_list.h"
+#include "preview/report_run.h"
 #include "reports/region_order_sheet.h"
 #include "screens/parameter_dialogs.h"
 #include "screens/regions.h"
@@ -17,7 +18,7 @@
 namespace lurm {
 
 QCoro::Task<void> regionOrderSheetFrom(Parameters snapshot) {
-    co_await printRegionOrderSheet(reports::ReportInput{snapshot});
+    co_await runReport(regionOrderSheetJob(reports::ReportInput{snapshot}));
 }
 
 ListDescription regionOrdersList(Parameters& window, RegionDocument sheet) {

@@ -9,7 +9,7 @@
 #include "layouts/catalogue.h"
 #include "layouts/removal_window.h"
 #include "orders/removal.h"
-#include "reports/progress_window.h"
+#include "preview/progress_window.h"
 #include "screens/parameter_dialogs.h"
 #include "shell/coro.h"
 #include "shell/window_builder.h"

@@ -2,7 +2,6 @@
 
 #include "data/warnings.h"
 #include "shell/access_code.h"
-#include "shell/positions.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,99 +13,25 @@
 namespace lurm {
 namespace {
 
-const QString group = QStringLiteral("Supplier");
-const QString addressKey = QStringLiteral("database/address");
-
-const SupplierField fields[] = {
-    {"Name", &SupplierRequisites::name},
-    {"PostcodeTown", &SupplierRequisites::postcodeTown},
-    {"Street", &SupplierRequisites::street},
-    {"PhoneFax", &SupplierRequisites::phoneFax},
-    {"SettlementAccount", &SupplierRequisites::settlementAccount},
-    {"Bank", &SupplierRequisites::bank},
-    {"BankBik", &SupplierRequisites::bankBik},
-    {"BankTown", &SupplierRequisites::bankTown},
-    {"Inn", &SupplierRequisites::inn},
-    {"Okonh", &SupplierRequisites::okonh},
-    {"Okpo", &SupplierRequisites::okpo},
-    {"CorrespondentAccount", &SupplierRequisites::correspondentAccount},
-    {"Identification", &SupplierRequisites::identification},
-};
-
 QSettings openSettings() {
     return QSettings(settingsFilePath(), QSettings::IniFormat);
 }
 
-} // namespace
-
-std::span<const SupplierField> supplierFields() {
-    return fields;
-}
-
-QString SupplierRequisites::postalAddress() const {
-    if (street.isEmpty())
-        return postcodeTown;
-    if (postcodeTown.isEmpty())
-        return street;
-    return postcodeTown + QStringLiteral(", ") + street;
-}
-
-SupplierRequisites defaultSupplier() {
-    SupplierRequisites s;
-    s.name = QStringLiteral("ООО \"КОРУН\"");
-    s.postcodeTown = QStringLiteral("623100 г. Первоуральск");
-    s.street = QStringLiteral("ул. Заводская, 14");
-    s.phoneFax = QStringLiteral("(34392) 2-45-17");
-    s.settlementAccount = QStringLiteral("40702810416020101234");
-    s.bank = QStringLiteral("Первоуральское отделение № 1725");
-    s.bankBik = QStringLiteral("046577674");
-    s.bankTown = QStringLiteral("г. Екатеринбург");
-    s.inn = QStringLiteral("6625012345");
-    s.okonh = QStringLiteral("18111");
-    s.okpo = QStringLiteral("12345678");
-    s.correspondentAccount = QStringLiteral("30101810500000000674");
-    s.identification = QStringLiteral("г. Первоуральск, ул. Заводская, 14");
-    return s;
-}
-
-QString settingsFilePath() {
-    // Beside the window positions, in the same configuration folder.
-    return QFileInfo(positionsFilePath()).dir().filePath(QStringLiteral("lurm-settings.ini"));
-}
-
-SupplierRequisites supplier() {
-    SupplierRequisites s = defaultSupplier();
-    QSettings settings = openSettings();
-    settings.beginGroup(group);
-    for (const SupplierField& e : fields) {
-        const QString key = QString::fromLatin1(e.key);
-        if (settings.contains(key))
-            s.*e.member = settings.value(key).toString();
-    }
-    return s;
-}
-
-namespace {
-
 bool writeSettings(const SupplierRequisites& requisites, const QString& address) {
     QSettings settings = openSettings();
-    settings.beginGroup(group);
-    for (const SupplierField& e : fields)
+    settings.beginGroup(supplierGroup());
+    for (const SupplierField& e : supplierFields())
         settings.setValue(QString::fromLatin1(e.key), requisites.*e.member);
     settings.endGroup();
     if (address.isEmpty())
-        settings.remove(addressKey);
+        settings.remove(databaseAddressKey());
     else
-        settings.setValue(addressKey, address);
+        settings.setValue(databaseAddressKey(), address);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }
 
 } // namespace
-
-QString databaseAddressSetting() {
-    return openSettings().value(addressKey).toString().trimmed();
-}
 
 bool saveSettings(const SupplierRequisites& requisites, const QString& databaseAddress) {
     const SupplierRequisites before = supplier();
@@ -146,10 +71,10 @@ QString settingsFileProblem() {
                               "программа.")
             .arg(name);
     QStringList problems;
-    settings.beginGroup(group);
+    settings.beginGroup(supplierGroup());
     const bool supplierKept = !settings.childKeys().isEmpty();
     bool supplierWhole = true;
-    for (const SupplierField& e : fields)
+    for (const SupplierField& e : supplierFields())
         supplierWhole = supplierWhole && settings.contains(QString::fromLatin1(e.key));
     settings.endGroup();
     if (supplierKept && !supplierWhole)

@@ -1,61 +1,19 @@
 #pragma once
-// The supplier's requisites that the documents print (name, address, telephone, bank
-// and tax codes), the identification text of the frame caption, and the address of the
-// database server the station works on (data/back_end.h). They are settings of the
-// application, kept in a file of their own ("lurm-settings.ini") beside the
-// window positions of "lurm.INI" in the user's configuration folder; a requisite that
-// the file does not hold has its default.
+// Writing the settings of data/bakery_settings.h (the supplier's requisites and the
+// server's address), as the settings window does, and judging a damaged settings file.
+
+#include "data/bakery_settings.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>
-#include <span>
 
 namespace lurm {
 
-struct SupplierRequisites {
-    QString name;                 // the company, as documents name the supplier
-    QString postcodeTown;         // "623100 г. ..."
-    QString street;               // street address
-    QString phoneFax;             // telephone and fax number with its area code
-    QString settlementAccount;    // Р/с
-    QString bank;                 // the bank of the settlement account
-    QString bankBik;              // the bank's БИК
-    QString bankTown;             // the bank's town
-    QString inn;                  // ИНН
-    QString okonh;                // ОКОНХ
-    QString okpo;                 // ОКПО
-    QString correspondentAccount; // К/с
-    QString identification;       // free text shown in the frame caption
-
-    // The postal address on one line: postcode and town, then the street.
-    QString postalAddress() const;
-};
-
-// Each requisite with its key in the settings file (which the settings form also binds
-// its entries to), in the order the form shows them.
-struct SupplierField {
-    const char* key;
-    QString SupplierRequisites::*member;
-};
-std::span<const SupplierField> supplierFields();
-
-// The requisites of a bakery that has not yet entered its own.
-SupplierRequisites defaultSupplier();
-
-// The full path of the settings file.
-QString settingsFilePath();
-
-// Reads the requisites from the settings file; missing entries keep their defaults.
-SupplierRequisites supplier();
 // Writes every requisite to the settings file. False when the file could not be written
 // (a read-only folder, a full disk): the file and what this process reads then keep the
 // requisites as they were.
 bool saveSupplier(const SupplierRequisites& requisites);
 
-// The setting "database/address": the server the tables are on, as
-// "postgresql://user@host:port/database"; empty: the tables of the working directory.
-// LURM_DATABASE, when set, comes before it. Read at start only.
-QString databaseAddressSetting();
 // Writes the requisites and the server's address (empty: none, the key removed) to the
 // settings file together. False, with both kept as they were, when the file could not
 // be written.

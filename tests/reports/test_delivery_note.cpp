@@ -26,11 +26,8 @@ PreviewSeen printNote(const WorkDir& dir, ShopScope scope, const QString& shop =
     window.nomer = QStringLiteral("0042");
     window.mag = shop;
     const reports::ReportInput input{window};
-    PreviewSeen seen;
     ReportJob job = deliveryNoteJob(scope, input, defaultSupplier());
-    job.preview = recordingPreview(seen, dir.file(QStringLiteral("note.pdf")));
-    QCoro::waitFor(runReport(std::move(job)));
-    return seen;
+    return renderedToPdf(std::move(job), dir.file(QStringLiteral("note.pdf")));
 }
 
 // The words printed on the line of `first` (the first word with that text on `page`),

@@ -47,10 +47,7 @@ PreviewSeen printDay(const WorkDir& dir, DayDocument document) {
     ReportJob job = document == DayDocument::Note
                         ? deliveryNoteJob(ShopScope::AllShops, input, defaultSupplier())
                         : invoiceJob(ShopScope::AllShops, input, defaultSupplier());
-    PreviewSeen seen;
-    job.preview = recordingPreview(seen, dir.file(QStringLiteral("day.pdf")));
-    QCoro::waitFor(runReport(std::move(job)));
-    return seen;
+    return renderedToPdf(std::move(job), dir.file(QStringLiteral("day.pdf")));
 }
 
 QString shopName(int i) {
@@ -139,10 +136,7 @@ void storeLargestLine() {
 }
 
 PreviewSeen runJob(const WorkDir& dir, ReportJob job) {
-    PreviewSeen seen;
-    job.preview = recordingPreview(seen, dir.file(QStringLiteral("cells.pdf")));
-    QCoro::waitFor(runReport(std::move(job)));
-    return seen;
+    return renderedToPdf(std::move(job), dir.file(QStringLiteral("cells.pdf")));
 }
 
 PreviewSeen largestNote(const WorkDir& dir) {

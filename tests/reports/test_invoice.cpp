@@ -29,11 +29,8 @@ PreviewSeen printInvoice(const WorkDir& dir, ShopScope scope, const QString& sho
     window.data = date;
     window.nomer = QStringLiteral("0042");
     window.mag = shop;
-    PreviewSeen seen;
     ReportJob job = invoiceJob(scope, reports::ReportInput{window}, defaultSupplier());
-    job.preview = recordingPreview(seen, dir.file(QStringLiteral("invoice.pdf")));
-    QCoro::waitFor(runReport(std::move(job)));
-    return seen;
+    return renderedToPdf(std::move(job), dir.file(QStringLiteral("invoice.pdf")));
 }
 
 void storeShops() {

@@ -2,6 +2,7 @@
 // over real table files and read back from the PDF they print: the figures in their
 // cells, the totals, and each printed once on one page.
 
+#include "data/bakery_settings.h"
 #include "data/dates.h"
 #include "data/store.h"
 #include "pdf_words.h"
@@ -9,7 +10,6 @@
 #include "reports/period_invoice.h"
 #include "reports/period_totals_report.h"
 #include "reports/region_order_sheet.h"
-#include "shell/settings.h"
 #include "work_dir.h"
 
 #include <QRegularExpression>
@@ -55,10 +55,7 @@ const PdfWord* endingAt(const std::vector<PdfWord>& line, double right) {
 }
 
 template <typename Job> PreviewSeen run(const WorkDir& dir, Job job, const QString& name) {
-    PreviewSeen seen;
-    job.preview = recordingPreview(seen, dir.file(name));
-    QCoro::waitFor(runReport(std::move(job)));
-    return seen;
+    return renderedToPdf(std::move(job), dir.file(name));
 }
 
 // ---- region order sheet ------------------------------------------------------------

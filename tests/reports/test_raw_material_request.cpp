@@ -63,11 +63,8 @@ Parameters window(const std::map<int, std::pair<const char*, int>>& products) {
 }
 
 PreviewSeen print(const WorkDir& dir, RequestPart part, const Parameters& w) {
-    PreviewSeen seen;
     ReportJob job = rawMaterialRequestJob(part, reports::ReportInput{w});
-    job.preview = recordingPreview(seen, dir.file(QStringLiteral("request.pdf")));
-    QCoro::waitFor(runReport(std::move(job)));
-    return seen;
+    return renderedToPdf(std::move(job), dir.file(QStringLiteral("request.pdf")));
 }
 
 // The words of the row of `first` (those level with it, whatever their size), left to

@@ -2,14 +2,14 @@
 // the questions each document asks first, what cancelling them does, and the document
 // that the answers give, read back from the PDF its preview saves.
 
-#include "../reports/pdf_words.h"
+#include "pdf_words.h"
 #include "data/dates.h"
 #include "data/places.h"
 #include "engine/list_engine.h"
 #include "layouts/processing_list.h"
-#include "reports/print_preview.h"
-#include "reports/printing.h"
-#include "reports/progress_window.h"
+#include "preview/print_preview.h"
+#include "preview/printing.h"
+#include "preview/progress_window.h"
 #include "screen_fixtures.h"
 #include "screens/processing.h"
 

@@ -10,8 +10,8 @@
 #include "layouts/period_totals_window.h"
 #include "layouts/processing_list.h"
 #include "layouts/region_orders_list.h"
+#include "preview/print_preview.h"
 #include "reports/period_invoice.h"
-#include "reports/print_preview.h"
 #include "screen_fixtures.h"
 #include "screens/daily_orders.h"
 #include "screens/period_orders.h"
@@ -450,7 +450,7 @@ TEST_F(PeriodScreensTest, TheInvoiceForAPeriodAsksForItsNumber) {
         return nullptr;
     };
     const auto start = [&] {
-        startScreen([input]() -> QCoro::Task<void> { co_await printPeriodInvoice(input); });
+        startScreen([input]() -> QCoro::Task<void> { co_await periodInvoiceFrom(input); });
         return waitForWindow(QStringLiteral("LURM026"));
     };
     LayoutWindow* dialog = start();

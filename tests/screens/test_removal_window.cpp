@@ -1,12 +1,12 @@
 // The removal window over real table files: both lists, the line count, and the
 // removal that only "Ввод" and "Да" start.
 
-#include "../reports/report_fixtures.h"
+#include "report_fixtures.h"
 #include "engine/list_engine.h"
 #include "layouts/removal_window.h"
+#include "preview/progress_window.h"
+#include "preview/report_run.h"
 #include "reports/delivery_note.h"
-#include "reports/progress_window.h"
-#include "reports/report_run.h"
 #include "screen_fixtures.h"
 #include "screens/removal.h"
 #include "screens/shops.h"

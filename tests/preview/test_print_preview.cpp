@@ -2,10 +2,10 @@
 // fields, the dialogs, and Print and Exit, driven by keys and mouse clicks.
 
 #include "pdf_words.h"
+#include "preview/preview_dialogs.h"
+#include "preview/print_preview.h"
+#include "preview/printing.h"
 #include "report_fixtures.h"
-#include "reports/preview_dialogs.h"
-#include "reports/print_preview.h"
-#include "reports/printing.h"
 #include "shell/printer.h"
 #include "shell/windows.h"
 #include "work_dir.h"

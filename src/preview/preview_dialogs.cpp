@@ -1,4 +1,4 @@
-#include "reports/preview_dialogs.h"
+#include "preview/preview_dialogs.h"
 
 #include "layouts/print_preview_window.h"
 #include "reports/engine/report.h"

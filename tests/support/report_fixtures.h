@@ -1,11 +1,14 @@
 #pragma once
-// Fixtures of the document tests: products in a real LURM table, and runs whose
-// preview writes the pages to a PDF instead of waiting for the user.
+// Fixtures of the document tests: products, order lines and orders in real tables, and
+// documents rendered into a PDF, straight through or by a run whose preview writes the
+// pages to a PDF instead of waiting for the user.
 
 #include "data/open.h"
 #include "data/record.h"
 #include "data/store.h"
-#include "reports/report_run.h"
+#include "reports/pdf_file.h"
+#include "reports/render.h"
+#include "reports/report_job.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -133,6 +136,21 @@ recordingPreview(PreviewSeen& seen, QString pdf = {}, bool print = false) {
         }
         co_return print;
     };
+}
+
+// Renders the job straight through, as lurm-print does, and writes its pages to `pdf`:
+// what a preview would have seen.
+inline PreviewSeen renderedToPdf(ReportJob job, const QString& pdf) {
+    PreviewSeen seen;
+    const RenderedPages rendered = QCoro::waitFor(renderPages(std::move(job)));
+    if (!rendered.report)
+        return seen;
+    seen.calls = 1;
+    seen.pages = rendered.report->pageCount();
+    seen.title = rendered.report->layout().title;
+    EXPECT_TRUE(writeReportPdf(pdf, *rendered.report));
+    seen.pdf = pdf;
+    return seen;
 }
 
 } // namespace lurm::test

@@ -9,10 +9,11 @@
 #include "data/dates.h"
 #include "data/warnings.h"
 #include "pdf_words.h"
+#include "preview/print_preview.h"
+#include "preview/printing.h"
 #include "report_fixtures.h"
+#include "preview/report_run.h"
 #include "reports/price_list.h"
-#include "reports/print_preview.h"
-#include "reports/printing.h"
 #include "shell/message_boxes.h"
 #include "shell/printer.h"
 #include "work_dir.h"
@@ -347,7 +348,7 @@ TEST_P(OnEveryQueue, PriceListComesOutOnA4PortraitWithEveryPageUnderItsTitle) {
         pages = report.pageCount();
         co_return co_await printPreview(report);
     };
-    QCoro::Task<int> run = runPriceList(std::move(job));
+    QCoro::Task<int> run = runReport(std::move(job));
     clickPrint(openPreview());
     EXPECT_EQ(QCoro::waitFor(std::move(run)), RunResult::Printed);
     EXPECT_TRUE(shownBoxes().empty());

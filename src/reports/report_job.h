@@ -1,14 +1,13 @@
 #pragma once
-// The run of a document: scan one table through a filtered, ordered view while a
-// progress window shows how far it has come, print a detail band per record into the
-// pages of a report, show the pages in the print preview, and print them if the user
-// chooses Print. Every document is one ReportJob handed to runReport().
+// A document's job: which tables it reads, which table it scans through a filtered,
+// ordered view, the input it was started with, its layout and its work per record. Every
+// document is one ReportJob; it is rendered straight through by renderPages() (in
+// reports/render.h), or run with a progress window and shown in the print preview by the
+// application (preview/report_run.h).
 //
-// Each run is a coroutine with its own state, progress window, report and pages, so
-// several documents and their previews can be open at once. A run reads every record
-// into a row of its own (a ReportRow) and its bands print from that row and from the
-// input the document was started with, so nothing another window does while the run
-// waits for its next slice changes what it prints.
+// A run reads every record into a row of its own (a ReportRow) and its bands print from
+// that row and from the input the document was started with, so nothing another window
+// does while the run goes on changes what it prints.
 
 #include "data/tables.h"
 #include "reports/engine/report.h"
@@ -41,11 +40,14 @@ struct ReportJob {
     Table scanned = Table::Lurm;
     int key = 0;    // the order of the scan: a key number of the scanned table
     QString filter; // a filter expression; empty for all records
+    // How the application's progress window counts the scan, and how many records it
+    // handles per timer event; a straight rendering reads them not.
     Estimate estimate;
-    int perCycle = 25; // records handled per timer event
+    int perCycle = 25;
 
     // The parameters the document was started with, filled by whoever starts it from
-    // its own window's values at that moment; every row of the run shows this copy.
+    // its own window's values (or a command line's options) at that moment; every row
+    // of the run shows this copy.
     reports::ReportInput input;
 
     // The document's layout, built once the first record has been read.
@@ -56,21 +58,11 @@ struct ReportJob {
     // computed for the row before it.
     std::function<void(reports::ReportRow&)> perRecord;
 
-    // Shows the pages and tells whether the user chose Print. The print preview unless
-    // a test replaces it.
+    // Used by the application's run only: shows the pages and tells whether the user
+    // chose Print (the print preview unless a test replaces it), and prints the pages
+    // (the process printer unless a test replaces it).
     std::function<QCoro::Task<bool>(const reports::Report&)> preview;
-    // Prints the pages. The process printer (or a PDF file) unless a test replaces it.
     std::function<QCoro::Task<bool>(const reports::Report&)> print;
 };
-
-// The outcome of a run, as the global response keeps it.
-namespace RunResult {
-inline constexpr int Printed = 1;
-inline constexpr int NotPrinted = 2; // cancelled, nothing matched, or Exit from the preview
-} // namespace RunResult
-
-// Runs the document: opens its tables by the counted open, scans with the progress
-// window, shows the preview and prints. The tables are released on every path.
-QCoro::Task<int> runReport(ReportJob job);
 
 } // namespace lurm

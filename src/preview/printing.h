@@ -9,11 +9,11 @@
 // is said in a message.
 
 #include "reports/engine/report.h"
+#include "reports/pdf_file.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>
 
-class QPagedPaintDevice;
 class QPrinter;
 class QWidget;
 
@@ -45,22 +45,7 @@ QCoro::Task<bool> printReport(const reports::Report& report);
 // else what went wrong, for the user.
 QString printOn(QPrinter& printer, const reports::Report& report);
 
-// Sets `device` to the paper and orientation of `report` with the smallest margins the
-// device allows, each on its own so that a printer with hardware margins keeps the paper.
-// False when the device did not take the paper or the orientation.
-bool setUpPage(QPagedPaintDevice& device, const reports::Report& report);
-
-// Draws every page on `device`, already set up, with the pages' positions measured from
-// the corner of the sheet whatever the margins. False when the device cannot be painted
-// on or a new page could not be started.
-bool drawPages(QPagedPaintDevice& device, const reports::PageList& pages);
-
-// Writes the pages of `report` to a PDF file. False when the file cannot be written.
-bool writeReportPdf(const QString& fileName, const reports::Report& report);
-
-// The document's own file name, as a PDF of it is proposed ("Прайс-лист.pdf").
-QString pdfFileName(const reports::Report& report);
-// Where a PDF of that name is proposed: the user's documents folder, or the home folder
+// Where a PDF named by pdfFileName() is proposed: the user's documents folder, or the home folder
 // when there is none.
 QString proposedPdfPath(const QString& fileName);
 

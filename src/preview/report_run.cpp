@@ -1,13 +1,13 @@
-#include "reports/report_run.h"
+#include "preview/report_run.h"
 
-#include "data/filter.h"
 #include "data/open.h"
 #include "data/record.h"
 #include "data/store.h"
 #include "data/warnings.h"
-#include "reports/print_preview.h"
-#include "reports/printing.h"
-#include "reports/progress_window.h"
+#include "preview/print_preview.h"
+#include "preview/printing.h"
+#include "preview/progress_window.h"
+#include "reports/render.h"
 #include "shell/coro.h"
 #include "shell/windows.h"
 
@@ -15,7 +15,6 @@
 #include <QTimer>
 #include <coroutine>
 #include <memory>
-#include <tuple>
 
 namespace lurm {
 namespace {
@@ -60,38 +59,6 @@ std::int64_t estimateOf(const ReportJob& job) {
     return 0;
 }
 
-void setQuickScan(const ReportJob& job, bool on) {
-    for (Table t : job.tables)
-        Store::instance().setQuickScan(t, on);
-}
-
-// The view of the scan with its filter over the run's input, which outlives the view
-// (the filter reads it at every reload); a filter that cannot be compiled, or a view
-// that cannot be positioned with it, is reported and the scan goes on without it.
-QCoro::Task<std::unique_ptr<View>>
-openView(const ReportJob& job, const std::shared_ptr<const reports::ReportInput>& input) {
-    Filter filter;
-    StoreError failed;
-    if (!job.filter.trimmed().isEmpty()) {
-        CompiledFilter compiled =
-            compileFilter(job.filter, job.scanned, parameterVariables(*input));
-        if (compiled.ok())
-            filter = std::move(compiled.filter);
-        else
-            failed = compiled.failure();
-    }
-    auto view = std::make_unique<View>(job.scanned, job.key, std::move(filter));
-    if (!failed.failed())
-        failed = view->set();
-    if (failed.failed()) {
-        co_await warn(Warning::ViewOpenError, failed);
-        view->setFilter({});
-        // Without a filter the first read tells whether the table can be read at all.
-        std::ignore = view->set();
-    }
-    co_return view;
-}
-
 // Prints the details of the records from the one already read on, `perCycle` records
 // per timer event, until the scan ends or is cancelled. The error of the last read:
 // Err::NoRecord when every record was printed.
@@ -107,10 +74,7 @@ QCoro::Task<StoreError> printDetails(const ReportJob& job, Scan& scan, View& vie
         if (scan.cancelled())
             co_return StoreError{};
         for (int i = 0; i < job.perCycle && code == 0; ++i) {
-            row.clearValues();
-            if (job.perRecord)
-                job.perRecord(row);
-            document.printDetail(row);
+            printJobRecord(job, row, document);
             code = scan.readNext(view, row.record);
         }
     }
@@ -144,10 +108,10 @@ QCoro::Task<int> runReport(ReportJob job) {
     scan.progress = new ProgressWindow;
     openChild(scan.progress);
     scan.progress->setWindowTitle(QStringLiteral("Generating Report"));
-    setQuickScan(job, true);
+    setJobQuickScan(job, true);
 
     const auto input = std::make_shared<const reports::ReportInput>(std::move(job.input));
-    std::unique_ptr<View> view = co_await openView(job, input);
+    std::unique_ptr<View> view = co_await openJobScan(job, input);
     std::unique_ptr<reports::Report> document;
     reports::ReportRow row(job.scanned, input);
     StoreError code = scan.readNext(*view, row.record);
@@ -160,7 +124,7 @@ QCoro::Task<int> runReport(ReportJob job) {
     if (code != 0 && code != Err::NoRecord)
         co_await warn(Warning::ReadError, code, QString::fromLatin1(tableDef(job.scanned).word));
 
-    setQuickScan(job, false);
+    setJobQuickScan(job, false);
     if (scan.progress)
         outerWindow(scan.progress)->close();
     view.reset();

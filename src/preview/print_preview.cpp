@@ -3,11 +3,11 @@
 // control acts on the same shown page and zoom state; the dialogs it opens live in
 // preview_dialogs.cpp and the printing in printing.cpp.
 
-#include "reports/print_preview.h"
+#include "preview/print_preview.h"
 
 #include "engine/text/picture.h"
-#include "reports/preview_dialogs.h"
-#include "reports/printing.h"
+#include "preview/preview_dialogs.h"
+#include "preview/printing.h"
 #include "shell/positions.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"

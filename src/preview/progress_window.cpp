@@ -1,4 +1,4 @@
-#include "reports/progress_window.h"
+#include "preview/progress_window.h"
 
 #include "engine/text/picture.h"
 #include "shell/positions.h"

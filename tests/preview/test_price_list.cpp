@@ -8,9 +8,10 @@
 #include "engine/list_engine.h"
 #include "engine/text/picture.h"
 #include "pdf_words.h"
+#include "preview/progress_window.h"
 #include "report_fixtures.h"
+#include "preview/report_run.h"
 #include "reports/price_list.h"
-#include "reports/progress_window.h"
 #include "screens/products.h"
 #include "shell/settings.h"
 #include "work_dir.h"
@@ -35,7 +36,7 @@ PreviewSeen printToPdf(const QString& pdf) {
     PreviewSeen seen;
     ReportJob job = priceListJob(dates::today());
     job.preview = recordingPreview(seen, pdf);
-    QCoro::waitFor(runPriceList(std::move(job)));
+    QCoro::waitFor(runReport(std::move(job)));
     return seen;
 }
 
@@ -127,7 +128,7 @@ TEST(PriceList, PrintsTheDateItWasStartedWith) {
     PreviewSeen seen;
     ReportJob job = priceListJob(day);
     job.preview = recordingPreview(seen, dir.file(QStringLiteral("price.pdf")));
-    QCoro::waitFor(runPriceList(std::move(job)));
+    QCoro::waitFor(runReport(std::move(job)));
     const QString text = pdfLayoutText(seen.pdf);
     EXPECT_TRUE(text.contains(format(*Picture::parse(u"@d6."), day).trimmed()));
     EXPECT_FALSE(text.contains(todayText()));
@@ -138,7 +139,7 @@ TEST(PriceList, PrintsTheDateItWasStartedWith) {
     PreviewSeen none;
     ReportJob nothing = priceListJob(day);
     nothing.preview = recordingPreview(none);
-    QCoro::waitFor(runPriceList(std::move(nothing)));
+    QCoro::waitFor(runReport(std::move(nothing)));
     EXPECT_EQ(none.calls, 0);
     EXPECT_EQ(useCount(Table::Lurm), 0);
 }
@@ -173,7 +174,7 @@ TEST(PriceList, PrintsEveryProductOnceWhileTheProductsListIsClicked) {
     PreviewSeen seen;
     ReportJob job = priceListJob(dates::today());
     job.preview = recordingPreview(seen, dir.file(QStringLiteral("price.pdf")));
-    QCoro::Task<int> run = runPriceList(std::move(job));
+    QCoro::Task<int> run = runReport(std::move(job));
     ProgressWindow* progress = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
         if ((progress = top->findChild<ProgressWindow*>()))
