@@ -528,8 +528,7 @@ TEST_P(StoreContract, AFailedWriteOrCommitLeavesNothingOfItsTransaction) {
         {true, {StoreCall::Commit, Table::Prais}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.apart ? "apart " : "") << int(c.fault.call) << " on "
-                                        << int(c.fault.table));
+        SCOPED_TRACE(testing::Message() << (c.apart ? "apart: " : "") << c.fault);
         {
             StoreFault fault(c.fault);
             const StoreError e = c.apart ? removalApart() : writeOfEveryKind(line);

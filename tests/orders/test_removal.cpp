@@ -138,7 +138,7 @@ TEST(Removal, AFailureUndoesTheWholeRemoval) {
     // The orders' slice comes after all the lines have gone.
     for (const Fault& f :
          {Fault{StoreCall::RemoveSome, Table::Nezaj}, Fault{StoreCall::Commit, Table::Prais}}) {
-        SCOPED_TRACE(int(f.call));
+        SCOPED_TRACE(testing::Message() << f);
         {
             StoreFault fault(f);
             EXPECT_EQ(removeUpTo(firstDay + 1), f.error.code);

@@ -11,6 +11,12 @@ StoreError refusedWrite() {
     return {Err::Internal, QStringLiteral("Store Error: refused"), 0, {}};
 }
 
+std::ostream& operator<<(std::ostream& out, const Fault& fault) {
+    static const char* const names[] = {"begin", "add", "put", "remove", "removeSome", "commit"};
+    return out << "call " << fault.nth << " of " << names[int(fault.call)] << " on "
+               << tableDef(fault.table).label;
+}
+
 namespace {
 
 // Counts the calls the fault watches; shared by the store and the removals it began,

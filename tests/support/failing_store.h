@@ -8,6 +8,7 @@
 #include "data/store.h"
 
 #include <memory>
+#include <ostream>
 
 namespace lurm::test {
 
@@ -26,6 +27,9 @@ struct Fault {
     int nth = 1;
     StoreError error = refusedWrite();
 };
+
+// "call 2 of add on PRAIS", for the traces of a table of cases.
+std::ostream& operator<<(std::ostream& out, const Fault& fault);
 
 // Until it goes away, the store of the process fails as `fault` says. Install it after
 // the case's WorkDir (or back end), so that it goes first. A failed begin or write is not
