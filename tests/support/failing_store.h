@@ -14,8 +14,8 @@ namespace lurm::test {
 
 enum class StoreCall { Begin, Add, Put, Remove, RemoveSome, Commit };
 
-// The error of a refused write: what a back end reports when its table will not take the
-// change (a constraint of its own), for any call; its text says "refused".
+// The error of a refused write, as a back end reports a change that a rule of the table
+// itself will not take: 58 with a text that says "refused".
 StoreError refusedWrite();
 
 struct Fault {
