@@ -91,7 +91,8 @@ public:
     // directory.
     static Store& instance();
     // Makes `backEnd` (which must outlive its use) the store of the process; only while
-    // no view is open and no table is open.
+    // no view is open and no table is open, unless `backEnd` passes every call on to the
+    // store in use (as the tests' failing store does).
     static void install(Store* backEnd);
 
     // The name of a table as messages show it, e.g. "SYRJE.db".

@@ -7,9 +7,9 @@
 #include "data/open.h"
 #include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
+#include "failing_store.h"
 #include "fake_presenter.h"
 #include "fault_vfs.h"
-#include "sqlite_file.h"
 #include "work_dir.h"
 
 #include <QDate>
@@ -202,10 +202,8 @@ TEST(Cascade, NoOtherLinkCascadesOrRestricts) {
               QStringList{qs("Колос-2/Северный")});
 }
 
-// The second of three composition lines cannot be deleted: a trigger added to the file
-// with plain SQL refuses it.
+// The second of three composition lines cannot be deleted.
 TEST(Cascade, FailedLineDeleteRollsBackTheWholeDelete) {
-    SQLITE_FILES_ONLY();
     WorkDir dir;
     FakePresenter presenter;
     {
@@ -215,22 +213,15 @@ TEST(Cascade, FailedLineDeleteRollsBackTheWholeDelete) {
         addLine("Хлеб", "Соль");
         addLine("Хлеб", "Вода");
     }
-    {
-        SqliteFile file(dir.file(SqliteStore::instance().fileName(Table::Nerecept)));
-        const QString table = file.objects("table").first();
-        ASSERT_EQ(file.exec(QStringLiteral("CREATE TRIGGER refuse_salt BEFORE DELETE ON \"%1\" "
-                                           "WHEN rtrim(old.syrje) = 'Соль' BEGIN SELECT "
-                                           "RAISE(ABORT, 'this line is kept'); END")
-                                .arg(table)),
-                  SQLITE_OK)
-            << qPrintable(file.lastError());
-    }
     TableUse tables({Table::Recept, Table::Nerecept});
     QCoro::waitFor(tables.open());
     ASSERT_TRUE(presenter.boxes.empty()) << qPrintable(presenter.boxes[0].text);
     const Record recipe = addStored(Table::Recept, {{REC::LURM, qs("Хлеб")}});
 
-    EXPECT_EQ(run(deleteRecord(recipe)), Integrity::Failed);
+    {
+        StoreFault fault({StoreCall::Remove, Table::Nerecept, 2});
+        EXPECT_EQ(run(deleteRecord(recipe)), Integrity::Failed);
+    }
     ASSERT_EQ(presenter.boxes.size(), 1u);
     EXPECT_EQ(presenter.boxes[0].number, 17);
     EXPECT_TRUE(presenter.boxes[0].text.startsWith(QStringLiteral("An error (")));

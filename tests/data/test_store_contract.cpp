@@ -5,6 +5,7 @@
 #include "back_ends.h"
 #include "data/filter.h"
 #include "data/store.h"
+#include "failing_store.h"
 #include "store_steps.h"
 
 #include <QDate>
@@ -18,8 +19,11 @@ using namespace lurm;
 using lurm::test::addLine;
 using lurm::test::addShop;
 using lurm::test::createAndOpen;
+using lurm::test::Fault;
 using lurm::test::readAll;
 using lurm::test::store;
+using lurm::test::StoreCall;
+using lurm::test::StoreFault;
 
 namespace {
 
@@ -419,6 +423,129 @@ TEST_P(StoreContract, CommitKeepsAndRollbackUndoesBothTables) {
     ASSERT_EQ(store().close(Table::Prais), 0);
     ASSERT_EQ(store().open(Table::Prais), 0);
     EXPECT_EQ(store().records(Table::Prais), 2);
+}
+
+namespace {
+
+// Every record of the orders and their lines, in stored order, as "position shop pieces"
+// (or without the position).
+QStringList ordersAndLines(bool withPositions = true) {
+    QStringList out;
+    for (Table t : {Table::Nezaj, Table::Prais}) {
+        View all(t, -1);
+        EXPECT_EQ(all.set(), 0);
+        Record r(t);
+        while (all.next(r) == 0)
+            out << (withPositions ? QString::number(r.rowId()) + u' ' : QString()) +
+                       r.text(t == Table::Nezaj ? int(NEZ::MAGAZIN) : int(PRA::MAGAZIN)) +
+                       (t == Table::Nezaj ? QString()
+                                          : u' ' + QString::number(r.number(PRA::SHTUK)));
+    }
+    return out;
+}
+
+// One transaction with a write of every kind, as an order's save, change and removal
+// make them, the last two taking away the line at `linePosition` and the lines of two
+// pieces; after a failed write it rolls back, as they do.
+StoreError writeOfEveryKind(std::int64_t linePosition) {
+    Store& s = store();
+    if (StoreError e = s.begin({Table::Nezaj, Table::Prais}, 1000); e.failed())
+        return e;
+    const auto steps = [&s, linePosition]() -> StoreError {
+        Record order(Table::Nezaj);
+        order.setText(NEZ::MAGAZIN, QStringLiteral("Колосок"));
+        if (StoreError e = s.add(order); e.failed())
+            return e;
+        Record line(Table::Prais);
+        line.setText(PRA::MAGAZIN, QStringLiteral("Колосок"));
+        line.setNumber(PRA::SHTUK, 4);
+        if (StoreError e = s.add(line); e.failed())
+            return e;
+        line.setNumber(PRA::SHTUK, 5);
+        if (StoreError e = s.put(line); e.failed())
+            return e;
+        Record first(Table::Prais);
+        if (StoreError e = s.reget(first, linePosition); e.failed())
+            return e;
+        if (StoreError e = s.remove(first); e.failed())
+            return e;
+        std::int64_t removed = 0;
+        return s.removeSome(Table::Prais,
+                            compileFilter(QStringLiteral("PRA:shtuk = 2"), Table::Prais).filter, 10,
+                            removed);
+    };
+    if (StoreError e = steps(); e.failed()) {
+        std::ignore = s.rollback();
+        return e;
+    }
+    return s.commit();
+}
+
+// Every order and line removed on a connection of its own, as the removal of old data
+// does; going away uncommitted, the removal rolls back.
+StoreError removalApart() {
+    std::unique_ptr<ApartRemoval> removal;
+    const Table tables[] = {Table::Prais, Table::Nezaj};
+    if (StoreError e = store().beginApart(tables, 1000, QStringLiteral("Removal"), removal);
+        e.failed())
+        return e;
+    for (Table t : tables) {
+        std::int64_t removed = 0;
+        if (StoreError e = removal->removeSome(t, {}, 100, removed); e.failed())
+            return e;
+    }
+    return removal->commit();
+}
+
+} // namespace
+
+// Whichever call of a transaction fails, nothing of it stays: the calls before it are
+// rolled back, a commit that fails leaves no transaction open, and the store goes on.
+TEST_P(StoreContract, AFailedWriteOrCommitLeavesNothingOfItsTransaction) {
+    createAndOpen(Table::Nezaj);
+    createAndOpen(Table::Prais);
+    Record order(Table::Nezaj);
+    order.setText(NEZ::MAGAZIN, QStringLiteral("Ромашка"));
+    ASSERT_EQ(store().add(order), 0);
+    const std::int64_t line = addLine(QStringLiteral("Ромашка"), 1, QStringLiteral("Батон"), 1);
+    addLine(QStringLiteral("Ромашка"), 1, QStringLiteral("Сушки"), 2);
+    const QStringList before = ordersAndLines();
+
+    struct Case {
+        bool apart; // the removal on a connection of its own, else the store's transaction
+        Fault fault;
+    };
+    const Case cases[] = {
+        {false, {StoreCall::Begin, Table::Prais}},
+        {false, {StoreCall::Add, Table::Nezaj}},
+        {false, {StoreCall::Add, Table::Prais}},
+        {false, {StoreCall::Put, Table::Prais}},
+        {false, {StoreCall::Remove, Table::Prais}},
+        {false, {StoreCall::RemoveSome, Table::Prais}},
+        {false, {StoreCall::Commit, Table::Nezaj}},
+        {true, {StoreCall::Begin, Table::Nezaj}},
+        {true, {StoreCall::RemoveSome, Table::Nezaj}},
+        {true, {StoreCall::Commit, Table::Prais}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.apart ? "apart: " : "") << c.fault);
+        {
+            StoreFault fault(c.fault);
+            const StoreError e = c.apart ? removalApart() : writeOfEveryKind(line);
+            EXPECT_EQ(e.code, c.fault.error.code);
+            EXPECT_EQ(e.text, c.fault.error.text);
+        }
+        EXPECT_FALSE(store().inTransaction());
+        EXPECT_EQ(ordersAndLines(), before);
+    }
+
+    // Nothing of the failures is left in the way: both run whole now.
+    ASSERT_EQ(writeOfEveryKind(line), 0);
+    EXPECT_EQ(ordersAndLines(false),
+              (QStringList{QStringLiteral("Ромашка"), QStringLiteral("Колосок"),
+                           QStringLiteral("Колосок 5")}));
+    ASSERT_EQ(removalApart(), 0);
+    EXPECT_TRUE(ordersAndLines().isEmpty());
 }
 
 TEST_P(StoreContract, ResetAtAGoneRecordReadsItsNeighbours) {

@@ -3,10 +3,9 @@
 
 #include "../data/child_process.h"
 #include "../data/fake_presenter.h"
-#include "../data/sqlite_file.h"
 #include "data/open.h"
-#include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
+#include "failing_store.h"
 #include "orders/removal.h"
 #include "work_dir.h"
 
@@ -130,27 +129,25 @@ TEST(Removal, TakesEverythingUpToTheDayAndKeepsTheDayAfter) {
     EXPECT_EQ(contents(5).orders.size(), 2u);
 }
 
-// One line that cannot be deleted undoes the whole removal: every order keeps its lines.
+// A slice that cannot be removed, or a commit that fails, undoes the whole removal: every
+// order keeps its lines.
 TEST(Removal, AFailureUndoesTheWholeRemoval) {
-    SQLITE_FILES_ONLY();
     WorkDir dir;
     seedOrders(3, 3, 4);
-    {
-        SqliteFile file(dir.file(SqliteStore::instance().fileName(Table::Prais)));
-        ASSERT_EQ(file.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON \"%1\" WHEN "
-                                           "old.shtuk = 3 AND old.data = %2 BEGIN "
-                                           "SELECT RAISE(ABORT, 'refused'); END")
-                                .arg(file.objects("table").first())
-                                .arg(firstDay + 1)),
-                  SQLITE_OK)
-            << qPrintable(file.lastError());
-    }
     const Contents before = contents(4);
-    EXPECT_NE(removeUpTo(firstDay + 1), 0);
-    const Contents after = contents(4);
-    EXPECT_TRUE(after.whole);
-    EXPECT_EQ(after.orders, before.orders);
-    EXPECT_EQ(after.lines, before.lines);
+    // The orders' slice comes after all the lines have gone.
+    for (const Fault& f :
+         {Fault{StoreCall::RemoveSome, Table::Nezaj}, Fault{StoreCall::Commit, Table::Prais}}) {
+        SCOPED_TRACE(testing::Message() << f);
+        {
+            StoreFault fault(f);
+            EXPECT_EQ(removeUpTo(firstDay + 1), f.error.code);
+        }
+        const Contents after = contents(4);
+        EXPECT_TRUE(after.whole);
+        EXPECT_EQ(after.orders, before.orders);
+        EXPECT_EQ(after.lines, before.lines);
+    }
 }
 
 // The removing process killed at many moments of a removal of 100,000 lines: after

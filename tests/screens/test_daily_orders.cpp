@@ -2,14 +2,13 @@
 // table files: typed from the keyboard as a clerk does, checked in the tables.
 
 #include "../data/child_process.h"
-#include "../data/sqlite_file.h"
 #include "data/dates.h"
 #include "data/globals.h"
 #include "data/integrity.h"
 #include "data/open.h"
 #include "data/places.h"
-#include "data/sqlite/sqlite_store.h"
 #include "engine/list_engine.h"
+#include "failing_store.h"
 #include "layouts/order_form.h"
 #include "layouts/processing_list.h"
 #include "orders/orders.h"
@@ -402,17 +401,7 @@ TEST_F(OrdersTest, AChangeReplacesTheLinesAndADeleteRemovesThem) {
 }
 
 TEST_F(OrdersTest, AFailedLineSavesNeitherOrderNorLinesAndWarns) {
-    SQLITE_FILES_ONLY();
-    withTable(Table::Prais, [] {}); // creates the file
-    {
-        SqliteFile file(dir.file(SqliteStore::instance().fileName(Table::Prais)));
-        ASSERT_EQ(
-            file.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" WHEN "
-                                     "new.shtuk = 7 BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                          .arg(file.objects("table").first())),
-            SQLITE_OK)
-            << qPrintable(file.lastError());
-    }
+    StoreFault fault({StoreCall::Add, Table::Prais, 2}); // the line of 7
     LayoutWindow* list = openOrders(QStringLiteral("4759"));
     ASSERT_NE(list, nullptr);
     LayoutWindow* form = newOrder(list, qs("Весна"));

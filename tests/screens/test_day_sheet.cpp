@@ -2,15 +2,14 @@
 // the keyboard as a clerk does, checked in the order and line tables.
 
 #include "../data/child_process.h"
-#include "../data/sqlite_file.h"
 #include "app/app.h"
 #include "data/globals.h"
 #include "data/integrity.h"
 #include "data/places.h"
-#include "data/sqlite/sqlite_store.h"
 #include "data/table_changes.h"
 #include "demo_bakery.h"
 #include "engine/list_engine.h"
+#include "failing_store.h"
 #include "orders/orders.h"
 #include "screen_fixtures.h"
 #include "screens/daily_orders.h"
@@ -428,17 +427,7 @@ TEST_F(SheetTest, ARowChangedByAnotherStationIsNotOverwritten) {
 // A line the store refuses saves neither the order nor any line; the row keeps what was
 // typed, and closing the window asks about it.
 TEST_F(SheetTest, ARowThatCannotBeSavedKeepsItsTypingAndWarns) {
-    SQLITE_FILES_ONLY();
-    withTable(Table::Prais, [] {}); // creates the file
-    {
-        SqliteFile file(dir.file(SqliteStore::instance().fileName(Table::Prais)));
-        ASSERT_EQ(
-            file.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" WHEN "
-                                     "new.shtuk = 7 BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                          .arg(file.objects("table").first())),
-            SQLITE_OK)
-            << qPrintable(file.lastError());
-    }
+    StoreFault fault({StoreCall::Add, Table::Prais, 2}); // the line of 7
     DaySheet* sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
     goTo(sheet, 0, 1);

@@ -4,10 +4,9 @@
 // (together with the recipe, replacing the product's earlier ones) and a delete removes.
 
 #include "../data/child_process.h"
-#include "../data/sqlite_file.h"
 #include "data/globals.h"
-#include "data/sqlite/sqlite_store.h"
 #include "engine/list_engine.h"
+#include "failing_store.h"
 #include "screen_fixtures.h"
 #include "screens/recipe_composition.h"
 #include "screens/recipes.h"
@@ -190,18 +189,6 @@ void seedBakery() {
     seedProduct(1, "Батон нарезной", "0.50");
     seedProduct(2, "Хлеб Дарницкий", "0.30");
     seedProduct(3, "Пряник", "0.00");
-}
-
-// Makes the composition-lines file refuse every new line of `rawMaterial`, by a trigger
-// added with plain SQL, as a store failure would refuse it.
-void refuseLinesOf(const WorkDir& dir, const char* rawMaterial) {
-    SqliteFile file(dir.file(SqliteStore::instance().fileName(Table::Nerecept)));
-    ASSERT_EQ(file.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" WHEN "
-                                       "rtrim(new.syrje) = '%2' BEGIN "
-                                       "SELECT RAISE(ABORT, 'refused'); END")
-                            .arg(file.objects("table").first(), qs(rawMaterial))),
-              SQLITE_OK)
-        << qPrintable(file.lastError());
 }
 
 } // namespace
@@ -634,7 +621,6 @@ TEST(Recipes, RawMaterialNamesFollowTheNumbersAtTheTimeTheListOpened) {
 // amount, not when the store refuses the recipe; and when the lines themselves cannot be
 // written, the earlier lines stay as they were.
 TEST(Recipes, ARefusedSaveWritesNoLines) {
-    SQLITE_FILES_ONLY();
     WorkDir dir;
     Frame frame;
     seedBakery();
@@ -657,14 +643,7 @@ TEST(Recipes, ARefusedSaveWritesNoLines) {
     EXPECT_TRUE(storedRecipes().empty());
 
     // The store refuses the recipe: warning 14, the form stays open, nothing is written.
-    {
-        SqliteFile file(dir.file(SqliteStore::instance().fileName(Table::Recept)));
-        ASSERT_EQ(file.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" BEGIN "
-                                           "SELECT RAISE(ABORT, 'refused'); END")
-                                .arg(file.objects("table").first())),
-                  SQLITE_OK)
-            << qPrintable(file.lastError());
-    }
+    StoreFault fault({StoreCall::Add, Table::Recept});
     enter(form, yieldField, QStringLiteral("135"));
     clearShownBoxes();
     scriptAnswer(Button::Ok);
@@ -688,13 +667,12 @@ TEST(Recipes, ARefusedSaveWritesNoLines) {
 // Lines that cannot be written are reported, and nothing of the save is kept: neither the
 // recipe nor a change to the product's earlier lines.
 TEST(Recipes, LinesThatCannotBeWrittenLeaveNeitherRecipeNorLines) {
-    SQLITE_FILES_ONLY();
     WorkDir dir;
     Frame frame;
     seedBakery();
     seedLine("Батон нарезной", "Соль", "0.0100");
     seedLine("Батон нарезной", "Сахар", "0.0200");
-    refuseLinesOf(dir, "Дрожжи");
+    StoreFault fault({StoreCall::Add, Table::Nerecept, 2}); // the line of Дрожжи
     RecipesScreen screen;
     LayoutWindow* form = screen.insert(1);
     ASSERT_NE(form, nullptr);
@@ -721,7 +699,6 @@ TEST(Recipes, LinesThatCannotBeWrittenLeaveNeitherRecipeNorLines) {
 // A change whose lines cannot be written is rolled back whole: the stored recipe and its
 // lines stay as they were, and the form offers to try again (warning 16).
 TEST(Recipes, AChangeWhoseLinesCannotBeWrittenKeepsTheSavedRecipeAndLines) {
-    SQLITE_FILES_ONLY();
     WorkDir dir;
     Frame frame;
     seedBakery();
@@ -733,7 +710,7 @@ TEST(Recipes, AChangeWhoseLinesCannotBeWrittenKeepsTheSavedRecipeAndLines) {
     save(form);
     const std::vector<Line> saved{{qs("Батон нарезной"), qs("Мука в/с"), "0.2000"}};
     ASSERT_EQ(storedLines(), saved);
-    refuseLinesOf(dir, "Дрожжи");
+    StoreFault fault({StoreCall::Add, Table::Nerecept, 2}); // the line of Дрожжи
     ASSERT_TRUE(eventually([&] { return screen.rows().size() == 1; }));
     form = screen.change();
     ASSERT_NE(form, nullptr);

@@ -2,11 +2,10 @@
 // the daily orders list, and an order filled from the shop's previous one in the order
 // form, driven with the mouse and the keyboard as a clerk does, checked in the tables.
 
-#include "../data/sqlite_file.h"
 #include "data/globals.h"
-#include "data/sqlite/sqlite_store.h"
 #include "demo_bakery.h"
 #include "engine/list_engine.h"
+#include "failing_store.h"
 #include "layouts/daily_orders_list.h"
 #include "layouts/layout.h"
 #include "layouts/order_form.h"
@@ -264,17 +263,9 @@ TEST_F(RepeatTest, ADayStartsFromTheOrdersOfTheSameWeekdayBefore) {
 // All or nothing: one refused line keeps every order of the copy out, and the standard
 // warning says why.
 TEST_F(RepeatTest, ARefusedLineCopiesNothingAndWarns) {
-    SQLITE_FILES_ONLY();
     seedWeekBeforeAndZarya();
-    {
-        SqliteFile file(dir.file(SqliteStore::instance().fileName(Table::Prais)));
-        ASSERT_EQ(
-            file.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" WHEN "
-                                     "new.shtuk = 2 BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                          .arg(file.objects("table").first())),
-            SQLITE_OK)
-            << qPrintable(file.lastError());
-    }
+    // Луч's first line, after the whole order of Весна.
+    StoreFault fault({StoreCall::Add, Table::Prais, 4});
     LayoutWindow* list = openOrders();
     ASSERT_NE(list, nullptr);
     click(list, layout::ordersListCopyDay);
