@@ -106,8 +106,10 @@ std::optional<Failure> deleteChildren(const Cascade& c, const Record& parent) {
     return Failure{Warning::ReadError, read, wordOf(c.child)};
 }
 
-// Deletes the record at `position` and its child rows inside the running transaction.
-std::optional<Failure> deleteInTransaction(Table t, std::int64_t position) {
+// Deletes the record at `position` and its child rows inside the running transaction,
+// then writes the rows of `afterwards`.
+std::optional<Failure> deleteInTransaction(Table t, std::int64_t position,
+                                           const SaveAlongside& afterwards) {
     Store& store = Store::instance();
     Record rec(t);
     if (StoreError e = store.reget(rec, position); e.failed())
@@ -116,6 +118,9 @@ std::optional<Failure> deleteInTransaction(Table t, std::int64_t position) {
         if (auto failure = deleteChildren(*c, rec))
             return failure;
     StoreError e = store.remove(rec);
+    if (!e.failed() && afterwards.isSet())
+        if (StoreError written = afterwards.write(rec); written.failed())
+            return Failure{Warning::DeleteError, written, afterwards.word};
     if (!e.failed())
         e = store.commit();
     if (e.failed())
@@ -123,11 +128,12 @@ std::optional<Failure> deleteInTransaction(Table t, std::int64_t position) {
     return std::nullopt;
 }
 
-StoreError beginOn(Table t) {
-    Store& store = Store::instance();
+StoreError beginOn(Table t, const std::vector<Table>& further) {
+    std::vector<Table> tables{t};
     if (const Cascade* c = cascadeOf(t))
-        return store.begin({t, c->child}, transactionWaitMs);
-    return store.begin({t}, transactionWaitMs);
+        tables.push_back(c->child);
+    tables.insert(tables.end(), further.begin(), further.end());
+    return Store::instance().begin(tables, transactionWaitMs);
 }
 
 // What failed is already known; a rollback that fails as well (the connection lost)
@@ -178,16 +184,21 @@ StoreError deleteDependentRows(const Record& parent) {
 }
 
 QCoro::Task<int> deleteRecord(const Record& rec) {
+    static const SaveAlongside nothing;
+    co_return co_await deleteRecord(rec, nothing);
+}
+
+QCoro::Task<int> deleteRecord(const Record& rec, const SaveAlongside& afterwards) {
     const Table t = rec.table();
     const std::int64_t position = rec.rowId();
     TableUse children(childrenOf(t));
     co_await children.open();
-    if (StoreError e = beginOn(t); e.failed()) {
+    if (StoreError e = beginOn(t, afterwards.tables); e.failed()) {
         const Failure cannotBegin{Warning::TransactionError, e, QStringLiteral("Delete"),
                                   wordOf(t)};
         co_return co_await failed(cannotBegin);
     }
-    if (auto failure = deleteInTransaction(t, position))
+    if (auto failure = deleteInTransaction(t, position, afterwards))
         co_return co_await failed(*failure);
     co_return Integrity::Done;
 }

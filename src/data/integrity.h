@@ -57,5 +57,10 @@ StoreError deleteDependentRows(const Record& parent);
 // Deletes the record `rec` was read from, with its dependent rows. Returns Done or
 // Failed.
 QCoro::Task<int> deleteRecord(const Record& rec);
+// The same, and then, in the same transaction, writes the rows of `afterwards` (which
+// must outlive the call), given the record as it was deleted: rows that the dependent
+// rows' delete took from another record that shares their link values (a second order
+// of the shop's day, kept from before the rule of one).
+QCoro::Task<int> deleteRecord(const Record& rec, const SaveAlongside& afterwards);
 
 } // namespace lurm

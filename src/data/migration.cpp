@@ -1,5 +1,7 @@
 #include "data/migration.h"
 
+#include "data/stored_layout.h"
+
 #include <tuple>
 #include <vector>
 
@@ -88,6 +90,25 @@ StoreError copyAll(Store& from, Store& to, MigrationReport& report) {
     return {};
 }
 
+// A table of the directory whose records break a unique key (written before its rule)
+// is refused before anything is touched, with what stands twice: the server would hold
+// it without its key, for every station. The bakery removes the surplus in the
+// application, whose tables open without the key meanwhile, and moves afterwards.
+StoreError refuseBrokenRules(Store& from) {
+    for (Table t : allTables) {
+        bool present = false;
+        if (StoreError e = openSource(from, t, present); e.failed())
+            return inFile(e, from.displayName(t));
+        const std::vector<BrokenRule> broken =
+            present ? from.brokenRules(t) : std::vector<BrokenRule>{};
+        if (!broken.empty())
+            return {Err::DuplicateKey,
+                    QStringLiteral("%1: %2; remove the surplus records in the application first")
+                        .arg(from.displayName(t), storage::duplicatesMessage(t, broken))};
+    }
+    return {};
+}
+
 // A database that holds records of the bakery already is refused: the copy would mix two
 // bakeries, or the same one twice. Tables without records (a copy that failed and was
 // rolled back leaves its tables empty) may be filled. Asked again once the copy's
@@ -106,7 +127,9 @@ StoreError refuseRecords(Store& to) {
 
 StoreError migrateTables(Store& from, Store& to, MigrationReport& report) {
     report = MigrationReport{};
-    StoreError e = createAll(to);
+    StoreError e = refuseBrokenRules(from);
+    if (!e.failed())
+        e = createAll(to);
     if (!e.failed())
         e = refuseRecords(to);
     if (!e.failed())

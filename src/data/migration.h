@@ -18,7 +18,9 @@ struct MigrationReport {
 
 // Copies every table of `from` into `to`, whose tables are created where missing and must
 // hold no record yet (else nothing is copied and the error is 56, its text naming the
-// table). A table `from` lacks is created empty in `to`. The copy runs in one transaction
+// table). A table `from` lacks is created empty in `to`. A table of `from` whose records
+// break a unique key (see Store::brokenRules) is refused before `to` is touched: 40, the
+// text naming the file and what stands twice. The copy runs in one transaction
 // of `to`; a count that differs after the copy, or any failed write, rolls it back. Every
 // table of both stores is closed afterwards.
 StoreError migrateTables(Store& from, Store& to, MigrationReport& report);

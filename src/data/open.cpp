@@ -1,5 +1,6 @@
 #include "data/open.h"
 
+#include "data/broken_rules.h"
 #include "data/store.h"
 #include "data/warnings.h"
 
@@ -83,18 +84,19 @@ QCoro::Task<> endWithDiskError(Table t, StoreError error) {
     co_await ended;
 }
 
-} // namespace
-
-QCoro::Task<bool> offerKeyRebuild(Table t, StoreError invalid) {
-    co_await warnOfFile(Warning::InvalidKey, invalid, t); // No ends the application
-    if (StoreError e = Store::instance().rebuildKeys(t); e.failed()) {
-        co_await warnOfFile(Warning::KeyRebuildError, e, t);
-        co_return false;
-    }
-    co_return true;
+// A table that opened without a unique key its records break: the clerk is told what
+// stands more than once and how to mend it. Once per opening of the table.
+QCoro::Task<> tellBrokenRules(Table t) {
+    const std::vector<BrokenRule> broken = Store::instance().brokenRules(t);
+    if (broken.empty())
+        co_return;
+    const BrokenRulesNotice notice = brokenRulesNotice(t, broken);
+    QCoro::Task<void> told = tell(notice.caption, notice.text);
+    co_await told;
 }
 
-QCoro::Task<> guardedOpen(Table t) {
+// The guarded open's recovery; the table is open afterwards unless the application ends.
+QCoro::Task<> openRecovering(Table t) {
     Store& store = Store::instance();
     StoreError e = store.open(t);
     if (e.code == Err::Locked) {
@@ -118,6 +120,25 @@ QCoro::Task<> guardedOpen(Table t) {
             co_return;
     }
     co_await endWithDiskError(t, e);
+}
+
+} // namespace
+
+QCoro::Task<bool> offerKeyRebuild(Table t, StoreError invalid) {
+    co_await warnOfFile(Warning::InvalidKey, invalid, t); // No ends the application
+    // Records that break a unique key leave only that key out (40): the table is usable,
+    // and its open tells the clerk what stands twice.
+    if (StoreError e = Store::instance().rebuildKeys(t);
+        e.failed() && e.code != Err::DuplicateKey) {
+        co_await warnOfFile(Warning::KeyRebuildError, e, t);
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<> guardedOpen(Table t) {
+    co_await openRecovering(t);
+    co_await tellBrokenRules(t);
 }
 
 QCoro::Task<> openCounted(Table t) {

@@ -21,10 +21,12 @@
 #include "data/tables.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace lurm {
@@ -43,6 +45,19 @@ struct Filter {
     // Whether `record` passes, its variables read now, worked out without any back end:
     // the oracle that what a back end selects is checked against.
     bool matches(const Record& record) const;
+};
+
+// A rule held by a unique key (one order per shop and day, one recipe per product) that
+// the records of a table break, so that the key cannot be built: the key, its fields in
+// order, the first few values held more than once (the text of each field as stored,
+// dates as day numbers, with the number of records) and how many values are held more
+// than once in all. Nothing is merged or removed: which record is the surplus one is for
+// the bakery to say.
+struct BrokenRule {
+    QString key;
+    std::vector<int> fields;
+    std::vector<std::pair<QStringList, std::int64_t>> values;
+    std::int64_t valueCount = 0;
 };
 
 // One group of Store::sumBy(): the key text of the group (foldKey() of its texts, or the
@@ -112,8 +127,15 @@ public:
     // never overwritten (90 with EEXIST).
     virtual StoreError create(Table t) = 0;
     // Drops and recreates every key of a table from its definition; 47 when its fields
-    // differ, which a rebuild cannot mend.
+    // differ, which a rebuild cannot mend. 40 when its records break a unique key: every
+    // other key is built, and the text names what stands more than once (the table then
+    // opens without that key, see brokenRules()).
     virtual StoreError rebuildKeys(Table t) = 0;
+    // The unique keys that the records of the open table `t` break, as found when it was
+    // opened: the table is open and works without them, each save of such a record
+    // checking its rule itself, and the next open that finds the records keeping the rule
+    // builds the key. Empty when every key is there.
+    virtual std::vector<BrokenRule> brokenRules(Table) const { return {}; }
     // Waits up to `seconds` for a lock that another live process holds on the table to go
     // away (what a process that died left is undone by the back end): 0, 32 when it is
     // still there, 2 when the table is missing.
@@ -139,8 +161,8 @@ public:
     // lasts, the store refuses at once, with 32 and a text naming `holder`, the writes
     // and transactions of this process on its tables: waiting for a lock this process
     // holds itself would only stop the removal too.
-    virtual StoreError beginApart(std::span<const Table> tables, int waitMs,
-                                  const QString& holder, std::unique_ptr<ApartRemoval>& out) = 0;
+    virtual StoreError beginApart(std::span<const Table> tables, int waitMs, const QString& holder,
+                                  std::unique_ptr<ApartRemoval>& out) = 0;
 
     // Writes. add() stores `rec` as a new record and gives it its identity. put()
     // writes `rec` over the record it was read from and takes the new version: 89 when

@@ -178,8 +178,8 @@ QString duplicatesQuery(Table t, const IndexDef& index) {
     for (const QString& c : indexColumns(t, index))
         columns << c;
     const QString list = columns.join(QStringLiteral(", "));
-    return QStringLiteral("SELECT %1, count(*) FROM %2 GROUP BY %1 HAVING count(*) > 1 ORDER BY "
-                          "%1 LIMIT %3")
+    return QStringLiteral("SELECT %1, count(*), count(*) OVER () FROM %2 GROUP BY %1 HAVING "
+                          "count(*) > 1 ORDER BY %1 LIMIT %3")
         .arg(list, tableName(t))
         .arg(duplicatesShown + 1);
 }
@@ -204,6 +204,34 @@ QString duplicatesMessage(Table t, const IndexDef& index,
     if (values.size() > duplicatesShown)
         shown << QStringLiteral("more");
     return QStringLiteral("Duplicate Key %1: %2").arg(index.name, shown.join(QStringLiteral("; ")));
+}
+
+BrokenRule brokenRule(const IndexDef& index,
+                      const std::vector<std::pair<QStringList, std::int64_t>>& rows,
+                      std::int64_t valueCount) {
+    if (rows.empty())
+        return {};
+    return {index.name, index.fields, rows, valueCount};
+}
+
+bool leftOut(const IndexDef& index, const std::vector<BrokenRule>& broken) {
+    return index.unique && std::ranges::any_of(broken, [&](const BrokenRule& rule) {
+               return rule.key == index.name;
+           });
+}
+
+QStringList leftOutNames(const std::vector<BrokenRule>& broken) {
+    QStringList names;
+    for (const BrokenRule& rule : broken)
+        names << rule.key;
+    return names;
+}
+
+QString duplicatesMessage(Table t, const std::vector<BrokenRule>& broken) {
+    for (const IndexDef& index : expectedIndexes(t))
+        if (!broken.empty() && index.name == broken.front().key)
+            return duplicatesMessage(t, index, broken.front().values);
+    return {};
 }
 
 std::vector<QString> sortColumns(Table t, int key) {

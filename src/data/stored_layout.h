@@ -11,6 +11,7 @@
 // in the column foldedColumnName().
 
 #include "data/record.h"
+#include "data/store.h"
 #include "data/tables.h"
 
 #include <QString>
@@ -52,8 +53,20 @@ bool addedUnasked(const IndexDef& index);
 std::vector<QString> createdIndexColumns(Table t, const IndexDef& index);
 
 // The SQL (the same on every back end) that finds the values a unique index would hold
-// more than once: the index's columns and the number of records, a few values at most.
+// more than once: the index's columns, the number of records and the number of such
+// values in all, a few values at most.
 QString duplicatesQuery(Table t, const IndexDef& index);
+// A rule broken, from the rows of duplicatesQuery() (none: the rule holds, empty key).
+BrokenRule brokenRule(const IndexDef& index,
+                      const std::vector<std::pair<QStringList, std::int64_t>>& rows,
+                      std::int64_t valueCount);
+// Whether `index` is a unique index that one of `broken` names: it is left out.
+bool leftOut(const IndexDef& index, const std::vector<BrokenRule>& broken);
+// The names of the indexes of `broken`.
+QStringList leftOutNames(const std::vector<BrokenRule>& broken);
+// The message of a rebuild that left `broken` out, the first one's values named as
+// duplicatesMessage() names them.
+QString duplicatesMessage(Table t, const std::vector<BrokenRule>& broken);
 // The message that reports such values, each given as the text of the index's columns
 // and the number of records: for example "Duplicate Key nez_one_per_shop_day: 2 records
 // with Ромашка, 18.12.2026".

@@ -111,6 +111,9 @@ struct FormDescription {
     int changeStartsAt = 0;
     // Rows saved together with the record, in its transaction.
     RowsAlongside saveAlongside;
+    // Rows written again in a delete's transaction, after the record and its dependent
+    // rows have gone (the lines of another order of the same shop and day).
+    SaveAlongside deleteAlongside;
     // Saves the record in place of the engine's add or write-back, for records that one
     // writer of their own stores with their rules (an order with its lines): given the
     // record to store, which takes the stored identity. After anything but Done the form

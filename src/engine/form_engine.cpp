@@ -191,7 +191,7 @@ QCoro::Task<void> FormEngine::deleteAtOnce() {
         int result = Integrity::Failed;
         {
             WaitCursor wait;
-            result = co_await deleteRecord(m_record);
+            result = co_await deleteRecord(m_record, m_d.deleteAlongside);
         }
         if (result == Integrity::Done) {
             m_response = Response::Completed;

@@ -156,6 +156,53 @@ StoreError findOrder(const QString& shop, std::int64_t date, Record& into, bool&
     }
 }
 
+namespace {
+
+// The orders of `shop` (exactly, trailing blanks aside) on `date`, in key order.
+StoreError ordersOfDay(const QString& shop, std::int64_t date, std::vector<Record>& out) {
+    out.clear();
+    Record keyValues(Table::Nezaj);
+    keyValues.setText(NEZ::MAGAZIN, shop);
+    keyValues.setNumber(NEZ::DATA, date);
+    View orders(Table::Nezaj, NEZ::MAG_KEY);
+    if (StoreError e = orders.setAt(keyValues); e.failed())
+        return e;
+    const QString wanted = trimmedRight(shop);
+    Record order(Table::Nezaj);
+    for (;;) {
+        StoreError e = orders.next(order);
+        if (e.code == Err::NoRecord)
+            return {};
+        if (e.failed())
+            return e;
+        if (order.text(NEZ::MAGAZIN).compare(wanted, Qt::CaseInsensitive) != 0 ||
+            order.number(NEZ::DATA) != date)
+            return {};
+        if (order.text(NEZ::MAGAZIN) == wanted)
+            out.push_back(order);
+    }
+}
+
+} // namespace
+
+SaveAlongside keepLinesOfTheDay(const Parameters& places) {
+    const Parameters* at = &places;
+    return {.tables = {Table::Prais},
+            .write = [at](const Record& deleted) -> StoreError {
+                std::vector<Record> remaining;
+                if (StoreError e = ordersOfDay(deleted.text(NEZ::MAGAZIN),
+                                               deleted.number(NEZ::DATA), remaining);
+                    e.failed())
+                    return e;
+                for (const Record& order : remaining)
+                    for (Record& line : linesOf(order, *at))
+                        if (StoreError e = Store::instance().add(line); e.failed())
+                            return e;
+                return {};
+            },
+            .word = QString::fromLatin1(tableDef(Table::Prais).word)};
+}
+
 StoreError totalLines(const Filter& filter, const Parameters& places, PlaceTotals& out) {
     out = PlaceTotals{};
     // One aggregate over the lines, grouped by the product name as stored.

@@ -69,6 +69,14 @@ OrderSave saveOrderInTransaction(Record& order, const Parameters& places);
 StoreError findOrder(const QString& shop, std::int64_t date, Record& into, bool& found,
                      std::int64_t except = 0);
 
+// Deleting an order deletes the lines of its shop and day (deleteRecord). A table from
+// before the rule of one order per shop and day may hold a second order of that day,
+// whose lines those were too: the lines of every order of the day that remains are
+// written again from its quantities, in the delete's transaction (over NEZAJ and PRAIS,
+// which the delete holds already), so that they stand as if each had just been saved.
+// `places` must outlive the delete.
+SaveAlongside keepLinesOfTheDay(const Parameters& places);
+
 // The totals of a set of order lines: the quantity ordered of the product at each place
 // (a line adds to every place whose product name it carries exactly, trailing blanks
 // aside; a line of a product at no place adds to none) and the number of lines.

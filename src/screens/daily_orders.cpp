@@ -180,6 +180,7 @@ FormDescription orderForm(OrderFormValues& form) {
     };
     d.refuseSave = refuseOrder;
     d.save = [at](Record& order) { return saveOrder(*at, order); };
+    d.deleteAlongside = orders::keepLinesOfTheDay(form.values);
     for (int i = 1; i <= placeCount; ++i) {
         d.enterMovesOn.insert(layout::orderFormQuantityControl(i));
         d.accepted[layout::orderFormQuantityControl(i)] = quantityAccepted(i);

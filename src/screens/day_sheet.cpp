@@ -735,6 +735,9 @@ QCoro::Task<void> DaySheet::saveRows(std::vector<int> rows) {
         const int answer = co_await ask(caption, question);
         if (!self)
             co_return;
+        // Held by this call: the sheet may close while a delete waits for its tables.
+        const Parameters places = m_window;
+        const SaveAlongside keepLines = orders::keepLinesOfTheDay(places);
         for (int r : toDelete) {
             SheetRow row = m_model->row(r);
             if (answer != Button::Yes) {
@@ -743,7 +746,7 @@ QCoro::Task<void> DaySheet::saveRows(std::vector<int> rows) {
                 continue;
             }
             const Record order = *row.order;
-            const int result = co_await deleteRecord(order);
+            const int result = co_await deleteRecord(order, keepLines);
             if (!self)
                 co_return;
             if (result == Integrity::Done) {

@@ -157,6 +157,43 @@ StoreError replaceLines(const Record& recipe, const QString& previousName,
     return {};
 }
 
+// The recipes of exactly `product` (trailing blanks aside), in key order.
+StoreError recipesOf(const QString& product, std::vector<Record>& out) {
+    out.clear();
+    Record first(Table::Recept);
+    first.setText(REC::LURM, product);
+    View recipes(Table::Recept, REC::LUR_KEY);
+    if (StoreError e = recipes.setAt(first); e.failed())
+        return e;
+    Record recipe(Table::Recept);
+    for (;;) {
+        StoreError e = recipes.next(recipe);
+        if (e.code == Err::NoRecord)
+            return {};
+        if (e.failed())
+            return e;
+        if (recipe.text(REC::LURM).toUpper() != product.toUpper())
+            return {};
+        if (recipe.text(REC::LURM) == product)
+            out.push_back(recipe);
+    }
+}
+
+// Deleting a recipe deletes the composition lines of its product. A table from before the
+// rule of one recipe per product may hold another recipe of that product, whose lines
+// those were too: the lines of every recipe of the product that remains are written again
+// from its amounts, in the delete's transaction.
+StoreError keepLinesOfTheProduct(const Record& deleted, const Parameters& places) {
+    std::vector<Record> remaining;
+    if (StoreError e = recipesOf(deleted.text(REC::LURM), remaining); e.failed())
+        return e;
+    for (const Record& recipe : remaining)
+        for (Record& line : linesOf(recipe, places))
+            if (StoreError e = Store::instance().add(line); e.failed())
+                return e;
+    return {};
+}
+
 } // namespace
 
 ListDescription recipesList(Parameters& places) {
@@ -203,6 +240,10 @@ QCoro::Task<Response> updateRecipe(Request request, Record& rec, Parameters& pla
                                   return replaceLines(saved, before.text(REC::LURM), *at);
                               },
                           .word = QString::fromLatin1(tableDef(Table::Nerecept).word)};
+    form.deleteAlongside = {
+        .tables = {Table::Nerecept},
+        .write = [at](const Record& deleted) { return keepLinesOfTheProduct(deleted, *at); },
+        .word = QString::fromLatin1(tableDef(Table::Nerecept).word)};
     TableUse lines({Table::Nerecept});
     co_await lines.open();
     QCoro::Task<Response> running = runForm(form, request, rec, caller);

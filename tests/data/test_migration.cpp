@@ -7,6 +7,7 @@
 #include "data/sqlite/sqlite_store.h"
 #include "demo_bakery.h"
 #include "postgres_server.h"
+#include "sqlite_file.h"
 #include "work_dir.h"
 
 #include <QFile>
@@ -99,6 +100,30 @@ TEST_F(Migration, ATableTheDirectoryLacksIsCreatedEmpty) {
     ASSERT_EQ(m_to->open(Table::Syrje), 0);
     EXPECT_EQ(m_to->records(Table::Syrje), 0);
     std::ignore = m_to->close(Table::Syrje);
+}
+
+// Orders written before the rule of one per shop and day, twice for a shop's day: named,
+// and nothing copied, nor any table made on the server.
+TEST_F(Migration, OrdersThatStandTwiceAreNamedBeforeAnythingIsCopied) {
+    {
+        SqliteFile f(m_dir.file(SqliteStore::instance().fileName(Table::Nezaj)));
+        ASSERT_EQ(f.exec(QStringLiteral(
+                      "DROP INDEX nez_one_per_shop_day; INSERT INTO nezaj (data, region, magazin, "
+                      "magazin_fold, shtuk_1) SELECT data, region, magazin, magazin_fold, shtuk_1 "
+                      "FROM nezaj ORDER BY id LIMIT 1")),
+                  SQLITE_OK);
+    }
+    MigrationReport report;
+    const StoreError refused = migrateTables(SqliteStore::instance(), *m_to, report);
+    EXPECT_EQ(refused.code, Err::DuplicateKey);
+    EXPECT_TRUE(refused.text.startsWith(QStringLiteral("NEZAJ.db: Duplicate Key "
+                                                       "nez_one_per_shop_day: 2 records with ")))
+        << refused.text.toStdString();
+    bool any = true;
+    ASSERT_EQ(m_to->holdsTables(any), 0);
+    EXPECT_FALSE(any);
+    for (Table t : allTables)
+        EXPECT_FALSE(SqliteStore::instance().isOpen(t));
 }
 
 // The command refuses what it cannot use before it touches any database.

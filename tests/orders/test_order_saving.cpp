@@ -7,7 +7,10 @@
 // same SQLite files or, in the run on the server, the same database.
 
 #include "../data/child_process.h"
+#include "../data/fake_presenter.h"
 #include "../data/sqlite_file.h"
+#include "data/integrity.h"
+#include "data/open.h"
 #include "data/store.h"
 #include "orders/orders.h"
 #include "postgres_server.h"
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <qcoro/qcorotask.h>
 
 using namespace lurm;
 using namespace lurm::test;
@@ -137,14 +141,25 @@ void playStation(int k) {
     std::fflush(stdout);
 }
 
-} // namespace
+void runRaw(const WorkDir& dir, Table table, const QString& sql);
 
-TEST(OrderStations, ThreeStationsOnOneShopsDayLeaveOneOrderWithItsLines) {
-    if (const QStringList role = childRole().split(QLatin1Char(' '));
-        role.first() == QLatin1String("station"))
-        return playStation(role[1].toInt());
+// The three stations race on the shop's days; `keyMissing`: on a table from before the
+// rule, which opens without its unique key (another shop's day is ordered twice), so
+// that only the check inside the save's transaction holds the rule.
+void raceThreeStations(bool keyMissing) {
     WorkDir dir;
     openOrderTables();
+    if (keyMissing) {
+        ASSERT_EQ(store().close(Table::Nezaj), 0);
+        const QString insert = QStringLiteral(
+            "INSERT INTO nezaj (magazin, magazin_fold, data) VALUES ('Колосок', '%1', %2)");
+        runRaw(dir, Table::Nezaj,
+               QStringLiteral("DROP INDEX nez_one_per_shop_day; ") +
+                   insert.arg(foldKey(qs("Колосок"))).arg(firstDay - 10) + QStringLiteral("; ") +
+                   insert.arg(foldKey(qs("Колосок"))).arg(firstDay - 10));
+        ASSERT_EQ(store().open(Table::Nezaj), 0);
+        ASSERT_EQ(store().brokenRules(Table::Nezaj).size(), 1u);
+    }
     std::vector<std::unique_ptr<ChildProcess>> children;
     for (int k = 1; k <= stations; ++k) {
         children.push_back(std::make_unique<ChildProcess>(
@@ -166,6 +181,8 @@ TEST(OrderStations, ThreeStationsOnOneShopsDayLeaveOneOrderWithItsLines) {
     std::map<std::int64_t, int> ordersOfDay;
     std::map<std::int64_t, Record> orderOfDay;
     for (const Record& o : all(Table::Nezaj)) {
+        if (o.text(NEZ::MAGAZIN) != shop)
+            continue;
         ++ordersOfDay[o.number(NEZ::DATA)];
         orderOfDay.emplace(o.number(NEZ::DATA), o);
     }
@@ -194,6 +211,25 @@ TEST(OrderStations, ThreeStationsOnOneShopsDayLeaveOneOrderWithItsLines) {
                 onServer() ? "server" : "SQLite files", rounds, stations,
                 int(all(Table::Nezaj).size()), all(Table::Prais).size(), wrong,
                 qPrintable(said.join(QLatin1Char('\n'))));
+    if (keyMissing) {
+        EXPECT_EQ(store().brokenRules(Table::Nezaj).size(), 1u) << "the key stayed out";
+    }
+}
+
+} // namespace
+
+TEST(OrderStations, ThreeStationsOnOneShopsDayLeaveOneOrderWithItsLines) {
+    if (const QStringList role = childRole().split(QLatin1Char(' '));
+        role.first() == QLatin1String("station"))
+        return playStation(role[1].toInt());
+    raceThreeStations(false);
+}
+
+TEST(OrderStations, WithoutTheUniqueKeyTheSavesCheckAloneLeavesOneOrder) {
+    if (const QStringList role = childRole().split(QLatin1Char(' '));
+        role.first() == QLatin1String("station"))
+        return playStation(role[1].toInt());
+    raceThreeStations(true);
 }
 
 // ---- one station --------------------------------------------------------------------
@@ -300,36 +336,172 @@ void runRaw(const WorkDir& dir, Table table, const QString& sql) {
     ASSERT_TRUE(server->run(sql, &why)) << why.toStdString();
 }
 
-} // namespace
-
-TEST(OrdersFromBeforeTheRule, GetTheKeyOrHaveTheirDuplicatesReported) {
-    WorkDir dir;
-    ASSERT_EQ(store().create(Table::Nezaj), 0);
-    // A table as it was before: no unique key, and the shop's day ordered twice.
+// A table as it was before the rule: no unique key, the shop's first day ordered twice
+// (5 and 7 of place 1), and Колосок's order of that day; each order with the line the
+// saving of those days wrote for it. `alsoDropped`: another key lost besides.
+void writeTwoOrdersOfADay(const WorkDir& dir, const QString& alsoDropped = {}) {
+    for (Table t : {Table::Nezaj, Table::Prais})
+        ASSERT_EQ(store().create(t), 0);
     const QString insert = QStringLiteral("INSERT INTO nezaj (magazin, magazin_fold, data, "
                                           "shtuk_1) VALUES ('%1', '%2', %3, %4)");
-    runRaw(dir, Table::Nezaj,
-           QStringLiteral("DROP INDEX nez_one_per_shop_day; ") +
-               insert.arg(shop, foldKey(shop)).arg(firstDay).arg(5) + QStringLiteral("; ") +
-               insert.arg(shop, foldKey(shop)).arg(firstDay).arg(7) + QStringLiteral("; ") +
-               insert.arg(qs("Колосок"), foldKey(qs("Колосок"))).arg(firstDay).arg(1));
+    QString sql = QStringLiteral("DROP INDEX nez_one_per_shop_day; ") +
+                  insert.arg(shop, foldKey(shop)).arg(firstDay).arg(5) + QStringLiteral("; ") +
+                  insert.arg(shop, foldKey(shop)).arg(firstDay).arg(7) + QStringLiteral("; ") +
+                  insert.arg(qs("Колосок"), foldKey(qs("Колосок"))).arg(firstDay).arg(1);
+    if (!alsoDropped.isEmpty())
+        sql += QStringLiteral("; DROP INDEX ") + alsoDropped;
+    runRaw(dir, Table::Nezaj, sql);
+    ASSERT_EQ(store().open(Table::Prais), 0);
+    for (const auto& [name, quantity] :
+         {std::pair{shop, 5}, std::pair{shop, 7}, std::pair{qs("Колосок"), 1}})
+        for (Record& line : orders::linesOf(newOrder(name, firstDay, {quantity}), places()))
+            ASSERT_EQ(store().add(line), 0);
+    ASSERT_EQ(store().close(Table::Prais), 0);
+}
 
-    // The key cannot be added: the table asks for a rebuild, which is refused with what
-    // stands twice.
-    EXPECT_EQ(store().open(Table::Nezaj).code, Err::KeysInvalid);
-    const StoreError rebuilt = store().rebuildKeys(Table::Nezaj);
-    EXPECT_EQ(rebuilt.code, Err::DuplicateKey);
-    EXPECT_EQ(rebuilt.text, qs("Duplicate Key nez_one_per_shop_day: 2 records with Ромашка, "
-                               "01.12.2026"));
-    EXPECT_EQ(store().open(Table::Nezaj).code, Err::KeysInvalid);
+// The order tables by the counted open, as the screens open them.
+void openCountedOrders() {
+    QCoro::waitFor(openCounted(Table::Nezaj));
+    QCoro::waitFor(openCounted(Table::Prais));
+}
 
-    // Nothing was merged or dropped; once the bakery has removed one of the two, the key
-    // is added as the table opens.
-    runRaw(dir, Table::Nezaj, QStringLiteral("DELETE FROM nezaj WHERE shtuk_1 = 7"));
-    ASSERT_EQ(store().open(Table::Nezaj), 0);
-    EXPECT_EQ(store().records(Table::Nezaj), 2);
-    Record twice = newOrder(shop, firstDay, {1});
-    EXPECT_EQ(store().add(twice).code, Err::DuplicateKey);
+void releaseCountedOrders() {
+    releaseCounted(Table::Prais);
+    releaseCounted(Table::Nezaj);
+}
+
+Record orderWith(std::int64_t quantity) {
+    for (const Record& o : all(Table::Nezaj))
+        if (o.decimal(NEZ::SHTUK, 1) == Decimal(quantity))
+            return o;
+    ADD_FAILURE() << "no order of " << quantity;
+    return Record(Table::Nezaj);
+}
+
+} // namespace
+
+TEST(OrdersFromBeforeTheRule, OpenWithoutTheKeyWorkAndNameTheDuplicates) {
+    WorkDir dir;
+    writeTwoOrdersOfADay(dir);
+    FakePresenter presenter;
+    openCountedOrders();
+
+    // Open, told once, and not ended.
+    ASSERT_TRUE(store().isOpen(Table::Nezaj));
+    EXPECT_TRUE(presenter.halts.isEmpty());
+    ASSERT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_EQ(presenter.boxes[0].caption, qs("Повторные заявки"));
+    EXPECT_TRUE(presenter.boxes[0].text.contains(qs("Ромашка, 01.12.26 (заявок: 2).")))
+        << presenter.boxes[0].text.toStdString();
+    const std::vector<BrokenRule> broken = store().brokenRules(Table::Nezaj);
+    ASSERT_EQ(broken.size(), 1u);
+    EXPECT_EQ(broken[0].key, QStringLiteral("nez_one_per_shop_day"));
+    EXPECT_EQ(broken[0].valueCount, 1);
+
+    // Nothing was merged or dropped; other orders save, a third of the day does not.
+    EXPECT_EQ(all(Table::Nezaj).size(), 3u);
+    const Parameters p = places();
+    Record third = newOrder(shop, firstDay, {9});
+    EXPECT_EQ(orders::saveOrder(third, p).outcome, orders::OrderSaved::AlreadyOrdered);
+    Record tomorrow = newOrder(shop, firstDay + 1, {2});
+    EXPECT_TRUE(orders::saveOrder(tomorrow, p).saved());
+    Record other = newOrder(qs("Колосок"), firstDay + 1, {3});
+    EXPECT_TRUE(orders::saveOrder(other, p).saved());
+    EXPECT_EQ(all(Table::Nezaj).size(), 5u);
+
+    // Told again at the next opening of the table, not at a second counted open.
+    QCoro::waitFor(openCounted(Table::Nezaj));
+    releaseCounted(Table::Nezaj);
+    EXPECT_EQ(presenter.boxes.size(), 1u);
+    releaseCountedOrders();
+    openCountedOrders();
+    EXPECT_EQ(presenter.boxes.size(), 2u);
+    releaseCountedOrders();
+}
+
+TEST(OrdersFromBeforeTheRule, DeletingTheSurplusKeepsTheOtherOrdersLinesAndTheKeyFollows) {
+    WorkDir dir;
+    writeTwoOrdersOfADay(dir);
+    FakePresenter presenter;
+    openCountedOrders();
+    const Parameters p = places();
+    const SaveAlongside keepLines = orders::keepLinesOfTheDay(p);
+    EXPECT_EQ(QCoro::waitFor(deleteRecord(orderWith(7), keepLines)), Integrity::Done);
+    EXPECT_EQ(contents(), QStringList({
+                              qs("line Колосок 0 Батон 1"),
+                              qs("line Ромашка 0 Батон 5"),
+                              qs("order Колосок 0 1 0 0"),
+                              qs("order Ромашка 0 5 0 0"),
+                          }));
+    releaseCountedOrders();
+
+    // The next opening builds the key without a word.
+    openCountedOrders();
+    EXPECT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_TRUE(store().brokenRules(Table::Nezaj).empty());
+    Record blind = newOrder(shop, firstDay, {1});
+    EXPECT_EQ(store().add(blind).code, Err::DuplicateKey);
+    releaseCountedOrders();
+}
+
+TEST(OrdersFromBeforeTheRule, TheOfferedRebuildBuildsEveryOtherKeyAndTheApplicationGoesOn) {
+    WorkDir dir;
+    writeTwoOrdersOfADay(dir, QStringLiteral("nez_mag_key"));
+    FakePresenter presenter;
+    presenter.script({Button::Yes});
+    openCountedOrders();
+    EXPECT_TRUE(presenter.halts.isEmpty());
+    ASSERT_EQ(presenter.boxes.size(), 2u);
+    EXPECT_EQ(presenter.boxes[0].number, int(Warning::InvalidKey));
+    EXPECT_EQ(presenter.boxes[1].caption, qs("Повторные заявки"));
+    // The rebuilt key orders the orders of the day.
+    Record found(Table::Nezaj);
+    bool there = false;
+    EXPECT_EQ(orders::findOrder(qs("Колосок"), firstDay, found, there), 0);
+    EXPECT_TRUE(there);
+    releaseCountedOrders();
+    EXPECT_EQ(store().open(Table::Nezaj), 0) << "no key left to rebuild";
+    EXPECT_EQ(store().close(Table::Nezaj), 0);
+}
+
+TEST(OrdersFromBeforeTheRule, ManyDuplicatesAreNamedAFewThenCounted) {
+    WorkDir dir;
+    ASSERT_EQ(store().create(Table::Nezaj), 0);
+    const QString insert = QStringLiteral("INSERT INTO nezaj (magazin, magazin_fold, data) "
+                                          "VALUES ('%1', '%2', %3)");
+    QStringList sql{QStringLiteral("DROP INDEX nez_one_per_shop_day")};
+    for (int d = 0; d < 5; ++d)
+        sql << insert.arg(shop, foldKey(shop)).arg(firstDay + d)
+            << insert.arg(shop, foldKey(shop)).arg(firstDay + d);
+    runRaw(dir, Table::Nezaj, sql.join(QStringLiteral("; ")));
+    FakePresenter presenter;
+    QCoro::waitFor(openCounted(Table::Nezaj));
+    ASSERT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_TRUE(presenter.boxes[0].text.contains(
+        qs("Ромашка, 01.12.26 (заявок: 2); Ромашка, 02.12.26 (заявок: 2); Ромашка, 03.12.26 "
+           "(заявок: 2) и ещё 2.")))
+        << presenter.boxes[0].text.toStdString();
+    releaseCounted(Table::Nezaj);
+}
+
+TEST(OneRecipePerProduct, TwoRecipesFromBeforeTheRuleOpenAndAreNamed) {
+    WorkDir dir;
+    ASSERT_EQ(store().create(Table::Recept), 0);
+    const QString insert =
+        QStringLiteral("INSERT INTO recept (lurm, lurm_fold) VALUES ('%1', '%2')");
+    runRaw(dir, Table::Recept,
+           QStringLiteral("DROP INDEX rec_one_per_product; ") +
+               insert.arg(qs("Батон"), foldKey(qs("Батон"))) + QStringLiteral("; ") +
+               insert.arg(qs("Батон"), foldKey(qs("Батон"))));
+    EXPECT_EQ(store().rebuildKeys(Table::Recept).code, Err::DuplicateKey);
+    FakePresenter presenter;
+    QCoro::waitFor(openCounted(Table::Recept));
+    ASSERT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_EQ(presenter.boxes[0].caption, qs("Повторные рецепты"));
+    EXPECT_TRUE(presenter.boxes[0].text.contains(qs("Батон (рецептов: 2).")))
+        << presenter.boxes[0].text.toStdString();
+    EXPECT_EQ(store().records(Table::Recept), 2);
+    releaseCounted(Table::Recept);
 }
 
 TEST(OrdersFromBeforeTheRule, RebuildReportsDuplicatesToo) {

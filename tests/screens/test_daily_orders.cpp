@@ -12,6 +12,7 @@
 #include "layouts/order_form.h"
 #include "layouts/processing_list.h"
 #include "orders/orders.h"
+#include "postgres_server.h"
 #include "screen_fixtures.h"
 #include "screens/daily_orders.h"
 #include "screens/processing.h"
@@ -716,4 +717,77 @@ TEST_F(OrdersTest, AnOrderAnotherStationDeletesLeavesTheListAndItsOpenFormReport
     EXPECT_TRUE(records(Table::Nezaj).empty());
     EXPECT_TRUE(lines().isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return listRows(list).isEmpty(); }, 1000));
+}
+
+namespace {
+
+// Runs SQL on the orders table as another program would, on either back end.
+void runOnOrders(const WorkDir& dir, const QString& sql) {
+    if (!onServer()) {
+        SqliteFile f(dir.file(QStringLiteral("NEZAJ.db")));
+        ASSERT_EQ(f.exec(sql), SQLITE_OK) << sql.toStdString();
+        return;
+    }
+    QString why;
+    PostgresServer* server = PostgresServer::instance(&why);
+    ASSERT_TRUE(server) << why.toStdString();
+    ASSERT_TRUE(server->run(sql, &why)) << why.toStdString();
+}
+
+} // namespace
+
+// Orders written before the rule of one per shop and day: Весна's day ordered twice (10
+// and 4 of "Хлеб Дарницкий"), each with its line. The list opens with a word on them,
+// the surplus is deleted from the list, and the other order keeps its line.
+TEST_F(OrdersTest, TwoOrdersOfAShopsDayFromBeforeTheRuleOpenTheListAndAreMendedInIt) {
+    withTable(Table::Nezaj, [] {});
+    const QString insert =
+        QStringLiteral("INSERT INTO nezaj (magazin, magazin_fold, region, data, shtuk_2) VALUES "
+                       "('Весна', '%1', 'Центр', %2, %3)");
+    runOnOrders(dir, QStringLiteral("DROP INDEX nez_one_per_shop_day; ") +
+                         insert.arg(foldKey(qs("Весна"))).arg(day.toJulianDay()).arg(10) +
+                         QStringLiteral("; ") +
+                         insert.arg(foldKey(qs("Весна"))).arg(day.toJulianDay()).arg(4));
+    for (int quantity : {10, 4})
+        seed(Table::Prais, [&](Record& r) {
+            r.setText(PRA::MAGAZIN, qs("Весна"));
+            r.setText(PRA::REGION, qs("Центр"));
+            r.setNumber(PRA::DATA, day.toJulianDay());
+            r.setText(PRA::LURM, qs("Хлеб Дарницкий"));
+            r.setDecimal(PRA::SHTUK, Decimal(quantity));
+        });
+    const std::size_t before = shownBoxes().size();
+    scriptAnswer(Button::Ok);
+    LayoutWindow* list = openOrders(QStringLiteral("4759"));
+    ASSERT_NE(list, nullptr) << "the application goes on";
+    ASSERT_GT(shownBoxes().size(), before);
+    const auto told = std::ranges::find_if(
+        shownBoxes(), [](const ShownBox& b) { return b.caption == qs("Повторные заявки"); });
+    ASSERT_NE(told, shownBoxes().end());
+    EXPECT_TRUE(told->text.contains(qs("Весна, 18.12.26 (заявок: 2).")))
+        << told->text.toStdString();
+    auto* view = list->control<QTableView>(1);
+    EXPECT_TRUE(eventually([&] { return view->model()->rowCount() == 2; }));
+
+    // Another shop's order saves; the surplus of Весна (the second row) is deleted.
+    confirm([&] {
+        LayoutWindow* form = newOrder(list, qs("Заря"));
+        typeQuantities(form, {{1, 1}});
+        return form;
+    }());
+    ASSERT_EQ(records(Table::Nezaj).size(), 3u);
+    std::int64_t surplus = 0;
+    for (const Record& o : records(Table::Nezaj))
+        if (o.decimal(NEZ::SHTUK, 2) == Decimal(4))
+            surplus = o.rowId();
+    // Rows in key order: Весна's two orders as they were added, then Заря's.
+    view->setCurrentIndex(view->model()->index(1, 1));
+    settle();
+    click(list, deleteButton);
+    EXPECT_TRUE(eventually([&] { return records(Table::Nezaj).size() == 2; }));
+    const std::vector<Record> left = records(Table::Nezaj);
+    EXPECT_TRUE(std::ranges::none_of(left, [&](const Record& o) { return o.rowId() == surplus; }))
+        << "the second row was the later order";
+    EXPECT_EQ(lines(), (QStringList{line("Весна", "Центр", "Хлеб Дарницкий", 10),
+                                    line("Заря", "Север", "Батон нарезной", 1)}));
 }

@@ -66,6 +66,8 @@ struct TableState {
     // is older reads again from the record it handed out last.
     std::uint64_t changes = 0;
     bool quickScan = false;
+    // The unique keys that the records break, found by the open: left out meanwhile.
+    std::vector<BrokenRule> brokenRules;
 };
 
 // One station's connection and what it knows of its tables, shared by the store and
@@ -107,13 +109,18 @@ StoreError notOpen(Table t);
 
 // Checks the table in the database against its definition: 0, 2 (no such table), 47
 // (columns differ, or not the application's), 46 (a key index is missing or differs).
-// `onlyAuxiliary` tells with 46 whether only internal filter indexes are missing.
-StoreError checkLayout(Connection& c, Table t, bool* onlyAuxiliary = nullptr);
+// `onlyAuxiliary` tells with 46 whether only internal filter indexes are missing. The
+// unique indexes named in `leftOut` (their rule broken by the records) are not asked for.
+StoreError checkLayout(Connection& c, Table t, bool* onlyAuxiliary = nullptr,
+                       const QStringList& leftOut = {});
 // Creates the table with its indexes, in one transaction.
 StoreError createTable(Connection& c, Table t);
 // Drops and recreates the indexes (those of `onlyAuxiliary` or all), refreshing the
-// folded key copies first; inside a transaction of its own.
-StoreError rebuildIndexes(Connection& c, Table t, bool onlyAuxiliary);
+// folded key copies first; inside a transaction of its own. A unique index whose rule the
+// records break is left out and named in `broken`; the full rebuild then reports 40 with
+// what stands more than once, after it has built every other index.
+StoreError rebuildIndexes(Connection& c, Table t, bool onlyAuxiliary,
+                          std::vector<BrokenRule>& broken);
 // Whether any table of the application exists.
 StoreError anyTable(Connection& c, bool& any);
 // Reads row `row` of a result whose columns are storage::recordColumnList() (id, ver,

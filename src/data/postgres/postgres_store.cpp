@@ -174,12 +174,14 @@ StoreError PostgresStore::open(Table t) {
     bool onlyAuxiliary = false;
     StoreError e = checkLayout(s.conn, t, &onlyAuxiliary);
     // A table that lacks only an internal filter index or a unique index has sound keys:
-    // add it unasked. Records that break a unique index keep it from being added, and are
-    // reported by the rebuild that is then offered.
-    if (e.code == Err::KeysInvalid && onlyAuxiliary && !rebuildIndexes(s.conn, t, true))
-        e = checkLayout(s.conn, t);
+    // add it unasked. Records that break a unique index keep it out; the table opens
+    // without it, and brokenRules() says what stands more than once.
+    std::vector<BrokenRule> broken;
+    if (e.code == Err::KeysInvalid && onlyAuxiliary && !rebuildIndexes(s.conn, t, true, broken))
+        e = checkLayout(s.conn, t, nullptr, storage::leftOutNames(broken));
     if (e)
         return e;
+    state.brokenRules = std::move(broken);
     state.open = true;
     ++state.changes;
     return {};
@@ -219,7 +221,12 @@ StoreError PostgresStore::rebuildKeys(Table t) {
     if (d->s->inTransaction)
         return d->transactionError(QStringLiteral("keys cannot be rebuilt inside a transaction"));
     ++d->s->state(t).changes;
-    return rebuildIndexes(d->s->conn, t, false);
+    std::vector<BrokenRule> broken;
+    return rebuildIndexes(d->s->conn, t, false, broken);
+}
+
+std::vector<BrokenRule> PostgresStore::brokenRules(Table t) const {
+    return d->s->state(t).brokenRules;
 }
 
 StoreError PostgresStore::recover(Table t, int seconds) {

@@ -37,6 +37,7 @@ public:
     bool isOpen(Table t) const override;
     StoreError create(Table t) override;
     StoreError rebuildKeys(Table t) override;
+    std::vector<BrokenRule> brokenRules(Table t) const override;
     StoreError recover(Table t, int seconds) override;
     using Store::begin;
     StoreError begin(std::span<const Table> tables, int waitMs) override;

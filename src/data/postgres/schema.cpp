@@ -112,7 +112,7 @@ QString castOf(bool isText) {
     return isText ? QStringLiteral("::text") : QStringLiteral("::bigint");
 }
 
-StoreError checkLayout(Connection& c, Table t, bool* onlyAuxiliary) {
+StoreError checkLayout(Connection& c, Table t, bool* onlyAuxiliary, const QStringList& leftOut) {
     if (onlyAuxiliary)
         *onlyAuxiliary = false;
     QString oid;
@@ -186,7 +186,7 @@ StoreError checkLayout(Connection& c, Table t, bool* onlyAuxiliary) {
             found = r.text(i, 0) == index.name && r.text(i, 1) == QLatin1String("t") &&
                     r.text(i, 2) == expectedIndexColumns(t, index) &&
                     (r.text(i, 3) == QLatin1String("t")) == index.unique;
-        if (!found)
+        if (!found && !(index.unique && leftOut.contains(index.name)))
             (storage::addedUnasked(index) ? auxiliarySound : keysSound) = false;
     }
     if (keysSound && auxiliarySound)
@@ -286,10 +286,13 @@ StoreError refreshFolded(Connection& c, Table t) {
 
 } // namespace
 
-// Refuses, with a report of what stands twice, to build a unique index over records that
-// break it. Nothing is merged or removed: which of two orders of a shop's day is the
-// right one is for the bakery to say.
-StoreError refuseDuplicates(Connection& c, Table t) {
+namespace {
+
+// The unique indexes whose rule the records break, with what stands more than once, into
+// `broken`. Such an index is left out, never built by merging or removing records: which
+// of two orders of a shop's day is the right one is for the bakery to say.
+StoreError findBrokenRules(Connection& c, Table t, std::vector<BrokenRule>& broken) {
+    broken.clear();
     for (const storage::IndexDef& index : storage::expectedIndexes(t)) {
         if (!index.unique)
             continue;
@@ -305,12 +308,15 @@ StoreError refuseDuplicates(Connection& c, Table t) {
             values.emplace_back(parts, r.integer(row, columns));
         }
         if (!values.empty())
-            return {Err::DuplicateKey, storage::duplicatesMessage(t, index, values), 0, {}};
+            broken.push_back(storage::brokenRule(index, values, r.integer(0, columns + 1)));
     }
     return {};
 }
 
-StoreError rebuildIndexes(Connection& c, Table t, bool onlyAuxiliary) {
+} // namespace
+
+StoreError rebuildIndexes(Connection& c, Table t, bool onlyAuxiliary,
+                          std::vector<BrokenRule>& broken) {
     if (StoreError e = c.run(QStringLiteral("BEGIN")))
         return e;
     if (StoreError e = setLockWait(c, maintenanceWaitMs))
@@ -328,13 +334,18 @@ StoreError rebuildIndexes(Connection& c, Table t, bool onlyAuxiliary) {
     if (!onlyAuxiliary)
         if (StoreError e = refreshFolded(c, t))
             return failed(c, e);
-    if (StoreError e = refuseDuplicates(c, t))
+    if (StoreError e = findBrokenRules(c, t, broken))
         return failed(c, e);
     for (const storage::IndexDef& index : storage::expectedIndexes(t))
-        if (!onlyAuxiliary || storage::addedUnasked(index))
+        if ((!onlyAuxiliary || storage::addedUnasked(index)) && !storage::leftOut(index, broken))
             if (StoreError e = c.run(indexSql(t, index)))
                 return failed(c, e);
-    return c.run(QStringLiteral("COMMIT"));
+    if (StoreError e = c.run(QStringLiteral("COMMIT")))
+        return e;
+    // Every other index is built; the table opens without the ones its records break.
+    if (!onlyAuxiliary && !broken.empty())
+        return {Err::DuplicateKey, storage::duplicatesMessage(t, broken), 0, {}};
+    return {};
 }
 
 StoreError anyTable(Connection& c, bool& any) {

@@ -67,6 +67,7 @@ public:
     bool isOpen(Table t) const;
     int create(Table t);
     int rebuildKeys(Table t);
+    std::vector<BrokenRule> brokenRules(Table t) const;
     // A journal left behind by a process that died is rolled back by the first reader,
     // and its locks died with it; this waits for a live process's lock.
     int recover(Table t, int seconds);
@@ -244,7 +245,9 @@ std::vector<SchemaObject> keyObjects(Table t);
 // Checks the file attached as `schema` against the definition of `t`: 0, 47 (fields),
 // 46 (keys), or the mapped SQLite error. Reports the result. With 46, `onlyAuxiliary`
 // tells whether every key is sound and only internal filter indexes are missing or differ.
-int checkLayout(sqlite3* db, const QString& schema, Table t, bool* onlyAuxiliary = nullptr);
+// The unique indexes named in `leftOut` (their rule broken by the records) are not asked for.
+int checkLayout(sqlite3* db, const QString& schema, Table t, bool* onlyAuxiliary = nullptr,
+                const QStringList& leftOut = {});
 // Only the field layout: 0 or 47 (or the mapped error).
 int checkFields(sqlite3* db, const QString& schema, Table t);
 
@@ -332,6 +335,8 @@ struct TableState {
     std::deque<WriteNote> notes;
     std::int64_t addsInTransaction = 0;
     bool quickScan = false;
+    // The unique keys that the records break, found by the open: left out meanwhile.
+    std::vector<BrokenRule> brokenRules;
     // Updates of only the columns a write changes, by the set of changed columns (record
     // slots, then folded copies), and the record as stored that they are told from.
     std::map<std::vector<bool>, Statement> partialUpdates;

@@ -152,7 +152,8 @@ int checkFields(sqlite3* db, const QString& schema, Table t) {
     return n == expected.size() ? reportOk() : reportLayoutMismatch();
 }
 
-int checkLayout(sqlite3* db, const QString& schema, Table t, bool* onlyAuxiliary) {
+int checkLayout(sqlite3* db, const QString& schema, Table t, bool* onlyAuxiliary,
+                const QStringList& leftOut) {
     if (onlyAuxiliary)
         *onlyAuxiliary = false;
     if (int code = checkFields(db, schema, t))
@@ -173,6 +174,8 @@ int checkLayout(sqlite3* db, const QString& schema, Table t, bool* onlyAuxiliary
     for (const SchemaObject& o : keyObjects(t)) {
         const auto it = stored.constFind(o.type + QLatin1Char('/') + o.name);
         if (it != stored.constEnd() && *it == normalized(o.sql))
+            continue;
+        if (o.type == QLatin1String("index") && leftOut.contains(o.name))
             continue;
         const bool auxiliary = std::ranges::any_of(expectedIndexes(t), [&](const IndexDef& i) {
             return addedUnasked(i) && i.name == o.name;

@@ -78,6 +78,9 @@ StoreError SqliteStore::create(Table t) {
 StoreError SqliteStore::rebuildKeys(Table t) {
     return outcome(tables().rebuildKeys(t));
 }
+std::vector<BrokenRule> SqliteStore::brokenRules(Table t) const {
+    return tables().brokenRules(t);
+}
 StoreError SqliteStore::recover(Table t, int seconds) {
     return outcome(tables().recover(t, seconds));
 }

@@ -238,16 +238,19 @@ int refreshFoldedValues(FileConnection& c, Table t) {
     return 0;
 }
 
-// Inside the connection's transaction: refuses, with a report of what stands twice, to
-// build a unique index over records that break it. Nothing is merged or removed: which
-// of two orders of a shop's day is the right one is for the bakery to say.
-int refuseDuplicates(FileConnection& c, Table t) {
+// Inside the connection's transaction: the unique indexes whose rule the records break,
+// with what stands more than once, into `broken`. Such an index is left out, never built
+// by merging or removing records: which of two orders of a shop's day is the right one is
+// for the bakery to say.
+int findBrokenRules(FileConnection& c, Table t, std::vector<BrokenRule>& broken) {
+    broken.clear();
     for (const IndexDef& index : expectedIndexes(t)) {
         if (!index.unique)
             continue;
         Statement s;
         int rc = s.prepare(c.db(), duplicatesQuery(t, index));
         std::vector<std::pair<QStringList, std::int64_t>> values;
+        std::int64_t valueCount = 0;
         const int columns = int(index.fields.size());
         while (rc == SQLITE_OK && (rc = s.step()) == SQLITE_ROW) {
             rc = SQLITE_OK;
@@ -255,38 +258,47 @@ int refuseDuplicates(FileConnection& c, Table t) {
             for (int i = 0; i < columns; ++i)
                 parts << s.text(i);
             values.emplace_back(parts, s.integer(columns));
+            valueCount = s.integer(columns + 1);
         }
         if (rc != SQLITE_DONE)
             return c.fail(reportSqlite(c.db(), rc));
         if (!values.empty())
-            return c.fail(report(Err::DuplicateKey, duplicatesMessage(t, index, values)));
+            broken.push_back(brokenRule(index, values, valueCount));
     }
     return 0;
 }
 
+bool isLeftOut(const SchemaObject& o, Table t, const std::vector<BrokenRule>& broken) {
+    return std::ranges::any_of(expectedIndexes(t), [&](const IndexDef& i) {
+        return i.name == o.name && leftOut(i, broken);
+    });
+}
+
 // Creates the indexes that a file whose keys are sound gets without asking: the internal
-// filter indexes, and unique indexes its records keep to.
-int addIndexesUnasked(const QString& path, Table t) {
+// filter indexes, and the unique indexes its records keep to; those they break are left
+// out and named in `broken`.
+int addIndexesUnasked(const QString& path, Table t, std::vector<BrokenRule>& broken) {
     FileConnection c;
     if (int code = c.open(path, "rw", maintenanceWaitMs))
         return code;
     if (int code = c.run(QStringLiteral("BEGIN IMMEDIATE")))
         return code;
-    if (int code = refuseDuplicates(c, t))
+    if (int code = findBrokenRules(c, t, broken))
         return code;
     QStringList sql;
     for (const IndexDef& index : expectedIndexes(t))
-        if (addedUnasked(index))
+        if (addedUnasked(index) && !leftOut(index, broken))
             sql << QStringLiteral("DROP INDEX IF EXISTS %1").arg(index.name);
     for (const SchemaObject& o : keyObjects(t))
-        if (std::ranges::any_of(expectedIndexes(t), [&](const IndexDef& i) {
+        if (!isLeftOut(o, t, broken) &&
+            std::ranges::any_of(expectedIndexes(t), [&](const IndexDef& i) {
                 return addedUnasked(i) && i.name == o.name;
             }))
             sql << o.sql;
     sql << QStringLiteral("COMMIT");
     if (int code = c.run(sql.join(QStringLiteral(";\n"))))
         return code;
-    int keys = checkLayout(c.db(), QStringLiteral("main"), t);
+    int keys = checkLayout(c.db(), QStringLiteral("main"), t, nullptr, leftOutNames(broken));
     return keys;
 }
 
@@ -595,7 +607,8 @@ int SqliteTables::open(Table t) {
                 result = reportSqlite(d->db, schemaRc);
         }
         if (!result)
-            result = checkLayout(d->db, schemaName(t), t, &onlyAuxiliary);
+            result =
+                checkLayout(d->db, schemaName(t), t, &onlyAuxiliary, leftOutNames(s.brokenRules));
         if (!result) {
             rc = exec(d->db, QStringLiteral("PRAGMA \"%1\".journal_mode=DELETE; PRAGMA "
                                             "\"%1\".synchronous=FULL; PRAGMA \"%1\".cache_size=%2")
@@ -614,13 +627,17 @@ int SqliteTables::open(Table t) {
     sqlite3_busy_timeout(d->db, defaultWaitMs);
     // A file from before the store served a filter by an index of its own, or held a rule
     // by a unique index, lacks only that index: add it without asking, the keys are sound.
-    // Records that break a unique index are reported by the rebuild that is then offered.
-    if (code == Err::KeysInvalid && onlyAuxiliary && addIndexesUnasked(d->filePath(t), t) == 0)
+    // Records that break a unique index keep it out; the table opens without it, and
+    // brokenRules() says what stands more than once.
+    if (code == Err::KeysInvalid && onlyAuxiliary &&
+        addIndexesUnasked(d->filePath(t), t, s.brokenRules) == 0)
         return open(t);
     if (code == Err::KeysInvalid)
         report(Err::KeysInvalid, QStringLiteral("Invalid Key File"));
-    if (code)
+    if (code) {
+        s.brokenRules.clear();
         return code;
+    }
     s.open = true;
     return reportOk();
 }
@@ -704,14 +721,19 @@ int rebuildKeysOnce(const QString& path, Table t, bool damaged) {
         return code;
     if (int code = refreshFoldedValues(c, t))
         return code;
-    if (int code = refuseDuplicates(c, t))
+    std::vector<BrokenRule> broken;
+    if (int code = findBrokenRules(c, t, broken))
         return code;
     QStringList create;
     for (const SchemaObject& o : keyObjects(t))
-        create << o.sql;
+        if (!isLeftOut(o, t, broken))
+            create << o.sql;
     create << QStringLiteral("COMMIT");
     if (int code = c.run(create.join(QStringLiteral(";\n"))))
         return code;
+    // Every other key is built; the table opens without the ones its records break.
+    if (!broken.empty())
+        return report(Err::DuplicateKey, duplicatesMessage(t, broken));
     return reportOk();
 }
 
@@ -728,6 +750,10 @@ int SqliteTables::rebuildKeys(Table t) {
         code == Err::KeysInvalid ||
         (code == Err::LayoutMismatch && lastError().text == QLatin1String("Damaged File"));
     return damaged ? rebuildKeysOnce(path, t, true) : code;
+}
+
+std::vector<BrokenRule> SqliteTables::brokenRules(Table t) const {
+    return d->tables[static_cast<int>(t)].brokenRules;
 }
 
 int SqliteTables::recover(Table t, int seconds) {
