@@ -2,11 +2,13 @@
 // table files: typed from the keyboard as a clerk does, checked in the tables.
 
 #include "../data/child_process.h"
+#include "../data/sqlite_file.h"
 #include "data/dates.h"
 #include "data/globals.h"
 #include "data/integrity.h"
 #include "data/open.h"
 #include "data/places.h"
+#include "data/sqlite/sqlite_store.h"
 #include "engine/list_engine.h"
 #include "failing_store.h"
 #include "layouts/order_form.h"
