@@ -22,7 +22,8 @@ namespace {
 const QString buildDir = QStringLiteral(LURM_BUILD_DIR);
 const QString version = QStringLiteral(LURM_PROJECT_VERSION);
 const QString appId = QStringLiteral("org.lurm.Bakery");
-const QStringList programs = {QStringLiteral("lurm"), QStringLiteral("lurm-migrate")};
+const QStringList programs = {QStringLiteral("lurm"), QStringLiteral("lurm-migrate"),
+                              QStringLiteral("lurm-backup")};
 
 struct Result {
     bool ended = false;
