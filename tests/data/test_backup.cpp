@@ -192,7 +192,8 @@ TEST(Backup, TakenWhileAnotherProcessSavesOrdersEveryOrderAgreesWithItsLines) {
         SCOPED_TRACE(round);
         const QString out = backups.filePath(QStringLiteral("round-%1").arg(round));
         useTablesIn(dir.path());
-        ASSERT_EQ(backUpTables(out), QString());
+        const QString failure = backUpTables(out);
+        ASSERT_EQ(failure, QString()) << failure.toStdString();
         SqliteStore& copy = useTablesIn(out);
         for (Table t : allTables)
             ASSERT_EQ(copy.open(t), 0) << tableDef(t).label;
@@ -305,6 +306,28 @@ TEST_F(BackupCommand, TheFolderCopiedBackHoldsTheSameRecords) {
     copyFolder(out, restored.path());
     expectSameRecords(everyTable(useTablesIn(restored.path())), before);
     useTablesIn(m_data.path());
+}
+
+// A backup stopped part-way (cancelled, or its window closed) leaves nothing: no folder
+// under its name, nothing hidden beside it.
+TEST_F(BackupCommand, ABackupStoppedPartWayLeavesNothing) {
+    useTablesIn(m_data.path());
+    const QString out = m_backups.filePath(QStringLiteral("stopped"));
+    {
+        QString failure;
+        std::unique_ptr<TablesBackup> backup = TablesBackup::begin(out, failure);
+        ASSERT_TRUE(backup) << failure.toStdString();
+        ASSERT_EQ(backup->step(1), QString());
+        EXPECT_FALSE(backup->copied());
+        EXPECT_GT(backup->pagesCopied(), 0);
+        EXPECT_LT(backup->pagesCopied(), backup->pagesInAll());
+    }
+    EXPECT_TRUE(
+        QDir(m_backups.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    const QString cancelled = backUpTables(out, [](std::int64_t, std::int64_t) { return false; });
+    EXPECT_EQ(cancelled, QStringLiteral("the backup was cancelled"));
+    EXPECT_TRUE(
+        QDir(m_backups.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 // On a server: pg_dump writes the tables into OUT/lurm.dump, and pg_restore of it into the

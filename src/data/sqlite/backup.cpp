@@ -92,7 +92,6 @@ struct SqliteBackup::Impl {
         if (rc != SQLITE_OK)
             return reportSqlite(db, rc);
         sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, lockTryMs);
         return 0;
     }
 
@@ -195,11 +194,17 @@ std::unique_ptr<SqliteBackup> SqliteBackup::begin(const QString& folder, StoreEr
         return nullptr;
     }
     int code = impl->connect(dir);
+    // Attaching reads a file's schema under its shared lock, taken and given back at once:
+    // it may wait as long as a store's maintenance would for a station's commit.
+    if (!code)
+        sqlite3_busy_timeout(impl->db, maintenanceWaitMs);
     for (const FileCopy& file : impl->files)
         if (!code)
             code = impl->attach(file);
-    if (!code)
+    if (!code) {
+        sqlite3_busy_timeout(impl->db, lockTryMs);
         code = impl->lockAll();
+    }
     if (!code)
         code = impl->countPages();
     if (code) {
