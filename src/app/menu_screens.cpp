@@ -3,6 +3,8 @@
 //     registerScreen(-5, regionsList);
 // Items without a line do nothing when chosen.
 
+#include "layouts/frame_menu.h"
+#include "screens/backup.h"
 #include "screens/daily_orders.h"
 #include "screens/day_sheet.h"
 #include "screens/period_orders.h"
@@ -36,6 +38,7 @@ void registerMenuScreens() {
     registerScreen(-18, removalScreen);
     registerScreen(-23, [] { return settingsForm(); });
     registerScreen(-24, daySheetScreen);
+    registerScreen(layout::backupMenuItem, backupScreen);
 }
 
 } // namespace lurm

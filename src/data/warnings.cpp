@@ -206,6 +206,14 @@ QCoro::Task<int> ask(QString caption, QString text) {
     co_return co_await shown;
 }
 
+QCoro::Task<int> askOrBackUpFirst(QString caption, QString text) {
+    WarningBox box = question(std::move(caption), std::move(text),
+                              Button::Yes | Button::No | Button::BackUpFirst);
+    box.defaultButton = Button::No;
+    QCoro::Task<int> shown = warningPresenter().show(std::move(box));
+    co_return co_await shown;
+}
+
 QCoro::Task<int> askOrCancel(QString caption, QString text) {
     QCoro::Task<int> shown = warningPresenter().show(
         question(std::move(caption), std::move(text), Button::Yes | Button::No | Button::Cancel));

@@ -16,6 +16,8 @@ inline constexpr int Ok = 1;
 inline constexpr int Yes = 2;
 inline constexpr int No = 4;
 inline constexpr int Cancel = 64;
+// "Сначала резервная копия": the backup of the tables first, then what was asked.
+inline constexpr int BackUpFirst = 128;
 } // namespace Button
 
 // The exit code of a process that ends on a failure (a "Halt", a failed start), so that
@@ -84,6 +86,9 @@ QCoro::Task<int> ask(QString caption, QString text);
 // The same with Cancel besides (the Esc key): completes with Button::Yes, Button::No or
 // Button::Cancel.
 QCoro::Task<int> askOrCancel(QString caption, QString text);
+// A question before something that cannot be undone, with Yes, No and "Сначала
+// резервная копия" (Button::BackUpFirst) besides; No is the default and the Esc key.
+QCoro::Task<int> askOrBackUpFirst(QString caption, QString text);
 // Ends the application with a final text (the "Halt" box, then failureExitCode).
 QCoro::Task<void> halt(QString finalText);
 

@@ -1,7 +1,9 @@
 // LURM001: the frame window with the application's menu. Items -2, -3 and -19 to -22
 // are the windowing system's own actions; -5 to -18 start screens, and so do -23, the
-// application's settings, and -24, the day's orders as one sheet.
+// application's settings, -24, the day's orders as one sheet, and -25, the backup of the
+// tables (layout::backupMenuItem).
 
+#include "layouts/frame_menu.h"
 #include "layouts/layout.h"
 
 namespace lurm::layout {
@@ -36,6 +38,7 @@ Window lurm001() {
              {
                  item(-2, "Установка принтера", "Setup Printer"),
                  item(-23, "Настройки", "Supplier requisites and access code"),
+                 item(backupMenuItem, "Резервная копия", "Copy every table into a dated folder"),
                  separator(),
                  item(-3, "Выход", "Exit this application"),
              }),

@@ -10,6 +10,7 @@
 #include "layouts/removal_window.h"
 #include "orders/removal.h"
 #include "preview/progress_window.h"
+#include "screens/backup.h"
 #include "screens/parameter_dialogs.h"
 #include "shell/coro.h"
 #include "shell/window_builder.h"
@@ -100,10 +101,18 @@ QCoro::Task<void> removeOldData(QPointer<LayoutWindow> window) {
     }
     const QString caption = QStringLiteral("Удаление старых данных");
     const QString questionText = question(total, *lastDay);
-    QCoro::Task<int> asked = ask(caption, questionText);
+    // What is removed cannot be brought back but from a backup: the question offers one
+    // first (where the station makes its own), and the removal goes on only once it is made.
+    QCoro::Task<int> asked = backsUpItsOwnTables() ? askOrBackUpFirst(caption, questionText)
+                                                   : ask(caption, questionText);
     const int answer = co_await asked;
-    if (answer != Button::Yes)
+    if (answer == Button::BackUpFirst) {
+        QCoro::Task<bool> backingUp = makeBackup();
+        if (!co_await backingUp || !window)
+            co_return;
+    } else if (answer != Button::Yes) {
         co_return;
+    }
     QCoro::Task<RemovalEnd> removing = removeInSlices(removal, total);
     const RemovalEnd end = co_await removing;
     if (end.cancelled) {

@@ -43,6 +43,8 @@ constexpr ButtonCode buttonCodes[] = {
     {Button::Yes, QMessageBox::Yes},
     {Button::No, QMessageBox::No},
     {Button::Cancel, QMessageBox::Cancel},
+    // Labelled "Сначала резервная копия": an accepting answer besides Yes.
+    {Button::BackUpFirst, QMessageBox::Save},
 };
 
 QMessageBox::StandardButton standardButton(int code) {
@@ -135,7 +137,8 @@ QCoro::Task<int> MessageBoxPresenter::show(WarningBox warning) {
     if (warning.number == 0)
         for (const auto& [button, text] :
              {std::pair{QMessageBox::Yes, "Да"}, std::pair{QMessageBox::No, "Нет"},
-              std::pair{QMessageBox::Cancel, "Отмена"}})
+              std::pair{QMessageBox::Cancel, "Отмена"},
+              std::pair{QMessageBox::Save, "Сначала резервная копия"}})
             if (QAbstractButton* b = box->button(button))
                 b->setText(QString::fromUtf8(text));
     co_return co_await answerOf(box, warning.defaultButton);

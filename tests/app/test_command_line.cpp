@@ -46,6 +46,7 @@ Answer run(const QString& program, const QStringList& args) {
 
 const QString lurm = QStringLiteral(LURM_PROGRAM);
 const QString migrate = QStringLiteral(LURM_MIGRATE);
+const QString backup = QStringLiteral(LURM_BACKUP);
 const QString version = QStringLiteral(LURM_PROJECT_VERSION);
 
 struct Case {
@@ -82,6 +83,7 @@ TEST_P(CommandLine, AnswersAsTheConventionsSay) {
 
 const QString lurmUsage = QStringLiteral("usage: lurm [OPTION]... [DIR]\n");
 const QString migrateUsage = QStringLiteral("usage: lurm-migrate [OPTION]... DIR ");
+const QString backupUsage = QStringLiteral("usage: lurm-backup [OPTION]... DIR");
 
 INSTANTIATE_TEST_SUITE_P(
     EveryProgram, CommandLine,
@@ -125,7 +127,24 @@ INSTANTIATE_TEST_SUITE_P(
              {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
              2,
              {},
-             QStringLiteral("too many arguments")}));
+             QStringLiteral("too many arguments")},
+        Case{backup, {QStringLiteral("--help")}, 0, backupUsage, {}},
+        Case{backup,
+             {QStringLiteral("--version")},
+             0,
+             QStringLiteral("lurm-backup %1\n").arg(version),
+             {}},
+        Case{backup,
+             {QStringLiteral("--bogus"), QStringLiteral("a"), QStringLiteral("b")},
+             2,
+             {},
+             QStringLiteral("unknown option '--bogus'")},
+        Case{backup, {QStringLiteral("a")}, 2, {}, QStringLiteral("too few arguments")},
+        Case{backup,
+             {QStringLiteral("/no/such/folder"), QStringLiteral("out")},
+             2,
+             {},
+             QStringLiteral("/no/such/folder: no such directory")}));
 
 // The working directory of a running process, as the system sees it.
 QString workingDirectoryOf(qint64 pid) {

@@ -23,7 +23,7 @@ const QString buildDir = QStringLiteral(LURM_BUILD_DIR);
 const QString version = QStringLiteral(LURM_PROJECT_VERSION);
 const QString appId = QStringLiteral("org.lurm.Bakery");
 const QStringList programs = {QStringLiteral("lurm"), QStringLiteral("lurm-migrate"),
-                              QStringLiteral("lurm-print")};
+                              QStringLiteral("lurm-print"), QStringLiteral("lurm-backup")};
 
 struct Result {
     bool ended = false;

@@ -1,6 +1,8 @@
 // The removal window over real table files: both lists, the line count, and the
 // removal that only "Ввод" and "Да" start.
 
+#include "data/backup.h"
+#include "data/sqlite/sqlite_store.h"
 #include "report_fixtures.h"
 #include "engine/list_engine.h"
 #include "layouts/removal_window.h"
@@ -8,12 +10,16 @@
 #include "preview/report_run.h"
 #include "reports/delivery_note.h"
 #include "screen_fixtures.h"
+#include "screens/backup.h"
 #include "screens/removal.h"
 #include "screens/shops.h"
+#include "shell/folder_dialog.h"
 #include "shell/settings.h"
 
 #include <QDate>
+#include <QDir>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <cstdlib>
 
 using namespace lurm;
@@ -61,7 +67,10 @@ struct RemovalWindowTest : ::testing::Test {
             }
     }
 
-    ~RemovalWindowTest() override { setRemovalSlice(5000); } // as the application has it
+    ~RemovalWindowTest() override { // as the application has them
+        setRemovalSlice(5000);
+        setBackupStepPages(TablesBackup::defaultStepPages);
+    }
 
     LayoutWindow* open() {
         startScreen(removalScreen);
@@ -250,4 +259,74 @@ TEST_F(RemovalWindowTest, AFormAPickListAndADocumentWorkWhileARemovalRuns) {
     EXPECT_EQ(records(Table::Prais).size(), 6u);
     click(list, lastControl(list));
     QCoro::waitFor(shops);
+}
+
+// "Сначала резервная копия": the backup is made first, of the tables as they were, and
+// then the removal goes on.
+TEST_F(RemovalWindowTest, BackUpFirstMakesTheBackupAndThenRemoves) {
+    SQLITE_FILES_ONLY();
+    QTemporaryDir backups;
+    LayoutWindow* w = open();
+    ASSERT_NE(w, nullptr);
+    scriptAnswer(Button::BackUpFirst);
+    scriptFolder(backups.path());
+    scriptAnswer(Button::Ok); // the backup's message
+    scriptAnswer(Button::Ok); // the removal's
+    askRemoval(w, day.addDays(-1));
+    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM049")));
+    ASSERT_EQ(shownBoxes().size(), 3u);
+    EXPECT_EQ(shownBoxes()[0].buttons, Button::Yes | Button::No | Button::BackUpFirst);
+    EXPECT_EQ(shownBoxes()[0].defaultButton, Button::No);
+    EXPECT_TRUE(shownBoxes()[1].text.startsWith(qs("Резервная копия таблиц записана в папку")));
+    EXPECT_EQ(shownBoxes()[2].text, qs("Удалено 3 заявок и 6 строк заявок."));
+    EXPECT_EQ(records(Table::Nezaj).size(), 3u);
+    const QString folder =
+        QDir(backups.path())
+            .filePath(QStringLiteral("lurm-") + QDate::currentDate().toString(Qt::ISODate));
+    useTablesIn(folder);
+    EXPECT_EQ(records(Table::Nezaj).size(), 6u) << "the backup holds what was removed";
+    EXPECT_EQ(records(Table::Prais).size(), 12u);
+    useTablesIn(dir.path());
+}
+
+// A backup that is not made (no folder chosen, cancelled, failed) removes nothing.
+TEST_F(RemovalWindowTest, ABackupNotMadeRemovesNothing) {
+    SQLITE_FILES_ONLY();
+    seedOldOrders(40, 10, 25); // enough pages for a backup of many steps
+    setBackupStepPages(1);
+    const std::size_t orders = records(Table::Nezaj).size();
+    const std::size_t lines = records(Table::Prais).size();
+    QTemporaryDir backups;
+    LayoutWindow* w = open();
+    ASSERT_NE(w, nullptr);
+
+    scriptAnswer(Button::BackUpFirst);
+    scriptFolder(QString()); // the folder dialog closed
+    askRemoval(w, day);
+    settle();
+    EXPECT_EQ(shownBoxes().size(), 1u); // the question alone
+
+    scriptAnswer(Button::BackUpFirst);
+    scriptFolder(backups.filePath(QStringLiteral("no/such")));
+    scriptAnswer(Button::Ok);
+    askRemoval(w, day);
+    ASSERT_TRUE(eventually([] { return shownBoxes().size() == 3; }));
+    EXPECT_TRUE(shownBoxes().back().text.startsWith(qs("Резервная копия не сделана: ")));
+
+    scriptAnswer(Button::BackUpFirst);
+    scriptFolder(backups.path());
+    scriptAnswer(Button::Ok);
+    askRemoval(w, day);
+    ProgressWindow* progress = waitForProgress();
+    ASSERT_NE(progress, nullptr);
+    ASSERT_LT(progress->percentShown(), 100);
+    QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(eventually([] { return shownBoxes().size() == 5; }));
+    EXPECT_EQ(shownBoxes().back().text, qs("Резервная копия отменена: ничего не записано."));
+    EXPECT_EQ(progressWindow(), nullptr);
+    EXPECT_NE(openWindow(QStringLiteral("LURM049")), nullptr);
+    EXPECT_TRUE(
+        QDir(backups.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(records(Table::Nezaj).size(), orders);
+    EXPECT_EQ(records(Table::Prais).size(), lines);
 }

@@ -21,16 +21,24 @@ using namespace lurm;
 
 namespace {
 
-// Every file under the configuration folder that holds `text` (as UTF-8 or as hex).
+// Every file under the configuration folder that holds `text` (as UTF-8 or as hex). The
+// stored salt and hash are random digits and letters, which may hold any four digits by
+// chance: they are left out of the search.
 QStringList filesHolding(const QString& text) {
     QStringList found;
     const QString folder = QFileInfo(settingsFilePath()).absolutePath();
+    QSettings stored(settingsFilePath(), QSettings::IniFormat);
+    const QStringList randomValues = {stored.value(QStringLiteral("AccessCode/Hash")).toString(),
+                                      stored.value(QStringLiteral("AccessCode/Salt")).toString()};
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile file(it.next());
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        const QByteArray bytes = file.readAll();
+        QByteArray bytes = file.readAll();
+        for (const QString& value : randomValues)
+            if (!value.isEmpty())
+                bytes.replace(value.toUtf8(), QByteArray());
         if (bytes.contains(text.toUtf8()) || bytes.contains(text.toUtf8().toHex()))
             found << file.fileName();
     }

@@ -98,6 +98,7 @@ const MenuCase menuCases[] = {
     {-1, "&Файл", ""},
     {-2, "Установка принтера", "Setup Printer"},
     {-23, "Настройки", "Supplier requisites and access code"},
+    {-25, "Резервная копия", "Copy every table into a dated folder"},
     {-3, "Выход", "Exit this application"},
     {-4, "&Базовые данные", ""},
     {-5, "Районы", ""},
@@ -163,7 +164,7 @@ TEST(Frame, MenusAreInTheirOrderWithTheSeparatorUnderPrinterSetup) {
         actionTexts(frame.menuBar()->actions()),
         QStringList({"&Файл", "&Базовые данные", "&Текущие данные", "&Итоговые данные", "&Окно"}));
     EXPECT_EQ(actionTexts(frame.menuAction(-1)->menu()->actions()),
-              QStringList({"Установка принтера", "Настройки", "-", "Выход"}));
+              QStringList({"Установка принтера", "Настройки", "Резервная копия", "-", "Выход"}));
     EXPECT_EQ(actionTexts(frame.menuAction(-4)->menu()->actions()),
               QStringList({"Районы", "Магазины", "Х/Б изделия", "Сырье", "Ввод рецептов",
                            "Составы рецептов"}));

@@ -1,0 +1,256 @@
+// The online backup of the table files. It works on a connection of its own, opened
+// through the same file system layer as the store's (directory_vfs.cpp), so that a journal
+// a crashed station left behind is found with its super-journal and rolled back before
+// anything is read, exactly as the store would. The store's own connection is left alone:
+// its transactions and attached files go on as the windows need them.
+//
+// Every table file is attached and read once inside one read transaction before the first
+// page is copied: from then on each file's shared lock is held, no other station can
+// commit to any of them, and the copies belong to one moment. Taking the locks one file
+// after the other could wait on a station that commits to two files while it waits on
+// us; a lock that cannot be had at once therefore gives up every lock taken and tries
+// again, so that the writer finishes first.
+
+#include "data/sqlite/internal.h"
+#include "data/sqlite/sqlite_backup.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <vector>
+
+namespace lurm {
+
+using namespace storage;
+
+namespace {
+
+// How long one try to take a file's shared lock waits, and how long all the tries may take.
+constexpr int lockTryMs = 100;
+constexpr int lockAllMs = maintenanceWaitMs;
+// The pause between two tries, for the station that holds a lock to finish its commit.
+constexpr int retryPauseMs = 20;
+
+struct FileCopy {
+    Table table;
+    QString schema;
+    QString name; // "SYRJE.db"
+    std::int64_t pages = 0;
+};
+
+// Reads the page count of a schema: the count, or -1 after reporting.
+std::int64_t pageCount(sqlite3* db, const QString& schema) {
+    Statement s;
+    int rc = s.prepare(db, QStringLiteral("PRAGMA \"%1\".page_count").arg(schema));
+    if (rc == SQLITE_OK)
+        rc = s.step();
+    if (rc != SQLITE_ROW) {
+        reportSqlite(db, rc);
+        return -1;
+    }
+    return s.integer(0);
+}
+
+} // namespace
+
+struct SqliteBackup::Impl {
+    QString folder;
+    sqlite3* db = nullptr;
+    std::vector<FileCopy> files;
+    std::size_t current = 0;           // the file being copied
+    std::int64_t pagesBefore = 0;      // pages of the files copied before it
+    sqlite3* target = nullptr;         // the copy of the current file
+    sqlite3_backup* running = nullptr; // the backup of the current file
+    bool failed = false;
+
+    ~Impl() {
+        stopCurrent();
+        if (db) {
+            if (!sqlite3_get_autocommit(db))
+                exec(db, QStringLiteral("ROLLBACK"));
+            sqlite3_close(db);
+        }
+    }
+
+    void stopCurrent() {
+        if (running)
+            sqlite3_backup_finish(running);
+        running = nullptr;
+        if (target)
+            sqlite3_close(target);
+        target = nullptr;
+    }
+
+    int connect(const QString& dir) {
+        setVfsDirectory(dir);
+        const QByteArray path = virtualPath(QLatin1String(mainFileName)).toUtf8();
+        const int rc = sqlite3_open_v2(path.constData(), &db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                                       directoryVfs());
+        if (rc != SQLITE_OK)
+            return reportSqlite(db, rc);
+        sqlite3_extended_result_codes(db, 1);
+        return 0;
+    }
+
+    int attach(const FileCopy& file) {
+        Statement attach;
+        int rc = attach.prepare(db, QStringLiteral("ATTACH ? AS \"%1\"").arg(file.schema));
+        if (rc == SQLITE_OK) {
+            attach.bind(1, uriOf(virtualPath(file.name), "rw"));
+            rc = attach.step();
+        }
+        return rc == SQLITE_DONE ? 0 : reportSqlite(db, rc);
+    }
+
+    // One try: begins the read transaction and reads every file once. SQLITE_OK with
+    // every shared lock held, or the result that stopped it (the transaction rolled back).
+    int tryToLockAll() {
+        int rc = exec(db, QStringLiteral("BEGIN"));
+        for (FileCopy& file : files) {
+            if (rc != SQLITE_OK)
+                break;
+            Statement read;
+            rc = read.prepare(
+                db, QStringLiteral("SELECT count(*) FROM \"%1\".sqlite_schema").arg(file.schema));
+            if (rc == SQLITE_OK)
+                rc = read.step();
+            if (rc == SQLITE_ROW)
+                rc = SQLITE_OK;
+        }
+        if (rc != SQLITE_OK && !sqlite3_get_autocommit(db))
+            exec(db, QStringLiteral("ROLLBACK"));
+        return rc;
+    }
+
+    int lockAll() {
+        const QDeadlineTimer deadline(lockAllMs);
+        for (;;) {
+            const int rc = tryToLockAll();
+            const bool busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+            if (!busy || deadline.hasExpired())
+                return rc == SQLITE_OK ? 0 : reportSqlite(db, rc);
+            QThread::msleep(retryPauseMs);
+        }
+    }
+
+    int countPages() {
+        for (FileCopy& file : files)
+            if ((file.pages = pageCount(db, file.schema)) < 0)
+                return lastError().code;
+        return 0;
+    }
+
+    int startCurrent() {
+        const FileCopy& file = files[current];
+        const QByteArray path = QFile::encodeName(QDir(folder).filePath(file.name));
+        int rc = sqlite3_open_v2(path.constData(), &target,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK)
+            return reportSqlite(target, rc);
+        const QByteArray schema = file.schema.toUtf8();
+        running = sqlite3_backup_init(target, "main", db, schema.constData());
+        return running ? 0 : reportSqlite(target, sqlite3_errcode(target));
+    }
+
+    // Copies up to `pages` pages of the current file, and moves on to the next one when
+    // it is whole.
+    int stepCurrent(int pages) {
+        if (!running)
+            if (int code = startCurrent())
+                return code;
+        const int rc = sqlite3_backup_step(running, pages);
+        if (rc == SQLITE_OK)
+            return 0;
+        if (rc != SQLITE_DONE)
+            return reportSqlite(target, rc);
+        const int finish = sqlite3_backup_finish(running);
+        running = nullptr;
+        const int closed = sqlite3_close(target);
+        target = nullptr;
+        if (finish != SQLITE_OK || closed != SQLITE_OK)
+            return reportSqlite(nullptr, finish != SQLITE_OK ? finish : closed);
+        pagesBefore += files[current].pages;
+        ++current;
+        return 0;
+    }
+};
+
+SqliteBackup::SqliteBackup(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
+SqliteBackup::~SqliteBackup() = default;
+
+std::unique_ptr<SqliteBackup> SqliteBackup::begin(const QString& folder, StoreError& error) {
+    SqliteTables& tables = SqliteTables::instance();
+    const QString dir = tables.directory();
+    auto impl = std::make_unique<Impl>();
+    impl->folder = folder;
+    for (Table t : allTables)
+        if (QFileInfo::exists(QDir(dir).filePath(tables.fileName(t))))
+            impl->files.push_back({t, schemaName(t), tables.fileName(t)});
+    if (impl->files.empty()) {
+        error = StoreError{Err::FileNotFound, QStringLiteral("No Tables In %1").arg(dir)};
+        return nullptr;
+    }
+    int code = impl->connect(dir);
+    // Attaching reads a file's schema under its shared lock, taken and given back at once:
+    // it may wait as long as a store's maintenance would for a station's commit.
+    if (!code)
+        sqlite3_busy_timeout(impl->db, maintenanceWaitMs);
+    for (const FileCopy& file : impl->files)
+        if (!code)
+            code = impl->attach(file);
+    if (!code) {
+        sqlite3_busy_timeout(impl->db, lockTryMs);
+        code = impl->lockAll();
+    }
+    if (!code)
+        code = impl->countPages();
+    if (code) {
+        error = outcome(code);
+        return nullptr;
+    }
+    error = {};
+    return std::unique_ptr<SqliteBackup>(new SqliteBackup(std::move(impl)));
+}
+
+StoreError SqliteBackup::step(int pages) {
+    if (d->failed || finished())
+        return {};
+    if (const int code = d->stepCurrent(std::max(1, pages))) {
+        d->failed = true;
+        d->stopCurrent();
+        return outcome(code);
+    }
+    if (finished())
+        exec(d->db, QStringLiteral("COMMIT"));
+    return {};
+}
+
+bool SqliteBackup::finished() const {
+    return d->current == d->files.size();
+}
+
+std::int64_t SqliteBackup::pagesCopied() const {
+    std::int64_t done = d->pagesBefore;
+    if (d->running)
+        done += sqlite3_backup_pagecount(d->running) - sqlite3_backup_remaining(d->running);
+    return done;
+}
+
+std::int64_t SqliteBackup::pagesInAll() const {
+    std::int64_t all = 0;
+    for (const FileCopy& file : d->files)
+        all += file.pages;
+    return all;
+}
+
+QStringList SqliteBackup::fileNames() const {
+    QStringList names;
+    for (const FileCopy& file : d->files)
+        names << file.name;
+    return names;
+}
+
+} // namespace lurm
