@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 
 namespace lurm {
@@ -28,21 +29,33 @@ QString usageLine(const ProgramSyntax& syntax) {
     return tr("usage: %1 [OPTION]... %2\n").arg(syntax.name, syntax.synopsis);
 }
 
-QString valueOptionsText(const ProgramSyntax& syntax) {
-    QString text;
+// One line of the options' help: what is typed, then its text.
+struct OptionLine {
+    QString typed; // "  -o, --output FILE"
+    QString help;
+};
+
+std::vector<OptionLine> optionLines(const ProgramSyntax& syntax) {
+    std::vector<OptionLine> lines;
     for (const ValueOption& o : syntax.valueOptions) {
         const QString letter =
             o.letter.isNull() ? QStringLiteral("    ") : QStringLiteral("-%1, ").arg(o.letter);
-        const QString left = QStringLiteral("  %1--%2 %3").arg(letter, o.name, o.valueName);
-        text += left.leftJustified(26) + QLatin1Char(' ') + o.help + QLatin1Char('\n');
+        lines.push_back({QStringLiteral("  %1--%2 %3").arg(letter, o.name, o.valueName), o.help});
     }
-    return text;
+    lines.push_back({QStringLiteral("  -h, --help"), tr("show this help and exit")});
+    lines.push_back({QStringLiteral("      --version"), tr("show the version and exit")});
+    return lines;
 }
 
+// Every option's text starts in one column, two spaces after the longest option.
 QString optionsText(const ProgramSyntax& syntax) {
-    QString text = tr("\nOptions:\n") + valueOptionsText(syntax) +
-                   tr("  -h, --help     show this help and exit\n"
-                      "      --version  show the version and exit\n");
+    const std::vector<OptionLine> lines = optionLines(syntax);
+    qsizetype column = 0;
+    for (const OptionLine& line : lines)
+        column = std::max(column, line.typed.size() + 2);
+    QString text = tr("\nOptions:\n");
+    for (const OptionLine& line : lines)
+        text += line.typed.leftJustified(column) + line.help + QLatin1Char('\n');
     if (syntax.takesQtOptions)
         text += tr("The options of the Qt platform (-platform NAME, -style NAME, ...) are\n"
                    "accepted too.\n");

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -47,6 +48,7 @@ Answer run(const QString& program, const QStringList& args) {
 const QString lurm = QStringLiteral(LURM_PROGRAM);
 const QString migrate = QStringLiteral(LURM_MIGRATE);
 const QString backup = QStringLiteral(LURM_BACKUP);
+const QString print = QStringLiteral(LURM_PRINT);
 const QString version = QStringLiteral(LURM_PROJECT_VERSION);
 
 struct Case {
@@ -145,6 +147,31 @@ INSTANTIATE_TEST_SUITE_P(
              2,
              {},
              QStringLiteral("/no/such/folder: no such directory")}));
+
+// The columns where the texts of the options start in the help of `program`, one for
+// each option.
+std::vector<qsizetype> optionTextColumns(const QString& program) {
+    const QString help = run(program, {QStringLiteral("--help")}).out;
+    const QString options = help.section(QStringLiteral("\nOptions:\n"), 1);
+    static const QRegularExpression option(QStringLiteral(R"(^  [- ].*?\S  +(\S))"));
+    std::vector<qsizetype> columns;
+    for (const QString& line : options.split(QLatin1Char('\n')))
+        if (const auto match = option.match(line); match.hasMatch())
+            columns.push_back(match.capturedStart(1));
+    return columns;
+}
+
+// --help and --version are listed like the options that take a value, their texts in
+// the same column.
+TEST(Help, EveryOptionsTextStartsInOneColumn) {
+    for (const QString& program : {lurm, migrate, print, backup}) {
+        SCOPED_TRACE(program.toStdString());
+        const std::vector<qsizetype> columns = optionTextColumns(program);
+        ASSERT_GE(columns.size(), 2u) << "--help and --version at least";
+        for (qsizetype column : columns)
+            EXPECT_EQ(column, columns.front());
+    }
+}
 
 // The working directory of a running process, as the system sees it.
 QString workingDirectoryOf(qint64 pid) {

@@ -4,33 +4,31 @@
 // and one that has no A4 at all. What the scheduler spooled is read back: the job's
 // title and queue from its control file, its pages through pdfinfo.
 //
-// Needs Debian's cups and printer-driver-cups-pdf; without them the tests are skipped.
+// The scheduler is the tests' shared one (cups_scheduler.h); without Debian's cups and
+// printer-driver-cups-pdf the tests are skipped.
 
+#include "cups_scheduler.h"
 #include "data/dates.h"
 #include "data/warnings.h"
 #include "pdf_words.h"
 #include "preview/print_preview.h"
 #include "preview/printing.h"
-#include "report_fixtures.h"
 #include "preview/report_run.h"
+#include "report_fixtures.h"
 #include "reports/price_list.h"
 #include "shell/message_boxes.h"
 #include "shell/printer.h"
 #include "work_dir.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -39,201 +37,6 @@ using namespace lurm::reports;
 using namespace lurm::test;
 
 namespace {
-
-const QString cupsPdfPpd = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd");
-const QString sampleDrivers = QStringLiteral("/usr/share/cups/drv/sample.drv");
-
-QString systemTool(const QString& name) {
-    return QStandardPaths::findExecutable(
-        name, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin"), QStringLiteral("/sbin")});
-}
-
-// What is missing for a scheduler of our own, by package; empty when all is there.
-QString missingPackages() {
-    QStringList missing;
-    if (systemTool(QStringLiteral("cupsd")).isEmpty() ||
-        systemTool(QStringLiteral("lpadmin")).isEmpty() || !QFile::exists(sampleDrivers))
-        missing << QStringLiteral("cups");
-    if (!QFile::exists(cupsPdfPpd))
-        missing << QStringLiteral("printer-driver-cups-pdf");
-    if (systemTool(QStringLiteral("pdfinfo")).isEmpty())
-        missing << QStringLiteral("poppler-utils");
-    return missing.join(QStringLiteral(", "));
-}
-
-// The socket every scheduler of this process listens on. The CUPS library reads its
-// server once per process, so the path is fixed before the first printer is made.
-QString schedulerSocket() {
-    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/lurm-cups-XXXXXX"));
-    static const QString socket = dir.filePath(QStringLiteral("cups.sock"));
-    return socket;
-}
-
-// One job as the scheduler spooled it.
-struct SpooledJob {
-    QString queue;
-    QString title;
-    QString document; // the file sent to the queue
-};
-
-// The attributes of a control file (IPP encoded): the first value of each name.
-std::map<QByteArray, QByteArray> ippAttributes(const QByteArray& data) {
-    std::map<QByteArray, QByteArray> values;
-    int at = 8; // version, operation, request id
-    QByteArray name;
-    auto word = [&](int i) { return (uchar(data[i]) << 8) | uchar(data[i + 1]); };
-    while (at < data.size()) {
-        const uchar tag = uchar(data[at++]);
-        if (tag == 0x03)
-            break;
-        if (tag < 0x10)
-            continue; // the start of a group
-        if (at + 2 > data.size())
-            break;
-        const int nameLength = word(at);
-        at += 2;
-        if (nameLength > 0)
-            name = data.mid(at, nameLength);
-        at += nameLength;
-        if (at + 2 > data.size())
-            break;
-        const int valueLength = word(at);
-        at += 2;
-        if (nameLength > 0)
-            values.emplace(name, data.mid(at, valueLength));
-        at += valueLength;
-    }
-    return values;
-}
-
-class Scheduler {
-public:
-    Scheduler() : m_root(QDir::tempPath() + QStringLiteral("/lurm-cupsd-XXXXXX")) {}
-    ~Scheduler() { stop(); }
-
-    QString spool() const { return m_root.filePath(QStringLiteral("spool")); }
-
-    bool start() {
-        for (const char* dir : {"spool", "cache", "state", "log", "ppd"})
-            QDir(m_root.path()).mkpath(QString::fromLatin1(dir));
-        QFile::remove(schedulerSocket());
-        // Everyone may do everything: the test defines its queues without a password.
-        write(QStringLiteral("cupsd.conf"),
-              QStringLiteral("Listen %1\nLogLevel warn\nErrorPolicy abort-job\n"
-                             "PreserveJobFiles Yes\nPreserveJobHistory Yes\nBrowsing No\n"
-                             "DefaultAuthType None\nWebInterface No\n"
-                             "<Location />\nOrder deny,allow\n</Location>\n"
-                             "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n"
-                             "</Policy>\n")
-                  .arg(schedulerSocket()));
-        // The queues print nowhere: what counts is what reaches them.
-        write(QStringLiteral("cups-files.conf"),
-              QStringLiteral("ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\n"
-                             "StateDir %1/state\nTempDir %1/spool\nErrorLog %1/log/error_log\n"
-                             "AccessLog %1/log/access_log\nPageLog %1/log/page_log\n"
-                             "FileDevice Yes\n")
-                  .arg(m_root.path()));
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(systemTool(QStringLiteral("cupsd")),
-                        {QStringLiteral("-f"), QStringLiteral("-c"),
-                         m_root.filePath(QStringLiteral("cupsd.conf")), QStringLiteral("-s"),
-                         m_root.filePath(QStringLiteral("cups-files.conf"))});
-        if (!m_process.waitForStarted(10000))
-            return false;
-        return QTest::qWaitFor([] { return QFileInfo::exists(schedulerSocket()); }, 10000);
-    }
-
-    void stop() {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-        m_process.waitForFinished(10000);
-    }
-
-    // Runs a CUPS administration command against this scheduler.
-    bool admin(const QString& tool, const QStringList& arguments) {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(systemTool(tool), arguments);
-        const bool ok = process.waitForFinished(30000) && process.exitCode() == 0;
-        if (!ok)
-            ADD_FAILURE() << tool.toStdString() << ": " << process.readAll().toStdString();
-        return ok;
-    }
-
-    bool addQueue(const QString& name, const QStringList& driver) {
-        return admin(QStringLiteral("lpadmin"),
-                     QStringList{QStringLiteral("-p"), name, QStringLiteral("-E"),
-                                 QStringLiteral("-v"), QStringLiteral("file:///dev/null")} +
-                         driver);
-    }
-
-    // The queues of the tests. "generic" is the sample driver's generic printer (12 pt
-    // hardware margins, Letter first); "letter" is that printer without A4.
-    bool addQueues() {
-        if (!addQueue(QStringLiteral("pdf"), {QStringLiteral("-P"), cupsPdfPpd}) ||
-            !addQueue(QStringLiteral("generic"),
-                      {QStringLiteral("-m"), QStringLiteral("drv:///sample.drv/generic.ppd")}))
-            return false;
-        QFile generic(m_root.filePath(QStringLiteral("ppd/generic.ppd")));
-        if (!generic.open(QIODevice::ReadOnly))
-            return false;
-        QByteArray withoutA4;
-        for (const QByteArray& line : generic.readAll().split('\n'))
-            if (!line.contains("A4"))
-                withoutA4 += line + '\n';
-        write(QStringLiteral("letter.ppd"), QString::fromUtf8(withoutA4));
-        return addQueue(QStringLiteral("letter"),
-                        {QStringLiteral("-P"), m_root.filePath(QStringLiteral("letter.ppd"))});
-    }
-
-    // The jobs spooled so far, waiting up to a few seconds for `expected` of them: the
-    // scheduler writes a job's control file a moment after taking it.
-    std::vector<SpooledJob> jobs(std::size_t expected = 0) const {
-        std::vector<SpooledJob> result;
-        (void)QTest::qWaitFor([&] { return (result = spooledJobs()).size() >= expected; },
-                              expected > 0 ? 10000 : 200);
-        return result;
-    }
-
-private:
-    std::vector<SpooledJob> spooledJobs() const {
-        std::vector<SpooledJob> result;
-        const QDir dir(spool());
-        for (const QString& control :
-             dir.entryList({QStringLiteral("c*")}, QDir::Files, QDir::Name)) {
-            static const QRegularExpression finished(QStringLiteral(R"(^c\d+$)"));
-            if (!finished.match(control).hasMatch())
-                continue; // a control file being written
-            QFile file(dir.filePath(control));
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const auto attributes = ippAttributes(file.readAll());
-            SpooledJob job;
-            auto value = [&](const char* name) {
-                auto it = attributes.find(name);
-                return it == attributes.end() ? QString() : QString::fromUtf8(it->second);
-            };
-            job.queue = value("job-printer-uri").section(QLatin1Char('/'), -1);
-            job.title = value("job-name");
-            job.document =
-                dir.filePath(QStringLiteral("d") + control.mid(1) + QStringLiteral("-001"));
-            result.push_back(job);
-        }
-        return result;
-    }
-
-    void write(const QString& name, const QString& text) {
-        QFile file(m_root.filePath(name));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(text.toUtf8());
-    }
-
-    QTemporaryDir m_root;
-    QProcess m_process;
-};
 
 // The size of every page of a PDF in points, rounded, as pdfinfo reads it.
 std::vector<QSize> pageSizes(const QString& pdf) {
@@ -307,7 +110,7 @@ protected:
     static void SetUpTestSuite() { qputenv("CUPS_SERVER", schedulerSocket().toLocal8Bit()); }
 
     void SetUp() override {
-        if (const QString missing = missingPackages(); !missing.isEmpty())
+        if (const QString missing = missingPrintingPackages(); !missing.isEmpty())
             GTEST_SKIP() << "printing on a CUPS scheduler of the test's own needs the Debian "
                             "packages "
                          << missing.toStdString() << " (tools/dev.sh test installs them)";
@@ -328,7 +131,7 @@ protected:
         printer.setPageOrientation(QPageLayout::Portrait);
     }
 
-    Scheduler m_scheduler;
+    CupsScheduler m_scheduler;
 };
 
 class OnEveryQueue : public Printing, public ::testing::WithParamInterface<const char*> {};
@@ -392,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Queues, OnEveryQueue, ::testing::Values("pdf", "generic
 struct RefusalCase {
     const char* name;
     const char* queue;
-    std::function<void(Scheduler&)> breakIt;
+    std::function<void(CupsScheduler&)> breakIt;
     const char* said;
 };
 
@@ -428,14 +231,14 @@ TEST_P(Refusal, IsSaidWithThePrinterNameAndThePreviewStaysOpen) {
 }
 
 const RefusalCase refusalCases[] = {
-    {"SchedulerStopped", "generic", [](Scheduler& s) { s.stop(); }, "not available"},
+    {"SchedulerStopped", "generic", [](CupsScheduler& s) { s.stop(); }, "not available"},
     {"QueueStopped", "generic",
-     [](Scheduler& s) { s.admin(QStringLiteral("cupsdisable"), {QStringLiteral("generic")}); },
+     [](CupsScheduler& s) { s.admin(QStringLiteral("cupsdisable"), {QStringLiteral("generic")}); },
      "stopped"},
     {"QueueRejectsJobs", "pdf",
-     [](Scheduler& s) { s.admin(QStringLiteral("cupsreject"), {QStringLiteral("pdf")}); },
+     [](CupsScheduler& s) { s.admin(QStringLiteral("cupsreject"), {QStringLiteral("pdf")}); },
      "does not accept jobs"},
-    {"NoA4", "letter", [](Scheduler&) {}, "cannot print on A4 paper in landscape orientation"},
+    {"NoA4", "letter", [](CupsScheduler&) {}, "cannot print on A4 paper in landscape orientation"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Refusal, ::testing::ValuesIn(refusalCases),
@@ -454,7 +257,7 @@ TEST_F(Printing, AJobTheSchedulerRefusesIsSaid) {
 }
 
 // Takes every queue away, as on a system without any printer.
-void removeEveryQueue(Scheduler& scheduler) {
+void removeEveryQueue(CupsScheduler& scheduler) {
     for (const char* queue : {"pdf", "generic", "letter"})
         scheduler.admin(QStringLiteral("lpadmin"),
                         {QStringLiteral("-x"), QString::fromLatin1(queue)});
