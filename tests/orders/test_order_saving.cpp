@@ -11,6 +11,7 @@
 #include "data/store.h"
 #include "orders/orders.h"
 #include "postgres_server.h"
+#include "record_count.h"
 #include "work_dir.h"
 
 #include <QDate>
@@ -327,7 +328,7 @@ TEST(OrdersFromBeforeTheRule, GetTheKeyOrHaveTheirDuplicatesReported) {
     // is added as the table opens.
     runRaw(dir, Table::Nezaj, QStringLiteral("DELETE FROM nezaj WHERE shtuk_1 = 7"));
     ASSERT_EQ(store().open(Table::Nezaj), 0);
-    EXPECT_EQ(store().records(Table::Nezaj), 2);
+    EXPECT_EQ(recordCount(store(), Table::Nezaj), 2);
     Record twice = newOrder(shop, firstDay, {1});
     EXPECT_EQ(store().add(twice).code, Err::DuplicateKey);
 }

@@ -8,6 +8,7 @@
 #include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
 #include "orders/removal.h"
+#include "record_count.h"
 #include "work_dir.h"
 
 #include <QThread>
@@ -234,7 +235,7 @@ TEST(Removal, OtherWorkGoesOnBesideARunningRemovalWhoseRollbackUndoesItAlone) {
     }
 
     removal.rollback();
-    EXPECT_EQ(store().records(Table::Magazin), 1);
+    EXPECT_EQ(recordCount(store(), Table::Magazin), 1);
     const Contents after = contents(5);
     EXPECT_TRUE(after.whole);
     EXPECT_EQ(after.orders, before.orders);

@@ -504,13 +504,16 @@ StoreError PostgresStore::get(Record& rec, int key) {
     return {};
 }
 
-std::int64_t PostgresStore::records(Table t) {
+StoreError PostgresStore::records(Table t, std::int64_t& out) {
+    out = 0;
     if (!isOpen(t))
-        return 0;
+        return notOpen(t);
     Result r;
-    if (d->s->run(QStringLiteral("SELECT count(*) FROM ") + storage::tableName(t), {}, &r))
-        return 0;
-    return r.integer(0, 0);
+    if (StoreError e =
+            d->s->run(QStringLiteral("SELECT count(*) FROM ") + storage::tableName(t), {}, &r))
+        return e;
+    out = r.integer(0, 0);
+    return {};
 }
 
 void PostgresStore::setQuickScan(Table t, bool on) {

@@ -81,7 +81,7 @@ public:
     int watch(Record& rec);
     int reget(Record& rec, std::int64_t position);
     int get(Record& rec, int key);
-    std::int64_t records(Table t);
+    int records(Table t, std::int64_t& out);
     // -1 after reporting an error.
     std::int64_t count(Table t, const storage::SqlFilter& filter);
     int removeSome(Table t, const storage::SqlFilter& filter, int limit, std::int64_t& removed);

@@ -113,8 +113,8 @@ StoreError SqliteStore::reget(Record& rec, std::int64_t position) {
 StoreError SqliteStore::get(Record& rec, int key) {
     return outcome(tables().get(rec, key));
 }
-std::int64_t SqliteStore::records(Table t) {
-    return tables().records(t);
+StoreError SqliteStore::records(Table t, std::int64_t& out) {
+    return outcome(tables().records(t, out));
 }
 
 StoreError SqliteStore::count(Table t, const Filter& filter, std::int64_t& out) {

@@ -991,22 +991,20 @@ int SqliteTables::get(Record& rec, int key) {
     return reportOk();
 }
 
-std::int64_t SqliteTables::records(Table t) {
-    if (!isOpen(t)) {
-        reportNotOpen(t);
-        return 0;
-    }
+int SqliteTables::records(Table t, std::int64_t& out) {
+    out = 0;
+    if (!isOpen(t))
+        return reportNotOpen(t);
     Statement* s = d->statement(t, Stmt::Count);
     if (!s)
-        return 0;
+        return lastError().code;
     const int rc = s->step();
-    const std::int64_t n = rc == SQLITE_ROW ? s->integer(0) : 0;
+    if (rc == SQLITE_ROW)
+        out = s->integer(0);
     s->reset();
     if (rc != SQLITE_ROW)
-        reportSqlite(d->db, rc);
-    else
-        reportOk();
-    return n;
+        return d->reportRead(t, rc);
+    return reportOk();
 }
 
 void SqliteTables::setQuickScan(Table t, bool on) {
