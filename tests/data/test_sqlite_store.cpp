@@ -192,8 +192,9 @@ TEST(StoreViews, UnusableFilterIsReportedWhenTheViewIsSet) {
     SqliteView v(
         Table::Prais, PRA::MAG_KEY,
         storage::SqlFilter{QStringLiteral("no_such_field = ?"), {[] { return QVariant(1); }}});
-    EXPECT_EQ(v.set(), Err::InvalidFilter);
-    EXPECT_FALSE(storage::lastError().text.isEmpty());
+    const StoreError refused = v.set();
+    EXPECT_EQ(refused.code, Err::InvalidFilter);
+    EXPECT_TRUE(refused.text.startsWith(QStringLiteral("Invalid Filter: "))) << refused;
     v.setFilter({}); // as a list does: go on without the filter
     ASSERT_EQ(v.set(), 0);
     Record r(Table::Prais);
