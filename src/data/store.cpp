@@ -14,8 +14,8 @@ Store* installed = nullptr;
 Store& Store::instance() {
     // Which tables a program works on is its own decision, made once at its start: a
     // store used before that would write where nobody asked it to.
+    assert(installed && "no store is installed: Store::install() comes first");
     if (!installed) {
-        assert(!"Store::instance() before Store::install()");
         qFatal("Store::instance(): no store is installed; every program installs its back "
                "end (Store::install) before it uses the store");
     }
