@@ -55,12 +55,15 @@ public:
 };
 
 // The records of table `t` of the store in use, opened and closed again for the count;
-// -1 when it cannot be opened (missing, say): the data set is then generated anew.
+// -1 when it cannot be opened (missing, say) or counted: the data set is then generated
+// anew.
 inline std::int64_t recordsIn(Table t) {
     Store& store = Store::instance();
     if (store.open(t) != 0)
         return -1;
-    const std::int64_t n = store.records(t);
+    std::int64_t n = 0;
+    if (store.records(t, n) != 0)
+        n = -1;
     std::ignore = store.close(t);
     return n;
 }

@@ -302,19 +302,25 @@ StoreError ensureOpen(Table t) {
     return code;
 }
 
-bool allEmpty(std::initializer_list<Table> tables) {
-    for (Table t : tables)
-        if (Store::instance().records(t) != 0)
-            return false;
-    return true;
+// Whether every table of `tables` is empty: the error of a table that cannot be counted.
+StoreError allEmpty(std::initializer_list<Table> tables, bool& empty) {
+    empty = true;
+    for (Table t : tables) {
+        std::int64_t n = 0;
+        if (StoreError e = Store::instance().records(t, n); e.failed())
+            return e;
+        empty = empty && n == 0;
+    }
+    return {};
 }
 
 // Runs `write` in one transaction over `tables` if they are all empty.
 StoreError fillIfEmpty(std::initializer_list<Table> tables,
                        const std::function<StoreError()>& write) {
     Store& store = Store::instance();
-    if (!allEmpty(tables))
-        return {};
+    bool empty = false;
+    if (StoreError e = allEmpty(tables, empty); e.failed() || !empty)
+        return e;
     StoreError code = store.begin(tables, 10000);
     if (code == 0)
         code = write();

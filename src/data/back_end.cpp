@@ -1,6 +1,7 @@
 #include "data/back_end.h"
 
 #include "data/postgres/postgres_store.h"
+#include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
 #include "data/store_error.h"
 
@@ -77,8 +78,11 @@ BackEndChoice chooseBackEnd(const QString& variable, const QString& setting,
 QString installBackEnd(const BackEndChoice& choice) {
     if (choice.refused())
         return choice.refusal;
-    if (!choice.server)
+    if (!choice.server) {
+        uninstallBackEnd();
+        Store::install(&SqliteStore::instance());
         return {};
+    }
     StoreError error;
     std::unique_ptr<PostgresStore> store = PostgresStore::connect(*choice.server, error);
     if (!store)
@@ -93,8 +97,6 @@ QString installBackEnd(const BackEndChoice& choice) {
 }
 
 void uninstallBackEnd() {
-    if (!installed())
-        return;
     Store::install(nullptr);
     installed().reset();
 }

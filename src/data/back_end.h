@@ -40,13 +40,12 @@ BackEndChoice chooseBackEnd(const QString& variable, const QString& setting,
 // is replaced by "***".
 QString addressShown(const QString& address);
 
-// Makes the choice the store of the process: for a server, connects to it and installs
-// it (Store::install); for none, leaves the SQLite tables in place. Empty on success;
-// otherwise the message for the user, naming the address and the server's error, and
-// nothing is installed. A refused choice is answered with its refusal.
+// Makes the choice the store of the process (Store::install): for a server, connects to
+// it; for none, the SQLite tables of the working directory. Empty on success; otherwise
+// the message for the user, naming the address and the server's error, and nothing is
+// installed. A refused choice is answered with its refusal.
 QString installBackEnd(const BackEndChoice& choice);
-// Takes the installed server store away again (the SQLite tables are the store then);
-// only while no table is open.
+// Takes the installed store away again, leaving none; only while no table is open.
 void uninstallBackEnd();
 
 } // namespace lurm

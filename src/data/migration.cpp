@@ -80,12 +80,18 @@ StoreError copyAll(Store& from, Store& to, MigrationReport& report) {
         std::int64_t& copied = report.copied[std::size_t(t)];
         if (StoreError e = copyRecords(from, to, t, copied); e.failed())
             return e;
-        if (from.records(t) != copied || to.records(t) != copied)
+        std::int64_t inDirectory = 0;
+        if (StoreError e = from.records(t, inDirectory); e.failed())
+            return inFile(e, from.displayName(t));
+        std::int64_t stored = 0;
+        if (StoreError e = to.records(t, stored); e.failed())
+            return e;
+        if (inDirectory != copied || stored != copied)
             return failure(QStringLiteral("%1: %2 records read, %3 stored, %4 in the directory")
                                .arg(from.displayName(t))
                                .arg(copied)
-                               .arg(to.records(t))
-                               .arg(from.records(t)));
+                               .arg(stored)
+                               .arg(inDirectory));
     }
     return {};
 }
@@ -114,12 +120,16 @@ StoreError refuseBrokenRules(Store& from) {
 // rolled back leaves its tables empty) may be filled. Asked again once the copy's
 // transaction holds the tables: another copy may have filled them while this one waited.
 StoreError refuseRecords(Store& to) {
-    for (Table t : allTables)
-        if (const std::int64_t n = to.records(t); n > 0)
+    for (Table t : allTables) {
+        std::int64_t n = 0;
+        if (StoreError e = to.records(t, n); e.failed())
+            return e;
+        if (n > 0)
             return failure(QStringLiteral("the database already holds the bakery's records "
                                           "(%1: %2 records)")
                                .arg(to.displayName(t))
                                .arg(n));
+    }
     return {};
 }
 

@@ -2,7 +2,8 @@
 
 #include "data/store.h"
 
-#include "data/sqlite/sqlite_store.h"
+#include <QtGlobal>
+#include <cassert>
 
 namespace lurm {
 
@@ -11,7 +12,18 @@ Store* installed = nullptr;
 } // namespace
 
 Store& Store::instance() {
-    return installed ? *installed : SqliteStore::instance();
+    // Which tables a program works on is its own decision, made once at its start: a
+    // store used before that would write where nobody asked it to.
+    assert(installed && "no store is installed: Store::install() comes first");
+    if (!installed) {
+        qFatal("Store::instance(): no store is installed; every program installs its back "
+               "end (Store::install) before it uses the store");
+    }
+    return *installed;
+}
+
+bool Store::hasInstance() {
+    return installed != nullptr;
 }
 
 void Store::install(Store* backEnd) {

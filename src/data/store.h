@@ -2,8 +2,7 @@
 // The keyed record store as the engines, screens and documents use it: tables of
 // records, each read in the order of one of its keys through views, written one record
 // at a time or inside a transaction over a few tables. Which back end holds the tables
-// (the SQLite files of the working directory by default) is chosen once at start;
-// nothing above this interface knows which it is.
+// is chosen and installed once at start; nothing above this interface knows which it is.
 //
 // Every operation returns its error by value (StoreError: Err::..., 0 = none, with the
 // back end's text); there is no process-wide "last error".
@@ -102,12 +101,14 @@ class Store {
 public:
     virtual ~Store() = default;
 
-    // The back end in use: the one installed last, else the SQLite tables of the working
-    // directory.
+    // The back end in use: the one installed last. Every program installs its back end
+    // at start; a use before that is a programming error and ends the process.
     static Store& instance();
-    // Makes `backEnd` (which must outlive its use) the store of the process; only while
-    // no view is open and no table is open, unless `backEnd` passes every call on to the
-    // store in use (as the tests' failing store does).
+    // Whether a back end is installed.
+    static bool hasInstance();
+    // Makes `backEnd` (which must outlive its use) the store of the process, or none;
+    // only while no view is open and no table is open, unless `backEnd` passes every call
+    // on to the store in use (as the tests' failing store does).
     static void install(Store* backEnd);
 
     // The name of a table as messages show it, e.g. "SYRJE.db".
@@ -185,8 +186,9 @@ public:
     // Reads the first record, in key `key` order, whose key value equals the key
     // components held in `rec`: 35 when there is none.
     virtual StoreError get(Record& rec, int key) = 0;
-    // Number of records in the table (0 when it cannot be read).
-    virtual std::int64_t records(Table t) = 0;
+    // Number of records in the table: 0, 91 (not open) or the read error, and then `out`
+    // is 0.
+    virtual StoreError records(Table t, std::int64_t& out) = 0;
     // Number of records that `filter` selects.
     virtual StoreError count(Table t, const Filter& filter, std::int64_t& out) = 0;
     // Removes at most `limit` of the records that `filter` selects, the first in stored

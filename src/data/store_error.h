@@ -2,6 +2,7 @@
 // Error codes and texts that every record store operation reports.
 
 #include <QString>
+#include <utility>
 
 namespace lurm {
 
@@ -38,6 +39,11 @@ struct [[nodiscard]] StoreError {
     bool failed() const { return code != 0; }
     operator int() const { return code; }
 };
+
+// An error with the store's text (any code but 90, which carries the file system's too).
+inline StoreError storeError(int code, QString text) {
+    return {code, std::move(text), 0, {}};
+}
 
 // "text (code)" as messages show an error: the text without trailing blanks, a blank,
 // the code in brackets; for code 90 the file-system text and code instead.

@@ -47,16 +47,23 @@ struct Scan {
     bool cancelled() const { return !progress || progress->cancelRequested(); }
 };
 
-std::int64_t estimateOf(const ReportJob& job) {
+// How many records (or bytes) the run goes through, for its progress: the count's error
+// when the scanned table cannot be counted.
+StoreError estimateOf(const ReportJob& job, std::int64_t& out) {
+    out = 0;
     switch (job.estimate.kind) {
     case Estimate::Kind::Fixed:
-        return job.estimate.count;
+        out = job.estimate.count;
+        return {};
     case Estimate::Kind::Records:
-        return Store::instance().records(job.scanned);
-    case Estimate::Kind::Bytes:
-        return Store::instance().records(job.scanned) * job.estimate.recordBytes;
+        return Store::instance().records(job.scanned, out);
+    case Estimate::Kind::Bytes: {
+        StoreError e = Store::instance().records(job.scanned, out);
+        out *= job.estimate.recordBytes;
+        return e;
     }
-    return 0;
+    }
+    return {};
 }
 
 // Prints the details of the records from the one already read on, `perCycle` records
@@ -103,7 +110,8 @@ QCoro::Task<int> runReport(ReportJob job) {
     co_await tables.open();
 
     Scan scan;
-    scan.toProcess = estimateOf(job);
+    // A table that cannot be counted cannot be read either: reported as a read error.
+    const StoreError counted = estimateOf(job, scan.toProcess);
     scan.recordBytes = job.estimate.kind == Estimate::Kind::Bytes ? job.estimate.recordBytes : 0;
     scan.progress = new ProgressWindow;
     openChild(scan.progress);
@@ -114,7 +122,7 @@ QCoro::Task<int> runReport(ReportJob job) {
     std::unique_ptr<View> view = co_await openJobScan(job, input);
     std::unique_ptr<reports::Report> document;
     reports::ReportRow row(job.scanned, input);
-    StoreError code = scan.readNext(*view, row.record);
+    StoreError code = counted.failed() ? counted : scan.readNext(*view, row.record);
     if (code == 0) {
         document = std::make_unique<reports::Report>(job.layout());
         code = co_await printDetails(job, scan, *view, row, *document);

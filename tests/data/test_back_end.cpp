@@ -10,6 +10,7 @@
 #include "data/store.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace lurm;
 
@@ -173,14 +174,27 @@ TEST(BackEndChoice, ARefusedAddressEndsTheStartWithAMessageNamingIt) {
         for (const char* part : {c.shown, c.origin, c.why, "Программа закрывается"})
             EXPECT_TRUE(choice.refusal.contains(QString::fromUtf8(part))) << part << " in " << text;
         EXPECT_FALSE(choice.refusal.contains(QStringLiteral("secret"))) << text;
+        Store::install(nullptr);
         EXPECT_EQ(installBackEnd(choice), choice.refusal);
-        EXPECT_EQ(&Store::instance(), &SqliteStore::instance());
+        EXPECT_FALSE(Store::hasInstance());
     }
 }
 
-TEST(BackEndChoice, WithoutAServerTheTablesOfTheWorkingDirectoryStay) {
+TEST(BackEndChoice, WithoutAServerTheTablesOfTheWorkingDirectoryAreInstalled) {
+    Store::install(nullptr);
     EXPECT_EQ(installBackEnd(chooseBackEnd({}, {})), QString());
+    ASSERT_TRUE(Store::hasInstance());
     EXPECT_EQ(&Store::instance(), &SqliteStore::instance());
+    uninstallBackEnd();
+    EXPECT_FALSE(Store::hasInstance());
+}
+
+// No store is used by default: a program that uses one before it installs it has a
+// fault, and ends saying so, rather than writing tables where nobody asked for them.
+TEST(BackEndChoiceDeathTest, AStoreUsedBeforeItIsInstalledEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Store::install(nullptr);
+    EXPECT_DEATH(std::ignore = Store::instance().isOpen(Table::Region), "no store is installed");
 }
 
 // Nothing listens on port 1: the message names the address and gives the server's own
@@ -193,6 +207,7 @@ TEST(BackEndChoice, AServerOutOfReachIsToldWithItsErrorAndNothingIsInstalled) {
     EXPECT_EQ(PostgresStore::connect(*choice.server, expected), nullptr);
     ASSERT_TRUE(expected.failed());
 
+    Store::install(nullptr);
     const QString told = installBackEnd(choice);
     const std::string text = told.toStdString();
     EXPECT_TRUE(told.startsWith(QStringLiteral("Не удалось подключиться к серверу базы данных")))
@@ -200,5 +215,5 @@ TEST(BackEndChoice, AServerOutOfReachIsToldWithItsErrorAndNothingIsInstalled) {
     EXPECT_TRUE(told.contains(QStringLiteral("«%1»").arg(address))) << text;
     EXPECT_TRUE(told.contains(QStringLiteral("LURM_DATABASE"))) << text;
     EXPECT_TRUE(told.contains(describe(expected))) << text;
-    EXPECT_EQ(&Store::instance(), &SqliteStore::instance());
+    EXPECT_FALSE(Store::hasInstance());
 }

@@ -11,6 +11,7 @@
 #include "demo_bakery.h"
 #include "orders/orders.h"
 #include "postgres_server.h"
+#include "record_count.h"
 #include "work_dir.h"
 
 #include <QDir>
@@ -169,7 +170,7 @@ QStringList disagreements(Store& store) {
 }
 
 std::int64_t ordersIn(Store& store) {
-    return store.records(Table::Nezaj);
+    return recordCount(store, Table::Nezaj);
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "failing_store.h"
 #include "fake_presenter.h"
 #include "fault_vfs.h"
+#include "record_count.h"
+#include "sqlite_file.h"
 #include "work_dir.h"
 
 #include <QDate>
@@ -137,8 +139,8 @@ TEST(Cascade, RecipeDeleteTakesExactlyItsLinesPastCaseTwins) {
     // A recipe without lines is deleted all the same.
     const Record bare = addStored(Table::Recept, {{REC::LURM, qs("Сушки")}});
     EXPECT_EQ(run(deleteRecord(bare)), Integrity::Done);
-    EXPECT_EQ(store().records(Table::Recept), 1);
-    EXPECT_EQ(store().records(Table::Nerecept), 5);
+    EXPECT_EQ(recordCount(store(), Table::Recept), 1);
+    EXPECT_EQ(recordCount(store(), Table::Nerecept), 5);
 }
 
 TEST(Cascade, OrderDeleteTakesTheLinesOfThatShopAndDateOnly) {
@@ -191,8 +193,8 @@ TEST(Cascade, NoOtherLinkCascadesOrRestricts) {
     EXPECT_EQ(run(updateRecord(shop)), Integrity::Done);
 
     EXPECT_TRUE(presenter.boxes.empty());
-    EXPECT_EQ(store().records(Table::Lurm), 0);
-    EXPECT_EQ(store().records(Table::Region), 0);
+    EXPECT_EQ(recordCount(store(), Table::Lurm), 0);
+    EXPECT_EQ(recordCount(store(), Table::Region), 0);
     EXPECT_EQ(listed(Table::Recept, REC::LURM, REC::VYHOD), QStringList{qs("Хлеб/0")});
     EXPECT_EQ(listed(Table::Nerecept, NER::LURM, NER::SYRJE), QStringList{qs("Хлеб/Мука")});
     EXPECT_EQ(listed(Table::Nezaj, NEZ::MAGAZIN, NEZ::DATA),
@@ -259,7 +261,7 @@ TEST(Integrity, RecordGoneMeanwhileFailsWithTheTableWord) {
                        "magazin.")))
         << qPrintable(presenter.boxes[1].text);
     EXPECT_FALSE(store().inTransaction());
-    EXPECT_EQ(store().records(Table::Magazin), 0);
+    EXPECT_EQ(recordCount(store(), Table::Magazin), 0);
 }
 
 // Another station (a second process) saves the shop after this one read it.
@@ -379,8 +381,8 @@ TEST(Integrity, LongTransactionOnTheOrderLinesMakesAnOrderDeleteFail) {
         QStringLiteral(" attempting to frame the delete transaction on NeZaj.  Delete "
                        "transaction cancelled.")))
         << qPrintable(presenter.boxes[0].text);
-    EXPECT_EQ(store().records(Table::Nezaj), 1);
-    EXPECT_EQ(store().records(Table::Prais), 1);
+    EXPECT_EQ(recordCount(store(), Table::Nezaj), 1);
+    EXPECT_EQ(recordCount(store(), Table::Prais), 1);
 }
 
 namespace {

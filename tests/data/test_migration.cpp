@@ -8,6 +8,7 @@
 #include "demo_bakery.h"
 #include "postgres_server.h"
 #include "sqlite_file.h"
+#include "record_count.h"
 #include "work_dir.h"
 
 #include <QFile>
@@ -98,7 +99,7 @@ TEST_F(Migration, ATableTheDirectoryLacksIsCreatedEmpty) {
     ASSERT_EQ(migrateTables(SqliteStore::instance(), *m_to, report), 0);
     EXPECT_EQ(report.missing, QStringList{SqliteStore::instance().fileName(Table::Syrje)});
     ASSERT_EQ(m_to->open(Table::Syrje), 0);
-    EXPECT_EQ(m_to->records(Table::Syrje), 0);
+    EXPECT_EQ(recordCount(*m_to, Table::Syrje), 0);
     std::ignore = m_to->close(Table::Syrje);
 }
 
@@ -220,5 +221,5 @@ TEST_F(Migration, ADamagedFileOfTheDirectoryIsNamed) {
     bool any = true;
     ASSERT_EQ(m_to->holdsTables(any), 0);
     for (Table t : allTables)
-        EXPECT_EQ(m_to->open(t) == 0 ? m_to->records(t) : 0, 0) << tableDef(t).label;
+        EXPECT_EQ(m_to->open(t) == 0 ? recordCount(*m_to, t) : 0, 0) << tableDef(t).label;
 }

@@ -7,6 +7,7 @@
 #include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
 #include "fake_presenter.h"
+#include "record_count.h"
 #include "sqlite_file.h"
 #include "work_dir.h"
 
@@ -104,7 +105,7 @@ TEST(CountedOpen, MissingFilesAreCreatedSilentlyAndFoundLater) {
     ASSERT_EQ(store().add(r), 0);
     releaseCounted(Table::Region);
     QCoro::waitFor(openCounted(Table::Region));
-    EXPECT_EQ(store().records(Table::Region), 1);
+    EXPECT_EQ(recordCount(store(), Table::Region), 1);
     releaseCounted(Table::Region);
     EXPECT_TRUE(presenter.boxes.empty());
 }
@@ -233,7 +234,7 @@ TEST(GuardedOpen, LockLeftByAnEndedProcessIsFreedWithoutMessage) {
     QCoro::waitFor(openCounted(Table::Region));
     EXPECT_TRUE(store().isOpen(Table::Region));
     EXPECT_TRUE(presenter.boxes.empty());
-    EXPECT_EQ(store().records(Table::Region), 1); // the ended process's delete is undone
+    EXPECT_EQ(recordCount(store(), Table::Region), 1); // the ended process's delete is undone
 }
 
 TEST(GuardedOpen, FileWithAnotherFieldListEndsWithInvalidFile) {

@@ -8,6 +8,7 @@
 #include "data/sqlite/sqlite_store.h"
 #include "data/table_changes.h"
 #include "postgres_server.h"
+#include "record_count.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -61,6 +62,13 @@ private:
     QMetaObject::Connection m_connection;
     std::vector<Table> m_tables;
 };
+
+// Runs one statement on the station's connection, whatever it answers: what the server
+// sent meanwhile (announcements, the news of a lost connection) is taken in with it.
+void runAStatement(Store& station, Table t) {
+    std::int64_t n = 0;
+    std::ignore = station.records(t, n);
+}
 
 } // namespace
 
@@ -152,7 +160,7 @@ TEST_F(PostgresStoreTest, OpeningAndTransactionsAnswerWithTheStoreCodes) {
     EXPECT_EQ(station().add(order), Err::Transaction);
     EXPECT_EQ(station().commit(), Err::Transaction);
     EXPECT_FALSE(station().inTransaction());
-    EXPECT_EQ(station().records(Table::Nezaj), 0);
+    EXPECT_EQ(recordCount(station(), Table::Nezaj), 0);
 }
 
 TEST_F(PostgresStoreTest, TablesThatAreNotAsDefinedAreToldApart) {
@@ -370,8 +378,8 @@ TEST_F(PostgresStoreTest, CommitsOfAnotherStationAreAnnounced) {
     // too, keeps it to itself.
     addShop(station(), QStringLiteral("Ромашка"));
     ASSERT_TRUE(processEventsUntil([&] { return heard.count(Table::Magazin) >= 1; }));
-    std::ignore = station().records(Table::Magazin);
-    std::ignore = other().records(Table::Magazin);
+    runAStatement(station(), Table::Magazin);
+    runAStatement(other(), Table::Magazin);
     processEventsUntil([] { return false; }, 200);
     EXPECT_EQ(heard.count(Table::Magazin), 1);
 
@@ -381,7 +389,7 @@ TEST_F(PostgresStoreTest, CommitsOfAnotherStationAreAnnounced) {
     line.setText(PRA::MAGAZIN, QStringLiteral("Ромашка"));
     ASSERT_EQ(other().add(line), 0);
     ASSERT_EQ(other().rollback(), 0);
-    std::ignore = station().records(Table::Magazin);
+    runAStatement(station(), Table::Magazin);
     processEventsUntil([] { return false; }, 200);
     EXPECT_EQ(heard.count(Table::Prais), 0);
     ASSERT_EQ(other().begin({Table::Prais}, 1000), 0);
@@ -389,8 +397,8 @@ TEST_F(PostgresStoreTest, CommitsOfAnotherStationAreAnnounced) {
     ASSERT_EQ(other().add(line), 0);
     ASSERT_EQ(other().commit(), 0);
     ASSERT_TRUE(processEventsUntil([&] { return heard.count(Table::Prais) >= 1; }));
-    std::ignore = station().records(Table::Magazin);
-    std::ignore = other().records(Table::Prais);
+    runAStatement(station(), Table::Magazin);
+    runAStatement(other(), Table::Prais);
     processEventsUntil([] { return false; }, 200);
     EXPECT_EQ(heard.count(Table::Prais), 1);
     EXPECT_EQ(heard.count(Table::Magazin), 1);
@@ -413,9 +421,9 @@ TEST_F(PostgresStoreTest, AStationWhoseConnectionWasLostConnectsAnew) {
     const StoreError lost = station().add(shop);
     EXPECT_EQ(lost.code, Err::FileSystem);
     EXPECT_FALSE(lost.fsText.isEmpty());
-    EXPECT_EQ(station().records(Table::Magazin), 1);
+    EXPECT_EQ(recordCount(station(), Table::Magazin), 1);
     EXPECT_TRUE(station().isOpen(Table::Magazin));
-    std::ignore = other().records(Table::Magazin);
+    runAStatement(other(), Table::Magazin);
     QCoreApplication::processEvents();
     Announcements heard;
     addShop(other(), QStringLiteral("Колосок"));
@@ -428,7 +436,7 @@ TEST_F(PostgresStoreTest, AStationWhoseConnectionWasLostConnectsAnew) {
                        "usename = current_user AND pid <> pg_backend_pid()"));
     EXPECT_NE(station().commit(), 0);
     EXPECT_FALSE(station().inTransaction());
-    EXPECT_EQ(station().records(Table::Magazin), 2);
+    EXPECT_EQ(recordCount(station(), Table::Magazin), 2);
 }
 
 TEST_F(PostgresStoreTest, TwoStationsCreatingTheTablesAtOnceMakeEachOnce) {
@@ -484,16 +492,16 @@ TEST_F(PostgresStoreTest, AStationKilledInItsTransactionLeavesNothingHalfDone) {
         ChildProcess child(ChildOptions(QStringLiteral("station"), m_server->address().host));
         ASSERT_TRUE(child.waitForLine(QStringLiteral("holding")));
         EXPECT_EQ(station().begin({Table::Nezaj}, 300), Err::Locked);
-        EXPECT_EQ(station().records(Table::Prais), 0);
+        EXPECT_EQ(recordCount(station(), Table::Prais), 0);
         child.kill();
         child.finish();
     }
     ASSERT_EQ(station().recover(Table::Nezaj, 10), 0);
     ASSERT_EQ(station().begin({Table::Nezaj, Table::Prais}, 10000), 0);
-    EXPECT_EQ(station().records(Table::Nezaj), 0);
-    EXPECT_EQ(station().records(Table::Prais), 0);
+    EXPECT_EQ(recordCount(station(), Table::Nezaj), 0);
+    EXPECT_EQ(recordCount(station(), Table::Prais), 0);
     Record order(Table::Nezaj);
     ASSERT_EQ(station().add(order), 0);
     ASSERT_EQ(station().commit(), 0);
-    EXPECT_EQ(station().records(Table::Nezaj), 1);
+    EXPECT_EQ(recordCount(station(), Table::Nezaj), 1);
 }

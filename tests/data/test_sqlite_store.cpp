@@ -5,6 +5,7 @@
 #include "data/sqlite/internal.h"
 #include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
+#include "record_count.h"
 #include "sqlite_file.h"
 #include "store_steps.h"
 #include "work_dir.h"
@@ -20,6 +21,7 @@
 using namespace lurm;
 using lurm::test::addLine;
 using lurm::test::createAndOpen;
+using lurm::test::recordCount;
 using lurm::test::SqliteFile;
 using lurm::test::store;
 using lurm::test::WorkDir;
@@ -52,7 +54,7 @@ TEST(StoreFiles, CreateOpenCloseAndMissingFile) {
     EXPECT_EQ(store().add(r), Err::NotOpen);
 
     ASSERT_EQ(store().open(Table::Region), 0);
-    EXPECT_EQ(store().records(Table::Region), 1);
+    EXPECT_EQ(recordCount(store(), Table::Region), 1);
 }
 
 TEST(StoreFiles, EveryTableCanBeOpenedAtOnceAndIsPlainSqlite) {
@@ -190,8 +192,9 @@ TEST(StoreViews, UnusableFilterIsReportedWhenTheViewIsSet) {
     SqliteView v(
         Table::Prais, PRA::MAG_KEY,
         storage::SqlFilter{QStringLiteral("no_such_field = ?"), {[] { return QVariant(1); }}});
-    EXPECT_EQ(v.set(), Err::InvalidFilter);
-    EXPECT_FALSE(storage::lastError().text.isEmpty());
+    const StoreError refused = v.set();
+    EXPECT_EQ(refused.code, Err::InvalidFilter);
+    EXPECT_TRUE(refused.text.startsWith(QStringLiteral("Invalid Filter: "))) << refused;
     v.setFilter({}); // as a list does: go on without the filter
     ASSERT_EQ(v.set(), 0);
     Record r(Table::Prais);

@@ -6,13 +6,17 @@
 #include "data/filter.h"
 #include "data/store.h"
 #include "failing_store.h"
+#include "record_count.h"
 #include "store_steps.h"
 
 #include <QDate>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
+#include <span>
 #include <vector>
 
 using namespace lurm;
@@ -21,6 +25,7 @@ using lurm::test::addShop;
 using lurm::test::createAndOpen;
 using lurm::test::Fault;
 using lurm::test::readAll;
+using lurm::test::recordCount;
 using lurm::test::store;
 using lurm::test::StoreCall;
 using lurm::test::StoreFault;
@@ -46,7 +51,7 @@ TEST_P(StoreContract, AddReadWriteAndRemove) {
     const std::int64_t second = addShop(QStringLiteral("Ромашка"));
     EXPECT_GT(first, 0);
     EXPECT_GT(second, first);
-    EXPECT_EQ(store().records(Table::Magazin), 2);
+    EXPECT_EQ(recordCount(store(), Table::Magazin), 2);
 
     Record r(Table::Magazin);
     ASSERT_EQ(store().reget(r, second), 0);
@@ -68,7 +73,7 @@ TEST_P(StoreContract, AddReadWriteAndRemove) {
     EXPECT_EQ(store().reget(again, second), Err::RecordNotFound);
     EXPECT_EQ(store().put(r), Err::RecordNotFound);
     EXPECT_EQ(store().remove(r), Err::RecordNotFound);
-    EXPECT_EQ(store().records(Table::Magazin), 1);
+    EXPECT_EQ(recordCount(store(), Table::Magazin), 1);
 
     // A position is never given again, not even after the last record went away.
     Record only(Table::Magazin);
@@ -306,7 +311,7 @@ TEST_P(StoreContract, ViewsKeepTheirPlacesWhileTheTableIsWritten) {
         }
     }
     EXPECT_EQ(seen, 101);
-    EXPECT_EQ(store().records(Table::Prais), 52);
+    EXPECT_EQ(recordCount(store(), Table::Prais), 52);
 
     // The other view goes on from its own place and does not see deleted lines.
     ASSERT_EQ(other.next(r), 0);
@@ -365,7 +370,7 @@ TEST_P(StoreContract, ValuesThatDoNotFitAreRefused) {
         Record r(Table::Lurm);
         r.setText(LUR::LURM, QStringLiteral("Батон"));
         c.set(r);
-        const std::int64_t before = store().records(Table::Lurm);
+        const std::int64_t before = recordCount(store(), Table::Lurm);
         const StoreError code = store().add(r);
         if (c.fits) {
             EXPECT_EQ(code, 0) << c.what;
@@ -373,7 +378,7 @@ TEST_P(StoreContract, ValuesThatDoNotFitAreRefused) {
         }
         EXPECT_EQ(code.code, Err::ValueTooLarge) << c.what;
         EXPECT_FALSE(code.text.isEmpty());
-        EXPECT_EQ(store().records(Table::Lurm), before) << c.what;
+        EXPECT_EQ(recordCount(store(), Table::Lurm), before) << c.what;
     }
     // put() checks as well and leaves the stored record as it was.
     Record r(Table::Lurm);
@@ -401,8 +406,8 @@ TEST_P(StoreContract, CommitKeepsAndRollbackUndoesBothTables) {
     addLine(QStringLiteral("Ромашка"), 1);
     ASSERT_EQ(store().rollback(), 0);
     EXPECT_FALSE(store().inTransaction());
-    EXPECT_EQ(store().records(Table::Nezaj), 0);
-    EXPECT_EQ(store().records(Table::Prais), 0);
+    EXPECT_EQ(recordCount(store(), Table::Nezaj), 0);
+    EXPECT_EQ(recordCount(store(), Table::Prais), 0);
     EXPECT_EQ(store().commit(), Err::Transaction);
 
     ASSERT_EQ(store().begin({Table::Nezaj, Table::Prais}, 1000), 0);
@@ -412,17 +417,17 @@ TEST_P(StoreContract, CommitKeepsAndRollbackUndoesBothTables) {
     // Both are kept: reopened, the tables hold them.
     ASSERT_EQ(store().close(Table::Nezaj), 0);
     ASSERT_EQ(store().open(Table::Nezaj), 0);
-    EXPECT_EQ(store().records(Table::Nezaj), 1);
+    EXPECT_EQ(recordCount(store(), Table::Nezaj), 1);
     ASSERT_EQ(store().close(Table::Prais), 0);
     ASSERT_EQ(store().open(Table::Prais), 0);
-    EXPECT_EQ(store().records(Table::Prais), 1);
+    EXPECT_EQ(recordCount(store(), Table::Prais), 1);
 
     // Outside a transaction every write commits on its own.
     addLine(QStringLiteral("Ромашка"), 2);
     EXPECT_FALSE(store().inTransaction());
     ASSERT_EQ(store().close(Table::Prais), 0);
     ASSERT_EQ(store().open(Table::Prais), 0);
-    EXPECT_EQ(store().records(Table::Prais), 2);
+    EXPECT_EQ(recordCount(store(), Table::Prais), 2);
 }
 
 namespace {
@@ -766,6 +771,55 @@ TEST_P(StoreContract, TotalsByGroupAddUpTheSelectedRecords) {
     std::vector<GroupSum> groups;
     std::int64_t records = 0;
     EXPECT_EQ(store().sumBy(Table::Lurm, {}, LUR::N, LUR::LURM, groups, records), Err::Internal);
+}
+
+// Every operation on a table that is not open says so, with the same code and text on
+// every back end; the counts among them say it too, rather than give 0 as if the table
+// were empty.
+TEST_P(StoreContract, EveryOperationOnATableNotOpenSaysSo) {
+    createAndOpen(Table::Magazin);
+    const std::int64_t shop = addShop(QStringLiteral("Колосок"));
+    Record r(Table::Magazin);
+    ASSERT_EQ(store().reget(r, shop), 0);
+    View view(Table::Magazin, MAG::MAG_KEY);
+    ASSERT_EQ(store().close(Table::Magazin), 0);
+
+    std::int64_t n = -1;
+    std::vector<GroupSum> groups;
+    std::unique_ptr<ApartRemoval> removal;
+    Record read(Table::Magazin);
+    const std::pair<const char*, std::function<StoreError()>> operations[] = {
+        {"records", [&] { return store().records(Table::Magazin, n); }},
+        {"count", [&] { return store().count(Table::Magazin, {}, n); }},
+        {"removeSome", [&] { return store().removeSome(Table::Magazin, {}, 10, n); }},
+        {"sumBy",
+         [&] { return store().sumBy(Table::Magazin, {}, MAG::MAGAZIN, MAG::UPAKOVKA, groups, n); }},
+        {"add", [&] { return store().add(r); }},
+        {"put", [&] { return store().put(r); }},
+        {"remove", [&] { return store().remove(r); }},
+        {"watch", [&] { return store().watch(r); }},
+        {"reget", [&] { return store().reget(read, shop); }},
+        {"get", [&] { return store().get(read, MAG::MAG_KEY); }},
+        {"close", [&] { return store().close(Table::Magazin); }},
+        {"begin", [&] { return store().begin({Table::Magazin}, 100); }},
+        {"beginApart",
+         [&] {
+             return store().beginApart(std::span<const Table>(std::array{Table::Magazin}), 100,
+                                       QStringLiteral("тест"), removal);
+         }},
+        {"view set", [&] { return view.set(); }},
+        {"view next", [&] { return view.next(read); }},
+    };
+    for (const auto& [what, operation] : operations) {
+        SCOPED_TRACE(what);
+        n = -1;
+        const StoreError e = operation();
+        EXPECT_EQ(e.code, Err::NotOpen);
+        EXPECT_EQ(e.text, QStringLiteral("File Not Open: MAGAZIN"));
+        if (n != -1) {
+            EXPECT_EQ(n, 0);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, StoreContract, testing::ValuesIn(test::backEnds()),

@@ -7,6 +7,7 @@
 #include "child_process.h"
 #include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
+#include "record_count.h"
 #include "sqlite_file.h"
 #include "work_dir.h"
 
@@ -164,7 +165,7 @@ TEST(StoreStations, TransactionWaitsOnlyForTheFilesItNeeds) {
     EXPECT_EQ(begun.code, Err::Locked);
     EXPECT_FALSE(store().inTransaction());
     EXPECT_FALSE(begun.text.isEmpty());
-    EXPECT_EQ(store().records(Table::Prais), 0) << "reading is not blocked";
+    EXPECT_EQ(recordCount(store(), Table::Prais), 0) << "reading is not blocked";
 
     ASSERT_EQ(store().begin({Table::Nezaj}, 300), 0);
     Record order(Table::Nezaj);
@@ -265,9 +266,9 @@ TEST(StoreStations, KilledWriterLeavesBothFilesOrNeither) {
         }
         ASSERT_EQ(store().open(Table::Nezaj), 0);
         ASSERT_EQ(store().open(Table::Prais), 0);
-        const std::int64_t now = store().records(Table::Nezaj);
+        const std::int64_t now = recordCount(store(), Table::Nezaj);
         EXPECT_GE(now, orders + kill);
-        EXPECT_EQ(store().records(Table::Prais), 5 * now) << "after the kill at " << kill;
+        EXPECT_EQ(recordCount(store(), Table::Prais), 5 * now) << "after the kill at " << kill;
         orders = now;
         ASSERT_EQ(store().close(Table::Nezaj), 0);
         ASSERT_EQ(store().close(Table::Prais), 0);
@@ -346,7 +347,7 @@ TEST(StoreStations, CrashAtAnyStepOfATwoFileCommitLeavesBothOrNeither) {
         killed += survived ? 0 : 1;
         ASSERT_EQ(store().open(Table::Nezaj), 0);
         ASSERT_EQ(store().open(Table::Prais), 0);
-        EXPECT_EQ(store().records(Table::Prais), 5 * store().records(Table::Nezaj))
+        EXPECT_EQ(recordCount(store(), Table::Prais), 5 * recordCount(store(), Table::Nezaj))
             << "killed at step " << step << ": " << r.output.toStdString();
         ASSERT_EQ(store().close(Table::Nezaj), 0);
         ASSERT_EQ(store().close(Table::Prais), 0);

@@ -6,6 +6,7 @@
 #include "data/store_error.h"
 #include "data/warnings.h"
 #include "fake_presenter.h"
+#include "work_dir.h"
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
@@ -135,6 +136,7 @@ TEST(WarningCatalogue, UpdateErrorSaysChangedByAnotherStationFor0And89) {
 // Each warning shows the error it is given, whatever another operation reported meanwhile.
 TEST(WarningCatalogue, TheErrorGivenIsTheErrorShown) {
     const StoreError locked{Err::Locked, QStringLiteral("File Is Locked")};
+    WorkDir dir;
     Store& store = Store::instance(); // no table open: every operation fails on its own
     EXPECT_EQ(store.close(Table::Region).code, Err::NotOpen);
     EXPECT_EQ(shownError(locked), QStringLiteral("File Is Locked (32)"));

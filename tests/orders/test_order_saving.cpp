@@ -14,6 +14,7 @@
 #include "data/store.h"
 #include "orders/orders.h"
 #include "postgres_server.h"
+#include "record_count.h"
 #include "work_dir.h"
 
 #include <QDate>
@@ -500,7 +501,7 @@ TEST(OneRecipePerProduct, TwoRecipesFromBeforeTheRuleOpenAndAreNamed) {
     EXPECT_EQ(presenter.boxes[0].caption, qs("Повторные рецепты"));
     EXPECT_TRUE(presenter.boxes[0].text.contains(qs("Батон (рецептов: 2).")))
         << presenter.boxes[0].text.toStdString();
-    EXPECT_EQ(store().records(Table::Recept), 2);
+    EXPECT_EQ(recordCount(store(), Table::Recept), 2);
     releaseCounted(Table::Recept);
 }
 

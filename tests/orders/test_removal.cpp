@@ -7,6 +7,7 @@
 #include "data/store.h"
 #include "failing_store.h"
 #include "orders/removal.h"
+#include "record_count.h"
 #include "work_dir.h"
 
 #include <QThread>
@@ -231,7 +232,7 @@ TEST(Removal, OtherWorkGoesOnBesideARunningRemovalWhoseRollbackUndoesItAlone) {
     }
 
     removal.rollback();
-    EXPECT_EQ(store().records(Table::Magazin), 1);
+    EXPECT_EQ(recordCount(store(), Table::Magazin), 1);
     const Contents after = contents(5);
     EXPECT_TRUE(after.whole);
     EXPECT_EQ(after.orders, before.orders);

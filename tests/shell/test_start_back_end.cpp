@@ -38,6 +38,7 @@ TEST(StartBackEnd, AServerThatCannotBeUsedIsToldAndTheStartEnds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         clearShownBoxes();
+        Store::install(nullptr);
         if (*c.variable)
             qputenv(databaseVariable, c.variable);
         else
@@ -46,11 +47,13 @@ TEST(StartBackEnd, AServerThatCannotBeUsedIsToldAndTheStartEnds) {
         if (!c.starts)
             scriptAnswer(Button::Ok);
         EXPECT_EQ(startChosenBackEnd(), c.starts);
-        EXPECT_EQ(&Store::instance(), &SqliteStore::instance());
         if (c.starts) {
+            ASSERT_TRUE(Store::hasInstance());
+            EXPECT_EQ(&Store::instance(), &SqliteStore::instance());
             EXPECT_TRUE(shownBoxes().empty());
             continue;
         }
+        EXPECT_FALSE(Store::hasInstance()); // a station that does not start uses no tables
         ASSERT_EQ(shownBoxes().size(), 1u);
         EXPECT_EQ(shownBoxes()[0].caption, QStringLiteral("Сервер базы данных"));
         const QString text = shownBoxes()[0].text;

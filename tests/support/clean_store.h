@@ -12,6 +12,9 @@
 namespace lurm::test {
 
 inline void cleanStore() {
+    resetLastChoices();
+    if (!Store::hasInstance())
+        return; // nothing installed yet: the case's fixture installs its store
     Store& store = Store::instance();
     if (store.inTransaction())
         std::ignore = store.rollback();
@@ -21,7 +24,6 @@ inline void cleanStore() {
         if (store.isOpen(t))
             std::ignore = store.close(t);
     }
-    resetLastChoices();
 }
 
 } // namespace lurm::test

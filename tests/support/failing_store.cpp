@@ -140,7 +140,7 @@ public:
         return m_inner.reget(rec, position);
     }
     StoreError get(Record& rec, int key) override { return m_inner.get(rec, key); }
-    std::int64_t records(Table t) override { return m_inner.records(t); }
+    StoreError records(Table t, std::int64_t& out) override { return m_inner.records(t, out); }
     StoreError count(Table t, const Filter& filter, std::int64_t& out) override {
         return m_inner.count(t, filter, out);
     }

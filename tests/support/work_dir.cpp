@@ -14,6 +14,8 @@ namespace lurm::test {
 namespace {
 
 void closeAll() {
+    if (!Store::hasInstance())
+        return;
     for (Table t : allTables)
         if (Store::instance().isOpen(t))
             std::ignore = Store::instance().close(t);

@@ -14,10 +14,6 @@ using namespace pg;
 
 namespace {
 
-StoreError transactionError(const QString& why) {
-    return {Err::Transaction, QStringLiteral("Transaction Error: ") + why, 0, {}};
-}
-
 class PostgresApartRemoval final : public ApartRemoval {
 public:
     explicit PostgresApartRemoval(std::shared_ptr<Session> session)
@@ -61,7 +57,7 @@ public:
                           std::int64_t& removed) override {
         removed = 0;
         if (!m_active || std::ranges::find(m_tables, t) == m_tables.end())
-            return transactionError(QStringLiteral("the table is not held"));
+            return storage::transactionError(QStringLiteral("the table is not held"));
         const SqlFilter f = writeSql(filter, t);
         Params p = f.values();
         Result r;
@@ -75,13 +71,13 @@ public:
 
     StoreError commit() override {
         if (!m_active)
-            return transactionError(QStringLiteral("no transaction is active"));
+            return storage::transactionError(QStringLiteral("no transaction is active"));
         StoreError e = announce();
         Result r;
         if (!e)
             e = m_conn.run(QStringLiteral("COMMIT"), {}, &r);
         if (!e && QByteArray(PQcmdStatus(r.get())) != "COMMIT")
-            e = transactionError(QStringLiteral("the server rolled the transaction back"));
+            e = storage::transactionError(QStringLiteral("the server rolled the transaction back"));
         if (e) {
             std::ignore = rollback();
             return e;
@@ -95,7 +91,7 @@ public:
 
     StoreError rollback() override {
         if (!m_active)
-            return transactionError(QStringLiteral("no transaction is active"));
+            return storage::transactionError(QStringLiteral("no transaction is active"));
         StoreError e;
         if (m_conn.get() && PQtransactionStatus(m_conn.get()) != PQTRANS_IDLE)
             e = m_conn.run(QStringLiteral("ROLLBACK"));
@@ -132,7 +128,7 @@ StoreError beginApartRemoval(const std::shared_ptr<Session>& session, std::span<
                              int waitMs, const QString& holder,
                              std::unique_ptr<ApartRemoval>& out) {
     if (session->held.any())
-        return transactionError(QStringLiteral("a removal is already running"));
+        return storage::transactionError(QStringLiteral("a removal is already running"));
     auto removal = std::make_unique<PostgresApartRemoval>(session);
     if (StoreError e = removal->begin({tables.begin(), tables.end()}, waitMs, holder))
         return e;

@@ -20,7 +20,7 @@ QString pg::removeSliceSql(Table t, const SqlFilter& f, int limit, Params& p) {
 StoreError PostgresStore::count(Table t, const Filter& filter, std::int64_t& out) {
     out = 0;
     if (!isOpen(t))
-        return notOpen(t);
+        return storage::notOpenError(t);
     const SqlFilter f = writeSql(filter, t);
     Result r;
     if (StoreError e =
@@ -35,7 +35,7 @@ StoreError PostgresStore::removeSome(Table t, const Filter& filter, int limit,
                                      std::int64_t& removed) {
     removed = 0;
     if (!isOpen(t))
-        return notOpen(t);
+        return storage::notOpenError(t);
     if (StoreError held = d->s->held.refusal(t))
         return held;
     const SqlFilter f = writeSql(filter, t);
@@ -54,20 +54,14 @@ StoreError PostgresStore::sumBy(Table t, const Filter& filter, int groupField, i
     out.clear();
     records = 0;
     if (!isOpen(t))
-        return notOpen(t);
+        return storage::notOpenError(t);
+    if (StoreError e = storage::checkTotals(t, groupField, sumField))
+        return e;
     const TableDef& def = tableDef(t);
-    const auto numeric = [](const FieldDef& f) {
-        return f.type == FieldType::Byte || f.type == FieldType::Long ||
-               f.type == FieldType::Decimal;
-    };
-    if (groupField < 0 || groupField >= int(def.fields.size()) || sumField < 0 ||
-        sumField >= int(def.fields.size()) || def.fields[groupField].type != FieldType::String ||
-        def.fields[groupField].elements != 1 || !numeric(def.fields[sumField]) ||
-        def.fields[sumField].elements != 1)
-        return {Err::Internal, QStringLiteral("Store Error: no such totals"), 0, {}};
     const FieldDef& group = def.fields[groupField];
-    const bool hasFold = folded && std::ranges::count(storage::foldedFields(t), groupField) > 0;
-    const QString groupColumn = hasFold ? foldedColumnName(group) : columnName(group);
+    const QString groupColumn = storage::groupsByFoldedCopy(t, groupField, folded)
+                                    ? foldedColumnName(group)
+                                    : columnName(group);
     const SqlFilter f = writeSql(filter, t);
     Result r;
     if (StoreError e = d->s->run(
@@ -77,24 +71,10 @@ StoreError PostgresStore::sumBy(Table t, const Filter& filter, int groupField, i
                 QStringLiteral(" ORDER BY ") + groupColumn,
             f.values(), &r))
         return d->filterError(e, f);
-    const FieldDef& sum = def.fields[sumField];
-    const int scale = sum.type == FieldType::Decimal ? sum.decimals : 0;
-    for (int row = 0; row < r.rows(); ++row) {
-        // Without a folded copy the groups are the stored texts: fold and merge them here.
-        const QString value = hasFold || !folded ? r.text(row, 0) : foldKey(r.text(row, 0));
-        const Decimal add = Decimal::fromUnits(r.integer(row, 1), scale);
-        const std::int64_t count = r.integer(row, 2);
-        records += count;
-        auto it = std::ranges::find(out, value, &GroupSum::value);
-        if (it == out.end())
-            out.push_back({value, add, count});
-        else {
-            it->sum = it->sum + add;
-            it->count += count;
-        }
-    }
-    if (!hasFold && folded)
-        std::ranges::sort(out, {}, &GroupSum::value);
+    storage::GroupMerge groups(t, groupField, sumField, folded);
+    for (int row = 0; row < r.rows(); ++row)
+        groups.add(r.text(row, 0), r.integer(row, 1), r.integer(row, 2));
+    groups.finish(out, records);
     return {};
 }
 

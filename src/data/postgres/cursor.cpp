@@ -25,10 +25,6 @@ using namespace pg;
 
 namespace {
 
-constexpr int firstBatch = 20; // about one list page
-constexpr int largestBatch = 256;
-constexpr int largestQuickScanBatch = 2048;
-
 class PostgresCursor final : public Cursor {
 public:
     PostgresCursor(std::weak_ptr<Session> session, Table t, int key, Filter filter)
@@ -76,7 +72,7 @@ private:
     std::shared_ptr<Session> session(StoreError& e) const {
         std::shared_ptr<Session> s = m_session.lock();
         if (!s || !s->state(m_table).open)
-            e = notOpen(m_table);
+            e = storage::notOpenError(m_table);
         return s;
     }
     void dropCache() {
@@ -110,7 +106,7 @@ private:
     std::size_t m_nextRow = 0;
     bool m_cacheForward = true;
     std::uint64_t m_cacheChanges = 0;
-    int m_batch = firstBatch;
+    storage::BatchSize m_batch;
     bool m_endSeen = false;
 };
 
@@ -143,7 +139,7 @@ StoreError PostgresCursor::placeAt(Place p) {
         return e;
     m_place = p;
     dropCache();
-    m_batch = firstBatch;
+    m_batch.restart();
     m_endSeen = false;
     return {};
 }
@@ -167,7 +163,7 @@ StoreError PostgresCursor::resetTo(std::int64_t position) {
                    p, &r))
         return read;
     if (r.rows() == 0)
-        return {Err::RecordNotFound, QStringLiteral("Record Not Found"), 0, {}};
+        return storage::recordNotFoundError();
     m_placeKey.clear();
     for (int i = 0; i < m_components; ++i)
         m_placeKey.push_back(r.value(0, 1 + i, m_columnIsText[std::size_t(i)]));
@@ -208,9 +204,7 @@ StoreError PostgresCursor::fetch(Session& s, bool forward) {
     QStringList order;
     for (const QString& c : m_columns)
         order << c + (forward ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
-    const int want = m_batch;
-    m_batch =
-        std::min(m_batch * 2, s.state(m_table).quickScan ? largestQuickScanBatch : largestBatch);
+    const int want = m_batch.take(s.state(m_table).quickScan);
     const QString limit = p.add(std::int64_t(want));
     Result r;
     if (StoreError e = s.run(QStringLiteral("SELECT ") + storage::recordColumnList(m_table) +
@@ -243,20 +237,20 @@ StoreError PostgresCursor::read(bool forward, Record& into) {
             return taken;
     const bool stale = m_cacheForward != forward || m_cacheChanges != s->state(m_table).changes;
     if (stale) {
-        m_batch = firstBatch;
+        m_batch.restart();
         dropCache();
     }
     if (cacheEmpty()) {
         // The last batch held fewer records than it asked for: nothing follows it.
         if (!stale && m_endSeen)
-            return {Err::NoRecord, QStringLiteral("No More Records"), 0, {}};
+            return storage::noMoreRecordsError();
         if (StoreError f = fetch(*s, forward)) {
             dropCache();
             m_endSeen = false;
             return f;
         }
         if (cacheEmpty())
-            return {Err::NoRecord, QStringLiteral("No More Records"), 0, {}};
+            return storage::noMoreRecordsError();
     }
     Record& row = m_rows[m_nextRow++];
     m_placeKey = storage::keyValues(row, m_key);

@@ -7,6 +7,7 @@
 #include "data/postgres/connection.h"
 #include "data/postgres/postgres_store.h"
 #include "data/store.h"
+#include "data/store_common.h"
 #include "data/stored_layout.h"
 
 #include <QSocketNotifier>
@@ -103,8 +104,6 @@ struct Session : std::enable_shared_from_this<Session> {
     void revive();
 };
 
-StoreError notOpen(Table t);
-
 // --- schema (schema.cpp) -------------------------------------------------------------
 
 // Checks the table in the database against its definition: 0, 2 (no such table), 47
@@ -139,9 +138,6 @@ namespace lurm {
 struct PostgresStore::Impl {
     std::shared_ptr<pg::Session> s;
 
-    StoreError transactionError(const QString& why) const {
-        return {Err::Transaction, QStringLiteral("Transaction Error: ") + why, 0, {}};
-    }
     StoreError setLockWait(int ms) {
         pg::Params p;
         const QString wait = p.add(std::int64_t(std::max(1, ms)));

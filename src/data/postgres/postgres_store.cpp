@@ -14,15 +14,9 @@
 namespace lurm {
 
 using namespace pg;
+using namespace storage;
 
 namespace pg {
-
-StoreError notOpen(Table t) {
-    return {Err::NotOpen,
-            QStringLiteral("File Not Open: ") + QString::fromLatin1(tableDef(t).label),
-            0,
-            {}};
-}
 
 namespace {
 
@@ -168,9 +162,9 @@ StoreError PostgresStore::open(Table t) {
     d->s->revive();
     TableState& state = s.state(t);
     if (state.open)
-        return {Err::AlreadyOpen, QStringLiteral("File Already Open"), 0, {}};
+        return alreadyOpenError();
     if (s.inTransaction)
-        return d->transactionError(QStringLiteral("a file cannot be opened inside a transaction"));
+        return transactionError(QStringLiteral("a file cannot be opened inside a transaction"));
     bool onlyAuxiliary = false;
     StoreError e = checkLayout(s.conn, t, &onlyAuxiliary);
     // A table that lacks only an internal filter index or a unique index has sound keys:
@@ -191,9 +185,9 @@ StoreError PostgresStore::close(Table t) {
     Session& s = *d->s;
     TableState& state = s.state(t);
     if (!state.open)
-        return notOpen(t);
+        return notOpenError(t);
     if (s.inTransaction)
-        return d->transactionError(QStringLiteral("a file cannot be closed inside a transaction"));
+        return transactionError(QStringLiteral("a file cannot be closed inside a transaction"));
     const std::uint64_t changes = state.changes;
     state = TableState{};
     state.changes = changes + 1;
@@ -207,7 +201,7 @@ bool PostgresStore::isOpen(Table t) const {
 StoreError PostgresStore::create(Table t) {
     d->s->revive();
     if (d->s->inTransaction)
-        return d->transactionError(QStringLiteral("a file cannot be created inside a transaction"));
+        return transactionError(QStringLiteral("a file cannot be created inside a transaction"));
     const StoreError e = createTable(d->s->conn, t);
     // Another station creating the catalogue at the same moment makes this creation
     // fail; once more, it waits for that station and finds what it made.
@@ -219,7 +213,7 @@ StoreError PostgresStore::create(Table t) {
 StoreError PostgresStore::rebuildKeys(Table t) {
     d->s->revive();
     if (d->s->inTransaction)
-        return d->transactionError(QStringLiteral("keys cannot be rebuilt inside a transaction"));
+        return transactionError(QStringLiteral("keys cannot be rebuilt inside a transaction"));
     ++d->s->state(t).changes;
     std::vector<BrokenRule> broken;
     return rebuildIndexes(d->s->conn, t, false, broken);
@@ -232,7 +226,7 @@ std::vector<BrokenRule> PostgresStore::brokenRules(Table t) const {
 StoreError PostgresStore::recover(Table t, int seconds) {
     Session& s = *d->s;
     if (s.inTransaction)
-        return d->transactionError(QStringLiteral("a transaction is active"));
+        return transactionError(QStringLiteral("a transaction is active"));
     // A station that died lost its connection, and the server rolled its transaction
     // back with it; what remains is waiting for a live station's lock.
     if (StoreError e = s.run(QStringLiteral("BEGIN")))
@@ -247,16 +241,10 @@ StoreError PostgresStore::recover(Table t, int seconds) {
 
 StoreError PostgresStore::begin(std::span<const Table> tables, int waitMs) {
     Session& s = *d->s;
-    if (s.inTransaction)
-        return d->transactionError(QStringLiteral("a transaction is already active"));
-    std::vector<Table> order(tables.begin(), tables.end());
-    std::ranges::sort(order);
-    order.erase(std::unique(order.begin(), order.end()), order.end());
-    for (Table t : order)
-        if (!isOpen(t))
-            return notOpen(t);
-    if (StoreError held = s.held.refusal(order))
-        return held;
+    std::vector<Table> order;
+    if (StoreError e = checkBegin(
+            tables, s.inTransaction, [this](Table t) { return isOpen(t); }, s.held, order))
+        return e;
     if (StoreError e = s.run(QStringLiteral("BEGIN")))
         return e;
     // Just these tables, always in the same order, so that two stations never wait for
@@ -284,10 +272,10 @@ StoreError PostgresStore::begin(std::span<const Table> tables, int waitMs) {
 StoreError PostgresStore::commit() {
     Session& s = *d->s;
     if (!s.inTransaction)
-        return d->transactionError(QStringLiteral("no transaction is active"));
+        return transactionError(QStringLiteral("no transaction is active"));
     StoreError e;
     if (s.conn.transactionFailed())
-        e = d->transactionError(QStringLiteral("a write of the transaction failed"));
+        e = transactionError(QStringLiteral("a write of the transaction failed"));
     // The announcements go out with the commit, and not at all without it.
     if (!e)
         e = announce(s, s.changedInTransaction);
@@ -295,7 +283,7 @@ StoreError PostgresStore::commit() {
     if (!e)
         e = s.run(QStringLiteral("COMMIT"), {}, &r);
     if (!e && QByteArray(PQcmdStatus(r.get())) != "COMMIT")
-        e = d->transactionError(QStringLiteral("the server rolled the transaction back"));
+        e = transactionError(QStringLiteral("the server rolled the transaction back"));
     if (e && s.conn.get() && PQtransactionStatus(s.conn.get()) != PQTRANS_IDLE)
         std::ignore = s.run(QStringLiteral("ROLLBACK"));
     const bool failed = e.failed();
@@ -309,7 +297,7 @@ StoreError PostgresStore::commit() {
 StoreError PostgresStore::rollback() {
     Session& s = *d->s;
     if (!s.inTransaction)
-        return d->transactionError(QStringLiteral("no transaction is active"));
+        return transactionError(QStringLiteral("no transaction is active"));
     const StoreError e = s.run(QStringLiteral("ROLLBACK"));
     d->forgetTransaction();
     return e;
@@ -324,30 +312,15 @@ StoreError PostgresStore::beginApart(std::span<const Table> tables, int waitMs,
     out.reset();
     for (Table t : tables)
         if (!isOpen(t))
-            return notOpen(t);
+            return notOpenError(t);
     return beginApartRemoval(d->s, tables, waitMs, holder, out);
 }
-
-namespace {
-
-StoreError valueError(const Record& rec) {
-    const QString name = storage::misfitField(rec);
-    if (name.isEmpty())
-        return {};
-    return {Err::ValueTooLarge, QStringLiteral("Value Does Not Fit ") + name, 0, {}};
-}
-
-StoreError recordNotFound() {
-    return {Err::RecordNotFound, QStringLiteral("Record Not Found"), 0, {}};
-}
-
-} // namespace
 
 StoreError PostgresStore::add(Record& rec) {
     const Table t = rec.table();
     Session& s = *d->s;
     if (!isOpen(t))
-        return notOpen(t);
+        return notOpenError(t);
     if (StoreError held = s.held.refusal(t))
         return held;
     if (StoreError e = valueError(rec))
@@ -376,11 +349,11 @@ StoreError PostgresStore::put(Record& rec) {
     const Table t = rec.table();
     Session& s = *d->s;
     if (!isOpen(t))
-        return notOpen(t);
+        return notOpenError(t);
     if (StoreError held = s.held.refusal(t))
         return held;
     if (rec.rowId() == 0)
-        return recordNotFound();
+        return recordNotFoundError();
     if (StoreError e = valueError(rec))
         return e;
     TableState& state = s.state(t);
@@ -408,7 +381,7 @@ StoreError PostgresStore::put(Record& rec) {
         return {};
     }
     if (!watched)
-        return recordNotFound();
+        return recordNotFoundError();
     // Not written: tell a record another station changed from one that is gone.
     Params q;
     const QString id = q.add(rec.rowId());
@@ -417,15 +390,15 @@ StoreError PostgresStore::put(Record& rec) {
                              q, &r))
         return e;
     if (r.rows() == 0)
-        return recordNotFound();
-    return {Err::RecordChanged, QStringLiteral("Record Changed By Another Station"), 0, {}};
+        return recordNotFoundError();
+    return recordChangedError();
 }
 
 StoreError PostgresStore::remove(Record& rec) {
     const Table t = rec.table();
     Session& s = *d->s;
     if (!isOpen(t))
-        return notOpen(t);
+        return notOpenError(t);
     if (StoreError held = s.held.refusal(t))
         return held;
     Params p;
@@ -437,7 +410,7 @@ StoreError PostgresStore::remove(Record& rec) {
         return e;
     s.state(t).watched.erase(rec.rowId());
     if (r.changed() == 0)
-        return recordNotFound();
+        return recordNotFoundError();
     s.noteWrite(t);
     return {};
 }
@@ -445,7 +418,7 @@ StoreError PostgresStore::remove(Record& rec) {
 StoreError PostgresStore::watch(Record& rec) {
     const Table t = rec.table();
     if (!isOpen(t))
-        return notOpen(t);
+        return notOpenError(t);
     TableState& state = d->s->state(t);
     if (rec.rowId() != 0)
         state.watched.insert(rec.rowId());
@@ -457,7 +430,7 @@ StoreError PostgresStore::reget(Record& rec, std::int64_t position) {
     const Table t = rec.table();
     Session& s = *d->s;
     if (!isOpen(t))
-        return notOpen(t);
+        return notOpenError(t);
     Params p;
     const QString id = p.add(position);
     Result r;
@@ -467,7 +440,7 @@ StoreError PostgresStore::reget(Record& rec, std::int64_t position) {
                              p, &r))
         return e;
     if (r.rows() == 0)
-        return recordNotFound();
+        return recordNotFoundError();
     readRecord(r, 0, rec);
     TableState& state = s.state(t);
     if (state.armedBuffer == &rec) {
@@ -481,7 +454,7 @@ StoreError PostgresStore::get(Record& rec, int key) {
     const Table t = rec.table();
     Session& s = *d->s;
     if (!isOpen(t))
-        return notOpen(t);
+        return notOpenError(t);
     const TableDef& def = tableDef(t);
     if (key < 0 || key >= int(def.keys.size()))
         return {Err::Internal, QStringLiteral("Store Error: no such key"), 0, {}};
@@ -500,18 +473,21 @@ StoreError PostgresStore::get(Record& rec, int key) {
             p, &r))
         return e;
     if (r.rows() == 0)
-        return recordNotFound();
+        return recordNotFoundError();
     readRecord(r, 0, rec);
     return {};
 }
 
-std::int64_t PostgresStore::records(Table t) {
+StoreError PostgresStore::records(Table t, std::int64_t& out) {
+    out = 0;
     if (!isOpen(t))
-        return 0;
+        return notOpenError(t);
     Result r;
-    if (d->s->run(QStringLiteral("SELECT count(*) FROM ") + storage::tableName(t), {}, &r))
-        return 0;
-    return r.integer(0, 0);
+    if (StoreError e =
+            d->s->run(QStringLiteral("SELECT count(*) FROM ") + storage::tableName(t), {}, &r))
+        return e;
+    out = r.integer(0, 0);
+    return {};
 }
 
 void PostgresStore::setQuickScan(Table t, bool on) {

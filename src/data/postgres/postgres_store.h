@@ -52,7 +52,7 @@ public:
     StoreError watch(Record& rec) override;
     StoreError reget(Record& rec, std::int64_t position) override;
     StoreError get(Record& rec, int key) override;
-    std::int64_t records(Table t) override;
+    StoreError records(Table t, std::int64_t& out) override;
     StoreError count(Table t, const Filter& filter, std::int64_t& out) override;
     StoreError removeSome(Table t, const Filter& filter, int limit, std::int64_t& removed) override;
     void setQuickScan(Table t, bool on) override;

@@ -31,41 +31,40 @@ public:
     }
 
     // Connects, attaches `tables` and takes their write locks in a fixed order: 0 or the
-    // reported error (and then nothing is held).
-    int begin(std::vector<Table> tables, int waitMs, const QString& holder) {
+    // error (and then nothing is held).
+    StoreError begin(std::vector<Table> tables, int waitMs, const QString& holder) {
         std::ranges::sort(tables);
         tables.erase(std::unique(tables.begin(), tables.end()), tables.end());
         m_tables = tables;
-        if (int code = connect())
-            return code;
+        if (StoreError e = connect())
+            return e;
         for (Table t : m_tables)
-            if (int code = attach(t))
-                return code;
-        if (int code = lock(waitMs))
-            return code;
+            if (StoreError e = attach(t))
+                return e;
+        if (StoreError e = lock(waitMs))
+            return e;
         m_active = true;
         m_store.held.hold(m_tables, holder);
-        return reportOk();
+        return {};
     }
 
     StoreError removeSome(Table t, const Filter& filter, int limit,
                           std::int64_t& removed) override {
         removed = 0;
         if (!m_active || std::ranges::find(m_tables, t) == m_tables.end())
-            return outcome(report(Err::Transaction,
-                                  QStringLiteral("Transaction Error: the table is not held")));
+            return transactionError(QStringLiteral("the table is not held"));
         if (const int rc = removeSlice(m_db, t, writeSql(filter, t), limit, removed);
             rc != SQLITE_OK)
-            return outcome(reportSqlite(m_db, rc));
+            return sqliteError(m_db, rc);
         return {};
     }
 
     StoreError commit() override {
         if (!m_active)
-            return outcome(notActive());
+            return notActive();
         const int rc = exec(m_db, QStringLiteral("COMMIT"));
         if (rc != SQLITE_OK) {
-            const StoreError failed = outcome(reportSqlite(m_db, rc));
+            const StoreError failed = sqliteError(m_db, rc);
             std::ignore = rollback();
             return failed;
         }
@@ -78,32 +77,31 @@ public:
 
     StoreError rollback() override {
         if (!m_active)
-            return outcome(notActive());
+            return notActive();
         const int rc =
             sqlite3_get_autocommit(m_db) ? SQLITE_OK : exec(m_db, QStringLiteral("ROLLBACK"));
         end();
-        return rc == SQLITE_OK ? StoreError{} : outcome(reportSqlite(m_db, rc));
+        return sqliteError(m_db, rc);
     }
 
 private:
-    static int notActive() {
-        return report(Err::Transaction,
-                      QStringLiteral("Transaction Error: no transaction is active"));
+    static StoreError notActive() {
+        return transactionError(QStringLiteral("no transaction is active"));
     }
 
-    int connect() {
+    StoreError connect() {
         const QByteArray path = virtualPath(QLatin1String(mainFileName)).toUtf8();
         const int rc = sqlite3_open_v2(path.constData(), &m_db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, directoryVfs());
         if (rc != SQLITE_OK)
-            return reportSqlite(m_db, rc);
+            return sqliteError(m_db, rc);
         sqlite3_extended_result_codes(m_db, 1);
         sqlite3_busy_timeout(m_db, openWaitMs);
         exec(m_db, QStringLiteral("PRAGMA synchronous=FULL"));
-        return 0;
+        return {};
     }
 
-    int attach(Table t) {
+    StoreError attach(Table t) {
         Statement attach;
         int rc = attach.prepare(m_db, QStringLiteral("ATTACH ? AS \"%1\"").arg(schemaName(t)));
         if (rc == SQLITE_OK) {
@@ -111,34 +109,32 @@ private:
             rc = attach.step();
         }
         if (rc != SQLITE_DONE)
-            return reportSqlite(m_db, rc);
+            return sqliteError(m_db, rc);
         rc = exec(m_db, QStringLiteral("PRAGMA \"%1\".journal_mode=DELETE; PRAGMA "
                                        "\"%1\".synchronous=FULL; PRAGMA \"%1\".cache_size=%2")
                             .arg(schemaName(t))
                             .arg(-apartCacheKiB));
-        return rc == SQLITE_OK ? 0 : reportSqlite(m_db, rc);
+        return sqliteError(m_db, rc);
     }
 
     // The write locks of the tables, within `waitMs` in all, as the store's begin() takes them.
-    int lock(int waitMs) {
+    StoreError lock(int waitMs) {
         int rc = exec(m_db, QStringLiteral("BEGIN"));
         if (rc != SQLITE_OK)
-            return reportSqlite(m_db, rc);
+            return sqliteError(m_db, rc);
         QElapsedTimer clock;
         clock.start();
         for (Table t : m_tables) {
             sqlite3_busy_timeout(m_db, int(std::max<qint64>(0, waitMs - clock.elapsed())));
             rc = exec(m_db, QStringLiteral("DELETE FROM %1 WHERE 0").arg(qualifiedName(t)));
             if (rc != SQLITE_OK) {
-                const int code = reportSqlite(m_db, rc);
-                const StoreError keep = lastError();
+                const StoreError e = sqliteError(m_db, rc);
                 exec(m_db, QStringLiteral("ROLLBACK"));
-                lastError() = keep;
-                return code;
+                return e;
             }
         }
         sqlite3_busy_timeout(m_db, defaultWaitMs);
-        return 0;
+        return {};
     }
 
     void end() {
@@ -154,21 +150,19 @@ private:
 
 } // namespace
 
-int SqliteTables::beginApart(std::span<const Table> tables, int waitMs, const QString& holder,
-                             std::unique_ptr<ApartRemoval>& out) {
+StoreError SqliteTables::beginApart(std::span<const Table> tables, int waitMs,
+                                    const QString& holder, std::unique_ptr<ApartRemoval>& out) {
     out.reset();
     for (Table t : tables)
         if (!isOpen(t))
-            return report(Err::NotOpen, QStringLiteral("File Not Open: ") +
-                                            QString::fromLatin1(tableDef(t).label));
+            return notOpenError(t);
     if (d->held.any())
-        return report(Err::Transaction,
-                      QStringLiteral("Transaction Error: a removal is already running"));
+        return transactionError(QStringLiteral("a removal is already running"));
     auto removal = std::make_unique<SqliteApartRemoval>(*d);
-    if (int code = removal->begin({tables.begin(), tables.end()}, waitMs, holder))
-        return code;
+    if (StoreError e = removal->begin({tables.begin(), tables.end()}, waitMs, holder))
+        return e;
     out = std::move(removal);
-    return reportOk();
+    return {};
 }
 
 } // namespace lurm

@@ -40,17 +40,16 @@ struct FileCopy {
     std::int64_t pages = 0;
 };
 
-// Reads the page count of a schema: the count, or -1 after reporting.
-std::int64_t pageCount(sqlite3* db, const QString& schema) {
+// Reads the page count of a schema into `out`.
+StoreError pageCount(sqlite3* db, const QString& schema, std::int64_t& out) {
     Statement s;
     int rc = s.prepare(db, QStringLiteral("PRAGMA \"%1\".page_count").arg(schema));
     if (rc == SQLITE_OK)
         rc = s.step();
-    if (rc != SQLITE_ROW) {
-        reportSqlite(db, rc);
-        return -1;
-    }
-    return s.integer(0);
+    if (rc != SQLITE_ROW)
+        return sqliteError(db, rc);
+    out = s.integer(0);
+    return {};
 }
 
 } // namespace
@@ -83,26 +82,26 @@ struct SqliteBackup::Impl {
         target = nullptr;
     }
 
-    int connect(const QString& dir) {
+    StoreError connect(const QString& dir) {
         setVfsDirectory(dir);
         const QByteArray path = virtualPath(QLatin1String(mainFileName)).toUtf8();
         const int rc = sqlite3_open_v2(path.constData(), &db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
                                        directoryVfs());
         if (rc != SQLITE_OK)
-            return reportSqlite(db, rc);
+            return sqliteError(db, rc);
         sqlite3_extended_result_codes(db, 1);
-        return 0;
+        return {};
     }
 
-    int attach(const FileCopy& file) {
+    StoreError attach(const FileCopy& file) {
         Statement attach;
         int rc = attach.prepare(db, QStringLiteral("ATTACH ? AS \"%1\"").arg(file.schema));
         if (rc == SQLITE_OK) {
             attach.bind(1, uriOf(virtualPath(file.name), "rw"));
             rc = attach.step();
         }
-        return rc == SQLITE_DONE ? 0 : reportSqlite(db, rc);
+        return rc == SQLITE_DONE ? StoreError{} : sqliteError(db, rc);
     }
 
     // One try: begins the read transaction and reads every file once. SQLITE_OK with
@@ -125,56 +124,56 @@ struct SqliteBackup::Impl {
         return rc;
     }
 
-    int lockAll() {
+    StoreError lockAll() {
         const QDeadlineTimer deadline(lockAllMs);
         for (;;) {
             const int rc = tryToLockAll();
             const bool busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
             if (!busy || deadline.hasExpired())
-                return rc == SQLITE_OK ? 0 : reportSqlite(db, rc);
+                return rc == SQLITE_OK ? StoreError{} : sqliteError(db, rc);
             QThread::msleep(retryPauseMs);
         }
     }
 
-    int countPages() {
+    StoreError countPages() {
         for (FileCopy& file : files)
-            if ((file.pages = pageCount(db, file.schema)) < 0)
-                return lastError().code;
-        return 0;
+            if (StoreError e = pageCount(db, file.schema, file.pages))
+                return e;
+        return {};
     }
 
-    int startCurrent() {
+    StoreError startCurrent() {
         const FileCopy& file = files[current];
         const QByteArray path = QFile::encodeName(QDir(folder).filePath(file.name));
         int rc = sqlite3_open_v2(path.constData(), &target,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK)
-            return reportSqlite(target, rc);
+            return sqliteError(target, rc);
         const QByteArray schema = file.schema.toUtf8();
         running = sqlite3_backup_init(target, "main", db, schema.constData());
-        return running ? 0 : reportSqlite(target, sqlite3_errcode(target));
+        return running ? StoreError{} : sqliteError(target, sqlite3_errcode(target));
     }
 
     // Copies up to `pages` pages of the current file, and moves on to the next one when
     // it is whole.
-    int stepCurrent(int pages) {
+    StoreError stepCurrent(int pages) {
         if (!running)
-            if (int code = startCurrent())
-                return code;
+            if (StoreError e = startCurrent())
+                return e;
         const int rc = sqlite3_backup_step(running, pages);
         if (rc == SQLITE_OK)
-            return 0;
+            return {};
         if (rc != SQLITE_DONE)
-            return reportSqlite(target, rc);
+            return sqliteError(target, rc);
         const int finish = sqlite3_backup_finish(running);
         running = nullptr;
         const int closed = sqlite3_close(target);
         target = nullptr;
         if (finish != SQLITE_OK || closed != SQLITE_OK)
-            return reportSqlite(nullptr, finish != SQLITE_OK ? finish : closed);
+            return sqliteError(nullptr, finish != SQLITE_OK ? finish : closed);
         pagesBefore += files[current].pages;
         ++current;
-        return 0;
+        return {};
     }
 };
 
@@ -193,7 +192,7 @@ std::unique_ptr<SqliteBackup> SqliteBackup::begin(const QString& folder, StoreEr
         error = StoreError{Err::FileNotFound, QStringLiteral("No Tables In %1").arg(dir)};
         return nullptr;
     }
-    int code = impl->connect(dir);
+    StoreError code = impl->connect(dir);
     // Attaching reads a file's schema under its shared lock, taken and given back at once:
     // it may wait as long as a store's maintenance would for a station's commit.
     if (!code)
@@ -208,7 +207,7 @@ std::unique_ptr<SqliteBackup> SqliteBackup::begin(const QString& folder, StoreEr
     if (!code)
         code = impl->countPages();
     if (code) {
-        error = outcome(code);
+        error = code;
         return nullptr;
     }
     error = {};
@@ -218,10 +217,10 @@ std::unique_ptr<SqliteBackup> SqliteBackup::begin(const QString& folder, StoreEr
 StoreError SqliteBackup::step(int pages) {
     if (d->failed || finished())
         return {};
-    if (const int code = d->stepCurrent(std::max(1, pages))) {
+    if (StoreError e = d->stepCurrent(std::max(1, pages))) {
         d->failed = true;
         d->stopCurrent();
-        return outcome(code);
+        return e;
     }
     if (finished())
         exec(d->db, QStringLiteral("COMMIT"));

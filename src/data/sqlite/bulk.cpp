@@ -16,11 +16,6 @@ QString whereClause(const SqlFilter& filter) {
                : QStringLiteral(" WHERE (") + filter.condition + QLatin1Char(')');
 }
 
-int notOpen(Table t) {
-    return report(Err::NotOpen,
-                  QStringLiteral("File Not Open: ") + QString::fromLatin1(tableDef(t).label));
-}
-
 void bindArguments(Statement& s, const SqlFilter& filter) {
     for (std::size_t i = 0; i < filter.arguments.size(); ++i)
         s.bind(int(i) + 1, filter.arguments[i]());
@@ -28,11 +23,10 @@ void bindArguments(Statement& s, const SqlFilter& filter) {
 
 } // namespace
 
-std::int64_t SqliteTables::count(Table t, const SqlFilter& filter) {
-    if (!isOpen(t)) {
-        notOpen(t);
-        return -1;
-    }
+StoreError SqliteTables::count(Table t, const SqlFilter& filter, std::int64_t& out) {
+    out = 0;
+    if (!isOpen(t))
+        return notOpenError(t);
     // Through the index that serves the filter, as the views read it.
     const FilterPlan plan = planFilter(t, {}, filter);
     const QString where = whereClause(filter);
@@ -43,22 +37,17 @@ std::int64_t SqliteTables::count(Table t, const SqlFilter& filter) {
                                        where.isEmpty() && !implied.isEmpty()
                                            ? QStringLiteral(" WHERE 1") + implied
                                            : implied));
-    if (rc != SQLITE_OK) {
-        reportSqlite(d->db, rc);
-        return -1;
-    }
+    if (rc != SQLITE_OK)
+        return sqliteError(d->db, rc);
     std::vector<QVariant> arguments;
     for (const auto& read : filter.arguments)
         arguments.push_back(read ? read() : QVariant());
     bindFilter(s, plan, arguments);
     rc = s.step();
-    if (rc != SQLITE_ROW) {
-        reportSqlite(d->db, rc);
-        return -1;
-    }
-    const std::int64_t n = s.integer(0);
-    reportOk();
-    return n;
+    if (rc != SQLITE_ROW)
+        return sqliteError(d->db, rc);
+    out = s.integer(0);
+    return {};
 }
 
 int storage::removeSlice(sqlite3* db, Table t, const SqlFilter& filter, int limit,
@@ -81,17 +70,18 @@ int storage::removeSlice(sqlite3* db, Table t, const SqlFilter& filter, int limi
     return SQLITE_OK;
 }
 
-int SqliteTables::removeSome(Table t, const SqlFilter& filter, int limit, std::int64_t& removed) {
+StoreError SqliteTables::removeSome(Table t, const SqlFilter& filter, int limit,
+                                    std::int64_t& removed) {
     removed = 0;
     if (!isOpen(t))
-        return notOpen(t);
-    if (const StoreError held = d->held.refusal(t))
-        return report(held.code, held.text);
+        return notOpenError(t);
+    if (StoreError held = d->held.refusal(t))
+        return held;
     if (const int rc = removeSlice(d->db, t, filter, limit, removed); rc != SQLITE_OK)
-        return reportSqlite(d->db, rc);
+        return sqliteError(d->db, rc);
     TableState& state = d->state(t);
     ++state.changes; // views drop what they read ahead
-    return reportOk();
+    return {};
 }
 
 } // namespace lurm

@@ -5,6 +5,7 @@
 
 #include "data/held_tables.h"
 #include "data/store.h"
+#include "data/store_common.h"
 #include "data/stored_layout.h"
 
 #include <QString>
@@ -42,8 +43,8 @@ SqlFilter writeSql(const Filter& filter, Table table);
 namespace lurm {
 
 // The tables of one directory on one SQLite connection per process: the SQLite back
-// end's engine. Every operation returns an error code (Err::..., 0 = none) and leaves the
-// same code and its text in storage::lastError(), which SqliteStore hands out by value.
+// end's engine. Every operation returns its error by value (Err::..., 0 = none, with its
+// text), as the store interface hands it out.
 //
 // Stored form (what the SQL of filters compares against): one column per field element,
 // named by columnName(); text without trailing blanks; bytes, longs and dates as
@@ -62,50 +63,50 @@ public:
     QString fileName(Table t) const;
 
     // The operations of Store, with the same codes (store.h).
-    int open(Table t);
-    int close(Table t);
+    StoreError open(Table t);
+    StoreError close(Table t);
     bool isOpen(Table t) const;
-    int create(Table t);
-    int rebuildKeys(Table t);
+    StoreError create(Table t);
+    StoreError rebuildKeys(Table t);
     std::vector<BrokenRule> brokenRules(Table t) const;
     // A journal left behind by a process that died is rolled back by the first reader,
     // and its locks died with it; this waits for a live process's lock.
-    int recover(Table t, int seconds);
+    StoreError recover(Table t, int seconds);
     // A commit after adding 10,000 records or more to a table refreshes its statistics.
-    int begin(std::span<const Table> tables, int waitMs);
-    int commit();
-    int rollback();
+    StoreError begin(std::span<const Table> tables, int waitMs);
+    StoreError commit();
+    StoreError rollback();
     bool inTransaction() const;
-    int add(Record& rec);
-    int put(Record& rec);
-    int remove(Record& rec);
-    int watch(Record& rec);
-    int reget(Record& rec, std::int64_t position);
-    int get(Record& rec, int key);
-    std::int64_t records(Table t);
-    // -1 after reporting an error.
-    std::int64_t count(Table t, const storage::SqlFilter& filter);
-    int removeSome(Table t, const storage::SqlFilter& filter, int limit, std::int64_t& removed);
+    StoreError add(Record& rec);
+    StoreError put(Record& rec);
+    StoreError remove(Record& rec);
+    StoreError watch(Record& rec);
+    StoreError reget(Record& rec, std::int64_t position);
+    StoreError get(Record& rec, int key);
+    StoreError records(Table t, std::int64_t& out);
+    StoreError count(Table t, const storage::SqlFilter& filter, std::int64_t& out);
+    StoreError removeSome(Table t, const storage::SqlFilter& filter, int limit,
+                          std::int64_t& removed);
     // A removal over open tables on a connection of its own (apart_removal.cpp): 0 and
-    // `out`, or the reported error of its beginning.
-    int beginApart(std::span<const Table> tables, int waitMs, const QString& holder,
-                   std::unique_ptr<ApartRemoval>& out);
+    // `out`, or the error of its beginning.
+    StoreError beginApart(std::span<const Table> tables, int waitMs, const QString& holder,
+                          std::unique_ptr<ApartRemoval>& out);
     void setQuickScan(Table t, bool on);
-    int sumBy(Table t, const storage::SqlFilter& filter, int groupField, int sumField,
-              std::vector<GroupSum>& out, std::int64_t& records, bool folded);
+    StoreError sumBy(Table t, const storage::SqlFilter& filter, int groupField, int sumField,
+                     std::vector<GroupSum>& out, std::int64_t& records, bool folded);
 
     struct Impl;
 
 private:
     SqliteTables();
     ~SqliteTables();
-    int emptyTable(Table t);
+    StoreError emptyTable(Table t);
     std::unique_ptr<Impl> d;
     friend class SqliteView;
     friend struct StoreDiagnostics;
 };
 
-// One view of SqliteTables (sqlite_view.cpp): the operations of Cursor with codes.
+// One view of SqliteTables (sqlite_view.cpp): the operations of Cursor.
 //
 // The reads go through the index that suits the filter and the key; when that index does
 // not give the key order, the matches are sorted (at a cost that grows with the matches,
@@ -118,13 +119,13 @@ public:
     SqliteView(const SqliteView&) = delete;
     SqliteView& operator=(const SqliteView&) = delete;
 
-    int set();
-    int setToEnd();
-    int setAt(const Record& keyValues);
-    int resetTo(std::int64_t position);
-    int resetAt(const Record& rec);
-    int next(Record& into);
-    int previous(Record& into);
+    StoreError set();
+    StoreError setToEnd();
+    StoreError setAt(const Record& keyValues);
+    StoreError resetTo(std::int64_t position);
+    StoreError resetAt(const Record& rec);
+    StoreError next(Record& into);
+    StoreError previous(Record& into);
     std::int64_t position() const;
     void setFilter(storage::SqlFilter filter);
 
@@ -193,29 +194,19 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-// The error of the back end's last operation: SqliteTables and SqliteView report a code
-// and leave it here with its text; SqliteStore hands it out by value.
-StoreError& lastError();
-// Sets the last error and returns its code, so that `return report(...)` reads well.
-int report(int code, const QString& text = {}, int fsCode = 0, const QString& fsText = {});
-// Clears the last error and returns 0.
-int reportOk();
-
 // Runs one or more statements that return no rows of interest.
 int exec(sqlite3* db, const QString& sql);
-// The error a code stands for: the last error's text with it.
-StoreError outcome(int code);
 // The URI by which a file is opened or attached, "file:...?mode=rw".
 QString uriOf(const QString& path, const char* mode);
 // Removes at most `limit` rows of `t` that `filter` selects, the first in stored order, on
 // the connection `db` (which has the table attached): the SQLite result code.
 int removeSlice(sqlite3* db, Table t, const SqlFilter& filter, int limit, std::int64_t& removed);
 
-// Turns an SQLite result into the store's error code and text (and for file-system
-// failures the errno code and text) and returns the code.
-int reportSqlite(sqlite3* db, int rc);
+// The store's error for an SQLite result: its code and text (and for file-system
+// failures the errno code and text); none for SQLITE_OK, SQLITE_ROW and SQLITE_DONE.
+StoreError sqliteError(sqlite3* db, int rc);
 // Code 90 with the given errno.
-int reportFileSystem(int errnoCode);
+StoreError fileSystemError(int errnoCode);
 // The errno that explains why `path` cannot be created in its directory (EACCES, EROFS,
 // ...), or 0 when the directory may be written.
 int createAccessError(const QString& path);
@@ -243,16 +234,13 @@ struct SchemaObject {
 };
 std::vector<SchemaObject> keyObjects(Table t);
 // Checks the file attached as `schema` against the definition of `t`: 0, 47 (fields),
-// 46 (keys), or the mapped SQLite error. Reports the result. With 46, `onlyAuxiliary`
+// 46 (keys), or the mapped SQLite error. With 46, `onlyAuxiliary`
 // tells whether every key is sound and only internal filter indexes are missing or differ.
 // The unique indexes named in `leftOut` (their rule broken by the records) are not asked for.
-int checkLayout(sqlite3* db, const QString& schema, Table t, bool* onlyAuxiliary = nullptr,
-                const QStringList& leftOut = {});
+StoreError checkLayout(sqlite3* db, const QString& schema, Table t, bool* onlyAuxiliary = nullptr,
+                       const QStringList& leftOut = {});
 // Only the field layout: 0 or 47 (or the mapped error).
-int checkFields(sqlite3* db, const QString& schema, Table t);
-
-// Checks that every value of `rec` fits its field: 0 or Err::ValueTooLarge.
-int checkValues(const Record& rec);
+StoreError checkFields(sqlite3* db, const QString& schema, Table t);
 
 // Binds the field values of `rec` to parameters first.. and its folded key texts after them;
 // returns the next free parameter index.
@@ -361,23 +349,24 @@ struct SqliteTables::Impl {
 
     storage::TableState& state(Table t) { return tables[static_cast<int>(t)]; }
     QString filePath(Table t) const;
-    // Opens the connection on first use: 0 or the reported error.
-    int connect();
+    // Opens the connection on first use: 0 or the error.
+    StoreError connect();
     void disconnect();
     int attachedCount() const;
-    // The table's statement of a kind, prepared on first use; nullptr after reporting.
-    storage::Statement* statement(Table t, storage::Stmt kind, int key = 0);
+    // The table's statement of a kind, prepared on first use (null with the error).
+    StoreError statement(Table t, storage::Stmt kind, storage::Statement*& out, int key = 0);
     void dropViewStatements(Table t);
     // put() inside a transaction: writes only the columns that differ from the record as
-    // stored. The error code, 0, or -1 when nothing differs (the caller writes it all).
-    int putChanged(Record& rec, bool watched);
-    // Reports a failed read of `t`. Damage that lies only in the keys (an index page,
+    // stored. `written` is false when nothing differs (the caller writes it all).
+    StoreError putChanged(Record& rec, bool watched, bool& written);
+    // The error of a failed read of `t`. Damage that lies only in the keys (an index page,
     // while every record can still be read in stored order) is 46, which a key rebuild
     // mends, not 47.
-    int reportRead(Table t, int rc);
+    StoreError readError(Table t, int rc);
     // Counts a write of this process and notes it for the table's views.
     void noteWrite(Table t, storage::WriteNote::Kind kind, const Record* rec, std::int64_t rowId);
-    std::int64_t storedVersion(Table t, std::int64_t rowId);
+    // The stored version of a row: 1 or more, 0 when the row does not exist.
+    StoreError storedVersion(Table t, std::int64_t rowId, std::int64_t& version);
     // Several reads that belong together (the queries of one read-ahead batch) share one
     // read transaction, so that the file is locked and checked once, not once per query.
     // Does nothing inside the store's own transactions. Returns whether it began one.

@@ -237,8 +237,8 @@ QString sumSql(Table t, const SqlFilter& f, int groupField, int sumField, bool f
                FilterPlan& plan) {
     const TableDef& def = tableDef(t);
     const FieldDef& group = def.fields[groupField];
-    const bool hasFold = folded && std::ranges::count(foldedFields(t), groupField) > 0;
-    const QString groupColumn = hasFold ? foldedColumnName(group) : columnName(group);
+    const QString groupColumn =
+        groupsByFoldedCopy(t, groupField, folded) ? foldedColumnName(group) : columnName(group);
     plan = planFilter(t, {}, f);
     const QString where = f.condition.trimmed().isEmpty()
                               ? QStringLiteral("1")
@@ -246,10 +246,6 @@ QString sumSql(Table t, const SqlFilter& f, int groupField, int sumField, bool f
     return QStringLiteral("SELECT %1, sum(%2), count(*) FROM %3%4 WHERE %5%6 GROUP BY %1")
         .arg(groupColumn, columnName(def.fields[sumField]), qualifiedName(t), indexedBy(plan),
              where, impliedConditions(plan, int(f.arguments.size()) + 1));
-}
-
-bool numeric(const FieldDef& f) {
-    return f.type == FieldType::Byte || f.type == FieldType::Long || f.type == FieldType::Decimal;
 }
 
 } // namespace
@@ -266,57 +262,34 @@ QStringList storage::explainQuery(sqlite3* db, const QString& sql) {
     return lines;
 }
 
-int SqliteTables::sumBy(Table t, const SqlFilter& filter, int groupField, int sumField,
-                        std::vector<GroupSum>& out, std::int64_t& records, bool folded) {
+StoreError SqliteTables::sumBy(Table t, const SqlFilter& filter, int groupField, int sumField,
+                               std::vector<GroupSum>& out, std::int64_t& records, bool folded) {
     out.clear();
     records = 0;
     if (!isOpen(t))
-        return report(Err::NotOpen,
-                      QStringLiteral("File Not Open: ") + QString::fromLatin1(tableDef(t).label));
-    const TableDef& def = tableDef(t);
-    if (groupField < 0 || groupField >= int(def.fields.size()) || sumField < 0 ||
-        sumField >= int(def.fields.size()) || def.fields[groupField].type != FieldType::String ||
-        def.fields[groupField].elements != 1 || !numeric(def.fields[sumField]) ||
-        def.fields[sumField].elements != 1)
-        return report(Err::Internal, QStringLiteral("Store Error: no such totals"));
+        return notOpenError(t);
+    if (StoreError e = checkTotals(t, groupField, sumField))
+        return e;
     FilterPlan plan;
     Statement s;
     int rc = s.prepare(d->db, sumSql(t, filter, groupField, sumField, folded, plan));
     if (rc != SQLITE_OK) {
         if (rc == SQLITE_ERROR && !filter.condition.trimmed().isEmpty())
-            return report(Err::InvalidFilter, QStringLiteral("Invalid Filter: ") +
-                                                  QString::fromUtf8(sqlite3_errmsg(d->db)));
-        return reportSqlite(d->db, rc);
+            return storeError(Err::InvalidFilter, QStringLiteral("Invalid Filter: ") +
+                                                      QString::fromUtf8(sqlite3_errmsg(d->db)));
+        return sqliteError(d->db, rc);
     }
     std::vector<QVariant> arguments;
     for (const auto& read : filter.arguments)
         arguments.push_back(read ? read() : QVariant());
     bindFilter(s, plan, arguments);
-    const FieldDef& sum = def.fields[sumField];
-    const int scale = sum.type == FieldType::Decimal ? sum.decimals : 0;
-    const bool hasFold = folded && std::ranges::count(foldedFields(t), groupField) > 0;
-    while ((rc = s.step()) == SQLITE_ROW) {
-        // Without a folded copy the groups are the stored texts: fold and merge them here.
-        const QString value = hasFold || !folded ? s.text(0) : foldKey(s.text(0));
-        const Decimal add = Decimal::fromUnits(s.integer(1), scale);
-        const std::int64_t count = s.integer(2);
-        records += count;
-        auto it = std::ranges::find(out, value, &GroupSum::value);
-        if (it == out.end())
-            out.push_back({value, add, count});
-        else {
-            it->sum = it->sum + add;
-            it->count += count;
-        }
-    }
-    if (rc != SQLITE_DONE) {
-        out.clear();
-        records = 0;
-        return reportSqlite(d->db, rc);
-    }
-    if (!hasFold && folded)
-        std::ranges::sort(out, {}, &GroupSum::value);
-    return reportOk();
+    GroupMerge groups(t, groupField, sumField, folded);
+    while ((rc = s.step()) == SQLITE_ROW)
+        groups.add(s.text(0), s.integer(1), s.integer(2));
+    if (rc != SQLITE_DONE)
+        return sqliteError(d->db, rc);
+    groups.finish(out, records);
+    return {};
 }
 
 // --- diagnostics ------------------------------------------------------------------------

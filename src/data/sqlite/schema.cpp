@@ -56,8 +56,8 @@ int pragmaInteger(sqlite3* db, const QString& schema, const char* pragma, int& v
     return rc == SQLITE_DONE ? SQLITE_ERROR : rc;
 }
 
-int reportLayoutMismatch() {
-    return report(Err::LayoutMismatch, QStringLiteral("Invalid File Layout"));
+StoreError layoutMismatch() {
+    return storeError(Err::LayoutMismatch, QStringLiteral("Invalid File Layout"));
 }
 
 } // namespace
@@ -122,21 +122,21 @@ std::vector<SchemaObject> keyObjects(Table t) {
     return objects;
 }
 
-int checkFields(sqlite3* db, const QString& schema, Table t) {
+StoreError checkFields(sqlite3* db, const QString& schema, Table t) {
     int appId = 0;
     int version = 0;
     int rc = pragmaInteger(db, schema, "application_id", appId);
     if (rc == SQLITE_OK)
         rc = pragmaInteger(db, schema, "user_version", version);
     if (rc != SQLITE_OK)
-        return reportSqlite(db, rc);
+        return sqliteError(db, rc);
     if (appId != applicationId || version != layoutVersion(t))
-        return reportLayoutMismatch();
+        return layoutMismatch();
 
     Statement s;
     rc = s.prepare(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?1, ?2)"));
     if (rc != SQLITE_OK)
-        return reportSqlite(db, rc);
+        return sqliteError(db, rc);
     s.bind(1, tableName(t));
     s.bind(2, schema);
     const std::vector<Column> expected = expectedColumns(t);
@@ -144,31 +144,31 @@ int checkFields(sqlite3* db, const QString& schema, Table t) {
     while ((rc = s.step()) == SQLITE_ROW) {
         if (n >= expected.size() || s.text(0) != expected[n].name ||
             s.text(1).compare(expected[n].type, Qt::CaseInsensitive) != 0)
-            return reportLayoutMismatch();
+            return layoutMismatch();
         ++n;
     }
     if (rc != SQLITE_DONE)
-        return reportSqlite(db, rc);
-    return n == expected.size() ? reportOk() : reportLayoutMismatch();
+        return sqliteError(db, rc);
+    return n == expected.size() ? StoreError{} : layoutMismatch();
 }
 
-int checkLayout(sqlite3* db, const QString& schema, Table t, bool* onlyAuxiliary,
-                const QStringList& leftOut) {
+StoreError checkLayout(sqlite3* db, const QString& schema, Table t, bool* onlyAuxiliary,
+                       const QStringList& leftOut) {
     if (onlyAuxiliary)
         *onlyAuxiliary = false;
-    if (int code = checkFields(db, schema, t))
-        return code;
+    if (StoreError e = checkFields(db, schema, t))
+        return e;
     Statement s;
     int rc = s.prepare(db, QStringLiteral("SELECT type, name, sql FROM \"%1\".sqlite_schema WHERE "
                                           "type IN ('index', 'trigger')")
                                .arg(schema));
     if (rc != SQLITE_OK)
-        return reportSqlite(db, rc);
+        return sqliteError(db, rc);
     QHash<QString, QString> stored; // "type/name" -> sql
     while ((rc = s.step()) == SQLITE_ROW)
         stored.insert(s.text(0) + QLatin1Char('/') + s.text(1), normalized(s.text(2)));
     if (rc != SQLITE_DONE)
-        return reportSqlite(db, rc);
+        return sqliteError(db, rc);
     bool keysSound = true;
     bool auxiliarySound = true;
     for (const SchemaObject& o : keyObjects(t)) {
@@ -183,17 +183,10 @@ int checkLayout(sqlite3* db, const QString& schema, Table t, bool* onlyAuxiliary
         (auxiliary ? auxiliarySound : keysSound) = false;
     }
     if (keysSound && auxiliarySound)
-        return reportOk();
+        return {};
     if (onlyAuxiliary)
         *onlyAuxiliary = keysSound;
-    return report(Err::KeysInvalid, QStringLiteral("Invalid Key File"));
-}
-
-int checkValues(const Record& rec) {
-    const QString name = misfitField(rec);
-    if (name.isEmpty())
-        return 0;
-    return report(Err::ValueTooLarge, QStringLiteral("Value Does Not Fit ") + name);
+    return storeError(Err::KeysInvalid, QStringLiteral("Invalid Key File"));
 }
 
 int bindRecord(Statement& s, const Record& rec, int first) {

@@ -1,14 +1,11 @@
-// The SQLite back end behind the store interface: SqliteTables and SqliteView report a
-// code and leave its text in the back end's last error; here each operation hands the
-// error out by value.
+// The SQLite back end behind the store interface: SqliteTables and SqliteView do the
+// work; here the filters are written as SQL and each operation's error is passed on.
 
 #include "data/sqlite/sqlite_store.h"
 
 #include "data/sqlite/internal.h"
 
 namespace lurm {
-
-using storage::outcome;
 
 namespace {
 
@@ -18,13 +15,13 @@ public:
     SqliteCursor(Table t, int key, const Filter& filter)
         : m_table(t), m_view(t, key, storage::writeSql(filter, t)) {}
 
-    StoreError set() override { return outcome(m_view.set()); }
-    StoreError setToEnd() override { return outcome(m_view.setToEnd()); }
-    StoreError setAt(const Record& keyValues) override { return outcome(m_view.setAt(keyValues)); }
-    StoreError resetTo(std::int64_t position) override { return outcome(m_view.resetTo(position)); }
-    StoreError resetAt(const Record& rec) override { return outcome(m_view.resetAt(rec)); }
-    StoreError next(Record& into) override { return outcome(m_view.next(into)); }
-    StoreError previous(Record& into) override { return outcome(m_view.previous(into)); }
+    StoreError set() override { return m_view.set(); }
+    StoreError setToEnd() override { return m_view.setToEnd(); }
+    StoreError setAt(const Record& keyValues) override { return m_view.setAt(keyValues); }
+    StoreError resetTo(std::int64_t position) override { return m_view.resetTo(position); }
+    StoreError resetAt(const Record& rec) override { return m_view.resetAt(rec); }
+    StoreError next(Record& into) override { return m_view.next(into); }
+    StoreError previous(Record& into) override { return m_view.previous(into); }
     std::int64_t position() const override { return m_view.position(); }
     void setFilter(Filter filter) override { m_view.setFilter(storage::writeSql(filter, m_table)); }
 
@@ -64,84 +61,80 @@ QString SqliteStore::fileName(Table t) const {
 }
 
 StoreError SqliteStore::open(Table t) {
-    return outcome(tables().open(t));
+    return tables().open(t);
 }
 StoreError SqliteStore::close(Table t) {
-    return outcome(tables().close(t));
+    return tables().close(t);
 }
 bool SqliteStore::isOpen(Table t) const {
     return tables().isOpen(t);
 }
 StoreError SqliteStore::create(Table t) {
-    return outcome(tables().create(t));
+    return tables().create(t);
 }
 StoreError SqliteStore::rebuildKeys(Table t) {
-    return outcome(tables().rebuildKeys(t));
+    return tables().rebuildKeys(t);
 }
 std::vector<BrokenRule> SqliteStore::brokenRules(Table t) const {
     return tables().brokenRules(t);
 }
 StoreError SqliteStore::recover(Table t, int seconds) {
-    return outcome(tables().recover(t, seconds));
+    return tables().recover(t, seconds);
 }
 
 StoreError SqliteStore::begin(std::span<const Table> list, int waitMs) {
-    return outcome(tables().begin(list, waitMs));
+    return tables().begin(list, waitMs);
 }
 StoreError SqliteStore::commit() {
-    return outcome(tables().commit());
+    return tables().commit();
 }
 StoreError SqliteStore::rollback() {
-    return outcome(tables().rollback());
+    return tables().rollback();
 }
 bool SqliteStore::inTransaction() const {
     return tables().inTransaction();
 }
 
 StoreError SqliteStore::add(Record& rec) {
-    return outcome(tables().add(rec));
+    return tables().add(rec);
 }
 StoreError SqliteStore::put(Record& rec) {
-    return outcome(tables().put(rec));
+    return tables().put(rec);
 }
 StoreError SqliteStore::remove(Record& rec) {
-    return outcome(tables().remove(rec));
+    return tables().remove(rec);
 }
 StoreError SqliteStore::watch(Record& rec) {
-    return outcome(tables().watch(rec));
+    return tables().watch(rec);
 }
 StoreError SqliteStore::reget(Record& rec, std::int64_t position) {
-    return outcome(tables().reget(rec, position));
+    return tables().reget(rec, position);
 }
 StoreError SqliteStore::get(Record& rec, int key) {
-    return outcome(tables().get(rec, key));
+    return tables().get(rec, key);
 }
-std::int64_t SqliteStore::records(Table t) {
-    return tables().records(t);
+StoreError SqliteStore::records(Table t, std::int64_t& out) {
+    return tables().records(t, out);
 }
 
 StoreError SqliteStore::count(Table t, const Filter& filter, std::int64_t& out) {
-    out = tables().count(t, storage::writeSql(filter, t));
-    if (out >= 0)
-        return {};
-    out = 0;
-    return storage::lastError();
+    return tables().count(t, storage::writeSql(filter, t), out);
 }
 StoreError SqliteStore::removeSome(Table t, const Filter& filter, int limit,
                                    std::int64_t& removed) {
-    return outcome(tables().removeSome(t, storage::writeSql(filter, t), limit, removed));
+    return tables().removeSome(t, storage::writeSql(filter, t), limit, removed);
 }
 StoreError SqliteStore::beginApart(std::span<const Table> list, int waitMs, const QString& holder,
                                    std::unique_ptr<ApartRemoval>& out) {
-    return outcome(tables().beginApart(list, waitMs, holder, out));
+    return tables().beginApart(list, waitMs, holder, out);
 }
 void SqliteStore::setQuickScan(Table t, bool on) {
     tables().setQuickScan(t, on);
 }
 StoreError SqliteStore::sumBy(Table t, const Filter& filter, int groupField, int sumField,
                               std::vector<GroupSum>& out, std::int64_t& records, bool folded) {
-    return outcome(tables().sumBy(t, storage::writeSql(filter, t), groupField, sumField, out,
-                                  records, folded));
+    return tables().sumBy(t, storage::writeSql(filter, t), groupField, sumField, out, records,
+                          folded);
 }
 
 std::unique_ptr<Cursor> SqliteStore::cursor(Table t, int key, Filter filter) {

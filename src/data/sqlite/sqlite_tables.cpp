@@ -95,15 +95,6 @@ QString statementSql(Table t, Stmt kind, int key) {
     return {};
 }
 
-int reportNotOpen(Table t) {
-    return report(Err::NotOpen,
-                  QStringLiteral("File Not Open: ") + QString::fromLatin1(tableDef(t).label));
-}
-
-int reportTransaction(const QString& why) {
-    return report(Err::Transaction, QStringLiteral("Transaction Error: ") + why);
-}
-
 // A short-lived connection of its own on one table file, for creating, rebuilding and
 // recovering it independently of what the main connection has attached.
 class FileConnection {
@@ -112,7 +103,7 @@ public:
         if (m_db)
             sqlite3_close(m_db);
     }
-    int open(const QString& path, const char* mode, int waitMs) {
+    StoreError open(const QString& path, const char* mode, int waitMs) {
         const QFileInfo file(path);
         setVfsDirectory(file.absolutePath());
         const QByteArray uri = uriOf(virtualPath(file.fileName()), mode).toUtf8();
@@ -120,27 +111,28 @@ public:
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
                                        directoryVfs());
         if (rc != SQLITE_OK)
-            return reportSqlite(m_db, rc);
+            return sqliteError(m_db, rc);
         sqlite3_extended_result_codes(m_db, 1);
         sqlite3_busy_timeout(m_db, waitMs);
         if (sqlite3_db_readonly(m_db, "main") == 1)
-            return reportFileSystem(writeAccessError(path));
+            return fileSystemError(writeAccessError(path));
         return run(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL"));
     }
-    // Runs SQL; on failure rolls back any open transaction and reports.
-    int run(const QString& sql) {
+    // Runs SQL; on failure rolls back any open transaction and gives the error.
+    StoreError run(const QString& sql) {
         const int rc = exec(m_db, sql);
         if (rc == SQLITE_OK)
-            return 0;
-        const int code = reportSqlite(m_db, rc);
+            return {};
+        StoreError e = sqliteError(m_db, rc);
         if (!sqlite3_get_autocommit(m_db))
             exec(m_db, QStringLiteral("ROLLBACK"));
-        return code;
+        return e;
     }
-    int fail(int code) {
+    // Rolls back any open transaction and passes `e` on.
+    StoreError fail(StoreError e) {
         if (!sqlite3_get_autocommit(m_db))
             exec(m_db, QStringLiteral("ROLLBACK"));
-        return code;
+        return e;
     }
     sqlite3* db() const { return m_db; }
 
@@ -187,7 +179,7 @@ bool holdsRecords(const QString& path, Table t) {
     return s.integer(0) != 0;
 }
 
-int createSchema(FileConnection& c, Table t) {
+StoreError createSchema(FileConnection& c, Table t) {
     QStringList sql{QStringLiteral("PRAGMA application_id=%1").arg(applicationId),
                     QStringLiteral("PRAGMA user_version=%1").arg(layoutVersion(t)),
                     createTableSql(t)};
@@ -198,10 +190,10 @@ int createSchema(FileConnection& c, Table t) {
 
 // Brings every folded key text in line with its field, so that the recreated indexes
 // order by the current folding rule.
-int refreshFoldedValues(FileConnection& c, Table t) {
+StoreError refreshFoldedValues(FileConnection& c, Table t) {
     const std::vector<int>& folded = foldedFields(t);
     if (folded.empty())
-        return 0;
+        return {};
     const TableDef& d = tableDef(t);
     QStringList read{QStringLiteral("id")};
     QStringList sets;
@@ -234,15 +226,15 @@ int refreshFoldedValues(FileConnection& c, Table t) {
             rc = SQLITE_OK;
     }
     if (rc != SQLITE_DONE)
-        return c.fail(reportSqlite(c.db(), rc));
-    return 0;
+        return c.fail(sqliteError(c.db(), rc));
+    return {};
 }
 
 // Inside the connection's transaction: the unique indexes whose rule the records break,
 // with what stands more than once, into `broken`. Such an index is left out, never built
 // by merging or removing records: which of two orders of a shop's day is the right one is
 // for the bakery to say.
-int findBrokenRules(FileConnection& c, Table t, std::vector<BrokenRule>& broken) {
+StoreError findBrokenRules(FileConnection& c, Table t, std::vector<BrokenRule>& broken) {
     broken.clear();
     for (const IndexDef& index : expectedIndexes(t)) {
         if (!index.unique)
@@ -261,11 +253,11 @@ int findBrokenRules(FileConnection& c, Table t, std::vector<BrokenRule>& broken)
             valueCount = s.integer(columns + 1);
         }
         if (rc != SQLITE_DONE)
-            return c.fail(reportSqlite(c.db(), rc));
+            return c.fail(sqliteError(c.db(), rc));
         if (!values.empty())
             broken.push_back(brokenRule(index, values, valueCount));
     }
-    return 0;
+    return {};
 }
 
 bool isLeftOut(const SchemaObject& o, Table t, const std::vector<BrokenRule>& broken) {
@@ -277,13 +269,13 @@ bool isLeftOut(const SchemaObject& o, Table t, const std::vector<BrokenRule>& br
 // Creates the indexes that a file whose keys are sound gets without asking: the internal
 // filter indexes, and the unique indexes its records keep to; those they break are left
 // out and named in `broken`.
-int addIndexesUnasked(const QString& path, Table t, std::vector<BrokenRule>& broken) {
+StoreError addIndexesUnasked(const QString& path, Table t, std::vector<BrokenRule>& broken) {
     FileConnection c;
-    if (int code = c.open(path, "rw", maintenanceWaitMs))
+    if (StoreError code = c.open(path, "rw", maintenanceWaitMs))
         return code;
-    if (int code = c.run(QStringLiteral("BEGIN IMMEDIATE")))
+    if (StoreError code = c.run(QStringLiteral("BEGIN IMMEDIATE")))
         return code;
-    if (int code = findBrokenRules(c, t, broken))
+    if (StoreError code = findBrokenRules(c, t, broken))
         return code;
     QStringList sql;
     for (const IndexDef& index : expectedIndexes(t))
@@ -296,10 +288,9 @@ int addIndexesUnasked(const QString& path, Table t, std::vector<BrokenRule>& bro
             }))
             sql << o.sql;
     sql << QStringLiteral("COMMIT");
-    if (int code = c.run(sql.join(QStringLiteral(";\n"))))
+    if (StoreError code = c.run(sql.join(QStringLiteral(";\n"))))
         return code;
-    int keys = checkLayout(c.db(), QStringLiteral("main"), t, nullptr, leftOutNames(broken));
-    return keys;
+    return checkLayout(c.db(), QStringLiteral("main"), t, nullptr, leftOutNames(broken));
 }
 
 } // namespace
@@ -317,15 +308,15 @@ QString SqliteTables::Impl::filePath(Table t) const {
     return QDir(dir).filePath(QString::fromLatin1(tableDef(t).label) + QStringLiteral(".db"));
 }
 
-int SqliteTables::Impl::connect() {
+StoreError SqliteTables::Impl::connect() {
     if (db)
-        return 0;
+        return {};
     const QString dir = directory.isEmpty() ? QDir::currentPath() : directory;
     const QString mainPath = QDir(dir).filePath(QLatin1String(mainFileName));
     // A directory that may not be written is that, whatever SQLite then reports.
     if (!QFileInfo::exists(mainPath))
         if (const int e = createAccessError(mainPath))
-            return reportFileSystem(e);
+            return fileSystemError(e);
     setVfsDirectory(dir);
     removeLeftSuperJournals(dir);
     const QByteArray path = virtualPath(QLatin1String(mainFileName)).toUtf8();
@@ -333,17 +324,17 @@ int SqliteTables::Impl::connect() {
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
                                    directoryVfs());
     if (rc != SQLITE_OK) {
-        const int code = reportSqlite(db, rc);
+        StoreError e = sqliteError(db, rc);
         sqlite3_close(db);
         db = nullptr;
-        return code;
+        return e;
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, defaultWaitMs);
     exec(db, QStringLiteral("PRAGMA synchronous=FULL"));
     if (countingRows)
         countRows(db, true);
-    return 0;
+    return {};
 }
 
 bool SqliteTables::Impl::beginReading() {
@@ -385,33 +376,30 @@ int SqliteTables::Impl::attachedCount() const {
     return int(std::ranges::count_if(tables, [](const TableState& s) { return s.open; }));
 }
 
-Statement* SqliteTables::Impl::statement(Table t, Stmt kind, int key) {
+StoreError SqliteTables::Impl::statement(Table t, Stmt kind, Statement*& out, int key) {
+    out = nullptr;
     TableState& s = state(t);
     Statement& stmt = s.statements[int(kind) * 64 + key];
-    if (!stmt.isPrepared()) {
-        const int rc = stmt.prepare(db, statementSql(t, kind, key));
-        if (rc != SQLITE_OK) {
-            reportSqlite(db, rc);
-            return nullptr;
-        }
-    }
-    return &stmt;
+    if (!stmt.isPrepared())
+        if (const int rc = stmt.prepare(db, statementSql(t, kind, key)); rc != SQLITE_OK)
+            return sqliteError(db, rc);
+    out = &stmt;
+    return {};
 }
 
-// The stored version of a row: 1 or more, 0 when the row does not exist, -1 on failure.
-std::int64_t SqliteTables::Impl::storedVersion(Table t, std::int64_t rowId) {
-    Statement* s = statement(t, Stmt::VersionById);
-    if (!s)
-        return -1;
+StoreError SqliteTables::Impl::storedVersion(Table t, std::int64_t rowId, std::int64_t& version) {
+    version = 0;
+    Statement* s = nullptr;
+    if (StoreError e = statement(t, Stmt::VersionById, s))
+        return e;
     s->bind(1, rowId);
     const int rc = s->step();
-    const std::int64_t version = rc == SQLITE_ROW ? s->integer(0) : 0;
+    if (rc == SQLITE_ROW)
+        version = s->integer(0);
     s->reset();
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        reportSqlite(db, rc);
-        return -1;
-    }
-    return version;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return sqliteError(db, rc);
+    return {};
 }
 
 void SqliteTables::Impl::noteWrite(Table t, WriteNote::Kind kind, const Record* rec,
@@ -430,26 +418,27 @@ void SqliteTables::Impl::noteWrite(Table t, WriteNote::Kind kind, const Record* 
         s.notes.pop_front();
 }
 
-int SqliteTables::Impl::putChanged(Record& rec, bool watched) {
+StoreError SqliteTables::Impl::putChanged(Record& rec, bool watched, bool& written) {
+    written = false;
     const Table t = rec.table();
     TableState& s = state(t);
     if (!s.stored)
         s.stored = std::make_unique<Record>(t);
     Record& stored = *s.stored;
-    Statement* select = statement(t, Stmt::SelectById);
-    if (!select)
-        return lastError().code;
+    Statement* select = nullptr;
+    if (StoreError e = statement(t, Stmt::SelectById, select))
+        return e;
     select->bind(1, rec.rowId());
     int rc = select->step();
     if (rc == SQLITE_ROW)
         readRecord(*select, stored);
     select->reset();
     if (rc == SQLITE_DONE)
-        return report(Err::RecordNotFound, QStringLiteral("Record Not Found"));
+        return recordNotFoundError();
     if (rc != SQLITE_ROW)
-        return reportSqlite(db, rc);
+        return sqliteError(db, rc);
     if (watched && stored.version() != rec.version())
-        return report(Err::RecordChanged, QStringLiteral("Record Changed By Another Station"));
+        return recordChangedError();
 
     const std::vector<int>& folded = foldedFields(t);
     std::vector<bool> changed(std::size_t(rec.slotCount()) + folded.size());
@@ -460,7 +449,7 @@ int SqliteTables::Impl::putChanged(Record& rec, bool watched) {
         changed[std::size_t(rec.slotCount()) + i] =
             foldKey(rec.text(folded[i])) != foldKey(stored.text(folded[i]));
     if (!any)
-        return -1; // nothing differs: the whole record is written, and takes a new version
+        return {}; // nothing differs: the whole record is written, and takes a new version
 
     Statement& update = s.partialUpdates[changed];
     if (!update.isPrepared()) {
@@ -480,7 +469,7 @@ int SqliteTables::Impl::putChanged(Record& rec, bool watched) {
                                     .arg(qualifiedName(t), sets.join(QStringLiteral(", "))));
         if (rc != SQLITE_OK) {
             s.partialUpdates.erase(changed);
-            return reportSqlite(db, rc);
+            return sqliteError(db, rc);
         }
     }
     int index = 1;
@@ -497,15 +486,16 @@ int SqliteTables::Impl::putChanged(Record& rec, bool watched) {
         rc = update.step();
     update.reset();
     if (rc != SQLITE_DONE)
-        return reportSqlite(db, rc);
+        return sqliteError(db, rc);
     noteWrite(t, WriteNote::Kind::Put, &rec, rec.rowId());
     rec.setIdentity(rec.rowId(), before + 1);
-    return reportOk();
+    written = true;
+    return {};
 }
 
-int SqliteTables::Impl::reportRead(Table t, int rc) {
+StoreError SqliteTables::Impl::readError(Table t, int rc) {
     if ((rc & 0xff) != SQLITE_CORRUPT || rc == SQLITE_CORRUPT_INDEX)
-        return reportSqlite(db, rc);
+        return sqliteError(db, rc);
     // Every record in stored order, each read to its last column, without any index.
     const std::vector<Column> columns = expectedColumns(t);
     Statement probe;
@@ -516,8 +506,8 @@ int SqliteTables::Impl::reportRead(Table t, int rc) {
         probeRc = probe.step();
     probe.finalize();
     if (probeRc != SQLITE_ROW)
-        return reportSqlite(db, rc);
-    return report(Err::KeysInvalid, QStringLiteral("Invalid Key File"));
+        return sqliteError(db, rc);
+    return storeError(Err::KeysInvalid, QStringLiteral("Invalid Key File"));
 }
 
 void SqliteTables::Impl::dropViewStatements(Table t) {
@@ -554,33 +544,34 @@ QString SqliteTables::fileName(Table t) const {
 // A table file without a table in it: one still to create, unless the rows that belong
 // with its records are there. Then the file has lost its records (emptied by a crash or a
 // copy cut short), and creating it anew would leave all those rows without their record.
-int SqliteTables::emptyTable(Table t) {
+StoreError SqliteTables::emptyTable(Table t) {
     const std::optional<Table> child = childOf(t);
     if (child && holdsRecords(d->filePath(*child), *child)) {
-        return report(Err::LayoutMismatch,
-                      QStringLiteral("Empty File, while %1 holds the records that belong with it")
-                          .arg(fileName(*child)));
+        return storeError(
+            Err::LayoutMismatch,
+            QStringLiteral("Empty File, while %1 holds the records that belong with it")
+                .arg(fileName(*child)));
     }
-    return report(Err::FileNotFound, QStringLiteral("File Not Found"));
+    return storeError(Err::FileNotFound, QStringLiteral("File Not Found"));
 }
 
-int SqliteTables::open(Table t) {
+StoreError SqliteTables::open(Table t) {
     TableState& s = d->state(t);
     if (s.open)
-        return report(Err::AlreadyOpen, QStringLiteral("File Already Open"));
+        return alreadyOpenError();
     if (d->inTransaction)
-        return reportTransaction(QStringLiteral("a file cannot be opened inside a transaction"));
+        return transactionError(QStringLiteral("a file cannot be opened inside a transaction"));
     const QString path = d->filePath(t);
     if (!QFileInfo::exists(path))
-        return report(Err::FileNotFound, QStringLiteral("File Not Found"));
-    if (int code = d->connect())
+        return storeError(Err::FileNotFound, QStringLiteral("File Not Found"));
+    if (StoreError code = d->connect())
         return code;
     if (d->attachedCount() >= maxAttached)
-        return report(Err::TooManyOpen, QStringLiteral("Too Many Open Files"));
+        return storeError(Err::TooManyOpen, QStringLiteral("Too Many Open Files"));
 
     sqlite3_busy_timeout(d->db, openWaitMs);
     bool onlyAuxiliary = false;
-    const int code = [&] {
+    const StoreError code = [&]() -> StoreError {
         Statement attach;
         int rc = attach.prepare(d->db, QStringLiteral("ATTACH ? AS \"%1\"").arg(schemaName(t)));
         if (rc == SQLITE_OK) {
@@ -589,14 +580,14 @@ int SqliteTables::open(Table t) {
         }
         if (rc != SQLITE_DONE) {
             if ((rc & 0xff) == SQLITE_CANTOPEN && sqlite3_system_errno(d->db) == ENOENT)
-                return report(Err::FileNotFound, QStringLiteral("File Not Found"));
-            return reportSqlite(d->db, rc);
+                return storeError(Err::FileNotFound, QStringLiteral("File Not Found"));
+            return sqliteError(d->db, rc);
         }
         const QByteArray schema = schemaName(t).toUtf8();
-        int result = 0;
+        StoreError result;
         // SQLite falls back to reading a file it may not write; the store must not.
         if (sqlite3_db_readonly(d->db, schema.constData()) == 1)
-            result = reportFileSystem(writeAccessError(path));
+            result = fileSystemError(writeAccessError(path));
         // A file with no schema yet (left empty by a process that died while creating it,
         // or being created by another station this moment) is a table still to create.
         if (!result) {
@@ -604,7 +595,7 @@ int SqliteTables::open(Table t) {
             if (schemaIsEmpty(d->db, schemaRc, schemaName(t)))
                 result = emptyTable(t);
             else if (schemaRc != SQLITE_OK)
-                result = reportSqlite(d->db, schemaRc);
+                result = sqliteError(d->db, schemaRc);
         }
         if (!result)
             result =
@@ -615,13 +606,10 @@ int SqliteTables::open(Table t) {
                                  .arg(schemaName(t))
                                  .arg(-cacheKiB));
             if (rc != SQLITE_OK)
-                result = reportSqlite(d->db, rc);
+                result = sqliteError(d->db, rc);
         }
-        if (result) {
-            const StoreError keep = lastError();
+        if (result)
             exec(d->db, QStringLiteral("DETACH \"%1\"").arg(schemaName(t)));
-            lastError() = keep;
-        }
         return result;
     }();
     sqlite3_busy_timeout(d->db, defaultWaitMs);
@@ -632,72 +620,70 @@ int SqliteTables::open(Table t) {
     if (code == Err::KeysInvalid && onlyAuxiliary &&
         addIndexesUnasked(d->filePath(t), t, s.brokenRules) == 0)
         return open(t);
-    if (code == Err::KeysInvalid)
-        report(Err::KeysInvalid, QStringLiteral("Invalid Key File"));
     if (code) {
         s.brokenRules.clear();
         return code;
     }
     s.open = true;
-    return reportOk();
+    return {};
 }
 
-int SqliteTables::close(Table t) {
+StoreError SqliteTables::close(Table t) {
     TableState& s = d->state(t);
     if (!s.open)
-        return reportNotOpen(t);
+        return notOpenError(t);
     if (d->inTransaction)
-        return reportTransaction(QStringLiteral("a file cannot be closed inside a transaction"));
+        return transactionError(QStringLiteral("a file cannot be closed inside a transaction"));
     d->dropViewStatements(t);
     s = TableState{};
     const int rc = exec(d->db, QStringLiteral("DETACH \"%1\"").arg(schemaName(t)));
     if (rc != SQLITE_OK)
-        return reportSqlite(d->db, rc);
-    return reportOk();
+        return sqliteError(d->db, rc);
+    return {};
 }
 
 bool SqliteTables::isOpen(Table t) const {
     return d->tables[static_cast<int>(t)].open;
 }
 
-int SqliteTables::create(Table t) {
+StoreError SqliteTables::create(Table t) {
     const QString path = d->filePath(t);
     if (!QFileInfo::exists(path))
         if (const int e = createAccessError(path))
-            return reportFileSystem(e);
+            return fileSystemError(e);
     FileConnection c;
-    if (int code = c.open(path, "rwc", maintenanceWaitMs))
+    if (StoreError code = c.open(path, "rwc", maintenanceWaitMs))
         return code;
-    if (int code = c.run(QStringLiteral("BEGIN IMMEDIATE")))
+    if (StoreError code = c.run(QStringLiteral("BEGIN IMMEDIATE")))
         return code;
     int rc = SQLITE_OK;
     if (schemaIsEmpty(c.db(), rc)) {
-        if (int code = createSchema(c, t))
+        if (StoreError code = createSchema(c, t))
             return code;
-        if (int code = c.run(QStringLiteral("COMMIT")))
+        if (StoreError code = c.run(QStringLiteral("COMMIT")))
             return code;
-        return reportOk();
+        return {};
     }
     if (rc != SQLITE_OK)
-        return c.fail(reportSqlite(c.db(), rc));
+        return c.fail(sqliteError(c.db(), rc));
     // Another station created it first: fine if it is the same table; never overwrite.
-    const int code = checkLayout(c.db(), QStringLiteral("main"), t);
-    c.fail(0);
-    return code ? reportFileSystem(EEXIST) : reportOk();
+    const StoreError layout = checkLayout(c.db(), QStringLiteral("main"), t);
+    std::ignore = c.fail({});
+    return layout ? fileSystemError(EEXIST) : StoreError{};
 }
 
 namespace {
 
 // Drops and recreates the keys of the file at `path`.
-int rebuildKeysOnce(const QString& path, Table t, bool damaged) {
+StoreError rebuildKeysOnce(const QString& path, Table t, bool damaged) {
     // A damaged key cannot even be dropped: its pages are read to free them. Its entry
     // is taken out of the schema instead, and the file is then copied anew from its
     // records alone, which leaves the damaged pages behind; the keys follow as usual.
     if (damaged) {
         FileConnection forget;
-        if (int code = forget.open(path, "rw", maintenanceWaitMs))
+        if (StoreError code = forget.open(path, "rw", maintenanceWaitMs))
             return code;
-        if (int code = forget.run(
+        if (StoreError code = forget.run(
                 QStringLiteral("PRAGMA writable_schema=ON; BEGIN IMMEDIATE; DELETE FROM "
                                "sqlite_schema WHERE type IN ('index', 'trigger') AND tbl_name = "
                                "'%1'; COMMIT; PRAGMA writable_schema=OFF")
@@ -705,50 +691,49 @@ int rebuildKeysOnce(const QString& path, Table t, bool damaged) {
             return code;
     }
     FileConnection c;
-    if (int code = c.open(path, "rw", maintenanceWaitMs))
+    if (StoreError code = c.open(path, "rw", maintenanceWaitMs))
         return code;
     if (damaged)
-        if (int code = c.run(QStringLiteral("VACUUM")))
+        if (StoreError code = c.run(QStringLiteral("VACUUM")))
             return code;
-    if (int code = c.run(QStringLiteral("BEGIN IMMEDIATE")))
+    if (StoreError code = c.run(QStringLiteral("BEGIN IMMEDIATE")))
         return code;
-    if (int code = checkFields(c.db(), QStringLiteral("main"), t))
+    if (StoreError code = checkFields(c.db(), QStringLiteral("main"), t))
         return c.fail(code);
     QStringList drop;
     for (const SchemaObject& o : keyObjects(t))
         drop << QStringLiteral("DROP %1 IF EXISTS %2").arg(o.type.toUpper(), o.name);
-    if (int code = c.run(drop.join(QStringLiteral(";\n"))))
+    if (StoreError code = c.run(drop.join(QStringLiteral(";\n"))))
         return code;
-    if (int code = refreshFoldedValues(c, t))
+    if (StoreError code = refreshFoldedValues(c, t))
         return code;
     std::vector<BrokenRule> broken;
-    if (int code = findBrokenRules(c, t, broken))
+    if (StoreError code = findBrokenRules(c, t, broken))
         return code;
     QStringList create;
     for (const SchemaObject& o : keyObjects(t))
         if (!isLeftOut(o, t, broken))
             create << o.sql;
     create << QStringLiteral("COMMIT");
-    if (int code = c.run(create.join(QStringLiteral(";\n"))))
+    if (StoreError code = c.run(create.join(QStringLiteral(";\n"))))
         return code;
     // Every other key is built; the table opens without the ones its records break.
     if (!broken.empty())
-        return report(Err::DuplicateKey, duplicatesMessage(t, broken));
-    return reportOk();
+        return storeError(Err::DuplicateKey, duplicatesMessage(t, broken));
+    return {};
 }
 
 } // namespace
 
-int SqliteTables::rebuildKeys(Table t) {
+StoreError SqliteTables::rebuildKeys(Table t) {
     if (d->inTransaction)
-        return reportTransaction(QStringLiteral("keys cannot be rebuilt inside a transaction"));
+        return transactionError(QStringLiteral("keys cannot be rebuilt inside a transaction"));
     const QString path = d->filePath(t);
     if (!QFileInfo::exists(path))
-        return report(Err::FileNotFound, QStringLiteral("File Not Found"));
-    const int code = rebuildKeysOnce(path, t, false);
-    const bool damaged =
-        code == Err::KeysInvalid ||
-        (code == Err::LayoutMismatch && lastError().text == QLatin1String("Damaged File"));
+        return storeError(Err::FileNotFound, QStringLiteral("File Not Found"));
+    const StoreError code = rebuildKeysOnce(path, t, false);
+    const bool damaged = code == Err::KeysInvalid || (code == Err::LayoutMismatch &&
+                                                      code.text == QLatin1String("Damaged File"));
     return damaged ? rebuildKeysOnce(path, t, true) : code;
 }
 
@@ -756,74 +741,68 @@ std::vector<BrokenRule> SqliteTables::brokenRules(Table t) const {
     return d->tables[static_cast<int>(t)].brokenRules;
 }
 
-int SqliteTables::recover(Table t, int seconds) {
+StoreError SqliteTables::recover(Table t, int seconds) {
     const QString path = d->filePath(t);
     if (!QFileInfo::exists(path))
-        return report(Err::FileNotFound, QStringLiteral("File Not Found"));
+        return storeError(Err::FileNotFound, QStringLiteral("File Not Found"));
     // A journal left by a process that died is rolled back by the first reader; locks of
     // a process that died are gone with it. What remains is waiting for a live process.
     FileConnection c;
-    if (int code = c.open(path, "rw", std::max(0, seconds) * 1000))
+    if (StoreError code = c.open(path, "rw", std::max(0, seconds) * 1000))
         return code;
-    if (int code = c.run(QStringLiteral("BEGIN; SELECT count(*) FROM sqlite_schema; COMMIT")))
+    if (StoreError code =
+            c.run(QStringLiteral("BEGIN; SELECT count(*) FROM sqlite_schema; COMMIT")))
         return code;
-    return reportOk();
+    return {};
 }
 
 // --- transactions -----------------------------------------------------------------------
 
-int SqliteTables::begin(std::span<const Table> tables, int waitMs) {
-    if (d->inTransaction)
-        return reportTransaction(QStringLiteral("a transaction is already active"));
-    std::vector<Table> order(tables.begin(), tables.end());
-    std::ranges::sort(order);
-    order.erase(std::unique(order.begin(), order.end()), order.end());
-    for (Table t : order)
-        if (!isOpen(t))
-            return reportNotOpen(t);
-    if (const StoreError held = d->held.refusal(order))
-        return report(held.code, held.text);
+StoreError SqliteTables::begin(std::span<const Table> tables, int waitMs) {
+    std::vector<Table> order;
+    if (StoreError e = checkBegin(
+            tables, d->inTransaction, [this](Table t) { return isOpen(t); }, d->held, order))
+        return e;
 
     // BEGIN IMMEDIATE would lock every attached file; lock only these, always in the same
     // order so that two stations never wait for each other in a circle.
     int rc = exec(d->db, QStringLiteral("BEGIN"));
     if (rc != SQLITE_OK)
-        return reportSqlite(d->db, rc);
+        return sqliteError(d->db, rc);
     QElapsedTimer clock;
     clock.start();
     for (Table t : order) {
         sqlite3_busy_timeout(d->db, int(std::max<qint64>(0, waitMs - clock.elapsed())));
-        Statement* lock = d->statement(t, Stmt::Lock);
-        rc = lock ? lock->step() : SQLITE_ERROR;
-        if (lock)
+        Statement* lock = nullptr;
+        StoreError e = d->statement(t, Stmt::Lock, lock);
+        if (lock) {
+            rc = lock->step();
             lock->reset();
-        if (rc != SQLITE_DONE) {
-            const int code = lock ? reportSqlite(d->db, rc) : lastError().code;
-            const StoreError keep = lastError();
+            if (rc != SQLITE_DONE)
+                e = sqliteError(d->db, rc);
+        }
+        if (e) {
             exec(d->db, QStringLiteral("ROLLBACK"));
             sqlite3_busy_timeout(d->db, defaultWaitMs);
-            lastError() = keep;
-            return code;
+            return e;
         }
     }
     sqlite3_busy_timeout(d->db, defaultWaitMs);
     d->inTransaction = true;
     for (TableState& s : d->tables)
         s.addsInTransaction = 0;
-    return reportOk();
+    return {};
 }
 
-int SqliteTables::commit() {
+StoreError SqliteTables::commit() {
     if (!d->inTransaction)
-        return reportTransaction(QStringLiteral("no transaction is active"));
+        return transactionError(QStringLiteral("no transaction is active"));
     const int rc = exec(d->db, QStringLiteral("COMMIT"));
     if (rc != SQLITE_OK) {
         // A transaction left open would block every later one: give it up.
-        const int code = reportSqlite(d->db, rc);
-        const StoreError keep = lastError();
-        rollback();
-        lastError() = keep;
-        return code;
+        const StoreError e = sqliteError(d->db, rc);
+        std::ignore = rollback();
+        return e;
     }
     d->inTransaction = false;
     // A bounded analysis: the reads name their indexes, so the statistics only help
@@ -834,17 +813,17 @@ int SqliteTables::commit() {
             exec(d->db, QStringLiteral("PRAGMA analysis_limit=%1; ANALYZE %2")
                             .arg(analysisRows)
                             .arg(qualifiedName(t)));
-    return reportOk();
+    return {};
 }
 
-int SqliteTables::rollback() {
+StoreError SqliteTables::rollback() {
     if (!d->inTransaction)
-        return reportTransaction(QStringLiteral("no transaction is active"));
+        return transactionError(QStringLiteral("no transaction is active"));
     const int rc = exec(d->db, QStringLiteral("ROLLBACK"));
     d->inTransaction = !sqlite3_get_autocommit(d->db);
     for (Table t : allTables)
         d->noteWrite(t, WriteNote::Kind::Undo, nullptr, 0); // what views read may be undone
-    return rc == SQLITE_OK ? reportOk() : reportSqlite(d->db, rc);
+    return sqliteError(d->db, rc);
 }
 
 bool SqliteTables::inTransaction() const {
@@ -853,59 +832,52 @@ bool SqliteTables::inTransaction() const {
 
 // --- records ----------------------------------------------------------------------------
 
-int SqliteTables::add(Record& rec) {
+StoreError SqliteTables::add(Record& rec) {
     const Table t = rec.table();
     if (!isOpen(t))
-        return reportNotOpen(t);
-    if (const StoreError held = d->held.refusal(t))
-        return report(held.code, held.text);
-    if (int code = checkValues(rec))
-        return code;
-    Statement* s = d->statement(t, Stmt::Insert);
-    if (!s)
-        return lastError().code;
+        return notOpenError(t);
+    if (StoreError held = d->held.refusal(t))
+        return held;
+    if (StoreError e = valueError(rec))
+        return e;
+    Statement* s = nullptr;
+    if (StoreError e = d->statement(t, Stmt::Insert, s))
+        return e;
     bindRecord(*s, rec, 1);
     const int rc = s->step();
     s->reset();
     if (rc != SQLITE_DONE)
-        return reportSqlite(d->db, rc);
+        return sqliteError(d->db, rc);
     rec.setIdentity(sqlite3_last_insert_rowid(d->db), 1);
     TableState& state = d->state(t);
     d->noteWrite(t, WriteNote::Kind::Add, &rec, rec.rowId());
     ++state.addsInTransaction;
-    return reportOk();
+    return {};
 }
 
-namespace {
-
-int reportRecordNotFound() {
-    return report(Err::RecordNotFound, QStringLiteral("Record Not Found"));
-}
-
-} // namespace
-
-int SqliteTables::put(Record& rec) {
+StoreError SqliteTables::put(Record& rec) {
     const Table t = rec.table();
     if (!isOpen(t))
-        return reportNotOpen(t);
-    if (const StoreError held = d->held.refusal(t))
-        return report(held.code, held.text);
+        return notOpenError(t);
+    if (StoreError held = d->held.refusal(t))
+        return held;
     if (rec.rowId() == 0)
-        return reportRecordNotFound();
-    if (int code = checkValues(rec))
-        return code;
+        return recordNotFoundError();
+    if (StoreError e = valueError(rec))
+        return e;
     TableState& state = d->state(t);
     const bool watched = state.watched.contains(rec.rowId());
     // Inside a transaction the record as stored cannot change between reading and
     // writing it: write only what differs, so that the keys of unchanged fields and
     // their pages are left alone.
     if (d->inTransaction) {
-        if (int code = d->putChanged(rec, watched); code >= 0)
-            return code;
+        bool written = false;
+        if (StoreError e = d->putChanged(rec, watched, written); e || written)
+            return e;
     }
-    Statement* s = d->statement(t, watched ? Stmt::UpdateWatched : Stmt::Update);
-    if (!s)
-        return lastError().code;
+    Statement* s = nullptr;
+    if (StoreError e = d->statement(t, watched ? Stmt::UpdateWatched : Stmt::Update, s))
+        return e;
     const int next = bindRecord(*s, rec, 1);
     s->bind(next, rec.rowId());
     if (watched)
@@ -917,88 +889,88 @@ int SqliteTables::put(Record& rec) {
         rc = s->step();
     s->reset();
     if (rc != SQLITE_DONE)
-        return reportSqlite(d->db, rc);
+        return sqliteError(d->db, rc);
     d->noteWrite(t, WriteNote::Kind::Put, &rec, rec.rowId());
     if (written) {
         rec.setIdentity(rec.rowId(), before + 1);
-        return reportOk();
+        return {};
     }
-    const std::int64_t version = d->storedVersion(t, rec.rowId());
-    if (version < 0)
-        return lastError().code;
+    std::int64_t version = 0;
+    if (StoreError e = d->storedVersion(t, rec.rowId(), version))
+        return e;
     if (version == 0)
-        return reportRecordNotFound();
-    return report(Err::RecordChanged, QStringLiteral("Record Changed By Another Station"));
+        return recordNotFoundError();
+    return recordChangedError();
 }
 
-int SqliteTables::remove(Record& rec) {
+StoreError SqliteTables::remove(Record& rec) {
     const Table t = rec.table();
     if (!isOpen(t))
-        return reportNotOpen(t);
-    if (const StoreError held = d->held.refusal(t))
-        return report(held.code, held.text);
-    Statement* s = d->statement(t, Stmt::Delete);
-    if (!s)
-        return lastError().code;
+        return notOpenError(t);
+    if (StoreError held = d->held.refusal(t))
+        return held;
+    Statement* s = nullptr;
+    if (StoreError e = d->statement(t, Stmt::Delete, s))
+        return e;
     s->bind(1, rec.rowId());
     const int rc = s->step();
     s->reset();
     if (rc != SQLITE_DONE)
-        return reportSqlite(d->db, rc);
+        return sqliteError(d->db, rc);
     const bool removed = sqlite3_changes(d->db) > 0;
     TableState& state = d->state(t);
     d->noteWrite(t, WriteNote::Kind::Remove, nullptr, rec.rowId());
     state.watched.erase(rec.rowId());
     if (!removed)
-        return reportRecordNotFound();
-    return reportOk();
+        return recordNotFoundError();
+    return {};
 }
 
-int SqliteTables::watch(Record& rec) {
+StoreError SqliteTables::watch(Record& rec) {
     const Table t = rec.table();
     if (!isOpen(t))
-        return reportNotOpen(t);
+        return notOpenError(t);
     TableState& state = d->state(t);
     if (rec.rowId() != 0)
         state.watched.insert(rec.rowId());
     state.armedBuffer = &rec;
-    return reportOk();
+    return {};
 }
 
-int SqliteTables::reget(Record& rec, std::int64_t position) {
+StoreError SqliteTables::reget(Record& rec, std::int64_t position) {
     const Table t = rec.table();
     if (!isOpen(t))
-        return reportNotOpen(t);
-    Statement* s = d->statement(t, Stmt::SelectById);
-    if (!s)
-        return lastError().code;
+        return notOpenError(t);
+    Statement* s = nullptr;
+    if (StoreError e = d->statement(t, Stmt::SelectById, s))
+        return e;
     s->bind(1, position);
     const int rc = s->step();
     if (rc == SQLITE_ROW)
         readRecord(*s, rec);
     s->reset();
     if (rc == SQLITE_DONE)
-        return reportRecordNotFound();
+        return recordNotFoundError();
     if (rc != SQLITE_ROW)
-        return reportSqlite(d->db, rc);
+        return sqliteError(d->db, rc);
     TableState& state = d->state(t);
     if (state.armedBuffer == &rec) {
         state.watched.insert(position);
         state.armedBuffer = nullptr;
     }
-    return reportOk();
+    return {};
 }
 
-int SqliteTables::get(Record& rec, int key) {
+StoreError SqliteTables::get(Record& rec, int key) {
     const Table t = rec.table();
     if (!isOpen(t))
-        return reportNotOpen(t);
+        return notOpenError(t);
     const TableDef& def = tableDef(t);
     if (key < 0 || key >= int(def.keys.size()))
-        return report(Err::Internal, QStringLiteral("Store Error: no such key"));
-    Statement* s = d->statement(t, Stmt::Get, key);
-    if (!s)
-        return lastError().code;
+        return storeError(Err::Internal, QStringLiteral("Store Error: no such key"));
+    Statement* s = nullptr;
+    if (StoreError e = d->statement(t, Stmt::Get, s, key))
+        return e;
     int index = 1;
     for (int f : def.keys[key].components) {
         if (def.fields[f].type == FieldType::String)
@@ -1011,28 +983,26 @@ int SqliteTables::get(Record& rec, int key) {
         readRecord(*s, rec);
     s->reset();
     if (rc == SQLITE_DONE)
-        return reportRecordNotFound();
+        return recordNotFoundError();
     if (rc != SQLITE_ROW)
-        return d->reportRead(t, rc);
-    return reportOk();
+        return d->readError(t, rc);
+    return {};
 }
 
-std::int64_t SqliteTables::records(Table t) {
-    if (!isOpen(t)) {
-        reportNotOpen(t);
-        return 0;
-    }
-    Statement* s = d->statement(t, Stmt::Count);
-    if (!s)
-        return 0;
+StoreError SqliteTables::records(Table t, std::int64_t& out) {
+    out = 0;
+    if (!isOpen(t))
+        return notOpenError(t);
+    Statement* s = nullptr;
+    if (StoreError e = d->statement(t, Stmt::Count, s))
+        return e;
     const int rc = s->step();
-    const std::int64_t n = rc == SQLITE_ROW ? s->integer(0) : 0;
+    if (rc == SQLITE_ROW)
+        out = s->integer(0);
     s->reset();
     if (rc != SQLITE_ROW)
-        reportSqlite(d->db, rc);
-    else
-        reportOk();
-    return n;
+        return d->readError(t, rc);
+    return {};
 }
 
 void SqliteTables::setQuickScan(Table t, bool on) {

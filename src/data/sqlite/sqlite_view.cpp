@@ -32,12 +32,6 @@ namespace lurm {
 
 using namespace storage;
 
-namespace {
-constexpr int firstBatch = 20; // about one list page
-constexpr int largestBatch = 256;
-constexpr int largestQuickScanBatch = 2048;
-} // namespace
-
 struct SqliteView::Impl : ViewHook {
     enum class Place {
         Begin,    // next() reads the first record, previous() the last
@@ -88,7 +82,7 @@ struct SqliteView::Impl : ViewHook {
         placeFolded = true;
         dropCache();
         lastIndex = -1;
-        batch = firstBatch;
+        batch.restart();
         sortedPages = 0;
         endSeen = false;
     }
@@ -99,26 +93,26 @@ struct SqliteView::Impl : ViewHook {
 
     QString levelSql(bool forward, int level, bool inclusive) const;
     QString whereFilter() const;
-    Statement* levelStatement(bool forward, int level, bool inclusive);
+    StoreError levelStatement(bool forward, int level, bool inclusive, Statement*& out);
     // Sorted plans: the positions of every match in key order.
     QString matchesSql() const;
-    int loadMatches();
-    int countBefore(bool inclusive, int depth, std::int64_t& count);
-    int fetchSorted(bool forward, int want);
-    int fetchSortedPage(bool forward, int depth, bool inclusive,
-                        const std::vector<Record::Value>& bounds, int want);
+    StoreError loadMatches();
+    StoreError countBefore(bool inclusive, int depth, std::int64_t& count);
+    StoreError fetchSorted(bool forward, int want);
+    StoreError fetchSortedPage(bool forward, int depth, bool inclusive,
+                               const std::vector<Record::Value>& bounds, int want);
     // Applies this process's writes since the read-ahead was read: false when what was
     // read ahead may no longer hold.
     bool followWrites();
     std::vector<Record::Value> sortValues(const Record& r) const;
     int compareToRow(const std::vector<Record::Value>& v, const Record& row) const;
     // Checks that the table is open and the filter usable, and reads the filter's values.
-    int prepareView();
-    Statement* positionStatement();
-    int runLevel(bool forward, int level, bool inclusive, const std::vector<Record::Value>& bounds,
-                 int want);
-    int fetch(bool forward);
-    int read(bool forward, Record& into);
+    StoreError prepareView();
+    StoreError positionStatement(Statement*& out);
+    StoreError runLevel(bool forward, int level, bool inclusive,
+                        const std::vector<Record::Value>& bounds, int want);
+    StoreError fetch(bool forward);
+    StoreError read(bool forward, Record& into);
 
     Table table;
     int key;
@@ -143,7 +137,7 @@ struct SqliteView::Impl : ViewHook {
     std::size_t nextRow = 0;
     bool cacheForward = true;
     std::uint64_t cacheChanges = 0;
-    int batch = firstBatch;
+    BatchSize batch;
     int sortedPages = 0;  // batches read by sorted pages since the view was placed
     bool endSeen = false; // the last batch reached the end in direction endForward
     bool endForward = true;
@@ -208,45 +202,52 @@ QString SqliteView::Impl::matchesSql() const {
 }
 
 namespace {
-int reportPrepare(sqlite3* db, int rc, bool filtered) {
+StoreError prepareError(sqlite3* db, int rc, bool filtered) {
     if (rc == SQLITE_ERROR && filtered)
-        return report(Err::InvalidFilter,
-                      QStringLiteral("Invalid Filter: ") + QString::fromUtf8(sqlite3_errmsg(db)));
-    return reportSqlite(db, rc);
+        return storeError(Err::InvalidFilter, QStringLiteral("Invalid Filter: ") +
+                                                  QString::fromUtf8(sqlite3_errmsg(db)));
+    return sqliteError(db, rc);
 }
 } // namespace
 
-Statement* SqliteView::Impl::levelStatement(bool forward, int level, bool inclusive) {
+StoreError SqliteView::Impl::levelStatement(bool forward, int level, bool inclusive,
+                                            Statement*& out) {
+    out = nullptr;
     const int id = (forward ? 1000 : 2000) + level * 2 + (inclusive ? 1 : 0);
     Statement& s = statements[id];
-    if (s.isPrepared())
-        return &s;
-    const int rc =
-        s.prepare(store().db, plan.sorted ? matchesSql() : levelSql(forward, level, inclusive));
-    if (rc != SQLITE_OK) {
-        reportPrepare(store().db, rc, !filter.condition.trimmed().isEmpty());
-        statements.erase(id);
-        return nullptr;
+    if (!s.isPrepared()) {
+        const int rc =
+            s.prepare(store().db, plan.sorted ? matchesSql() : levelSql(forward, level, inclusive));
+        if (rc != SQLITE_OK) {
+            const StoreError e =
+                prepareError(store().db, rc, !filter.condition.trimmed().isEmpty());
+            statements.erase(id);
+            return e;
+        }
     }
-    return &s;
+    out = &s;
+    return {};
 }
 
-int SqliteView::Impl::prepareView() {
+StoreError SqliteView::Impl::prepareView() {
     if (!tableOpen())
-        return report(Err::NotOpen, QStringLiteral("File Not Open: ") +
-                                        QString::fromLatin1(tableDef(table).label));
+        return notOpenError(table);
     takeArguments();
     // A filter SQLite cannot use is reported here, when the view is opened, so that the
     // caller can go on without it.
-    if (!filter.condition.trimmed().isEmpty() && !levelStatement(true, 0, false))
-        return lastError().code;
-    return 0;
+    Statement* first = nullptr;
+    if (!filter.condition.trimmed().isEmpty())
+        return levelStatement(true, 0, false, first);
+    return {};
 }
 
-Statement* SqliteView::Impl::positionStatement() {
+StoreError SqliteView::Impl::positionStatement(Statement*& out) {
+    out = nullptr;
     Statement& s = statements[0];
-    if (s.isPrepared())
-        return &s;
+    if (s.isPrepared()) {
+        out = &s;
+        return {};
+    }
     QStringList keyColumns{QStringLiteral("id")};
     for (int i = 0; i < components; ++i)
         keyColumns << columns[i];
@@ -254,18 +255,18 @@ Statement* SqliteView::Impl::positionStatement() {
                              QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
                                  .arg(keyColumns.join(QStringLiteral(", ")), qualifiedName(table)));
     if (rc != SQLITE_OK) {
-        reportSqlite(store().db, rc);
         statements.erase(0);
-        return nullptr;
+        return sqliteError(store().db, rc);
     }
-    return &s;
+    out = &s;
+    return {};
 }
 
-int SqliteView::Impl::runLevel(bool forward, int level, bool inclusive,
-                               const std::vector<Record::Value>& bounds, int want) {
-    Statement* s = levelStatement(forward, level, inclusive);
-    if (!s)
-        return lastError().code;
+StoreError SqliteView::Impl::runLevel(bool forward, int level, bool inclusive,
+                                      const std::vector<Record::Value>& bounds, int want) {
+    Statement* s = nullptr;
+    if (StoreError e = levelStatement(forward, level, inclusive, s))
+        return e;
     int index = bindFilter(*s, plan, arguments);
     for (int i = 0; i < level; ++i)
         s->bind(index++, bounds[i]);
@@ -277,7 +278,7 @@ int SqliteView::Impl::runLevel(bool forward, int level, bool inclusive,
         readRecord(*s, rows[cached++]);
     }
     s->reset();
-    return rc == SQLITE_DONE ? 0 : store().reportRead(table, rc);
+    return rc == SQLITE_DONE ? StoreError{} : store().readError(table, rc);
 }
 
 void SqliteView::Impl::foldPlace() {
@@ -339,7 +340,7 @@ bool SqliteView::Impl::seekFrom(bool forward, int& depth, bool& inclusive,
     return true;
 }
 
-int SqliteView::Impl::fetch(bool forward) {
+StoreError SqliteView::Impl::fetch(bool forward) {
     int depth = 0;
     bool inclusive = false;
     std::vector<Record::Value> bounds;
@@ -348,11 +349,9 @@ int SqliteView::Impl::fetch(bool forward) {
     cacheForward = forward;
     cacheChanges = store().state(table).changes;
     if (!any)
-        return 0;
+        return {};
 
-    const bool quick = store().state(table).quickScan;
-    const int want = batch;
-    batch = std::min(batch * 2, quick ? largestQuickScanBatch : largestBatch);
+    const int want = batch.take(store().state(table).quickScan);
     if (plan.sorted) {
         // A list's first pages: sorted by SQLite, only the rows asked for stepped out.
         // Reading on (a scan): the positions of all matches once, then record by record.
@@ -365,14 +364,14 @@ int SqliteView::Impl::fetch(bool forward) {
     if (depth <= 1)
         return runLevel(forward, depth, inclusive, bounds, want);
     const bool began = store().beginReading();
-    int code = 0;
+    StoreError code;
     for (int level = depth; code == 0 && level >= 1 && int(cached) < want; --level)
         code = runLevel(forward, level, inclusive && level == depth, bounds, want - int(cached));
     store().endReading(began);
     return code;
 }
 
-int SqliteView::Impl::loadMatches() {
+StoreError SqliteView::Impl::loadMatches() {
     std::int64_t version = -1;
     {
         Statement& v = statements[5000];
@@ -381,7 +380,7 @@ int SqliteView::Impl::loadMatches() {
                       QStringLiteral("PRAGMA \"%1\".data_version").arg(schemaName(table))) !=
                 SQLITE_OK) {
             statements.erase(5000);
-            return reportSqlite(store().db, SQLITE_ERROR);
+            return sqliteError(store().db, SQLITE_ERROR);
         }
         if (v.step() == SQLITE_ROW)
             version = v.integer(0);
@@ -389,11 +388,11 @@ int SqliteView::Impl::loadMatches() {
     }
     const std::uint64_t changes = store().state(table).changes;
     if (matchesValid && matchesChanges == changes && matchesDataVersion == version)
-        return 0;
+        return {};
     dropMatches();
-    Statement* s = levelStatement(true, 0, false);
-    if (!s)
-        return lastError().code;
+    Statement* s = nullptr;
+    if (StoreError e = levelStatement(true, 0, false, s))
+        return e;
     bindFilter(*s, plan, arguments);
     int rc;
     while ((rc = s->step()) == SQLITE_ROW)
@@ -401,15 +400,15 @@ int SqliteView::Impl::loadMatches() {
     s->reset();
     if (rc != SQLITE_DONE) {
         matches.clear();
-        return store().reportRead(table, rc);
+        return store().readError(table, rc);
     }
     matchesValid = true;
     matchesChanges = changes;
     matchesDataVersion = version;
-    return 0;
+    return {};
 }
 
-int SqliteView::Impl::countBefore(bool inclusive, int depth, std::int64_t& count) {
+StoreError SqliteView::Impl::countBefore(bool inclusive, int depth, std::int64_t& count) {
     const int id = 3000 + depth * 2 + (inclusive ? 1 : 0);
     Statement& s = statements[id];
     const int base = int(filter.arguments.size() + plan.implied.size());
@@ -430,7 +429,7 @@ int SqliteView::Impl::countBefore(bool inclusive, int depth, std::int64_t& count
         const int rc = s.prepare(store().db, sql);
         if (rc != SQLITE_OK) {
             statements.erase(id);
-            return reportPrepare(store().db, rc, !filter.condition.trimmed().isEmpty());
+            return prepareError(store().db, rc, !filter.condition.trimmed().isEmpty());
         }
     }
     int index = bindFilter(s, plan, arguments);
@@ -440,11 +439,11 @@ int SqliteView::Impl::countBefore(bool inclusive, int depth, std::int64_t& count
     const int rc = s.step();
     count = rc == SQLITE_ROW ? s.integer(0) : 0;
     s.reset();
-    return rc == SQLITE_ROW ? 0 : store().reportRead(table, rc);
+    return rc == SQLITE_ROW ? StoreError{} : store().readError(table, rc);
 }
 
-int SqliteView::Impl::fetchSortedPage(bool forward, int depth, bool inclusive,
-                                      const std::vector<Record::Value>& bounds, int want) {
+StoreError SqliteView::Impl::fetchSortedPage(bool forward, int depth, bool inclusive,
+                                             const std::vector<Record::Value>& bounds, int want) {
     const int id = 6000 + (forward ? 0 : 500) + depth * 2 + (inclusive ? 1 : 0);
     Statement& s = statements[id];
     if (!s.isPrepared()) {
@@ -483,7 +482,7 @@ int SqliteView::Impl::fetchSortedPage(bool forward, int depth, bool inclusive,
         const int rc = s.prepare(store().db, sql);
         if (rc != SQLITE_OK) {
             statements.erase(id);
-            return reportPrepare(store().db, rc, !filter.condition.trimmed().isEmpty());
+            return prepareError(store().db, rc, !filter.condition.trimmed().isEmpty());
         }
     }
     int index = bindFilter(s, plan, arguments);
@@ -497,15 +496,15 @@ int SqliteView::Impl::fetchSortedPage(bool forward, int depth, bool inclusive,
         readRecord(s, rows[cached++]);
     }
     s.reset();
-    return rc == SQLITE_DONE ? 0 : store().reportRead(table, rc);
+    return rc == SQLITE_DONE ? StoreError{} : store().readError(table, rc);
 }
 
-int SqliteView::Impl::fetchSorted(bool forward, int want) {
+StoreError SqliteView::Impl::fetchSorted(bool forward, int want) {
     const bool began = store().beginReading();
-    const int code = [&] {
+    const StoreError code = [&]() -> StoreError {
         const std::int64_t known = lastIndex;
         const bool wasValid = matchesValid;
-        if (int c = loadMatches())
+        if (StoreError c = loadMatches())
             return c;
         const std::int64_t n = std::int64_t(matches.size());
         std::int64_t start = 0;
@@ -520,12 +519,12 @@ int SqliteView::Impl::fetchSorted(bool forward, int want) {
             start = forward ? n : n - 1;
             break;
         case Place::AtKey:
-            if (int c = countBefore(false, components, before))
+            if (StoreError c = countBefore(false, components, before))
                 return c;
             start = forward ? before : before - 1;
             break;
         case Place::AtRecord:
-            if (int c = countBefore(!forward, components + 1, before))
+            if (StoreError c = countBefore(!forward, components + 1, before))
                 return c;
             start = forward ? before : before - 1;
             break;
@@ -534,7 +533,7 @@ int SqliteView::Impl::fetchSorted(bool forward, int want) {
                 start = forward ? known + 1 : known - 1;
                 break;
             }
-            if (int c = countBefore(forward, components + 1, before))
+            if (StoreError c = countBefore(forward, components + 1, before))
                 return c;
             start = forward ? before : before - 1;
             break;
@@ -546,7 +545,7 @@ int SqliteView::Impl::fetchSorted(bool forward, int want) {
                                              .arg(recordColumnList(table), qualifiedName(table)));
             if (rc != SQLITE_OK) {
                 statements.erase(4000);
-                return reportSqlite(store().db, rc);
+                return sqliteError(store().db, rc);
             }
         }
         for (std::int64_t i = start; i >= 0 && i < n && int(cached) < want; i += forward ? 1 : -1) {
@@ -560,9 +559,9 @@ int SqliteView::Impl::fetchSorted(bool forward, int want) {
             }
             byId.reset();
             if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-                return store().reportRead(table, rc);
+                return store().readError(table, rc);
         }
-        return 0;
+        return {};
     }();
     store().endReading(began);
     return code;
@@ -662,29 +661,28 @@ bool SqliteView::Impl::followWrites() {
     return true;
 }
 
-int SqliteView::Impl::read(bool forward, Record& into) {
+StoreError SqliteView::Impl::read(bool forward, Record& into) {
     if (!tableOpen()) {
         dropCache();
-        return report(Err::NotOpen, QStringLiteral("File Not Open: ") +
-                                        QString::fromLatin1(tableDef(table).label));
+        return notOpenError(table);
     }
     if (into.table() != table)
-        return report(Err::Internal, QStringLiteral("Store Error: record of another table"));
+        return storeError(Err::Internal, QStringLiteral("Store Error: record of another table"));
     if (!argumentsTaken)
         takeArguments();
     bool stale = cacheForward != forward;
     if (cacheChanges != store().state(table).changes && !followWrites())
         stale = true; // read again only about what the list shows, from where it stands
     if (stale) {
-        batch = firstBatch;
+        batch.restart();
         sortedPages = 0;
     }
     if (cacheEmpty() || stale) {
         // The last batch held fewer records than it asked for: nothing follows it.
         if (!stale && endSeen && endForward == forward)
-            return report(Err::NoRecord, QStringLiteral("No More Records"));
-        const int asked = batch;
-        if (int code = fetch(forward)) {
+            return noMoreRecordsError();
+        const int asked = batch.next();
+        if (StoreError code = fetch(forward)) {
             dropCache();
             endSeen = false;
             return code;
@@ -692,7 +690,7 @@ int SqliteView::Impl::read(bool forward, Record& into) {
         endSeen = int(cached) < asked;
         endForward = forward;
         if (cacheEmpty())
-            return report(Err::NoRecord, QStringLiteral("No More Records"));
+            return noMoreRecordsError();
     }
     Record& row = rows[nextRow++];
     // Remember the key as read; it is folded only if a later seek starts from here.
@@ -706,7 +704,7 @@ int SqliteView::Impl::read(bool forward, Record& into) {
     lastPosition = placeId;
     lastIndex = nextRow - 1 < rowIndex.size() ? rowIndex[nextRow - 1] : -1;
     std::swap(into, row);
-    return reportOk();
+    return {};
 }
 
 SqliteView::SqliteView(Table t, int key, SqlFilter filter)
@@ -719,26 +717,26 @@ SqliteView::~SqliteView() {
     SqliteTables::instance().d->views.erase(d.get());
 }
 
-int SqliteView::set() {
-    if (int code = d->prepareView())
-        return code;
+StoreError SqliteView::set() {
+    if (StoreError e = d->prepareView())
+        return e;
     d->placeAt(Impl::Place::Begin);
-    return reportOk();
+    return {};
 }
 
-int SqliteView::setToEnd() {
-    if (int code = d->prepareView())
-        return code;
+StoreError SqliteView::setToEnd() {
+    if (StoreError e = d->prepareView())
+        return e;
     d->placeAt(Impl::Place::End);
-    return reportOk();
+    return {};
 }
 
-int SqliteView::setAt(const Record& keyValues) {
-    if (int code = d->prepareView())
-        return code;
+StoreError SqliteView::setAt(const Record& keyValues) {
+    if (StoreError e = d->prepareView())
+        return e;
     if (d->components == 0) {
         d->placeAt(Impl::Place::Begin);
-        return reportOk();
+        return {};
     }
     const TableDef& def = tableDef(d->table);
     d->placeKey.clear();
@@ -749,15 +747,15 @@ int SqliteView::setAt(const Record& keyValues) {
             d->placeKey.push_back(keyValues.slot(def.slotOf(f)));
     }
     d->placeAt(Impl::Place::AtKey);
-    return reportOk();
+    return {};
 }
 
-int SqliteView::resetTo(std::int64_t position) {
-    if (int code = d->prepareView())
-        return code;
-    Statement* s = d->positionStatement();
-    if (!s)
-        return lastError().code;
+StoreError SqliteView::resetTo(std::int64_t position) {
+    if (StoreError e = d->prepareView())
+        return e;
+    Statement* s = nullptr;
+    if (StoreError e = d->positionStatement(s))
+        return e;
     s->bind(1, position);
     const int rc = s->step();
     std::vector<Record::Value> key;
@@ -766,18 +764,18 @@ int SqliteView::resetTo(std::int64_t position) {
             key.push_back(s->value(1 + i, d->columnIsText[i]));
     s->reset();
     if (rc == SQLITE_DONE)
-        return report(Err::RecordNotFound, QStringLiteral("Record Not Found"));
+        return recordNotFoundError();
     if (rc != SQLITE_ROW)
-        return reportSqlite(SqliteTables::instance().d->db, rc);
+        return sqliteError(SqliteTables::instance().d->db, rc);
     d->placeKey = std::move(key);
     d->placeId = position;
     d->placeAt(Impl::Place::AtRecord);
-    return reportOk();
+    return {};
 }
 
-int SqliteView::resetAt(const Record& rec) {
-    if (int code = d->prepareView())
-        return code;
+StoreError SqliteView::resetAt(const Record& rec) {
+    if (StoreError e = d->prepareView())
+        return e;
     const TableDef& def = tableDef(d->table);
     d->placeKey.clear();
     if (d->components > 0)
@@ -789,13 +787,13 @@ int SqliteView::resetAt(const Record& rec) {
         }
     d->placeId = rec.rowId();
     d->placeAt(Impl::Place::AtRecord);
-    return reportOk();
+    return {};
 }
 
-int SqliteView::next(Record& into) {
+StoreError SqliteView::next(Record& into) {
     return d->read(true, into);
 }
-int SqliteView::previous(Record& into) {
+StoreError SqliteView::previous(Record& into) {
     return d->read(false, into);
 }
 std::int64_t SqliteView::position() const {

@@ -12,29 +12,6 @@
 
 namespace lurm::storage {
 
-StoreError& lastError() {
-    static StoreError e;
-    return e;
-}
-
-int report(int code, const QString& text, int fsCode, const QString& fsText) {
-    lastError() = StoreError{code, text, fsCode, fsText};
-    return code;
-}
-
-StoreError outcome(int code) {
-    if (code == Err::None)
-        return {};
-    StoreError e = lastError();
-    if (e.code != code) // a code passed on without its text
-        e = StoreError{code, {}, 0, {}};
-    return e;
-}
-
-int reportOk() {
-    return report(Err::None);
-}
-
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
         finalize();
@@ -114,11 +91,11 @@ int exec(sqlite3* db, const QString& sql) {
     return sqlite3_exec(db, utf8.constData(), nullptr, nullptr, nullptr);
 }
 
-int reportFileSystem(int errnoCode) {
+StoreError fileSystemError(int errnoCode) {
     if (errnoCode == 0)
         errnoCode = EIO;
-    return report(Err::FileSystem, QStringLiteral("File System Error"), errnoCode,
-                  QString::fromLocal8Bit(std::strerror(errnoCode)));
+    return {Err::FileSystem, QStringLiteral("File System Error"), errnoCode,
+            QString::fromLocal8Bit(std::strerror(errnoCode))};
 }
 
 int createAccessError(const QString& path) {
@@ -135,46 +112,46 @@ int writeAccessError(const QString& path) {
     return errno;
 }
 
-int reportSqlite(sqlite3* db, int rc) {
+StoreError sqliteError(sqlite3* db, int rc) {
     const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
     switch (rc & 0xff) {
     case SQLITE_OK:
     case SQLITE_DONE:
     case SQLITE_ROW:
-        return reportOk();
+        return {};
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return report(Err::Locked, QStringLiteral("File Is Locked"));
+        return storeError(Err::Locked, QStringLiteral("File Is Locked"));
     case SQLITE_CORRUPT:
         if (rc == SQLITE_CORRUPT_INDEX)
-            return report(Err::KeysInvalid, QStringLiteral("Invalid Key File"));
-        return report(Err::LayoutMismatch, QStringLiteral("Damaged File"));
+            return storeError(Err::KeysInvalid, QStringLiteral("Invalid Key File"));
+        return storeError(Err::LayoutMismatch, QStringLiteral("Damaged File"));
     case SQLITE_NOTADB:
-        return report(Err::LayoutMismatch, QStringLiteral("Not A Table File"));
+        return storeError(Err::LayoutMismatch, QStringLiteral("Not A Table File"));
     case SQLITE_CANTOPEN:
     case SQLITE_IOERR:
     case SQLITE_PERM:
     case SQLITE_NOLFS:
-        return reportFileSystem(db ? sqlite3_system_errno(db) : 0);
+        return fileSystemError(db ? sqlite3_system_errno(db) : 0);
     case SQLITE_READONLY: {
         // SQLite refuses to write a file whose name no longer leads to it: deleted, or
         // replaced by another file, while it was open.
         if (rc == SQLITE_READONLY_DBMOVED)
-            return report(Err::FileSystem, QStringLiteral("File System Error"), ENOENT,
-                          QStringLiteral("File deleted or replaced while open"));
+            return {Err::FileSystem, QStringLiteral("File System Error"), ENOENT,
+                    QStringLiteral("File deleted or replaced while open")};
         const int e = db ? sqlite3_system_errno(db) : 0;
-        return reportFileSystem(e ? e : EACCES);
+        return fileSystemError(e ? e : EACCES);
     }
     case SQLITE_CONSTRAINT:
         if (rc == SQLITE_CONSTRAINT_UNIQUE)
-            return report(Err::DuplicateKey, QStringLiteral("Duplicate Key: ") + detail);
-        return report(Err::Internal, QStringLiteral("Store Error: ") + detail);
+            return storeError(Err::DuplicateKey, QStringLiteral("Duplicate Key: ") + detail);
+        return storeError(Err::Internal, QStringLiteral("Store Error: ") + detail);
     case SQLITE_FULL:
-        return reportFileSystem(ENOSPC);
+        return fileSystemError(ENOSPC);
     case SQLITE_NOMEM:
-        return reportFileSystem(ENOMEM);
+        return fileSystemError(ENOMEM);
     default:
-        return report(Err::Internal, QStringLiteral("Store Error: ") + detail);
+        return storeError(Err::Internal, QStringLiteral("Store Error: ") + detail);
     }
 }
 
