@@ -179,6 +179,21 @@ StoreError recipesOf(const QString& product, std::vector<Record>& out) {
     }
 }
 
+// Inside the save's transaction, after the recipe is written: refuses a second recipe of
+// its product that another station saved after this form checked. The database's unique
+// key refuses it too, except in a table from before the rule that still lacks the key.
+StoreError onlyRecipeOfItsProduct(const Record& saved) {
+    std::vector<Record> recipes;
+    if (StoreError e = recipesOf(saved.text(REC::LURM), recipes); e.failed())
+        return e;
+    for (const Record& recipe : recipes)
+        if (recipe.rowId() != saved.rowId())
+            return {
+                Err::DuplicateKey,
+                QStringLiteral("Duplicate Key rec_one_per_product: %1").arg(saved.text(REC::LURM))};
+    return {};
+}
+
 // Deleting a recipe deletes the composition lines of its product. A table from before the
 // rule of one recipe per product may hold another recipe of that product, whose lines
 // those were too: the lines of every recipe of the product that remains are written again
@@ -221,6 +236,18 @@ FormDescription recipeForm(Parameters& places) {
     return d;
 }
 
+RowsAlongside recipeRowsAlongside(const Parameters& places) {
+    const Parameters* at = &places;
+    return {.tables = {Table::Nerecept},
+            .write =
+                [at](const Record& saved, const Record& before) {
+                    if (StoreError e = onlyRecipeOfItsProduct(saved); e.failed())
+                        return e;
+                    return replaceLines(saved, before.text(REC::LURM), *at);
+                },
+            .word = QString::fromLatin1(tableDef(Table::Nerecept).word)};
+}
+
 QCoro::Task<void> recipesScreen() {
     Parameters places; // the raw-material places of this window
     co_await loadRawMaterialPlaces(places);
@@ -234,12 +261,7 @@ QCoro::Task<Response> updateRecipe(Request request, Record& rec, Parameters& pla
     // A recipe and its lines are saved together or not at all. The product the recipe
     // had before a change has its lines replaced too.
     const Parameters* at = &places;
-    form.saveAlongside = {.tables = {Table::Nerecept},
-                          .write =
-                              [at](const Record& saved, const Record& before) {
-                                  return replaceLines(saved, before.text(REC::LURM), *at);
-                              },
-                          .word = QString::fromLatin1(tableDef(Table::Nerecept).word)};
+    form.saveAlongside = recipeRowsAlongside(places);
     form.deleteAlongside = {
         .tables = {Table::Nerecept},
         .write = [at](const Record& deleted) { return keepLinesOfTheProduct(deleted, *at); },

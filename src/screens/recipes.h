@@ -18,6 +18,13 @@ namespace lurm {
 ListDescription recipesList(Parameters& places);
 FormDescription recipeForm(Parameters& places);
 
+// What a recipe's save writes inside its own transaction once the recipe is written: it
+// refuses a second recipe of the product (saved meanwhile by another station into a
+// table that lacks its unique key), then replaces the product's composition lines with
+// those of the saved recipe (and of the product it had before). `places` must outlive
+// it.
+RowsAlongside recipeRowsAlongside(const Parameters& places);
+
 // The recipes list as the menu starts it: the raw-material places are loaded first, so
 // that the form shows the raw materials at their current places.
 QCoro::Task<void> recipesScreen();

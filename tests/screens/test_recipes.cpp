@@ -4,9 +4,14 @@
 // (together with the recipe, replacing the product's earlier ones) and a delete removes.
 
 #include "../data/child_process.h"
+#include "../data/sqlite_file.h"
 #include "data/globals.h"
+#include "data/integrity.h"
+#include "data/open.h"
+#include "data/places.h"
 #include "engine/list_engine.h"
 #include "failing_store.h"
+#include "postgres_server.h"
 #include "screen_fixtures.h"
 #include "screens/recipe_composition.h"
 #include "screens/recipes.h"
@@ -184,6 +189,19 @@ void save(LayoutWindow* form) {
 }
 
 // A bakery with five raw materials and three products.
+// Runs SQL on the recipes table as another program would, on either back end.
+void runOnRecipes(const WorkDir& dir, const QString& sql) {
+    if (!onServer()) {
+        SqliteFile f(dir.file(QStringLiteral("RECEPT.db")));
+        ASSERT_EQ(f.exec(sql), SQLITE_OK) << sql.toStdString();
+        return;
+    }
+    QString why;
+    PostgresServer* server = PostgresServer::instance(&why);
+    ASSERT_TRUE(server) << why.toStdString();
+    ASSERT_TRUE(server->run(sql, &why)) << why.toStdString();
+}
+
 void seedBakery() {
     seedRawMaterials({"Мука в/с", "Соль", "Дрожжи", "Сахар", "Маргарин"});
     seedProduct(1, "Батон нарезной", "0.50");
@@ -451,6 +469,40 @@ TEST(Recipes, AProductThatHasARecipeIsNotGivenASecondOne) {
     EXPECT_EQ(recipes[0].decimal(REC::VYHOD), Decimal(100));
     EXPECT_EQ(recipes[1].text(REC::LURM), qs("Хлеб Дарницкий"));
     EXPECT_EQ(storedLines(), lines);
+}
+
+// A table from before the rule of one recipe per product lacks its unique key, and
+// another station has added a recipe of the product after this station's form checked.
+// The save's own check, inside its transaction, refuses the second recipe: nothing of it
+// is written, neither the recipe nor its lines.
+TEST(Recipes, ASecondRecipeSavedMeanwhileByAnotherStationIsRefusedInTheSave) {
+    WorkDir dir;
+    seedBakery();
+    TableUse tables({Table::Recept, Table::Nerecept});
+    QCoro::waitFor(tables.open());
+    runOnRecipes(dir, QStringLiteral("DROP INDEX rec_one_per_product"));
+    Record other(Table::Recept);
+    other.setText(REC::LURM, qs("Батон нарезной"));
+    other.setDecimal(REC::VYHOD, Decimal(7));
+    ASSERT_EQ(Store::instance().add(other), 0);
+
+    Parameters places;
+    QCoro::waitFor(loadRawMaterialPlaces(places));
+    Record second(Table::Recept);
+    second.setText(REC::LURM, qs("Батон нарезной"));
+    second.setDecimal(REC::VYHOD, Decimal(100));
+    second.setDecimal(REC::RASST, Decimal(1), 1);
+    const RowsAlongside rows = recipeRowsAlongside(places);
+    const SaveAlongside alongside{.tables = rows.tables,
+                                  .write = [&](const Record& saved) {
+                                      return rows.write(saved, Record(Table::Recept));
+                                  }};
+    const StoreError refused = addRecord(second, alongside);
+    EXPECT_EQ(refused.code, Err::DuplicateKey) << describe(refused).toStdString();
+    const std::vector<Record> recipes = storedRecipes();
+    ASSERT_EQ(recipes.size(), 1u);
+    EXPECT_EQ(recipes[0].decimal(REC::VYHOD), Decimal(7)) << "only the other station's";
+    EXPECT_TRUE(storedLines().empty());
 }
 
 // Another station renames the recipe's product (with its lines) while the form is open:
