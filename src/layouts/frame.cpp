@@ -22,7 +22,7 @@ MenuItem separator() {
 
 } // namespace
 
-Window lurm001() {
+Window frame() {
     Window w;
     w.module = QStringLiteral("LURM001");
     w.name = QStringLiteral("P1$APPFRAME");

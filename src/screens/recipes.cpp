@@ -161,7 +161,7 @@ StoreError replaceLines(const Record& recipe, const QString& previousName,
 
 ListDescription recipesList(Parameters& places) {
     Parameters* at = &places;
-    return {.module = layout::moduleOf(layout::lurm008),
+    return {.module = layout::moduleOf(layout::recipesList),
             .table = Table::Recept,
             .key = REC::LUR_KEY,
             .columns = {REC::LURM, REC::VES, REC::VYHOD, REC::POLUFABR},
@@ -173,7 +173,7 @@ ListDescription recipesList(Parameters& places) {
 
 FormDescription recipeForm(Parameters& places) {
     FormDescription d{
-        .module = layout::moduleOf(layout::lurm016),
+        .module = layout::moduleOf(layout::recipeForm),
         .table = Table::Recept,
         .parameters = &places,
         .lookups = {{productControl, productLookup()}},

@@ -42,7 +42,7 @@ constexpr int ArrangeIcons = -22;
 } // namespace Item
 
 const layout::Window& frameDescription() {
-    return *layout::find(layout::moduleOf(layout::lurm001));
+    return *layout::find(layout::moduleOf(layout::frame));
 }
 
 // The child windows that are still open, oldest first.
