@@ -10,6 +10,7 @@
 #include "demo_bakery.h"
 #include "engine/list_engine.h"
 #include "failing_store.h"
+#include "layouts/frame.h"
 #include "orders/orders.h"
 #include "screen_fixtures.h"
 #include "screens/daily_orders.h"
@@ -72,7 +73,7 @@ struct SheetTest : ::testing::Test {
     // Starts the sheet from its menu item, through its dialog.
     DaySheet* openSheet(const QString& password = QStringLiteral("4759")) {
         registerMenuScreens();
-        EXPECT_TRUE(startMenuScreen(-24));
+        EXPECT_TRUE(startMenuScreen(layout::FrameMenu::DaySheet));
         LayoutWindow* dialog = waitForWindow(QStringLiteral("LURM025"));
         if (!dialog)
             return nullptr;
