@@ -6,6 +6,7 @@
 #include "data/record.h"
 #include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
+#include "layouts/catalogue.h"
 #include "layouts/frame.h"
 #include "shell/frame.h"
 #include "shell/message_boxes.h"
@@ -329,9 +330,11 @@ TEST(Frame, AWindowOpenedInsideIsWholeOrWithinReachOfTheScrollBars) {
     // Room for the regions list, not for the daily orders, whatever the screen.
     frame->resize(760, 700);
     settle();
-    for (const char* module : {"LURM038", "LURM029", "LURM019"}) {
-        SCOPED_TRACE(module);
-        LayoutWindow* w = openLayoutWindow(QString::fromLatin1(module));
+    for (layout::Layout window :
+         {layout::dailyOrdersList, layout::regionsList, layout::productsList}) {
+        const QString module = layout::moduleOf(window);
+        SCOPED_TRACE(module.toStdString());
+        LayoutWindow* w = openLayoutWindow(module);
         ASSERT_NE(w, nullptr);
         settle();
         EXPECT_TRUE(reachable(frame->area(), w));
@@ -674,6 +677,7 @@ TEST(FrameProcess, TheFirstStartOpensTheFrameLargeEnoughForItsWindows) {
     std::unique_ptr<QProcess> child(runChild("first start", dir.path(), env));
     const QString out = QString::fromUtf8(child->readAllStandardOutput());
     EXPECT_EQ(child->exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("on 1600x1000, on the screen: yes, too large: 0, LURM038 whole: yes"))
+    EXPECT_TRUE(out.contains("on 1600x1000, on the screen: yes, too large: 0, " +
+                             layout::moduleOf(layout::dailyOrdersList) + " whole: yes"))
         << out.toStdString();
 }
