@@ -230,9 +230,9 @@ TEST(WindowBuilder, HiddenControlsOptionGroupsAndSheets) {
 
 TEST(WindowBuilder, UnknownModuleBuildsNothingAndTheFrameIsDescribed) {
     EXPECT_EQ(buildWindow(QStringLiteral("LURM999")), nullptr);
-    // The module id itself, on purpose: find() takes an id in either case and with its
-    // "lurm$" prefix.
-    const layout::Window* frame = layout::find(QStringLiteral("lurm$LURM001"));
+    // find() takes a module id in either case and with its "lurm$" prefix.
+    const layout::Window* frame =
+        layout::find(QStringLiteral("lurm$LURM001")); // module id on purpose
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->size, QSize(310, 190));
     EXPECT_EQ(frame->section, "Main");
