@@ -9,7 +9,10 @@
 #     the texts and the command line), which lurm-print and the servers link without
 #     QtWidgets;
 #   - the documents include nothing of the windows above them (screens, shell, preview,
-#     the list engine).
+#     the list engine);
+#   - windows are named by their layouts (layout::shopsList): the module ids ("LURM012")
+#     stay in the window layouts (src/layouts) and the documents' own (src/reports); a
+#     test that checks an id itself says "module id on purpose" on that line.
 set -u
 src=$(cd "$(dirname "${BASH_SOURCE[0]}")/../src" && pwd)
 cd "$src" || exit 2
@@ -43,6 +46,13 @@ fi
 if hits=$(grep -rnE '#include *"(screens|shell|preview|layouts|engine/[a-z_]+\.h)' \
     --include='*.cpp' --include='*.h' reports); then
     echo "The documents include the windows above them:"
+    echo "$hits"
+    status=1
+fi
+ids='lurm\$?(0[0-9]{2}|_sf)\>'
+if hits=$(grep -rniE "$ids" --include='*.cpp' --include='*.h' . ../tests ../bench ../fuzz |
+    grep -v '^\./layouts/\|^\./reports/' | grep -v 'module id on purpose'); then
+    echo "Module ids written outside the layouts (name the window by its layout):"
     echo "$hits"
     status=1
 fi

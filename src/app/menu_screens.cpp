@@ -1,9 +1,9 @@
-// The screens of the frame's menu, by menu item number. Each screen's file declares its
+// The screens of the frame's menu, by menu item. Each screen's file declares its
 // entry function in its header; add its line here when it is written, for example
-//     registerScreen(-5, regionsList);
+//     registerScreen(FrameMenu::Regions, regionsScreen);
 // Items without a line do nothing when chosen.
 
-#include "layouts/frame_menu.h"
+#include "layouts/frame.h"
 #include "screens/backup.h"
 #include "screens/daily_orders.h"
 #include "screens/day_sheet.h"
@@ -23,22 +23,24 @@
 
 namespace lurm {
 
+namespace FrameMenu = layout::FrameMenu;
+
 void registerMenuScreens() {
-    registerScreen(-5, regionsScreen);
-    registerScreen(-6, shopsScreen);
-    registerScreen(-7, productsScreen);
-    registerScreen(-8, rawMaterialsScreen);
-    registerScreen(-9, recipesScreen);
-    registerScreen(-10, recipeCompositionScreen);
-    registerScreen(-12, dailyOrdersScreen);
-    registerScreen(-13, processingScreen);
-    registerScreen(-14, periodOrdersScreen);
-    registerScreen(-15, regionOrdersScreen);
-    registerScreen(-17, periodTotalsScreen);
-    registerScreen(-18, removalScreen);
-    registerScreen(-23, [] { return settingsForm(); });
-    registerScreen(-24, daySheetScreen);
-    registerScreen(layout::backupMenuItem, backupScreen);
+    registerScreen(FrameMenu::Regions, regionsScreen);
+    registerScreen(FrameMenu::Shops, shopsScreen);
+    registerScreen(FrameMenu::Products, productsScreen);
+    registerScreen(FrameMenu::RawMaterials, rawMaterialsScreen);
+    registerScreen(FrameMenu::Recipes, recipesScreen);
+    registerScreen(FrameMenu::RecipeCompositions, recipeCompositionScreen);
+    registerScreen(FrameMenu::DailyOrders, dailyOrdersScreen);
+    registerScreen(FrameMenu::Processing, processingScreen);
+    registerScreen(FrameMenu::PeriodInvoices, periodOrdersScreen);
+    registerScreen(FrameMenu::RegionOrders, regionOrdersScreen);
+    registerScreen(FrameMenu::PeriodTotals, periodTotalsScreen);
+    registerScreen(FrameMenu::RemoveOldData, removalScreen);
+    registerScreen(FrameMenu::Settings, [] { return settingsForm(); });
+    registerScreen(FrameMenu::DaySheet, daySheetScreen);
+    registerScreen(FrameMenu::Backup, backupScreen);
 }
 
 } // namespace lurm

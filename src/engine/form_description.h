@@ -79,7 +79,7 @@ struct FormSaved {
 };
 
 struct FormDescription {
-    QString module;              // its window: layout::moduleOf(layout::lurm030)
+    QString module;              // its window: layout::moduleOf(layout::regionForm)
     Table table = Table::Region; // the table whose record the form edits
     // The window parameters that controls bound to a variable ("data", "mag", "izd[3]")
     // show and edit; they must outlive the form. None: such controls stay unbound.

@@ -48,7 +48,7 @@ using UpdateForm =
     std::function<QCoro::Task<Response>(Request request, Record& rec, QWidget* caller)>;
 
 struct ListDescription {
-    QString module;                    // its window: layout::moduleOf(layout::lurm029)
+    QString module;                    // its window: layout::moduleOf(layout::regionsList)
     Table table = Table::Region;       // the table shown
     int key = 0;                       // the key whose order it is shown in
     std::vector<ColumnSource> columns; // what each column of the format string shows

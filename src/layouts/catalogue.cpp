@@ -1,10 +1,11 @@
 // The catalogue of window descriptions.
 //
-// To add a module: write src/layouts/<what_it_shows>.cpp defining
-//     lurm::layout::Window lurm::layout::lurmNNN() { ... }
-// and add the line X(lurmNNN) to LURM_LAYOUT_MODULES below. The list is spelt out here
-// (rather than each file registering itself at start-up) because the descriptions live
-// in a static library, whose unreferenced object files the linker leaves out.
+// To add a window: write src/layouts/<what_it_shows>.cpp defining
+//     lurm::layout::Window lurm::layout::whatItShows() { ... }
+// with its module id inside, and add the line X(whatItShows) to LURM_LAYOUT_MODULES in
+// catalogue.h. The list is spelt out (rather than each file registering itself at
+// start-up) because the descriptions live in a static library, whose unreferenced object
+// files the linker leaves out.
 
 #include "layouts/catalogue.h"
 

@@ -25,7 +25,7 @@ QString ordersFormat() {
 
 } // namespace
 
-Window lurm038() {
+Window dailyOrdersList() {
     Window w = listWindow({.module = QStringLiteral("LURM038"),
                            .caption = QStringLiteral("Ежедневная заявка магазинов"),
                            .window = {580, 188},

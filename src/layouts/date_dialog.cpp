@@ -4,7 +4,7 @@
 
 namespace lurm::layout {
 
-Window lurm041() {
+Window dateDialog() {
     Window w = dialogWindow(QStringLiteral("LURM041"), QStringLiteral("Ввод даты"), QSize(131, 44),
                             QStringLiteral("DatSet"), QPoint(18, 5));
     addPanel(w, QRect(4, 3, 123, 23), 1, 6);

@@ -4,7 +4,7 @@
 
 namespace lurm::layout {
 
-Window lurm025() {
+Window datePasswordDialog() {
     Window w = dialogWindow(QStringLiteral("LURM025"), QStringLiteral("Ввод данных "),
                             QSize(131, 58), QStringLiteral("DataSet"), QPoint(18, 5));
     addPanel(w, QRect(4, 2, 123, 37), 1, 8);

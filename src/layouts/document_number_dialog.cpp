@@ -5,7 +5,7 @@
 
 namespace lurm::layout {
 
-Window lurm026() {
+Window documentNumberDialog() {
     Window w = dialogWindow(QStringLiteral("LURM026"), QStringLiteral("Ввод данных"),
                             QSize(131, 58), QStringLiteral("NomSet"), QPoint(18, 5));
     addPanel(w, QRect(4, 1, 123, 38), 1, 6);

@@ -1,9 +1,7 @@
-// LURM001: the frame window with the application's menu. Items -2, -3 and -19 to -22
-// are the windowing system's own actions; -5 to -18 start screens, and so do -23, the
-// application's settings, -24, the day's orders as one sheet, and -25, the backup of the
-// tables (layout::backupMenuItem).
+// LURM001: the frame window with the application's menu. Its items are numbered as
+// FrameMenu (layouts/frame.h) names them.
 
-#include "layouts/frame_menu.h"
+#include "layouts/frame.h"
 #include "layouts/layout.h"
 
 namespace lurm::layout {
@@ -24,7 +22,8 @@ MenuItem separator() {
 
 } // namespace
 
-Window lurm001() {
+Window frame() {
+    using namespace FrameMenu;
     Window w;
     w.module = QStringLiteral("LURM001");
     w.name = QStringLiteral("P1$APPFRAME");
@@ -34,41 +33,41 @@ Window lurm001() {
     w.section = QStringLiteral("Main");
     w.icon = QStringLiteral(":/lurm.png");
     w.menu = {
-        menu(-1, "&Файл",
+        menu(FileMenu, "&Файл",
              {
-                 item(-2, "Установка принтера", "Setup Printer"),
-                 item(-23, "Настройки", "Supplier requisites and access code"),
-                 item(backupMenuItem, "Резервная копия", "Copy every table into a dated folder"),
+                 item(PrinterSetup, "Установка принтера", "Setup Printer"),
+                 item(Settings, "Настройки", "Supplier requisites and access code"),
+                 item(Backup, "Резервная копия", "Copy every table into a dated folder"),
                  separator(),
-                 item(-3, "Выход", "Exit this application"),
+                 item(Exit, "Выход", "Exit this application"),
              }),
-        menu(-4, "&Базовые данные",
+        menu(BaseDataMenu, "&Базовые данные",
              {
-                 item(-5, "Районы"),
-                 item(-6, "Магазины"),
-                 item(-7, "Х/Б изделия"),
-                 item(-8, "Сырье"),
-                 item(-9, "Ввод рецептов"),
-                 item(-10, "Составы рецептов"),
+                 item(Regions, "Районы"),
+                 item(Shops, "Магазины"),
+                 item(Products, "Х/Б изделия"),
+                 item(RawMaterials, "Сырье"),
+                 item(Recipes, "Ввод рецептов"),
+                 item(RecipeCompositions, "Составы рецептов"),
              }),
-        menu(-11, "&Текущие данные",
+        menu(CurrentDataMenu, "&Текущие данные",
              {
-                 item(-12, "Ежедневная общая заявка"),
-                 item(-24, "Заявки дня (таблица)"),
-                 item(-13, "Обработка общей заявки"),
-                 item(-14, "Счета - фактуры за период"),
-                 item(-15, "Заявки по районам"),
+                 item(DailyOrders, "Ежедневная общая заявка"),
+                 item(DaySheet, "Заявки дня (таблица)"),
+                 item(Processing, "Обработка общей заявки"),
+                 item(PeriodInvoices, "Счета - фактуры за период"),
+                 item(RegionOrders, "Заявки по районам"),
              }),
-        menu(-16, "&Итоговые данные",
+        menu(SummaryDataMenu, "&Итоговые данные",
              {
-                 item(-17, "Итоги за период"),
-                 item(-18, "Удаление старых данных"),
+                 item(PeriodTotals, "Итоги за период"),
+                 item(RemoveOldData, "Удаление старых данных"),
              }),
-        menu(-19, "&Окно",
+        menu(WindowMenu, "&Окно",
              {
-                 item(-20, "Часть", "Make all open windows visible"),
-                 item(-21, "Каскад", "Stack all open windows"),
-                 item(-22, "Выровнить иконы", "Align all window icons"),
+                 item(Tile, "Часть", "Make all open windows visible"),
+                 item(Cascade, "Каскад", "Stack all open windows"),
+                 item(ArrangeIcons, "Выровнить иконы", "Align all window icons"),
              },
              "Create and Arrange windows"),
     };

@@ -37,7 +37,7 @@ int orderFormNameControl(int place) {
     return 10 + 2 * (place - 1);
 }
 
-Window lurm039() {
+Window orderForm() {
     Window w = formWindow(QStringLiteral("LURM039"), QStringLiteral("Update the prais File"),
                           QSize(434, 186), QStringLiteral("NewZajUp"), QRect(3, 3, 428, 160));
     w.controls.push_back(prompt(3, QStringLiteral("Дата:"), QRect(8, 11, 26, 10)));

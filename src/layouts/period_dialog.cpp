@@ -4,7 +4,7 @@
 
 namespace lurm::layout {
 
-Window lurm045() {
+Window periodDialog() {
     Window w = dialogWindow(QStringLiteral("LURM045"), QStringLiteral("Ввод периода"),
                             QSize(143, 59), QStringLiteral("PeriodSet"), QPoint(18, 5));
     addPanel(w, QRect(4, 3, 135, 37), 1, 8);

@@ -16,7 +16,7 @@ constexpr int closeButton = 11;
 
 } // namespace
 
-Window lurm047() {
+Window periodOrdersList() {
     const int listHeight = 118;
     Window w =
         listWindow({.module = QStringLiteral("LURM047"),

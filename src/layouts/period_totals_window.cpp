@@ -16,7 +16,7 @@ constexpr int closeButton = 73;
 
 } // namespace
 
-Window lurm050() {
+Window periodTotalsWindow() {
     Window w = listWindow(
         {.module = QStringLiteral("LURM050"),
          .caption = QStringLiteral("Итоги за период"),

@@ -29,7 +29,7 @@ Control control(int number, Kind kind, QRect rect, const char* text, const char*
 
 } // namespace
 
-Window lurm_sf() {
+Window printPreview() {
     using namespace SF;
     Window w;
     w.module = QStringLiteral("LURM_SF");
@@ -85,7 +85,7 @@ Window lurm_sf() {
     return w;
 }
 
-Window lurm_sf_jump() {
+Window previewJumpDialog() {
     using namespace SF;
     Window w;
     w.module = QStringLiteral("LURM_SF");
@@ -103,7 +103,7 @@ Window lurm_sf_jump() {
     return w;
 }
 
-Window lurm_sf_select() {
+Window previewDisplayDialog() {
     using namespace SF;
     Window w;
     w.module = QStringLiteral("LURM_SF");

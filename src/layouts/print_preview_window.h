@@ -47,8 +47,8 @@ enum Select {
 };
 } // namespace SF
 
-Window lurm_sf();
-Window lurm_sf_jump();
-Window lurm_sf_select();
+Window printPreview();
+Window previewJumpDialog();
+Window previewDisplayDialog();
 
 } // namespace lurm::layout

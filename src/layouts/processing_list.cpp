@@ -16,7 +16,7 @@ constexpr int closeButton = 16;
 
 } // namespace
 
-Window lurm021() {
+Window processingList() {
     Window w = listWindow(
         {.module = QStringLiteral("LURM021"),
          .caption = QStringLiteral("Обработка заявок на хлебобулочные изделия"),

@@ -14,7 +14,7 @@ void addRow(Window& w, int y, int entryNumber, int promptNumber, const QString& 
 
 } // namespace
 
-Window lurm020() {
+Window productForm() {
     Window w = formWindow(QStringLiteral("LURM020"), QStringLiteral("Update the lurm File"),
                           QSize(213, 180), QStringLiteral("LurmUp"), QRect(4, 4, 205, 150));
     addRow(w, 10, 3, 4, QStringLiteral("№ по порядку:"), 22, QStringLiteral("@n3"),

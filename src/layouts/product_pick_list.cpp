@@ -3,7 +3,7 @@
 
 namespace lurm::layout {
 
-Window lurm040() {
+Window productPickList() {
     return listWindow({.module = QStringLiteral("LURM040"),
                        .caption = QStringLiteral("Перечень хлебобулочных изделий"),
                        .window = {208, 233},

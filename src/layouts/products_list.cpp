@@ -3,7 +3,7 @@
 
 namespace lurm::layout {
 
-Window lurm019() {
+Window productsList() {
     return listWindow({.module = QStringLiteral("LURM019"),
                        .caption = QStringLiteral("Корректировка хлебобулочных изделий"),
                        .window = {208, 288},

@@ -4,7 +4,7 @@
 
 namespace lurm::layout {
 
-Window lurm036() {
+Window rawMaterialForm() {
     Window w = formWindow(QStringLiteral("LURM036"), QStringLiteral("Update the syrje File"),
                           QSize(184, 76), QStringLiteral("SyrjeUp"), QRect(4, 4, 176, 50));
     w.controls.push_back(

@@ -3,7 +3,7 @@
 
 namespace lurm::layout {
 
-Window lurm035() {
+Window rawMaterialsList() {
     return listWindow({.module = QStringLiteral("LURM035"),
                        .caption = QStringLiteral("Корректировка сырья"),
                        .window = {208, 241},

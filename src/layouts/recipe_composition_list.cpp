@@ -4,7 +4,7 @@
 
 namespace lurm::layout {
 
-Window lurm037() {
+Window recipeCompositionList() {
     return listWindow(
         {.module = QStringLiteral("LURM037"),
          .caption = QStringLiteral("Состав рецептов хлебобулочных изделий"),

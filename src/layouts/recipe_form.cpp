@@ -62,7 +62,7 @@ void addLine(Window& w, int k) {
 
 } // namespace
 
-Window lurm016() {
+Window recipeForm() {
     Window w = formWindow(QStringLiteral("LURM016"), QStringLiteral("Рецепт"), QSize(357, 251),
                           QStringLiteral("ReceptUp"), QRect(3, 3, 351, 227));
 

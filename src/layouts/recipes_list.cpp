@@ -28,7 +28,7 @@ Control* find(Window& w, int number) {
 
 } // namespace
 
-Window lurm008() {
+Window recipesList() {
     Window w = listWindow(
         {.module = QStringLiteral("LURM008"),
          .caption = QStringLiteral("Рецепты хлебобулочных изделий"),

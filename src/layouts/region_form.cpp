@@ -3,7 +3,7 @@
 
 namespace lurm::layout {
 
-Window lurm030() {
+Window regionForm() {
     Window w = formWindow(QStringLiteral("LURM030"), QStringLiteral("Update the region File"),
                           QSize(153, 56), QStringLiteral("RegionUp"), QRect(4, 4, 145, 30));
     w.controls.push_back(prompt(3, QStringLiteral("Район:"), QRect(9, 14, 28, 10)));

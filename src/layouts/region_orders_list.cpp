@@ -16,7 +16,7 @@ constexpr int closeButton = 11;
 
 } // namespace
 
-Window lurm031() {
+Window regionOrdersList() {
     Window w =
         listWindow({.module = QStringLiteral("LURM031"),
                     .caption = QStringLiteral("Заявка района"),

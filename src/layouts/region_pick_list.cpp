@@ -3,7 +3,7 @@
 
 namespace lurm::layout {
 
-Window lurm033() {
+Window regionPickList() {
     return listWindow({.module = QStringLiteral("LURM033"),
                        .caption = QStringLiteral("Перечень районов"),
                        .window = {183, 188},

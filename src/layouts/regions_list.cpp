@@ -3,7 +3,7 @@
 
 namespace lurm::layout {
 
-Window lurm029() {
+Window regionsList() {
     return listWindow({.module = QStringLiteral("LURM029"),
                        .caption = QStringLiteral("Корректировка районов"),
                        .window = {208, 188},

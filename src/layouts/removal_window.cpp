@@ -23,7 +23,7 @@ Control listControl(int number, QRect rect, const QString& format) {
 
 } // namespace
 
-Window lurm049() {
+Window removalWindow() {
     Window w;
     w.module = QStringLiteral("LURM049");
     w.name = QStringLiteral("P1$QUICKWINDOW");

@@ -105,7 +105,7 @@ int addSection(Window& w, int& number, int x, int width, int top, const char* ti
 
 } // namespace
 
-Window lurmSettings() {
+Window settingsForm() {
     Window w;
     w.module = QStringLiteral("SETTINGS");
     w.name = QStringLiteral("P1$WINDOW");

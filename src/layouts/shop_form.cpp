@@ -21,7 +21,7 @@ void addRow(Window& w, int row, int entryNumber, int promptNumber, const QString
 
 } // namespace
 
-Window lurm013() {
+Window shopForm() {
     Window w = formWindow(QStringLiteral("LURM013"), QStringLiteral("Update the magazin File"),
                           QSize(201, 211), QStringLiteral("MagazinUp"), QRect(4, 4, 193, 180));
     addRow(w, 0, 3, 4, QStringLiteral("Район:"), 112, QStringLiteral("@s20"),

@@ -3,7 +3,7 @@
 
 namespace lurm::layout {
 
-Window lurm032() {
+Window shopPickList() {
     return listWindow(
         {.module = QStringLiteral("LURM032"),
          .caption = QStringLiteral("Перечень магазинов"),

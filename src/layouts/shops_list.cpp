@@ -3,7 +3,7 @@
 
 namespace lurm::layout {
 
-Window lurm012() {
+Window shopsList() {
     return listWindow(
         {.module = QStringLiteral("LURM012"),
          .caption = QStringLiteral("Корректировка магазинов города"),

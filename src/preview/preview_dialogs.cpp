@@ -105,7 +105,7 @@ bool accepted(const LayoutWindow* window) {
 } // namespace
 
 QCoro::Task<int> askPage(QWidget* caller, int current, int total) {
-    QPointer<LayoutWindow> window = openDialog(layout::lurm_sf_jump(), JumpOk, JumpCancel);
+    QPointer<LayoutWindow> window = openDialog(layout::previewJumpDialog(), JumpOk, JumpCancel);
     auto* field = window->control<QSpinBox>(JumpField);
     field->setRange(1, std::max(1, total));
     field->setValue(current);
@@ -120,7 +120,7 @@ QCoro::Task<int> askPage(QWidget* caller, int current, int total) {
 }
 
 QCoro::Task<Grid> askGrid(QWidget* caller, Grid grid) {
-    QPointer<LayoutWindow> window = openDialog(layout::lurm_sf_select(), SelectOk);
+    QPointer<LayoutWindow> window = openDialog(layout::previewDisplayDialog(), SelectOk);
     auto* across = window->control<QSpinBox>(SelectAcross);
     auto* down = window->control<QSpinBox>(SelectDown);
     for (QSpinBox* field : {across, down})

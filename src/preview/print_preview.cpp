@@ -121,7 +121,7 @@ ThumbnailGrid thumbnailGrid(QSize window, int across, int down, double pageRatio
 }
 
 PreviewWindow::PreviewWindow(const reports::Report& report, QWidget* parent)
-    : QMainWindow(parent), m_report(report), m_description(layout::lurm_sf()) {
+    : QMainWindow(parent), m_report(report), m_description(layout::printPreview()) {
     setObjectName(m_description.name);
     setWindowTitle(m_description.caption);
     setWindowFlags(Qt::Widget);

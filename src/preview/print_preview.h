@@ -1,5 +1,5 @@
 #pragma once
-// The print preview (LURM_SF, window "P9$PREVIEW:WINDOW", caption "Report Preview"):
+// The print preview (layout::printPreview, window "P9$PREVIEW:WINDOW", caption "Report Preview"):
 // shows the pages of a report as a grid of thumbnails or as one zoomed page, pages
 // through them, jumps to a page, changes the grid, and ends with Print or Exit.
 //

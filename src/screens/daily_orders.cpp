@@ -160,7 +160,7 @@ QCoro::Task<void> fillAsLastTime(const OrderFormValues& form, Record& order) {
 
 FormDescription orderForm(OrderFormValues& form) {
     OrderFormValues* at = &form;
-    FormDescription d{.module = layout::moduleOf(layout::lurm039),
+    FormDescription d{.module = layout::moduleOf(layout::orderForm),
                       .table = Table::Nezaj,
                       .parameters = &form.values,
                       .extraTables = {Table::Prais, Table::Magazin},
@@ -296,7 +296,7 @@ ListDescription dailyOrdersList(Parameters& window) {
         columns.push_back({NEZ::SHTUK, i});
     const Parameters* at = &window;
     return {
-        .module = layout::moduleOf(layout::lurm038),
+        .module = layout::moduleOf(layout::dailyOrdersList),
         .table = Table::Nezaj,
         .key = NEZ::MAG_KEY,
         .columns = columns,

@@ -38,10 +38,10 @@ struct DialogSpec {
     bool needsNumber; // "Ввод" is refused while the number is blank
 };
 
-const DialogSpec dateAndPassword{layout::lurm025, 6, 7, false};
-const DialogSpec documentNumber{layout::lurm026, 4, 5, true};
-const DialogSpec oneDate{layout::lurm041, 4, 5, false};
-const DialogSpec period{layout::lurm045, 6, 7, false};
+const DialogSpec dateAndPassword{layout::datePasswordDialog, 6, 7, false};
+const DialogSpec documentNumber{layout::documentNumberDialog, 4, 5, true};
+const DialogSpec oneDate{layout::dateDialog, 4, 5, false};
+const DialogSpec period{layout::periodDialog, 6, 7, false};
 
 // The blank number refused: a short message, then the field again.
 void refuseBlankNumber(QLineEdit* edit) {

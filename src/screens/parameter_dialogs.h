@@ -34,13 +34,14 @@ struct Period {
     std::int64_t end = 0; // may lie before the start: any two dates are taken
 };
 
-// LURM025: the access password (masked, starting blank) and the work date.
+// layout::datePasswordDialog: the access password (masked, starting blank) and the work date.
 QCoro::Task<std::optional<DateAndPassword>> askDateAndPassword(QWidget* caller, std::int64_t seed);
-// LURM026: the number of the document to print, showing the last one confirmed.
+// layout::documentNumberDialog: the number of the document to print, showing the last one
+// confirmed.
 QCoro::Task<std::optional<QString>> askDocumentNumber(QWidget* caller);
-// LURM041: the work date.
+// layout::dateDialog: the work date.
 QCoro::Task<std::optional<std::int64_t>> askDate(QWidget* caller, std::int64_t seed);
-// LURM045: the period, showing the last one confirmed.
+// layout::periodDialog: the period, showing the last one confirmed.
 QCoro::Task<std::optional<Period>> askPeriod(QWidget* caller);
 
 } // namespace lurm

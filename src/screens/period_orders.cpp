@@ -37,7 +37,7 @@ ListDescription periodOrdersList(Parameters& window, PeriodDocument invoice) {
     auto lines = std::make_shared<Filter>(
         compileFilter(filter, Table::Prais, parameterVariables(window)).filter);
     ListDescription d{
-        .module = layout::moduleOf(layout::lurm047),
+        .module = layout::moduleOf(layout::periodOrdersList),
         .table = Table::Prais,
         .key = PRA::MAG_KEY,
         .columns = {PRA::MAGAZIN, PRA::LURM, PRA::SHTUK},

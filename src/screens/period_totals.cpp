@@ -30,7 +30,7 @@ ListDescription periodTotalsWindow(Parameters& window, TotalsDocument report) {
     // The list of the period's lines is hidden: it gives the window the reloads of a
     // list, at each of which the totals are computed anew and the bound fields (the
     // period, the names and totals by place) shown.
-    ListDescription d{.module = layout::moduleOf(layout::lurm050),
+    ListDescription d{.module = layout::moduleOf(layout::periodTotalsWindow),
                       .table = Table::Prais,
                       .key = PRA::LUR_KEY,
                       .columns = {PRA::LURM, PRA::SHTUK},

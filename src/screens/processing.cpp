@@ -77,7 +77,7 @@ ListDescription processingList(Parameters& window, std::map<int, DayDocument> do
     // The totals read the same lines as the list: the filter over this window's day.
     auto lines = std::make_shared<Filter>(
         compileFilter(dayFilter, Table::Prais, parameterVariables(window)).filter);
-    ListDescription d{.module = layout::moduleOf(layout::lurm021),
+    ListDescription d{.module = layout::moduleOf(layout::processingList),
                       .table = Table::Prais,
                       .key = PRA::MAG_KEY,
                       .columns = {PRA::MAGAZIN, PRA::LURM, PRA::SHTUK},

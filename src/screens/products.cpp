@@ -43,7 +43,7 @@ QCoro::Task<void> startPriceList() {
 }
 
 ListDescription productsList() {
-    return {.module = layout::moduleOf(layout::lurm019),
+    return {.module = layout::moduleOf(layout::productsList),
             .table = Table::Lurm,
             .key = LUR::N_KEY,
             .columns = {LUR::N, LUR::LURM},
@@ -53,7 +53,7 @@ ListDescription productsList() {
 }
 
 ListDescription productPickList() {
-    return {.module = layout::moduleOf(layout::lurm040),
+    return {.module = layout::moduleOf(layout::productPickList),
             .table = Table::Lurm,
             .key = LUR::N_KEY,
             .columns = {LUR::N, LUR::LURM},
@@ -61,7 +61,7 @@ ListDescription productPickList() {
 }
 
 FormDescription productForm() {
-    return {.module = layout::moduleOf(layout::lurm020),
+    return {.module = layout::moduleOf(layout::productForm),
             .table = Table::Lurm,
             .accepted = {{priceControl, computeVatPrice}}};
 }

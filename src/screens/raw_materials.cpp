@@ -7,7 +7,7 @@
 namespace lurm {
 
 ListDescription rawMaterialsList() {
-    return {.module = layout::moduleOf(layout::lurm035),
+    return {.module = layout::moduleOf(layout::rawMaterialsList),
             .table = Table::Syrje,
             .key = SYR::N_KEY,
             .columns = {SYR::N, SYR::SYRJE},
@@ -16,7 +16,7 @@ ListDescription rawMaterialsList() {
 }
 
 FormDescription rawMaterialForm() {
-    return {.module = layout::moduleOf(layout::lurm036), .table = Table::Syrje};
+    return {.module = layout::moduleOf(layout::rawMaterialForm), .table = Table::Syrje};
 }
 
 QCoro::Task<void> rawMaterialsScreen() {

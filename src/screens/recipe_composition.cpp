@@ -6,7 +6,7 @@
 namespace lurm {
 
 ListDescription recipeCompositionList() {
-    return {.module = layout::moduleOf(layout::lurm037),
+    return {.module = layout::moduleOf(layout::recipeCompositionList),
             .table = Table::Nerecept,
             .key = NER::LUR_KEY,
             .columns = {NER::LURM, NER::SYRJE, NER::RASST},

@@ -213,7 +213,7 @@ StoreError keepLinesOfTheProduct(const Record& deleted, const Parameters& places
 
 ListDescription recipesList(Parameters& places) {
     Parameters* at = &places;
-    return {.module = layout::moduleOf(layout::lurm008),
+    return {.module = layout::moduleOf(layout::recipesList),
             .table = Table::Recept,
             .key = REC::LUR_KEY,
             .columns = {REC::LURM, REC::VES, REC::VYHOD, REC::POLUFABR},
@@ -225,7 +225,7 @@ ListDescription recipesList(Parameters& places) {
 
 FormDescription recipeForm(Parameters& places) {
     FormDescription d{
-        .module = layout::moduleOf(layout::lurm016),
+        .module = layout::moduleOf(layout::recipeForm),
         .table = Table::Recept,
         .parameters = &places,
         .lookups = {{productControl, productLookup()}},

@@ -23,7 +23,7 @@ QCoro::Task<void> regionOrderSheetFrom(Parameters snapshot) {
 
 ListDescription regionOrdersList(Parameters& window, RegionDocument sheet) {
     Parameters* at = &window;
-    ListDescription d{.module = layout::moduleOf(layout::lurm031),
+    ListDescription d{.module = layout::moduleOf(layout::regionOrdersList),
                       .table = Table::Prais,
                       .key = PRA::MAG_KEY,
                       .columns = {PRA::MAGAZIN, PRA::LURM, PRA::SHTUK},

@@ -7,7 +7,7 @@
 namespace lurm {
 
 ListDescription regionsList() {
-    return {.module = layout::moduleOf(layout::lurm029),
+    return {.module = layout::moduleOf(layout::regionsList),
             .table = Table::Region,
             .key = REG::REG_KEY,
             .columns = {REG::REGION},
@@ -17,13 +17,13 @@ ListDescription regionsList() {
 
 ListDescription regionPickList() {
     ListDescription d = regionsList();
-    d.module = layout::moduleOf(layout::lurm033);
+    d.module = layout::moduleOf(layout::regionPickList);
     d.updateForm = nullptr;
     return d;
 }
 
 FormDescription regionForm() {
-    return {.module = layout::moduleOf(layout::lurm030), .table = Table::Region};
+    return {.module = layout::moduleOf(layout::regionForm), .table = Table::Region};
 }
 
 QCoro::Task<void> regionsScreen() {

@@ -142,7 +142,7 @@ void setRemovalSlice(int records) {
 
 ListDescription removalList() {
     auto window = std::make_shared<QPointer<LayoutWindow>>();
-    ListDescription lines{.module = layout::moduleOf(layout::lurm049),
+    ListDescription lines{.module = layout::moduleOf(layout::removalWindow),
                           .table = Table::Prais,
                           .key = PRA::MAG_LUR_KEY,
                           .columns = {PRA::MAGAZIN, PRA::DATA},
@@ -153,7 +153,7 @@ ListDescription removalList() {
     lines.extraButtons[layout::removalButton] = [window] {
         startScreen([window] { return removeOldData(*window); });
     };
-    lines.companions.push_back({.module = layout::moduleOf(layout::lurm049),
+    lines.companions.push_back({.module = layout::moduleOf(layout::removalWindow),
                                 .table = Table::Nezaj,
                                 .key = NEZ::MAG_KEY,
                                 .columns = {NEZ::MAGAZIN, NEZ::DATA},

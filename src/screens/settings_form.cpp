@@ -294,7 +294,7 @@ QCoro::Task<void> save(QPointer<LayoutWindow> window) {
 
 QCoro::Task<void> settingsForm(QWidget* caller) {
     CallerDisabled callerDisabled(caller);
-    LayoutWindow* window = buildWindow(layout::moduleOf(layout::lurmSettings));
+    LayoutWindow* window = buildWindow(layout::moduleOf(layout::settingsForm));
     fill(window, supplier());
     QPointer<LayoutWindow> guarded = window;
     QObject::connect(buttonNamed(window, QStringLiteral("Сохранить")), &QPushButton::clicked,

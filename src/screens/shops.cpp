@@ -22,7 +22,7 @@ Lookup regionLookup() {
 } // namespace
 
 ListDescription shopsList() {
-    return {.module = layout::moduleOf(layout::lurm012),
+    return {.module = layout::moduleOf(layout::shopsList),
             .table = Table::Magazin,
             .key = MAG::MAG_KEY,
             .columns = {MAG::MAGAZIN, MAG::UPAKOVKA, MAG::REGION},
@@ -31,7 +31,7 @@ ListDescription shopsList() {
 }
 
 ListDescription shopPickList() {
-    return {.module = layout::moduleOf(layout::lurm032),
+    return {.module = layout::moduleOf(layout::shopPickList),
             .table = Table::Magazin,
             .key = MAG::MAG_KEY,
             .columns = {MAG::MAGAZIN, MAG::REGION},
@@ -39,7 +39,7 @@ ListDescription shopPickList() {
 }
 
 FormDescription shopForm() {
-    return {.module = layout::moduleOf(layout::lurm013),
+    return {.module = layout::moduleOf(layout::shopForm),
             .table = Table::Magazin,
             .lookups = {{3, regionLookup()}}};
 }

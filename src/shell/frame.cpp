@@ -1,6 +1,7 @@
 #include "shell/frame.h"
 
 #include "layouts/catalogue.h"
+#include "layouts/frame.h"
 #include "shell/positions.h"
 #include "shell/printer.h"
 #include "shell/screen_registry.h"
@@ -31,18 +32,12 @@ namespace lurm {
 
 namespace {
 
-// Menu items that the windowing system handles; the others start screens.
-namespace Item {
-constexpr int PrinterSetup = -2;
-constexpr int Exit = -3;
-constexpr int WindowMenu = -19;
-constexpr int Tile = -20;
-constexpr int Cascade = -21;
-constexpr int ArrangeIcons = -22;
-} // namespace Item
+// The menu's items: those that the windowing system handles are acted on here, the others
+// start screens.
+namespace Item = layout::FrameMenu;
 
 const layout::Window& frameDescription() {
-    return *layout::find(layout::moduleOf(layout::lurm001));
+    return *layout::find(layout::moduleOf(layout::frame));
 }
 
 // The child windows that are still open, oldest first.

@@ -1,5 +1,5 @@
 #pragma once
-// The frame window (LURM001): the multi-document parent window with the application's
+// The frame window (layout::frame): the multi-document parent window with the application's
 // menu. It holds no data and opens no table; a menu item with a screen registered for it
 // starts that screen through the screen registry, the others are the windowing system's
 // own actions.

@@ -16,9 +16,9 @@
 //   (its kind for the resizer), and, where described, "lurmBind" and "lurmPicture".
 //
 // A screen opens its window like this:
-//   LayoutWindow* w = openLayoutWindow("LURM029"); // built, shown, position restored
-//   ... co_await the engine / untilClosed(w) ...
-//   saveLayoutWindowPosition(w);                    // right after it closed
+//   LayoutWindow* w = openLayoutWindow(layout::moduleOf(layout::regionsList));
+//   ... co_await the engine / untilClosed(w) ...  // built, shown, position restored
+//   saveLayoutWindowPosition(w);                   // right after it closed
 
 #include "layouts/layout.h"
 

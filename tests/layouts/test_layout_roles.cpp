@@ -1,6 +1,7 @@
 // Every window the engines run names its controls' roles: a list window its list and
 // Close, a form its OK and Cancel, each role at most once.
 
+#include "layouts/catalogue.h"
 #include "layouts/layout.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ TEST(LayoutRoles, ListsAndFormsNameTheirButtonsOnce) {
         }
     }
     // The windows built by hand name them too.
-    EXPECT_NE(find(QStringLiteral("LURM049"))->numberOf(Role::Close), 0);
-    EXPECT_NE(find(QStringLiteral("LURM021"))->numberOf(Role::Close), 0);
-    EXPECT_NE(find(QStringLiteral("LURM039"))->numberOf(Role::Ok), 0);
+    EXPECT_NE(removalWindow().numberOf(Role::Close), 0);
+    EXPECT_NE(processingList().numberOf(Role::Close), 0);
+    EXPECT_NE(orderForm().numberOf(Role::Ok), 0);
 }

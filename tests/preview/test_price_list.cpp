@@ -166,7 +166,7 @@ TEST(PriceList, PrintsEveryProductOnceWhileTheProductsListIsClicked) {
             {QStringLiteral("Изделие%1").arg(i, 3, 10, QLatin1Char('0')), "0.50", "2.00"});
     storeProducts(many);
     auto list = runList(productsList());
-    LayoutWindow* lw = waitForWindow(QStringLiteral("LURM019"));
+    LayoutWindow* lw = waitForWindow(layout::productsList);
     ASSERT_NE(lw, nullptr);
     auto* table = lw->control<QTableView>(1);
     ASSERT_TRUE(eventually([&] { return table->model()->rowCount() > 3; }));

@@ -67,7 +67,7 @@ const QSize a4Landscape(842, 595);
 // note and a line of text along the far right edge of the sheet.
 std::unique_ptr<Report> landscapeDocument(int pages) {
     ReportLayout layout;
-    layout.module = QStringLiteral("LURM010");
+    layout.module = QStringLiteral("TEST");
     layout.title = QStringLiteral("Накладная № 17 от 18.12.26");
     layout.page.orientation = QPageLayout::Landscape;
     layout.detail.height = 150;

@@ -6,6 +6,7 @@
 
 #include "data/open.h"
 #include "data/store.h"
+#include "layouts/catalogue.h"
 #include "shell/message_boxes.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"
@@ -64,7 +65,10 @@ struct Frame {
     }
 };
 
-// The open window of `module` ("LURM013"), or nullptr.
+// Tests name a window by its layout (layout::shopForm); the forms that take a module id
+// are for a window in hand (w->description().module).
+
+// The open window of `module`, or nullptr.
 inline LayoutWindow* openWindow(const QString& module) {
     QMdiArea* area = mdiArea();
     if (!area)
@@ -102,6 +106,28 @@ inline bool waitForClosed(const QString& module) {
     const bool closed = eventually([&] { return openWindow(module) == nullptr; });
     settle();
     return closed;
+}
+
+// The open window that `window` lays out, or nullptr.
+inline LayoutWindow* openWindow(layout::Layout window) {
+    return openWindow(layout::moduleOf(window));
+}
+
+inline int openWindows(layout::Layout window) {
+    return openWindows(layout::moduleOf(window));
+}
+
+inline LayoutWindow* waitForWindow(layout::Layout window) {
+    return waitForWindow(layout::moduleOf(window));
+}
+
+inline bool waitForClosed(layout::Layout window) {
+    return waitForClosed(layout::moduleOf(window));
+}
+
+// Whether `w` is the window that `window` lays out.
+inline bool isWindow(const LayoutWindow* w, layout::Layout window) {
+    return w && w->description().module == layout::moduleOf(window);
 }
 
 // The last control of a window: Close of a list, Cancel of a form.

@@ -3,7 +3,7 @@
 // and a message that names it.
 
 #include "data/sqlite/sqlite_store.h"
-#include "layouts/frame_menu.h"
+#include "layouts/frame.h"
 #include "screen_fixtures.h"
 #include "shell/folder_dialog.h"
 #include "shell/frame.h"
@@ -46,7 +46,7 @@ struct BackupMenuTest : ::testing::Test {
         clearShownBoxes();
         scriptFolder(folder);
         scriptAnswer(Button::Ok);
-        frame.menuAction(layout::backupMenuItem)->trigger();
+        frame.menuAction(layout::FrameMenu::Backup)->trigger();
         EXPECT_TRUE(eventually([] { return !shownBoxes().empty() && runningScreens() == 0; }));
         return shownBoxes().empty() ? QString() : shownBoxes().back().text;
     }
@@ -92,7 +92,7 @@ TEST_F(BackupMenuTest, NoFolderChosenWritesNothingAndAFailureIsSaid) {
     SQLITE_FILES_ONLY();
     clearShownBoxes();
     scriptFolder(QString());
-    frame.menuAction(layout::backupMenuItem)->trigger();
+    frame.menuAction(layout::FrameMenu::Backup)->trigger();
     ASSERT_TRUE(eventually([] { return runningScreens() == 0; }));
     EXPECT_TRUE(shownBoxes().empty());
 

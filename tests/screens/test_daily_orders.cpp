@@ -35,9 +35,9 @@ using namespace lurm::test;
 
 namespace {
 
-constexpr int passwordEntry = 2, dateEntry = 4, enterButton = 7; // LURM025
-constexpr int oneDateEntry = 2, oneDateEnter = 5;                // LURM041
-constexpr int insertButton = 3, deleteButton = 5;                // LURM038
+constexpr int passwordEntry = 2, dateEntry = 4, enterButton = 7; // layout::datePasswordDialog
+constexpr int oneDateEntry = 2, oneDateEnter = 5;                // layout::dateDialog
+constexpr int insertButton = 3, deleteButton = 5;                // layout::dailyOrdersList
 const int okButton = layout::orderFormQuantityControl(30) + 1;
 const int cancelButton = okButton + 1;
 
@@ -62,33 +62,33 @@ struct OrdersTest : ::testing::Test {
     // Starts the orders list through its dialog, as the menu does.
     LayoutWindow* openOrders(const QString& password, const QDate& date = day) {
         startScreen(dailyOrdersScreen);
-        LayoutWindow* dialog = waitForWindow(QStringLiteral("LURM025"));
+        LayoutWindow* dialog = waitForWindow(layout::datePasswordDialog);
         if (!dialog)
             return nullptr;
         typeInto(dialog, passwordEntry, password);
         typeInto(dialog, dateEntry, dayText(date));
         click(dialog, enterButton);
-        waitForClosed(QStringLiteral("LURM025"));
-        return waitForWindow(QStringLiteral("LURM038"));
+        waitForClosed(layout::datePasswordDialog);
+        return waitForWindow(layout::dailyOrdersList);
     }
 
     // Picks `shop` in the shop pick list that the form's shop field opens.
     void pickShop(const QString& shop) {
-        LayoutWindow* pick = waitForWindow(QStringLiteral("LURM032"));
+        LayoutWindow* pick = waitForWindow(layout::shopPickList);
         ASSERT_NE(pick, nullptr);
         typeKeys(pick->control(1), shop.left(1));
         settle();
         QTest::keyClick(pick->control(1), Qt::Key_Return);
-        ASSERT_TRUE(waitForClosed(QStringLiteral("LURM032")));
+        ASSERT_TRUE(waitForClosed(layout::shopPickList));
     }
 
     // Opens the form for a new order from the list and picks the shop.
     LayoutWindow* newOrder(LayoutWindow* list, const QString& shop) {
         click(list, insertButton);
-        waitForWindow(QStringLiteral("LURM039"));
+        waitForWindow(layout::orderForm);
         if (!shop.isEmpty())
             pickShop(shop);
-        return waitForWindow(QStringLiteral("LURM039"));
+        return waitForWindow(layout::orderForm);
     }
 
     // Types quantities into the form's places, from the keyboard only.
@@ -99,7 +99,7 @@ struct OrdersTest : ::testing::Test {
 
     void confirm(LayoutWindow* form) {
         click(form, okButton);
-        waitForClosed(QStringLiteral("LURM039"));
+        waitForClosed(layout::orderForm);
     }
 
     // The order lines as "shop|region|date|product|quantity".
@@ -130,16 +130,16 @@ TEST_F(OrdersTest, TheAccessCodeOpensTheListAndNothingElseDoes) {
     } cases[] = {{"4759", true}, {"4759   ", true}, {" 4759", false}, {"", false}, {"4758", false}};
     for (const auto& c : cases) {
         startScreen(dailyOrdersScreen);
-        LayoutWindow* dialog = waitForWindow(QStringLiteral("LURM025"));
+        LayoutWindow* dialog = waitForWindow(layout::datePasswordDialog);
         ASSERT_NE(dialog, nullptr);
         typeInto(dialog, passwordEntry, qs(c.typed));
         click(dialog, enterButton);
-        waitForClosed(QStringLiteral("LURM025"));
+        waitForClosed(layout::datePasswordDialog);
         settle();
-        EXPECT_EQ(openWindow(QStringLiteral("LURM038")) != nullptr, c.opens) << c.typed;
-        if (LayoutWindow* list = openWindow(QStringLiteral("LURM038"))) {
+        EXPECT_EQ(openWindow(layout::dailyOrdersList) != nullptr, c.opens) << c.typed;
+        if (LayoutWindow* list = openWindow(layout::dailyOrdersList)) {
             click(list, lastControl(list));
-            waitForClosed(QStringLiteral("LURM038"));
+            waitForClosed(layout::dailyOrdersList);
         }
     }
 }
@@ -156,7 +156,7 @@ TEST_F(OrdersTest, AfterWrongCodesTheDialogSaysTheCheckWaitsAndNoCodeIsKept) {
     for (const char* typed : {"1111", "2222", "3333", "4444", "4759"}) {
         SCOPED_TRACE(typed);
         startScreen(dailyOrdersScreen);
-        LayoutWindow* dialog = waitForWindow(QStringLiteral("LURM025"));
+        LayoutWindow* dialog = waitForWindow(layout::datePasswordDialog);
         ASSERT_NE(dialog, nullptr);
         const auto* note = dialog->findChild<QLabel*>(QStringLiteral("codeWait"));
         const bool noted = QByteArray(typed) == "4444" || QByteArray(typed) == "4759";
@@ -170,16 +170,16 @@ TEST_F(OrdersTest, AfterWrongCodesTheDialogSaysTheCheckWaitsAndNoCodeIsKept) {
         QPointer<QLineEdit> password = dialog->control<QLineEdit>(passwordEntry);
         typeInto(dialog, passwordEntry, qs(typed));
         click(dialog, enterButton);
-        waitForClosed(QStringLiteral("LURM025"));
+        waitForClosed(layout::datePasswordDialog);
         EXPECT_TRUE(!password || password->text().isEmpty());
         settle();
     }
     EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(1000),
                                                              std::chrono::milliseconds(2000)}));
-    LayoutWindow* list = waitForWindow(QStringLiteral("LURM038"));
+    LayoutWindow* list = waitForWindow(layout::dailyOrdersList);
     ASSERT_NE(list, nullptr);
     click(list, lastControl(list));
-    waitForClosed(QStringLiteral("LURM038"));
+    waitForClosed(layout::dailyOrdersList);
     setAccessCodeWaiter({});
 }
 
@@ -205,7 +205,7 @@ TEST_F(OrdersTest, AnOrderTypedFromTheKeyboardWritesOneLinePerQuantity) {
         QTest::keyClick(focused(), Qt::Key_Return);
         settle();
     }
-    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM039")));
+    ASSERT_TRUE(waitForClosed(layout::orderForm));
     EXPECT_EQ(lines(), (QStringList{line("Весна", "Центр", "Хлеб Дарницкий", 12),
                                     line("Весна", "Центр", "Сушки", 7),
                                     line("Весна", "Центр", "Изделие 25", 3)}));
@@ -227,7 +227,7 @@ TEST_F(OrdersTest, ZeroQuantitiesSaveTheOrderAloneAndCancelWritesNothing) {
     LayoutWindow* form = newOrder(list, qs("Весна"));
     typeQuantities(form, {{3, 4}});
     click(form, cancelButton);
-    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM039")));
+    ASSERT_TRUE(waitForClosed(layout::orderForm));
     EXPECT_TRUE(records(Table::Nezaj).empty());
     EXPECT_TRUE(lines().isEmpty());
 
@@ -256,25 +256,25 @@ TEST_F(OrdersTest, EscCancelsTheOrderFormFromEveryField) {
         settle();
         ASSERT_EQ(focused(), form->control(field));
         QTest::keyClick(focused(), Qt::Key_Escape);
-        ASSERT_TRUE(waitForClosed(QStringLiteral("LURM039")));
+        ASSERT_TRUE(waitForClosed(layout::orderForm));
     }
 
     // A new order: the shop pick list opens at once; Esc leaves it, and Esc again the form.
     click(list, insertButton);
-    LayoutWindow* pick = waitForWindow(QStringLiteral("LURM032"));
+    LayoutWindow* pick = waitForWindow(layout::shopPickList);
     ASSERT_NE(pick, nullptr);
     QTest::keyClick(focused(), Qt::Key_Escape);
-    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM032")));
-    ASSERT_NE(waitForWindow(QStringLiteral("LURM039")), nullptr);
+    ASSERT_TRUE(waitForClosed(layout::shopPickList));
+    ASSERT_NE(waitForWindow(layout::orderForm), nullptr);
     QTest::keyClick(focused(), Qt::Key_Escape);
-    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM039")));
+    ASSERT_TRUE(waitForClosed(layout::orderForm));
 
     // After a message (the order has no shop) the form has the keys again: Esc there too.
     click(list, insertButton);
-    ASSERT_NE(waitForWindow(QStringLiteral("LURM032")), nullptr);
+    ASSERT_NE(waitForWindow(layout::shopPickList), nullptr);
     QTest::keyClick(focused(), Qt::Key_Escape);
-    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM032")));
-    LayoutWindow* form = waitForWindow(QStringLiteral("LURM039"));
+    ASSERT_TRUE(waitForClosed(layout::shopPickList));
+    LayoutWindow* form = waitForWindow(layout::orderForm);
     ASSERT_NE(form, nullptr);
     click(form, okButton); // a real box, answered as the clerk does
     ASSERT_TRUE(eventually([] {
@@ -286,7 +286,7 @@ TEST_F(OrdersTest, EscCancelsTheOrderFormFromEveryField) {
     settle();
     ASSERT_EQ(focused(), form->control(layout::orderFormShop));
     QTest::keyClick(focused(), Qt::Key_Escape);
-    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM039")));
+    ASSERT_TRUE(waitForClosed(layout::orderForm));
 
     EXPECT_TRUE(records(Table::Nezaj).empty());
     EXPECT_TRUE(lines().isEmpty());
@@ -324,7 +324,7 @@ TEST_F(OrdersTest, AfterAnotherStationsChangeTheKeyTheWarningNamesBringsTheTypin
     view->setCurrentIndex(view->model()->index(0, 1));
     settle();
     QTest::keyClick(view, Qt::Key_Return, Qt::ControlModifier); // change the order
-    LayoutWindow* form = waitForWindow(QStringLiteral("LURM039"));
+    LayoutWindow* form = waitForWindow(layout::orderForm);
     ASSERT_NE(form, nullptr);
     typeQuantities(form, {{1, 8}, {3, 2}});
 
@@ -338,7 +338,7 @@ TEST_F(OrdersTest, AfterAnotherStationsChangeTheKeyTheWarningNamesBringsTheTypin
     settle();
     EXPECT_EQ(shownBoxes()[0].caption, QStringLiteral("Record Was Not Updated"));
     EXPECT_TRUE(shownBoxes()[0].text.contains(QStringLiteral("Use Ctrl+` to recall")));
-    ASSERT_EQ(openWindow(QStringLiteral("LURM039")), form);
+    ASSERT_EQ(openWindow(layout::orderForm), form);
     const auto quantity = [&](int place) {
         return shown(form, layout::orderFormQuantityControl(place));
     };
@@ -385,7 +385,7 @@ TEST_F(OrdersTest, AChangeReplacesTheLinesAndADeleteRemovesThem) {
     const QPoint first = view->visualRect(view->model()->index(0, 1)).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, first);
-    LayoutWindow* form = waitForWindow(QStringLiteral("LURM039"));
+    LayoutWindow* form = waitForWindow(layout::orderForm);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(shown(form, layout::orderFormShop), qs("Весна"));
     typeInto(form, layout::orderFormQuantityControl(2), QString());
@@ -413,12 +413,12 @@ TEST_F(OrdersTest, AFailedLineSavesNeitherOrderNorLinesAndWarns) {
     click(form, okButton);
     ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
     settle();
-    EXPECT_NE(openWindow(QStringLiteral("LURM039")), nullptr); // kept open with the typing
+    EXPECT_NE(openWindow(layout::orderForm), nullptr); // kept open with the typing
     EXPECT_EQ(shown(form, layout::orderFormQuantityControl(2)), QStringLiteral("7"));
     // The focus is back in the field the clerk left, and no pick list opens.
     EXPECT_TRUE(eventually(
         [&] { return focused() == form->control(layout::orderFormQuantityControl(2)); }));
-    EXPECT_EQ(openWindow(QStringLiteral("LURM032")), nullptr);
+    EXPECT_EQ(openWindow(layout::shopPickList), nullptr);
     EXPECT_TRUE(records(Table::Nezaj).empty());
     EXPECT_TRUE(lines().isEmpty());
 }
@@ -437,17 +437,17 @@ TEST_F(OrdersTest, ASecondOrderOfAShopAndDayAndAnOrderWithoutShopAreRefused) {
     EXPECT_EQ(records(Table::Nezaj).size(), 1u);
     // The refusal leaves the focus where it was (on the shop, just picked).
     EXPECT_TRUE(eventually([&] { return focused() == form->control(layout::orderFormShop); }));
-    EXPECT_EQ(openWindow(QStringLiteral("LURM032")), nullptr);
+    EXPECT_EQ(openWindow(layout::shopPickList), nullptr);
     click(form, cancelButton);
-    waitForClosed(QStringLiteral("LURM039"));
+    waitForClosed(layout::orderForm);
 
     // Cancelling the shop pick list leaves the new order without a shop: refused.
     click(list, insertButton);
-    LayoutWindow* pick = waitForWindow(QStringLiteral("LURM032"));
+    LayoutWindow* pick = waitForWindow(layout::shopPickList);
     ASSERT_NE(pick, nullptr);
     click(pick, lastControl(pick));
-    waitForClosed(QStringLiteral("LURM032"));
-    form = waitForWindow(QStringLiteral("LURM039"));
+    waitForClosed(layout::shopPickList);
+    form = waitForWindow(layout::orderForm);
     EXPECT_EQ(shown(form, layout::orderFormShop), QString());
     clearShownBoxes();
     scriptAnswer(Button::Ok);
@@ -472,7 +472,7 @@ TEST_F(OrdersTest, ARefusedSaveLeavesTheFocusInTheFieldTypedLast) {
     EXPECT_TRUE(eventually([&] { return focused() == form->control(last); }));
     settle();
     EXPECT_EQ(focused(), form->control(last));
-    EXPECT_EQ(openWindow(QStringLiteral("LURM032")), nullptr) << "no pick list opens";
+    EXPECT_EQ(openWindow(layout::shopPickList), nullptr) << "no pick list opens";
     EXPECT_EQ(shown(form, last), QStringLiteral("5"));
     EXPECT_EQ(records(Table::Nezaj).size(), 1u);
 }
@@ -503,10 +503,10 @@ TEST_F(OrdersTest, AnOpenListKeepsItsDayWhenAnotherWindowChoosesAnother) {
     confirm(newOrder(list, qs("Весна")));
 
     startScreen(processingScreen);
-    LayoutWindow* dialog = waitForWindow(QStringLiteral("LURM041"));
+    LayoutWindow* dialog = waitForWindow(layout::dateDialog);
     typeInto(dialog, oneDateEntry, dayText(day.addDays(1)));
     click(dialog, oneDateEnter);
-    LayoutWindow* processing = waitForWindow(QStringLiteral("LURM021"));
+    LayoutWindow* processing = waitForWindow(layout::processingList);
     ASSERT_NE(processing, nullptr);
     EXPECT_EQ(lastChoices().data, day.addDays(1).toJulianDay());
 
@@ -532,12 +532,12 @@ struct ProcessingTest : OrdersTest {
 
     LayoutWindow* openProcessing(const QDate& date) {
         startScreen(processingScreen);
-        LayoutWindow* dialog = waitForWindow(QStringLiteral("LURM041"));
+        LayoutWindow* dialog = waitForWindow(layout::dateDialog);
         if (!dialog)
             return nullptr;
         typeInto(dialog, oneDateEntry, dayText(date));
         click(dialog, oneDateEnter);
-        return waitForWindow(QStringLiteral("LURM021"));
+        return waitForWindow(layout::processingList);
     }
 };
 
@@ -576,7 +576,7 @@ TEST_F(ProcessingTest, ADocumentGetsTheWindowsDayAndTotalsByPlace) {
     };
     std::optional<QCoro::Task<std::optional<Record>>> running;
     running.emplace(runList(processingList(window, {{layout::processingDeliveryNote, record}})));
-    LayoutWindow* list = waitForWindow(QStringLiteral("LURM021"));
+    LayoutWindow* list = waitForWindow(layout::processingList);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(shown(list, layout::processingCount).trimmed(), QStringLiteral("3"));
     lastChoices().data = day.addDays(5).toJulianDay(); // another window's choice
@@ -596,20 +596,20 @@ TEST_F(ProcessingTest, ADocumentGetsTheWindowsDayAndTotalsByPlace) {
         ASSERT_EQ(Store::instance().put(product), 0);
     });
     click(list, lastControl(list));
-    waitForClosed(QStringLiteral("LURM021"));
+    waitForClosed(layout::processingList);
     Parameters renamed;
     renamed.data = day.toJulianDay();
     QCoro::waitFor(loadProductPlaces(renamed));
     printed.reset();
     running.emplace(runList(processingList(renamed, {{layout::processingDeliveryNote, record}})));
-    list = waitForWindow(QStringLiteral("LURM021"));
+    list = waitForWindow(layout::processingList);
     ASSERT_NE(list, nullptr);
     click(list, layout::processingDeliveryNote);
     ASSERT_TRUE(eventually([&] { return printed.has_value(); }));
     EXPECT_EQ(printed->kol[3].toString(), QStringLiteral("0"));
     EXPECT_EQ(printed->kol[6].toString(), QStringLiteral("2"));
     click(list, lastControl(list));
-    waitForClosed(QStringLiteral("LURM021"));
+    waitForClosed(layout::processingList);
 }
 
 // A place without a product takes no quantity; Enter in the last place that has one
@@ -659,7 +659,7 @@ TEST_F(OrdersTest, PlacesWithoutAProductTakeNoQuantity) {
     EXPECT_FALSE(form->control(layout::orderFormQuantityControl(30))->isEnabled());
     typeInto(form, layout::orderFormQuantityControl(29), QStringLiteral("4"));
     QTest::keyClick(focused(), Qt::Key_Return);
-    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM039")));
+    ASSERT_TRUE(waitForClosed(layout::orderForm));
     EXPECT_EQ(lines(), QStringList{line("Заря", "Север", "Изделие 29", 4)});
 }
 
@@ -703,7 +703,7 @@ TEST_F(OrdersTest, AnOrderAnotherStationDeletesLeavesTheListAndItsOpenFormReport
     view->setCurrentIndex(view->model()->index(0, 1));
     settle();
     QTest::keyClick(view, Qt::Key_Return, Qt::ControlModifier);
-    LayoutWindow* form = waitForWindow(QStringLiteral("LURM039"));
+    LayoutWindow* form = waitForWindow(layout::orderForm);
     ASSERT_NE(form, nullptr);
     const ChildResult vesna = runChild({qs("Весна"), dir.path()});
     ASSERT_TRUE(vesna.output.contains(QStringLiteral("DELETED"))) << qPrintable(vesna.output);

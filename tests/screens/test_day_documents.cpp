@@ -20,7 +20,7 @@ using namespace lurm::test;
 
 namespace {
 
-constexpr int numberEntry = 2, numberEnter = 5; // LURM026
+constexpr int numberEntry = 2, numberEnter = 5; // layout::documentNumberDialog
 
 const QDate day(2026, 12, 18);
 
@@ -67,13 +67,13 @@ struct DayDocumentsTest : ::testing::Test {
         QCoro::waitFor(loadProductPlaces(window));
         QCoro::waitFor(loadRawMaterialPlaces(window));
         running.emplace(runList(processingList(window)));
-        list = waitForWindow(QStringLiteral("LURM021"));
+        list = waitForWindow(layout::processingList);
     }
 
     ~DayDocumentsTest() override {
-        if (list && openWindow(QStringLiteral("LURM021"))) {
+        if (list && openWindow(layout::processingList)) {
             click(list, lastControl(list));
-            waitForClosed(QStringLiteral("LURM021"));
+            waitForClosed(layout::processingList);
         }
     }
 
@@ -88,17 +88,17 @@ struct DayDocumentsTest : ::testing::Test {
 
     // Picks `shop` in the open shop pick list, typing its first letter and Enter.
     void pick(const QString& shop) {
-        LayoutWindow* pickList = waitForWindow(QStringLiteral("LURM032"));
+        LayoutWindow* pickList = waitForWindow(layout::shopPickList);
         ASSERT_NE(pickList, nullptr);
         typeKeys(pickList->control(1), shop.left(1));
         settle();
         QTest::keyClick(pickList->control(1), Qt::Key_Return);
-        ASSERT_TRUE(waitForClosed(QStringLiteral("LURM032")));
+        ASSERT_TRUE(waitForClosed(layout::shopPickList));
     }
 
     // Types `number` into the open number dialog and confirms it with "Ввод".
     void confirmNumber(const QString& number) {
-        LayoutWindow* dialog = waitForWindow(QStringLiteral("LURM026"));
+        LayoutWindow* dialog = waitForWindow(layout::documentNumberDialog);
         ASSERT_NE(dialog, nullptr);
         typeInto(dialog, numberEntry, number);
         click(dialog, numberEnter);
@@ -109,8 +109,8 @@ struct DayDocumentsTest : ::testing::Test {
         settle();
         EXPECT_EQ(child<ProgressWindow>(), nullptr);
         EXPECT_EQ(child<PreviewWindow>(), nullptr);
-        EXPECT_EQ(openWindow(QStringLiteral("LURM026")), nullptr);
-        EXPECT_EQ(openWindow(QStringLiteral("LURM032")), nullptr);
+        EXPECT_EQ(openWindow(layout::documentNumberDialog), nullptr);
+        EXPECT_EQ(openWindow(layout::shopPickList), nullptr);
         EXPECT_EQ(runningScreens(), 0);
         EXPECT_TRUE(outerWindow(list)->isEnabled());
     }
@@ -151,18 +151,18 @@ TEST_F(DayDocumentsTest, CancellingTheShopPickListPrintsNothing) {
     for (const ShopDocument& d : oneShop) {
         SCOPED_TRACE(d.name);
         click(list, d.button);
-        LayoutWindow* pickList = waitForWindow(QStringLiteral("LURM032"));
+        LayoutWindow* pickList = waitForWindow(layout::shopPickList);
         ASSERT_NE(pickList, nullptr);
         click(pickList, lastControl(pickList));
-        ASSERT_TRUE(waitForClosed(QStringLiteral("LURM032")));
+        ASSERT_TRUE(waitForClosed(layout::shopPickList));
         expectNothingPrinted();
 
         // The close box, too.
         click(list, d.button);
-        pickList = waitForWindow(QStringLiteral("LURM032"));
+        pickList = waitForWindow(layout::shopPickList);
         ASSERT_NE(pickList, nullptr);
         outerWindow(pickList)->close();
-        ASSERT_TRUE(waitForClosed(QStringLiteral("LURM032")));
+        ASSERT_TRUE(waitForClosed(layout::shopPickList));
         expectNothingPrinted();
     }
 }
@@ -185,11 +185,11 @@ TEST_F(DayDocumentsTest, ClosingTheNumberDialogPrintsNothing) {
         click(list, d.button);
         if (d.asksShop)
             pick(qs("Заря"));
-        LayoutWindow* dialog = waitForWindow(QStringLiteral("LURM026"));
+        LayoutWindow* dialog = waitForWindow(layout::documentNumberDialog);
         ASSERT_NE(dialog, nullptr);
         typeInto(dialog, numberEntry, QStringLiteral("99"));
         outerWindow(dialog)->close();
-        ASSERT_TRUE(waitForClosed(QStringLiteral("LURM026")));
+        ASSERT_TRUE(waitForClosed(layout::documentNumberDialog));
         expectNothingPrinted();
         EXPECT_EQ(lastChoices().nomer, QStringLiteral("15"));
     }
@@ -210,7 +210,7 @@ TEST_F(DayDocumentsTest, TheDocumentOfThePickedShopCarriesTheTypedNumber) {
         EXPECT_EQ(shownBoxes().front().caption, qs("Номер не введен"));
         settle();
         EXPECT_EQ(child<PreviewWindow>(), nullptr);
-        ASSERT_NE(openWindow(QStringLiteral("LURM026")), nullptr);
+        ASSERT_NE(openWindow(layout::documentNumberDialog), nullptr);
 
         confirmNumber(QStringLiteral("77"));
         const QString text = previewedText();
@@ -224,11 +224,11 @@ TEST_F(DayDocumentsTest, TheDocumentOfThePickedShopCarriesTheTypedNumber) {
     }
     // The next pick list opens at the shop picked last.
     click(list, layout::processingInvoice);
-    LayoutWindow* pickList = waitForWindow(QStringLiteral("LURM032"));
+    LayoutWindow* pickList = waitForWindow(layout::shopPickList);
     ASSERT_NE(pickList, nullptr);
     EXPECT_EQ(highlighted(pickList), qs("Заря"));
     click(pickList, lastControl(pickList));
-    waitForClosed(QStringLiteral("LURM032"));
+    waitForClosed(layout::shopPickList);
 }
 
 // The raw-material request prints the totals by place of the window whose button was

@@ -10,6 +10,7 @@
 #include "demo_bakery.h"
 #include "engine/list_engine.h"
 #include "failing_store.h"
+#include "layouts/frame.h"
 #include "orders/orders.h"
 #include "screen_fixtures.h"
 #include "screens/daily_orders.h"
@@ -32,7 +33,7 @@ using namespace lurm::test;
 
 namespace {
 
-constexpr int passwordEntry = 2, dateEntry = 4, enterButton = 7; // LURM025
+constexpr int passwordEntry = 2, dateEntry = 4, enterButton = 7; // layout::datePasswordDialog
 
 const QDate day(2026, 12, 18);
 
@@ -72,14 +73,14 @@ struct SheetTest : ::testing::Test {
     // Starts the sheet from its menu item, through its dialog.
     DaySheet* openSheet(const QString& password = QStringLiteral("4759")) {
         registerMenuScreens();
-        EXPECT_TRUE(startMenuScreen(-24));
-        LayoutWindow* dialog = waitForWindow(QStringLiteral("LURM025"));
+        EXPECT_TRUE(startMenuScreen(layout::FrameMenu::DaySheet));
+        LayoutWindow* dialog = waitForWindow(layout::datePasswordDialog);
         if (!dialog)
             return nullptr;
         typeInto(dialog, passwordEntry, password);
         typeInto(dialog, dateEntry, dayText(day));
         click(dialog, enterButton);
-        waitForClosed(QStringLiteral("LURM025"));
+        waitForClosed(layout::datePasswordDialog);
         eventually([] { return openSheetWindow() != nullptr || runningScreens() == 0; });
         settle();
         DaySheet* sheet = openSheetWindow();
@@ -263,12 +264,12 @@ TEST_F(SheetTest, EachRowLeftIsOneOrderWithItsLines) {
     QCoro::waitFor(loadProductPlaces(window));
     std::optional<QCoro::Task<std::optional<Record>>> list;
     list.emplace(runList(dailyOrdersList(window)));
-    LayoutWindow* orders38 = waitForWindow(QStringLiteral("LURM038"));
+    LayoutWindow* orders38 = waitForWindow(layout::dailyOrdersList);
     ASSERT_NE(orders38, nullptr);
     EXPECT_EQ(listRows(orders38, 1), (QStringList{qs("Весна"), qs("Заря")}));
     EXPECT_EQ(listRows(orders38, 4), (QStringList{QStringLiteral("12"), QStringLiteral("15")}));
     click(orders38, lastControl(orders38));
-    waitForClosed(QStringLiteral("LURM038"));
+    waitForClosed(layout::dailyOrdersList);
     closeSheet(sheet);
 }
 

@@ -66,7 +66,7 @@ TEST(FormEngine, ChangeWithoutAnEditWritesNothingAndReportsCompleted) {
     const Record before = rec;
 
     auto form = runForm(regionForm(), Request::Change, rec, nullptr);
-    LayoutWindow* w = waitForWindow(QStringLiteral("LURM030"));
+    LayoutWindow* w = waitForWindow(layout::regionForm);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), qs("Изменить запись"));
     EXPECT_EQ(shown(w, 4), qs("Север"));
@@ -90,18 +90,18 @@ TEST(FormEngine, InsertOfAKeyValueThatExistsIsAccepted) {
     Frame frame;
     seedRegion("Север");
     auto list = runList(regionsList());
-    LayoutWindow* lw = waitForWindow(QStringLiteral("LURM029"));
+    LayoutWindow* lw = waitForWindow(layout::regionsList);
     ASSERT_TRUE(eventually([&] { return listRows(lw) == QStringList{qs("Север")}; }));
 
     QTest::keyClick(lw->control(1), Qt::Key_Insert);
-    LayoutWindow* fw = waitForWindow(QStringLiteral("LURM030"));
+    LayoutWindow* fw = waitForWindow(layout::regionForm);
     ASSERT_NE(fw, nullptr);
     EXPECT_EQ(fw->windowTitle(), qs("Добавить запись"));
     EXPECT_EQ(shown(fw, 4), QString());
     EXPECT_EQ(focused(), entry(fw, 4));
     typeInto(fw, 4, qs("Север"));
     QTest::keyClick(entry(fw, 4), Qt::Key_Return); // Enter presses "Ввод"
-    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM030")));
+    ASSERT_TRUE(waitForClosed(layout::regionForm));
 
     EXPECT_EQ(texts(Table::Region, REG::REGION), (QStringList{qs("Север"), qs("Север")}));
     EXPECT_TRUE(eventually([&] { return listRows(lw).size() == 2; }));
@@ -118,10 +118,10 @@ TEST(FormEngine, DeleteFromAListHappensAtOnceWithoutAWindowOrAQuestion) {
     bool formShown = false;
     QObject::connect(&frame.area, &QMdiArea::subWindowActivated, [&](QMdiSubWindow* sub) {
         auto* w = sub ? qobject_cast<LayoutWindow*>(sub->widget()) : nullptr;
-        formShown = formShown || (w && w->description().module == QLatin1String("LURM030"));
+        formShown = formShown || (w && isWindow(w, layout::regionForm));
     });
     auto list = runList(regionsList());
-    LayoutWindow* lw = waitForWindow(QStringLiteral("LURM029"));
+    LayoutWindow* lw = waitForWindow(layout::regionsList);
     ASSERT_TRUE(eventually([&] { return listRows(lw).size() == 2; }));
     ASSERT_EQ(highlighted(lw), qs("Восток"));
 
@@ -143,7 +143,7 @@ TEST(FormEngine, DittoRecallsTheFieldFromTheRecordTheFormSavedLast) {
     // Before any save the history record is blank: ditto blanks the field, even in a change.
     Record salt = takeRecord(Table::Syrje, SYR::SYR_KEY, SYR::SYRJE, qs("Соль"));
     auto change = runForm(rawMaterialForm(), Request::Change, salt, nullptr);
-    LayoutWindow* w = waitForWindow(QStringLiteral("LURM036"));
+    LayoutWindow* w = waitForWindow(layout::rawMaterialForm);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(shown(w, 6), qs("Соль"));
     pressDitto(entry(w, 6));
@@ -156,7 +156,7 @@ TEST(FormEngine, DittoRecallsTheFieldFromTheRecordTheFormSavedLast) {
     // A save sets the history record.
     Record first(Table::Syrje);
     auto insert = runForm(rawMaterialForm(), Request::Insert, first, nullptr);
-    w = waitForWindow(QStringLiteral("LURM036"));
+    w = waitForWindow(layout::rawMaterialForm);
     typeInto(w, 3, QStringLiteral("7"));
     typeInto(w, 6, qs("Мука"));
     click(w, 7);
@@ -165,7 +165,7 @@ TEST(FormEngine, DittoRecallsTheFieldFromTheRecordTheFormSavedLast) {
     // The next insert recalls field by field, by either key left of 1.
     Record second(Table::Syrje);
     auto next = runForm(rawMaterialForm(), Request::Insert, second, nullptr);
-    w = waitForWindow(QStringLiteral("LURM036"));
+    w = waitForWindow(layout::rawMaterialForm);
     pressDitto(entry(w, 6));
     EXPECT_EQ(shown(w, 6), qs("Мука"));
     EXPECT_EQ(shown(w, 3), QStringLiteral("0")) << "only the field pressed in is recalled";
@@ -192,11 +192,11 @@ TEST(FormEngine, EscCancelsTheFormAsCancelDoes) {
     Using region(Table::Region);
     Record rec = takeRecord(Table::Region, REG::REG_KEY, REG::REGION, qs("Север"));
     auto form = runForm(regionForm(), Request::Change, rec, nullptr);
-    LayoutWindow* w = waitForWindow(QStringLiteral("LURM030"));
+    LayoutWindow* w = waitForWindow(layout::regionForm);
     ASSERT_NE(w, nullptr);
     typeInto(w, 4, qs("Юг"));
     QTest::keyClick(entry(w, 4), Qt::Key_Escape);
-    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM030")));
+    ASSERT_TRUE(waitForClosed(layout::regionForm));
     EXPECT_EQ(QCoro::waitFor(form), Response::Cancelled);
     EXPECT_EQ(texts(Table::Region, REG::REGION), QStringList{qs("Север")});
     EXPECT_TRUE(shownBoxes().empty());
@@ -230,14 +230,14 @@ TEST(FormEngine, AChangeByAnotherStationIsShownAndTheNextOkStoresWhatTheWindowSh
         r.setText(MAG::ADREC, qs("ул. Ленина, 1"));
     });
     auto list = runList(shopsList());
-    LayoutWindow* lw = waitForWindow(QStringLiteral("LURM012"));
+    LayoutWindow* lw = waitForWindow(layout::shopsList);
     ASSERT_TRUE(eventually([&] { return listRows(lw) == QStringList{qs("Ромашка")}; }));
 
     click(lw, 4); // "Изменить": the list reads the record again and watches it
-    LayoutWindow* pick = waitForWindow(QStringLiteral("LURM033"));
+    LayoutWindow* pick = waitForWindow(layout::regionPickList);
     ASSERT_NE(pick, nullptr);
     click(pick, lastControl(pick));
-    LayoutWindow* fw = waitForWindow(QStringLiteral("LURM013"));
+    LayoutWindow* fw = waitForWindow(layout::shopForm);
     ASSERT_NE(fw, nullptr);
     typeInto(fw, 11, QStringLiteral("111"));
 
@@ -248,11 +248,11 @@ TEST(FormEngine, AChangeByAnotherStationIsShownAndTheNextOkStoresWhatTheWindowSh
     scriptAnswer(Button::Ok); // warning 38
     click(fw, 25);
     // The form goes back to its first field, the region, whose pick list opens.
-    pick = waitForWindow(QStringLiteral("LURM033"));
+    pick = waitForWindow(layout::regionPickList);
     ASSERT_NE(pick, nullptr);
     EXPECT_TRUE(shownBox(QStringLiteral("Record Was Not Updated")));
     click(pick, lastControl(pick));
-    fw = waitForWindow(QStringLiteral("LURM013"));
+    fw = waitForWindow(layout::shopForm);
     ASSERT_NE(fw, nullptr);
     EXPECT_EQ(shown(fw, 9), qs("ул. Садовая, 5"));
     EXPECT_EQ(shown(fw, 11), QStringLiteral("222"));
@@ -261,7 +261,7 @@ TEST(FormEngine, AChangeByAnotherStationIsShownAndTheNextOkStoresWhatTheWindowSh
     pressDitto(entry(fw, 11));
     EXPECT_EQ(shown(fw, 11), QStringLiteral("111"));
     click(fw, 25);
-    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM013")));
+    ASSERT_TRUE(waitForClosed(layout::shopForm));
 
     const std::vector<Record> stored = records(Table::Magazin);
     ASSERT_EQ(stored.size(), 1u);
@@ -294,7 +294,7 @@ TEST(FormEngine, AfterAChangeByAnotherStationOkStoresTheValueTypedAgain) {
     Using region(Table::Region);
     Record rec = takeRecord(Table::Region, REG::REG_KEY, REG::REGION, qs("Центр"));
     auto form = runForm(regionForm(), Request::Change, rec, nullptr);
-    LayoutWindow* w = waitForWindow(QStringLiteral("LURM030"));
+    LayoutWindow* w = waitForWindow(layout::regionForm);
     ASSERT_NE(w, nullptr);
     typeInto(w, 4, qs("Центральный"));
 
@@ -306,12 +306,12 @@ TEST(FormEngine, AfterAChangeByAnotherStationOkStoresTheValueTypedAgain) {
     click(w, 5);
     ASSERT_TRUE(eventually([&] { return shownBox(QStringLiteral("Record Was Not Updated")); }));
     settle();
-    ASSERT_EQ(openWindow(QStringLiteral("LURM030")), w);
+    ASSERT_EQ(openWindow(layout::regionForm), w);
     EXPECT_EQ(shown(w, 4), qs("Север"));
 
     typeInto(w, 4, qs("Центр"));
     click(w, 5);
-    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM030")));
+    ASSERT_TRUE(waitForClosed(layout::regionForm));
     EXPECT_EQ(QCoro::waitFor(form), Response::Completed);
     EXPECT_EQ(texts(Table::Region, REG::REGION), QStringList{qs("Центр")});
 }
@@ -340,12 +340,12 @@ TEST(FormEngine, RefusedValuesKeepTheFocusAndAreNeverCutToFit) {
         SCOPED_TRACE(c.typed);
         clearShownBoxes();
         const Table table = c.product ? Table::Lurm : Table::Syrje;
-        const QString module = c.product ? QStringLiteral("LURM020") : QStringLiteral("LURM036");
+        const layout::Layout window = c.product ? layout::productForm : layout::rawMaterialForm;
         const int ok = c.product ? 22 : 7;
         Record rec(table);
         auto form =
             runForm(c.product ? productForm() : rawMaterialForm(), Request::Insert, rec, nullptr);
-        LayoutWindow* w = waitForWindow(module);
+        LayoutWindow* w = waitForWindow(window);
         ASSERT_NE(w, nullptr);
         typeInto(w, c.control, QString::fromUtf8(c.typed));
         if (c.message)
@@ -361,7 +361,7 @@ TEST(FormEngine, RefusedValuesKeepTheFocusAndAreNeverCutToFit) {
             scriptAnswer(Button::Ok);
         click(w, ok);
         settle();
-        EXPECT_NE(openWindow(module), nullptr);
+        EXPECT_NE(openWindow(window), nullptr);
         EXPECT_EQ(focused(), entry(w, c.control));
         click(w, ok + 1);
         EXPECT_EQ(QCoro::waitFor(form), Response::Cancelled);
@@ -376,7 +376,7 @@ TEST(FormEngine, TextLongerThanItsFieldIsRefusedWholeNotCut) {
     Using syrje(Table::Syrje);
     Record rec(Table::Syrje);
     auto form = runForm(rawMaterialForm(), Request::Insert, rec, nullptr);
-    LayoutWindow* w = waitForWindow(QStringLiteral("LURM036"));
+    LayoutWindow* w = waitForWindow(layout::rawMaterialForm);
     ASSERT_NE(w, nullptr);
     typeInto(w, 6, qs("Мука пшеничная"));
     // Pasting more than the 20 characters that the name holds leaves the field alone.
@@ -409,7 +409,7 @@ TEST(FormEngine, AFailedChangeOffersToRetryToAbandonOrToGoOnEditing) {
     Using syrje(Table::Syrje);
     Record salt = takeRecord(Table::Syrje, SYR::SYR_KEY, SYR::SYRJE, qs("Соль"));
     auto form = runForm(rawMaterialForm(), Request::Change, salt, nullptr);
-    LayoutWindow* w = waitForWindow(QStringLiteral("LURM036"));
+    LayoutWindow* w = waitForWindow(layout::rawMaterialForm);
     ASSERT_NE(w, nullptr);
     {
         Record gone = salt;
@@ -422,7 +422,7 @@ TEST(FormEngine, AFailedChangeOffersToRetryToAbandonOrToGoOnEditing) {
         scriptAnswer(answer);
     click(w, 7);
     settle();
-    ASSERT_NE(openWindow(QStringLiteral("LURM036")), nullptr);
+    ASSERT_NE(openWindow(layout::rawMaterialForm), nullptr);
     EXPECT_EQ(focused(), entry(w, 3));
     int retries = 0;
     for (const ShownBox& b : shownBoxes())
@@ -464,14 +464,14 @@ TEST(FormEngine, AFailedInsertKeepsTheFormOpenWithTheUsersInput) {
 
     Record rec(Table::Region);
     auto form = runForm(regionForm(), Request::Insert, rec, nullptr);
-    LayoutWindow* w = waitForWindow(QStringLiteral("LURM030"));
+    LayoutWindow* w = waitForWindow(layout::regionForm);
     ASSERT_NE(w, nullptr);
     typeInto(w, 4, qs("Юг"));
     scriptAnswer(Button::Ok); // warning 14
     click(w, 5);
     ASSERT_TRUE(eventually([] { return shownBox(QStringLiteral("Record Insert Error")); }));
     settle();
-    EXPECT_NE(openWindow(QStringLiteral("LURM030")), nullptr);
+    EXPECT_NE(openWindow(layout::regionForm), nullptr);
     EXPECT_EQ(shown(w, 4), qs("Юг"));
     EXPECT_EQ(focused(), entry(w, 4)) << "back to the first field";
 
@@ -503,7 +503,7 @@ TEST(FormEngine, AFailedDeleteOffersARetryAndOtherwiseKeepsTheRecord) {
     for (const ShownBox& b : shownBoxes())
         questions += b.text.contains(QStringLiteral("deleting this record"));
     EXPECT_EQ(questions, 2);
-    EXPECT_EQ(openWindows(QStringLiteral("LURM030")), 0);
+    EXPECT_EQ(openWindows(layout::regionForm), 0);
 
     other.closeInput();
     other.finish();

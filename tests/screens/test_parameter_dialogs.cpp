@@ -8,6 +8,7 @@
 #include "data/open.h"
 #include "data/warnings.h"
 #include "engine/text/picture.h"
+#include "layouts/catalogue.h"
 #include "screens/parameter_dialogs.h"
 #include "shell/access_code.h"
 #include "shell/message_boxes.h"
@@ -73,7 +74,7 @@ struct ControlSpec {
 };
 
 struct DialogSpec {
-    const char* module;
+    lurm::layout::Layout window;
     const char* caption;
     QSize size;
     const char* section;
@@ -137,7 +138,7 @@ protected:
 
     std::vector<DialogSpec> dialogSpecs() {
         return {
-            {"LURM025",
+            {layout::datePasswordDialog,
              "Ввод данных ",
              {131, 58},
              "DataSet",
@@ -148,7 +149,7 @@ protected:
               {5, K::Prompt, {11, 24, 0, 0}, "Ввод даты:", "", "", 0, false},
               {6, K::Button, {42, 43, 40, 12}, "OK", "", "", 0, true},
               {7, K::Button, {87, 43, 40, 12}, "Ввод", "", "", 0, false}}},
-            {"LURM026",
+            {layout::documentNumberDialog,
              "Ввод данных",
              {131, 58},
              "NomSet",
@@ -157,7 +158,7 @@ protected:
               {3, K::Prompt, {24, 4, 0, 0}, "Ввод номера накладной:", "", "", 0, false},
               {4, K::Button, {42, 43, 40, 12}, "OK", "", "", 0, true},
               {5, K::Button, {87, 43, 40, 12}, "Ввод", "", "", 0, false}}},
-            {"LURM041",
+            {layout::dateDialog,
              "Ввод даты",
              {131, 44},
              "DatSet",
@@ -166,7 +167,7 @@ protected:
               {3, K::Prompt, {14, 9, 0, 0}, "Ввод даты:", "", "", 0, false},
               {4, K::Button, {43, 30, 40, 12}, "OK", "", "", 0, true},
               {5, K::Button, {89, 30, 40, 12}, "Ввод", "", "", 0, false}}},
-            {"LURM045",
+            {layout::periodDialog,
              "Ввод периода",
              {143, 59},
              "PeriodSet",
@@ -224,8 +225,8 @@ void click(QPushButton* button) {
 
 TEST_F(ParameterDialogs, WindowsAreBuiltAsDesigned) {
     for (const DialogSpec& spec : dialogSpecs()) {
-        SCOPED_TRACE(spec.module);
-        const layout::Window* d = layout::find(QString::fromLatin1(spec.module));
+        SCOPED_TRACE(layout::moduleOf(spec.window).toStdString());
+        const layout::Window* d = layout::find(layout::moduleOf(spec.window));
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->caption, QString::fromUtf8(spec.caption));
         EXPECT_EQ(d->size, spec.size);
@@ -508,14 +509,14 @@ TEST_F(ParameterDialogs, UnreadableDateIsRefusedAndItsFieldSelectedAgain) {
 TEST_F(ParameterDialogs, EnterInAnyFieldConfirmsTheDialog) {
     const std::int64_t today = dates::today();
     struct Case {
-        const char* module;
+        layout::Layout window;
         Dialog dialog;
         std::vector<std::pair<int, const char*>> typed; // control, text
         int enterIn;
         std::function<bool()> gaveTheTypedValues;
     };
     const Case cases[] = {
-        {"LURM025",
+        {layout::datePasswordDialog,
          dateAndPassword(),
          {{2, "4759"}},
          2,
@@ -523,7 +524,7 @@ TEST_F(ParameterDialogs, EnterInAnyFieldConfirmsTheDialog) {
              return got.dateAndPassword && got.dateAndPassword->password == u"4759" &&
                     got.dateAndPassword->date == today;
          }},
-        {"LURM025",
+        {layout::datePasswordDialog,
          dateAndPassword(),
          {{2, "4759"}, {4, "5.3.99"}},
          4,
@@ -531,18 +532,22 @@ TEST_F(ParameterDialogs, EnterInAnyFieldConfirmsTheDialog) {
              return got.dateAndPassword && got.dateAndPassword->password == u"4759" &&
                     got.dateAndPassword->date == dayOf(1999, 3, 5);
          }},
-        {"LURM026", documentNumber(), {{2, "Н-17"}}, 2, [&] { return got.number == u"Н-17"; }},
-        {"LURM041",
+        {layout::documentNumberDialog,
+         documentNumber(),
+         {{2, "Н-17"}},
+         2,
+         [&] { return got.number == u"Н-17"; }},
+        {layout::dateDialog,
          date(),
          {{2, "17.11.2003"}},
          2,
          [&] { return got.date == dayOf(2003, 11, 17); }},
-        {"LURM045",
+        {layout::periodDialog,
          period(),
          {{2, "3.4.2005"}},
          2,
          [&] { return got.period && got.period->start == dayOf(2005, 4, 3); }},
-        {"LURM045",
+        {layout::periodDialog,
          period(),
          {{2, "3.4.2005"}, {4, "1.03.2005"}},
          4,
@@ -552,7 +557,7 @@ TEST_F(ParameterDialogs, EnterInAnyFieldConfirmsTheDialog) {
          }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.module);
+        SCOPED_TRACE(layout::moduleOf(c.window).toStdString());
         SCOPED_TRACE(c.enterIn);
         got = {};
         LayoutWindow* w = open(c.dialog);
@@ -598,28 +603,31 @@ TEST_F(ParameterDialogs, TheCloseBoxGivesNothingAndLeavesEveryLastChoice) {
     lastChoices().parol = QStringLiteral("1111");
     const Parameters before = lastChoices();
     struct Case {
-        const char* module;
+        layout::Layout window;
         Dialog dialog;
         std::vector<std::pair<int, const char*>> typed; // control, text; each left by Tab
         std::function<bool()> gaveAValue;
     };
     const Case cases[] = {
-        {"LURM025",
+        {layout::datePasswordDialog,
          dateAndPassword(),
          {{2, "4759"}, {4, "5.3.99"}},
          [&] { return got.dateAndPassword.has_value(); }},
-        {"LURM026", documentNumber(), {{2, "Н-17"}}, [&] { return got.number.has_value(); }},
-        {"LURM041", date(), {{2, "17.11.2003"}}, [&] { return got.date.has_value(); }},
-        {"LURM045",
+        {layout::documentNumberDialog,
+         documentNumber(),
+         {{2, "Н-17"}},
+         [&] { return got.number.has_value(); }},
+        {layout::dateDialog, date(), {{2, "17.11.2003"}}, [&] { return got.date.has_value(); }},
+        {layout::periodDialog,
          period(),
          {{2, "3.4.2005"}, {4, "1.03.2005"}},
          [&] { return got.period.has_value(); }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.module);
+        SCOPED_TRACE(layout::moduleOf(c.window).toStdString());
         LayoutWindow* w = open(c.dialog);
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->description().module, QLatin1String(c.module));
+        EXPECT_EQ(w->description().module, layout::moduleOf(c.window));
         for (const auto& [control, text] : c.typed) {
             typeInto(w->control<QLineEdit>(control), QString::fromUtf8(text));
             leaveByTab(w->control<QLineEdit>(control));

@@ -28,8 +28,8 @@ using namespace lurm::test;
 
 namespace {
 
-constexpr int oneDateEntry = 2, oneDateEnter = 5;              // LURM041
-constexpr int periodStart = 2, periodEnd = 4, periodEnter = 7; // LURM045
+constexpr int oneDateEntry = 2, oneDateEnter = 5;              // layout::dateDialog
+constexpr int periodStart = 2, periodEnd = 4, periodEnter = 7; // layout::periodDialog
 
 const QDate day(2026, 12, 18);
 
@@ -75,8 +75,8 @@ struct PeriodScreensTest : ::testing::Test {
     }
 
     // Picks the record that the typed letters lead to, or cancels the pick list.
-    void pick(const QString& module, const QString& typed) {
-        LayoutWindow* list = waitForWindow(module);
+    void pick(layout::Layout window, const QString& typed) {
+        LayoutWindow* list = waitForWindow(window);
         ASSERT_NE(list, nullptr);
         if (typed.isEmpty()) {
             click(list, lastControl(list));
@@ -85,16 +85,16 @@ struct PeriodScreensTest : ::testing::Test {
             settle();
             QTest::keyClick(list->control(1), Qt::Key_Return);
         }
-        ASSERT_TRUE(waitForClosed(module));
+        ASSERT_TRUE(waitForClosed(window));
     }
 
     void answerPeriod(const QDate& start, const QDate& end) {
-        LayoutWindow* dialog = waitForWindow(QStringLiteral("LURM045"));
+        LayoutWindow* dialog = waitForWindow(layout::periodDialog);
         ASSERT_NE(dialog, nullptr);
         typeInto(dialog, periodStart, dayText(start));
         typeInto(dialog, periodEnd, dayText(end));
         click(dialog, periodEnter);
-        ASSERT_TRUE(waitForClosed(QStringLiteral("LURM045")));
+        ASSERT_TRUE(waitForClosed(layout::periodDialog));
     }
 
     void close(LayoutWindow* w) {
@@ -149,12 +149,12 @@ TEST_F(PeriodScreensTest, RegionOrdersShowTheLinesOfTheRegionWrittenInEachLine) 
     seedLine("Заря", "Север", 2, 7);
     seedLine("Весна", "Центр", 2, 99, day.addDays(1));
     startScreen(regionOrdersScreen);
-    LayoutWindow* dialog = waitForWindow(QStringLiteral("LURM041"));
+    LayoutWindow* dialog = waitForWindow(layout::dateDialog);
     ASSERT_NE(dialog, nullptr);
     typeInto(dialog, oneDateEntry, dayText(day));
     click(dialog, oneDateEnter);
-    pick(QStringLiteral("LURM033"), qs("Ц"));
-    LayoutWindow* list = waitForWindow(QStringLiteral("LURM031"));
+    pick(layout::regionPickList, qs("Ц"));
+    LayoutWindow* list = waitForWindow(layout::regionOrdersList);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(listRows(list, 0), (QStringList{qs("Весна"), qs("Луч")}));
     EXPECT_EQ(listRows(list, 2), (QStringList{qs("10"), qs("5")}));
@@ -171,7 +171,7 @@ TEST_F(PeriodScreensTest, RegionOrdersShowTheLinesOfTheRegionWrittenInEachLine) 
     QCoro::waitFor(loadProductPlaces(window));
     std::optional<QCoro::Task<std::optional<Record>>> running;
     running.emplace(runList(regionOrdersList(window, recorder())));
-    list = waitForWindow(QStringLiteral("LURM031"));
+    list = waitForWindow(layout::regionOrdersList);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(listRows(list, 0), QStringList{qs("Заря")});
     lastChoices().reg = qs("Центр"); // another window's choice
@@ -192,12 +192,12 @@ TEST_F(PeriodScreensTest, RegionOrdersCancelledPickKeepsTheLastRegion) {
     seedLine("Весна", "Центр", 2, 10);
     lastChoices().reg = qs("Север");
     startScreen(regionOrdersScreen);
-    LayoutWindow* dialog = waitForWindow(QStringLiteral("LURM041"));
+    LayoutWindow* dialog = waitForWindow(layout::dateDialog);
     ASSERT_NE(dialog, nullptr);
     typeInto(dialog, oneDateEntry, dayText(day));
     click(dialog, oneDateEnter);
-    pick(QStringLiteral("LURM033"), {});
-    LayoutWindow* list = waitForWindow(QStringLiteral("LURM031"));
+    pick(layout::regionPickList, {});
+    LayoutWindow* list = waitForWindow(layout::regionOrdersList);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(listRows(list, 0), QStringList{qs("Заря")});
     EXPECT_EQ(shown(list, layout::regionOrdersHeading).trimmed(), qs("Север"));
@@ -215,9 +215,9 @@ TEST_F(PeriodScreensTest, PeriodOrdersTakeTheShopsLinesFromTheFirstToTheLastDay)
     seedLine("Весна", "Центр", 3, 1000, day.addDays(1));    // a day after
     seedLine("Заря", "Север", 3, 1000, day);                // another shop
     startScreen(periodOrdersScreen);
-    pick(QStringLiteral("LURM032"), qs("В"));
+    pick(layout::shopPickList, qs("В"));
     answerPeriod(first, day);
-    LayoutWindow* list = waitForWindow(QStringLiteral("LURM047"));
+    LayoutWindow* list = waitForWindow(layout::periodOrdersList);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(listRows(list, 2), (QStringList{qs("150"), qs("3"), qs("20")}));
     EXPECT_EQ(shown(list, layout::periodOrdersCount).trimmed(), qs("3"));
@@ -246,7 +246,7 @@ TEST_F(PeriodScreensTest, PeriodOrdersHandTheirOwnPeriodAndTotalsToTheInvoice) {
     Parameters window;
     std::optional<QCoro::Task<std::optional<Record>>> running;
     running.emplace(periodList(day, day, window));
-    LayoutWindow* list = waitForWindow(QStringLiteral("LURM047"));
+    LayoutWindow* list = waitForWindow(layout::periodOrdersList);
     ASSERT_NE(list, nullptr);
     const QStringList oneDay = listRows(list, 1);
 
@@ -255,7 +255,7 @@ TEST_F(PeriodScreensTest, PeriodOrdersHandTheirOwnPeriodAndTotalsToTheInvoice) {
     QCoro::waitFor(loadProductPlaces(processing));
     std::optional<QCoro::Task<std::optional<Record>>> day0;
     day0.emplace(runList(processingList(processing, {})));
-    LayoutWindow* dayList = waitForWindow(QStringLiteral("LURM021"));
+    LayoutWindow* dayList = waitForWindow(layout::processingList);
     ASSERT_NE(dayList, nullptr);
     QStringList ofTheShop;
     const QStringList shops = listRows(dayList, 0), products = listRows(dayList, 1);
@@ -284,7 +284,7 @@ TEST_F(PeriodScreensTest, PeriodOrdersHandTheirOwnPeriodAndTotalsToTheInvoice) {
     Parameters backwards;
     printed.reset();
     running.emplace(periodList(day, day.addDays(-1), backwards));
-    list = waitForWindow(QStringLiteral("LURM047"));
+    list = waitForWindow(layout::periodOrdersList);
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(listRows(list).isEmpty());
     EXPECT_EQ(shown(list, layout::periodOrdersCount).trimmed(), QString());
@@ -314,18 +314,18 @@ TEST_F(PeriodScreensTest, TheOrderListsShowTheLargestQuantityAnOrderTakes) {
     window.reg = qs("Центр");
     QCoro::waitFor(loadProductPlaces(window));
     const struct {
-        const char* module;
+        layout::Layout window;
         std::function<ListDescription()> list;
         int column;
     } lists[] = {
-        {"LURM038", [&] { return dailyOrdersList(window); }, 2},
-        {"LURM031", [&] { return regionOrdersList(window); }, 2},
-        {"LURM047", [&] { return periodOrdersList(window); }, 2},
+        {layout::dailyOrdersList, [&] { return dailyOrdersList(window); }, 2},
+        {layout::regionOrdersList, [&] { return regionOrdersList(window); }, 2},
+        {layout::periodOrdersList, [&] { return periodOrdersList(window); }, 2},
     };
     for (const auto& l : lists) {
-        SCOPED_TRACE(l.module);
+        SCOPED_TRACE(layout::moduleOf(l.window).toStdString());
         auto running = runList(l.list());
-        LayoutWindow* w = waitForWindow(qs(l.module));
+        LayoutWindow* w = waitForWindow(l.window);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(listRows(w, l.column), QStringList{qs("9999")});
         auto* view = w->control<QTableView>(1);
@@ -354,7 +354,7 @@ TEST_F(PeriodScreensTest, PeriodTotalsShowEveryPlaceAndAreRecomputedAtEveryReloa
     });
     startScreen(periodTotalsScreen);
     answerPeriod(first, day);
-    LayoutWindow* w = waitForWindow(QStringLiteral("LURM050"));
+    LayoutWindow* w = waitForWindow(layout::periodTotalsWindow);
     ASSERT_NE(w, nullptr);
     // Place 12: the middle column's second field.
     EXPECT_EQ(shown(w, layout::periodTotalsName(12)).trimmed(), qs("Изделие 12"));
@@ -395,8 +395,8 @@ TEST_F(PeriodScreensTest, ScreenReadersReadEveryDisplayByItsValue) {
     std::optional<QCoro::Task<std::optional<Record>>> processing, orders;
     processing.emplace(runList(processingList(window, {})));
     orders.emplace(runList(periodOrdersList(window, recorder())));
-    LayoutWindow* dayList = waitForWindow(QStringLiteral("LURM021"));
-    LayoutWindow* periodList = waitForWindow(QStringLiteral("LURM047"));
+    LayoutWindow* dayList = waitForWindow(layout::processingList);
+    LayoutWindow* periodList = waitForWindow(layout::periodOrdersList);
     ASSERT_TRUE(dayList && periodList);
     EXPECT_EQ(readDisplays(dayList)[layout::processingCount], qs("1"));
     EXPECT_EQ(readDisplays(periodList)[layout::periodOrdersCount], qs("2"));
@@ -405,7 +405,7 @@ TEST_F(PeriodScreensTest, ScreenReadersReadEveryDisplayByItsValue) {
 
     startScreen(periodTotalsScreen);
     answerPeriod(first, day);
-    LayoutWindow* totals = waitForWindow(QStringLiteral("LURM050"));
+    LayoutWindow* totals = waitForWindow(layout::periodTotalsWindow);
     ASSERT_NE(totals, nullptr);
     std::map<int, QString> read = readDisplays(totals);
     EXPECT_EQ(read[layout::periodTotalsStart], dayText(first));
@@ -423,7 +423,7 @@ TEST_F(PeriodScreensTest, PeriodTotalsHandTheirOwnPeriodAndTotalsToTheReport) {
     QCoro::waitFor(loadProductPlaces(window, {.weights = true}));
     std::optional<QCoro::Task<std::optional<Record>>> running;
     running.emplace(runList(periodTotalsWindow(window, recorder())));
-    LayoutWindow* w = waitForWindow(QStringLiteral("LURM050"));
+    LayoutWindow* w = waitForWindow(layout::periodTotalsWindow);
     ASSERT_NE(w, nullptr);
     lastChoices().dn = day.addDays(-30).toJulianDay(); // another window's choice
     reactivate(w);
@@ -451,7 +451,7 @@ TEST_F(PeriodScreensTest, TheInvoiceForAPeriodAsksForItsNumber) {
     };
     const auto start = [&] {
         startScreen([input]() -> QCoro::Task<void> { co_await periodInvoiceFrom(input); });
-        return waitForWindow(QStringLiteral("LURM026"));
+        return waitForWindow(layout::documentNumberDialog);
     };
     LayoutWindow* dialog = start();
     ASSERT_NE(dialog, nullptr);

@@ -16,8 +16,6 @@ using namespace lurm::test;
 
 namespace {
 
-const QString compositionModule = QStringLiteral("LURM037");
-
 void seedLine(const char* product, const char* rawMaterial, const char* perItem) {
     seed(Table::Nerecept, [&](Record& r) {
         r.setText(NER::LURM, qs(product));
@@ -54,7 +52,7 @@ TEST(RecipeComposition, ShowsEachProductsLinesInKeyOrderWithTheirAmountPerItem) 
     seedLine("Хлеб Дарницкий", "Соль", "0.0045");
     seedLine("Батон нарезной", "", "0.0100"); // a place that had no raw material
     auto screen = recipeCompositionScreen();
-    LayoutWindow* w = waitForWindow(compositionModule);
+    LayoutWindow* w = waitForWindow(layout::recipeCompositionList);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), qs("Состав рецептов хлебобулочных изделий"));
     ASSERT_TRUE(eventually([&] { return listRows(w).size() == 4; }));
@@ -86,10 +84,10 @@ TEST(RecipeComposition, HasNoUpdateButtonsAndItsKeysChangeNothing) {
     bool otherWindow = false;
     QObject::connect(&frame.area, &QMdiArea::subWindowActivated, [&](QMdiSubWindow* sub) {
         auto* lw = sub ? qobject_cast<LayoutWindow*>(sub->widget()) : nullptr;
-        otherWindow = otherWindow || (lw && lw->description().module != compositionModule);
+        otherWindow = otherWindow || (lw && !isWindow(lw, layout::recipeCompositionList));
     });
     auto screen = runList(recipeCompositionList()); // as the menu starts it
-    LayoutWindow* w = waitForWindow(compositionModule);
+    LayoutWindow* w = waitForWindow(layout::recipeCompositionList);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(eventually([&] { return listRows(w).size() == 1; }));
     EXPECT_EQ(lastControl(w), 5);
@@ -118,7 +116,7 @@ TEST(RecipeComposition, AnEmptyTableShowsAnEmptyListWithoutAScrollBar) {
     Frame frame;
     withTable(Table::Nerecept, [] {}); // the file exists, with no line
     auto screen = recipeCompositionScreen();
-    LayoutWindow* w = waitForWindow(compositionModule);
+    LayoutWindow* w = waitForWindow(layout::recipeCompositionList);
     ASSERT_NE(w, nullptr);
     settle();
     EXPECT_EQ(listOf(w)->model()->rowCount(), 0);
@@ -137,7 +135,7 @@ TEST(RecipeComposition, InSelectModeEnterReturnsTheHighlightedLine) {
     seedLine("Батон нарезной", "Мука в/с", "0.2000");
     seedLine("Хлеб Дарницкий", "Соль", "0.0045");
     auto pick = runList(recipeCompositionList(), Request::Select, nullptr);
-    LayoutWindow* w = waitForWindow(compositionModule);
+    LayoutWindow* w = waitForWindow(layout::recipeCompositionList);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(eventually([&] { return listRows(w).size() == 2; }));
     EXPECT_TRUE(w->control(2)->isVisible());

@@ -27,10 +27,6 @@ using namespace lurm::test;
 
 namespace {
 
-constexpr auto recipesModule = "LURM008";
-constexpr auto formModule = "LURM016";
-constexpr auto productPickModule = "LURM040";
-
 // Controls of the recipe form.
 constexpr int productField = 4;
 constexpr int yieldField = 6;
@@ -48,10 +44,6 @@ constexpr int amountField(int place) {
 }
 constexpr int perItemShown(int place) {
     return 21 + 3 * (place - 1);
-}
-
-QString module(const char* name) {
-    return QString::fromLatin1(name);
 }
 
 void seedProduct(int number, const char* name, const char* weight) {
@@ -108,7 +100,7 @@ std::vector<Record> storedRecipes() {
 class RecipesScreen {
 public:
     RecipesScreen() : m_task(recipesScreen()) {
-        list = waitForWindow(module(recipesModule));
+        list = waitForWindow(layout::recipesList);
         EXPECT_NE(list, nullptr);
     }
     ~RecipesScreen() { close(); }
@@ -133,15 +125,15 @@ public:
     }
 
     LayoutWindow* pickProduct(int productNumber) {
-        LayoutWindow* pick = waitForWindow(module(productPickModule));
+        LayoutWindow* pick = waitForWindow(layout::productPickList);
         EXPECT_NE(pick, nullptr);
         if (!pick)
             return nullptr;
         QTest::keyClicks(pick->control(1), QString::number(productNumber));
         settle();
         QTest::keyClick(pick->control(1), Qt::Key_Return);
-        EXPECT_TRUE(waitForClosed(module(productPickModule)));
-        return waitForWindow(module(formModule));
+        EXPECT_TRUE(waitForClosed(layout::productPickList));
+        return waitForWindow(layout::recipeForm);
     }
 
     // Change of the highlighted recipe by double-click; the pick list that opens at once
@@ -156,13 +148,13 @@ public:
     }
 
     LayoutWindow* skipPick() {
-        LayoutWindow* pick = waitForWindow(module(productPickModule));
+        LayoutWindow* pick = waitForWindow(layout::productPickList);
         EXPECT_NE(pick, nullptr);
         if (!pick)
             return nullptr;
         click(pick, lastControl(pick));
-        EXPECT_TRUE(waitForClosed(module(productPickModule)));
-        return waitForWindow(module(formModule));
+        EXPECT_TRUE(waitForClosed(layout::productPickList));
+        return waitForWindow(layout::recipeForm);
     }
 
     LayoutWindow* list = nullptr;
@@ -185,7 +177,7 @@ void enterAmounts(LayoutWindow* form, const std::vector<std::pair<int, const cha
 
 void save(LayoutWindow* form) {
     click(form, okButton);
-    EXPECT_TRUE(waitForClosed(module(formModule)));
+    EXPECT_TRUE(waitForClosed(layout::recipeForm));
 }
 
 // A bakery with five raw materials and three products.
@@ -381,7 +373,7 @@ TEST(Recipes, SavingAgainReplacesTheLinesAndTheHiddenChangeStillWorks) {
 
     // The composition list shows the recipe once.
     auto composition = recipeCompositionScreen();
-    LayoutWindow* lines = waitForWindow(QStringLiteral("LURM037"));
+    LayoutWindow* lines = waitForWindow(layout::recipeCompositionList);
     ASSERT_NE(lines, nullptr);
     EXPECT_TRUE(eventually([&] { return listRows(lines).size() == 2; }));
     EXPECT_EQ(listRows(lines, 1), (QStringList{qs("Мука в/с"), qs("Соль")}));
@@ -439,17 +431,17 @@ TEST(Recipes, AProductThatHasARecipeIsNotGivenASecondOne) {
     ASSERT_TRUE(eventually([&] { return !shownBoxes().empty(); }));
     EXPECT_EQ(shownBoxes().back().text, refusal);
     settle();
-    EXPECT_EQ(openWindow(module(formModule)), form) << "the form stays open";
+    EXPECT_EQ(openWindow(layout::recipeForm), form) << "the form stays open";
     EXPECT_EQ(focused(), entry(form, productField));
     click(form, cancelButton);
-    ASSERT_TRUE(waitForClosed(module(formModule)));
+    ASSERT_TRUE(waitForClosed(layout::recipeForm));
 
     // The second recipe, "Хлеб Дарницкий", changed to the product of the first.
     QTest::keyClick(screen.listControl(), Qt::Key_End);
     settle();
     ASSERT_EQ(highlighted(screen.list), qs("Хлеб Дарницкий"));
     QTest::keyClick(screen.listControl(), Qt::Key_Return, Qt::ControlModifier);
-    LayoutWindow* pick = waitForWindow(module(productPickModule));
+    LayoutWindow* pick = waitForWindow(layout::productPickList);
     ASSERT_NE(pick, nullptr);
     EXPECT_EQ(highlighted(pick, 1), qs("Хлеб Дарницкий")) << "opens at the recipe's product";
     clearShownBoxes();
@@ -461,7 +453,7 @@ TEST(Recipes, AProductThatHasARecipeIsNotGivenASecondOne) {
     ASSERT_TRUE(eventually([&] { return !shownBoxes().empty(); }));
     EXPECT_EQ(shownBoxes().back().text, refusal);
     click(form, cancelButton);
-    ASSERT_TRUE(waitForClosed(module(formModule)));
+    ASSERT_TRUE(waitForClosed(layout::recipeForm));
 
     const std::vector<Record> recipes = storedRecipes();
     ASSERT_EQ(recipes.size(), 2u);
@@ -580,7 +572,7 @@ TEST(Recipes, DeletingARecipeRemovesItsLinesAndKeepsALineOfANameDifferingInCase)
 
     QTest::keyClick(screen.listControl(), Qt::Key_Delete);
     EXPECT_TRUE(eventually([&] { return screen.rows().isEmpty(); }));
-    EXPECT_EQ(openWindow(module(formModule)), nullptr);
+    EXPECT_EQ(openWindow(layout::recipeForm), nullptr);
     EXPECT_TRUE(storedRecipes().empty());
     EXPECT_EQ(storedLines(), (std::vector<Line>{{qs("БАТОН НАРЕЗНОЙ"), qs("Соль"), "0.0100"}}));
     EXPECT_TRUE(shownBoxes().empty());
@@ -615,7 +607,7 @@ TEST(Recipes, AmountEntriesAreNamedByTheirRawMaterials) {
         EXPECT_EQ(shownValue->text(QAccessible::Description), qs(v.prompt));
     }
     click(form, cancelButton);
-    ASSERT_TRUE(waitForClosed(module(formModule)));
+    ASSERT_TRUE(waitForClosed(layout::recipeForm));
 }
 
 TEST(Recipes, CancelWritesNothing) {
@@ -628,7 +620,7 @@ TEST(Recipes, CancelWritesNothing) {
     enter(form, yieldField, QStringLiteral("135"));
     enterAmounts(form, {{1, "54"}, {2, "1.35"}});
     click(form, cancelButton);
-    ASSERT_TRUE(waitForClosed(module(formModule)));
+    ASSERT_TRUE(waitForClosed(layout::recipeForm));
     EXPECT_TRUE(storedRecipes().empty());
     EXPECT_TRUE(storedLines().empty());
 }
@@ -666,7 +658,7 @@ TEST(Recipes, RawMaterialNamesFollowTheNumbersAtTheTimeTheListOpened) {
     EXPECT_EQ(shown(form, nameShown(4)), qs("Маргарин"));
     EXPECT_EQ(shown(form, nameShown(5)), qs("Мука в/с"));
     click(form, cancelButton);
-    ASSERT_TRUE(waitForClosed(module(formModule)));
+    ASSERT_TRUE(waitForClosed(layout::recipeForm));
 }
 
 // A save that is refused writes no lines: not when the validation pass of OK refuses an
@@ -690,7 +682,7 @@ TEST(Recipes, ARefusedSaveWritesNoLines) {
     ASSERT_EQ(shownBoxes().size(), 1u);
     EXPECT_TRUE(shownBoxes()[0].text.contains(QStringLiteral("9.9999")));
     EXPECT_TRUE(eventually([&] { return focused() == entry(form, amountField(1)); }));
-    EXPECT_NE(openWindow(module(formModule)), nullptr);
+    EXPECT_NE(openWindow(layout::recipeForm), nullptr);
     EXPECT_TRUE(storedLines().empty());
     EXPECT_TRUE(storedRecipes().empty());
 
@@ -701,17 +693,17 @@ TEST(Recipes, ARefusedSaveWritesNoLines) {
     scriptAnswer(Button::Ok);
     click(form, okButton);
     // After the warning the form puts the focus on the product again, whose pick list opens.
-    LayoutWindow* pick = waitForWindow(module(productPickModule));
+    LayoutWindow* pick = waitForWindow(layout::productPickList);
     ASSERT_NE(pick, nullptr);
     ASSERT_EQ(shownBoxes().size(), 1u);
     EXPECT_EQ(shownBoxes()[0].caption, QStringLiteral("Record Insert Error"));
     click(pick, lastControl(pick));
-    form = waitForWindow(module(formModule));
+    form = waitForWindow(layout::recipeForm);
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(storedLines().empty());
     EXPECT_TRUE(storedRecipes().empty());
     click(form, cancelButton);
-    ASSERT_TRUE(waitForClosed(module(formModule)));
+    ASSERT_TRUE(waitForClosed(layout::recipeForm));
     EXPECT_TRUE(storedLines().empty());
     EXPECT_TRUE(storedRecipes().empty());
 }
@@ -744,7 +736,7 @@ TEST(Recipes, LinesThatCannotBeWrittenLeaveNeitherRecipeNorLines) {
                                    {qs("Батон нарезной"), qs("Сахар"), "0.0200"}};
     EXPECT_EQ(storedLines(), before);
     click(form, cancelButton);
-    ASSERT_TRUE(waitForClosed(module(formModule)));
+    ASSERT_TRUE(waitForClosed(layout::recipeForm));
     EXPECT_TRUE(storedRecipes().empty());
 }
 
@@ -770,7 +762,7 @@ TEST(Recipes, AChangeWhoseLinesCannotBeWrittenKeepsTheSavedRecipeAndLines) {
     scriptAnswer(Button::Ok); // warning 15: the lines could not be written
     scriptAnswer(Button::No); // warning 16: do not try again
     click(form, okButton);
-    ASSERT_TRUE(waitForClosed(module(formModule)));
+    ASSERT_TRUE(waitForClosed(layout::recipeForm));
     ASSERT_EQ(shownBoxes().size(), 2u);
     EXPECT_EQ(shownBoxes()[0].caption, QStringLiteral("Update Operation Error"));
     EXPECT_TRUE(shownBoxes()[0].text.contains(QStringLiteral("NeRecept")));
@@ -805,7 +797,7 @@ TEST(Recipes, DittoRecallsTheProductAndTheYieldOfTheLastSavedRecipe) {
     EXPECT_EQ(shown(form, yieldField), QStringLiteral("135"));
     EXPECT_EQ(shown(form, amountField(1)), QString());
     click(form, cancelButton);
-    ASSERT_TRUE(waitForClosed(module(formModule)));
+    ASSERT_TRUE(waitForClosed(layout::recipeForm));
 }
 
 namespace {
@@ -871,5 +863,5 @@ TEST(Recipes, TheListAndTheFormShowEveryTextWhole) {
         EXPECT_TRUE(outerWindow(form)->grab().save(path));
     }
     click(form, cancelButton);
-    ASSERT_TRUE(waitForClosed(module(formModule)));
+    ASSERT_TRUE(waitForClosed(layout::recipeForm));
 }

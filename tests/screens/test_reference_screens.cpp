@@ -45,7 +45,7 @@ void seedProduct(int number, const QString& name) {
 LayoutWindow* newProductForm(QCoro::Task<Response>& form, Record& rec) {
     rec.clear();
     form = runForm(productForm(), Request::Insert, rec, nullptr);
-    return waitForWindow(QStringLiteral("LURM020"));
+    return waitForWindow(layout::productForm);
 }
 
 } // namespace
@@ -68,17 +68,17 @@ TEST(ShopForm, TheRegionPickListOpensAtOnceAndOnEveryEntryOfTheField) {
         auto form = runForm(shopForm(), request, shop, nullptr);
 
         // At once, at the shop's region; "Закрыть" keeps the region.
-        LayoutWindow* pick = waitForWindow(QStringLiteral("LURM033"));
+        LayoutWindow* pick = waitForWindow(layout::regionPickList);
         ASSERT_NE(pick, nullptr);
         EXPECT_EQ(pick->windowTitle(), qs("Перечень районов"));
         EXPECT_EQ(highlighted(pick), region.isEmpty() ? qs("Восток") : region);
         click(pick, lastControl(pick));
-        LayoutWindow* fw = waitForWindow(QStringLiteral("LURM013"));
+        LayoutWindow* fw = waitForWindow(layout::shopForm);
         ASSERT_NE(fw, nullptr);
         EXPECT_EQ(shown(fw, 3), region);
         EXPECT_EQ(focused(), entry(fw, 3));
         settle();
-        EXPECT_EQ(openWindows(QStringLiteral("LURM033")), 0) << "the pick list opened again";
+        EXPECT_EQ(openWindows(layout::regionPickList), 0) << "the pick list opened again";
 
         // Coming back to the form from another window gives the field the focus back
         // without opening the pick list.
@@ -89,7 +89,7 @@ TEST(ShopForm, TheRegionPickListOpensAtOnceAndOnEveryEntryOfTheField) {
         frame.area.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(outerWindow(fw)));
         ASSERT_TRUE(eventually([&] { return focused() == entry(fw, 3); }));
         settle();
-        EXPECT_EQ(openWindows(QStringLiteral("LURM033")), 0) << "the pick list opened again";
+        EXPECT_EQ(openWindows(layout::regionPickList), 0) << "the pick list opened again";
         otherWindow->close();
         settle();
         frame.area.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(outerWindow(fw)));
@@ -98,23 +98,23 @@ TEST(ShopForm, TheRegionPickListOpensAtOnceAndOnEveryEntryOfTheField) {
         QTest::keyClick(entry(fw, 3), Qt::Key_Tab);
         EXPECT_EQ(focused(), entry(fw, 5));
         QTest::keyClick(entry(fw, 5), Qt::Key_Backtab);
-        pick = waitForWindow(QStringLiteral("LURM033"));
+        pick = waitForWindow(layout::regionPickList);
         ASSERT_NE(pick, nullptr);
         QTest::keyClick(pick->control(1), Qt::Key_End);
         QTest::keyClick(pick->control(1), Qt::Key_Return);
-        fw = waitForWindow(QStringLiteral("LURM013"));
+        fw = waitForWindow(layout::shopForm);
         EXPECT_EQ(shown(fw, 3), qs("Центр"));
         settle();
-        EXPECT_EQ(openWindows(QStringLiteral("LURM033")), 0);
+        EXPECT_EQ(openWindows(layout::regionPickList), 0);
 
         // And by the mouse.
         QTest::mouseClick(entry(fw, 9), Qt::LeftButton);
         QTest::mouseClick(entry(fw, 3), Qt::LeftButton);
-        pick = waitForWindow(QStringLiteral("LURM033"));
+        pick = waitForWindow(layout::regionPickList);
         ASSERT_NE(pick, nullptr);
         EXPECT_EQ(highlighted(pick), qs("Центр"));
         click(pick, lastControl(pick));
-        fw = waitForWindow(QStringLiteral("LURM013"));
+        fw = waitForWindow(layout::shopForm);
         EXPECT_EQ(shown(fw, 3), qs("Центр"));
 
         click(fw, 26); // "Отмена"
@@ -129,13 +129,13 @@ TEST(ShopForm, SavesEveryFieldAndThePackagingFlag) {
     Frame frame;
     seedRegions({"Центр"});
     auto list = runList(shopsList());
-    LayoutWindow* lw = waitForWindow(QStringLiteral("LURM012"));
+    LayoutWindow* lw = waitForWindow(layout::shopsList);
     ASSERT_NE(lw, nullptr);
     click(lw, 3); // "Добавить"
-    LayoutWindow* pick = waitForWindow(QStringLiteral("LURM033"));
+    LayoutWindow* pick = waitForWindow(layout::regionPickList);
     ASSERT_NE(pick, nullptr);
     QTest::keyClick(pick->control(1), Qt::Key_Return); // the one region
-    LayoutWindow* fw = waitForWindow(QStringLiteral("LURM013"));
+    LayoutWindow* fw = waitForWindow(layout::shopForm);
     ASSERT_NE(fw, nullptr);
     EXPECT_EQ(fw->windowTitle(), qs("Добавить запись"));
     const std::pair<int, const char*> typed[] = {
@@ -147,7 +147,7 @@ TEST(ShopForm, SavesEveryFieldAndThePackagingFlag) {
     QTest::mouseClick(fw->control(7), Qt::LeftButton);
     EXPECT_TRUE(fw->control<QCheckBox>(7)->isChecked());
     click(fw, 25);
-    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM013")));
+    ASSERT_TRUE(waitForClosed(layout::shopForm));
 
     const std::vector<Record> stored = records(Table::Magazin);
     ASSERT_EQ(stored.size(), 1u);
@@ -237,7 +237,7 @@ TEST(ProductForm, APriceWhoseVatPriceDoesNotFitIsRefusedAndNothingIsCut) {
     click(w, 22);
     settle();
     EXPECT_EQ(shownBoxes().size(), 2u);
-    EXPECT_NE(openWindow(QStringLiteral("LURM020")), nullptr);
+    EXPECT_NE(openWindow(layout::productForm), nullptr);
     EXPECT_EQ(focused(), entry(w, 16));
     EXPECT_TRUE(records(Table::Lurm).empty());
 
@@ -285,7 +285,7 @@ TEST(ProductForm, TheChoicesStoreTheChosenText) {
         Record product(Table::Lurm);
         ASSERT_EQ(store().reget(product, stored.rowId()), 0);
         auto change = runForm(productForm(), Request::Change, product, nullptr);
-        w = waitForWindow(QStringLiteral("LURM020"));
+        w = waitForWindow(layout::productForm);
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->control<QAbstractButton>(c.gradeRadio)->isChecked());
         EXPECT_TRUE(w->control<QAbstractButton>(c.unitRadio)->isChecked());
@@ -312,7 +312,7 @@ TEST(ProductsList, TypingADigitGoesToThatNumberOrTheNextHigherOne) {
         for (int n : c.numbers)
             seedProduct(n, qs("Изделие %1").arg(n));
         auto list = runList(productsList());
-        LayoutWindow* lw = waitForWindow(QStringLiteral("LURM019"));
+        LayoutWindow* lw = waitForWindow(layout::productsList);
         ASSERT_NE(lw, nullptr);
         ASSERT_TRUE(eventually([&] { return listRows(lw).size() == int(c.numbers.size()); }));
         EXPECT_EQ(lw->windowTitle(), qs("Корректировка хлебобулочных изделий"));
@@ -320,13 +320,13 @@ TEST(ProductsList, TypingADigitGoesToThatNumberOrTheNextHigherOne) {
         EXPECT_TRUE(eventually([&] { return highlighted(lw) == QLatin1String(c.expected); }));
         // The record the list hands to its form is the one it went to.
         QTest::keyClick(lw->control(1), Qt::Key_Return, Qt::ControlModifier);
-        LayoutWindow* fw = waitForWindow(QStringLiteral("LURM020"));
+        LayoutWindow* fw = waitForWindow(layout::productForm);
         ASSERT_NE(fw, nullptr);
         EXPECT_EQ(shown(fw, 3), QLatin1String(c.expected));
         EXPECT_EQ(shown(fw, 5), qs("Изделие %1").arg(QLatin1String(c.expected)));
         click(fw, 23);
-        ASSERT_TRUE(waitForClosed(QStringLiteral("LURM020")));
-        lw = waitForWindow(QStringLiteral("LURM019"));
+        ASSERT_TRUE(waitForClosed(layout::productForm));
+        lw = waitForWindow(layout::productsList);
         click(lw, lastControl(lw));
         EXPECT_EQ(QCoro::waitFor(list), std::nullopt);
     }
@@ -334,16 +334,16 @@ TEST(ProductsList, TypingADigitGoesToThatNumberOrTheNextHigherOne) {
 
 TEST(PickLists, InsertDeleteAndCtrlEnterChangeNothing) {
     struct Case {
-        const char* module;
+        layout::Layout window;
         std::function<QCoro::Task<std::optional<Record>>(QWidget*, const QString& at)> pick;
-        const char* form; // the update form that must not open
+        layout::Layout form; // the update form that must not open
         Table table;
         int field;
     };
     const Case cases[] = {
-        {"LURM032", pickShop, "LURM013", Table::Magazin, MAG::MAGAZIN},
-        {"LURM040", pickProduct, "LURM020", Table::Lurm, LUR::LURM},
-        {"LURM033", pickRegion, "LURM030", Table::Region, REG::REGION},
+        {layout::shopPickList, pickShop, layout::shopForm, Table::Magazin, MAG::MAGAZIN},
+        {layout::productPickList, pickProduct, layout::productForm, Table::Lurm, LUR::LURM},
+        {layout::regionPickList, pickRegion, layout::regionForm, Table::Region, REG::REGION},
     };
     WorkDir dir;
     Frame frame;
@@ -353,10 +353,10 @@ TEST(PickLists, InsertDeleteAndCtrlEnterChangeNothing) {
     seedProduct(1, qs("Батон"));
     seedProduct(2, qs("Хлеб"));
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.module);
+        SCOPED_TRACE(layout::moduleOf(c.window).toStdString());
         const QStringList before = texts(c.table, c.field);
         auto pick = c.pick(nullptr, {});
-        LayoutWindow* w = waitForWindow(QString::fromLatin1(c.module));
+        LayoutWindow* w = waitForWindow(c.window);
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(eventually([&] { return listRows(w).size() == 2; }));
         for (const int hidden : {3, 4, 5})
@@ -366,8 +366,8 @@ TEST(PickLists, InsertDeleteAndCtrlEnterChangeNothing) {
         QTest::keyClick(list, Qt::Key_Delete);
         QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier);
         settle();
-        EXPECT_EQ(openWindows(QString::fromLatin1(c.form)), 0);
-        EXPECT_EQ(openWindow(QString::fromLatin1(c.module)), w);
+        EXPECT_EQ(openWindows(c.form), 0);
+        EXPECT_EQ(openWindow(c.window), w);
         EXPECT_EQ(listRows(w).size(), 2);
         EXPECT_EQ(texts(c.table, c.field), before);
 
@@ -381,7 +381,7 @@ TEST(PickLists, InsertDeleteAndCtrlEnterChangeNothing) {
         // Opened at a record, Enter picks that one; the close box picks nothing.
         for (const bool pickIt : {true, false}) {
             auto again = c.pick(nullptr, before.value(1));
-            w = waitForWindow(QString::fromLatin1(c.module));
+            w = waitForWindow(c.window);
             ASSERT_NE(w, nullptr);
             ASSERT_TRUE(eventually([&] { return listRows(w).size() == 2; }));
             if (pickIt)
@@ -403,7 +403,7 @@ TEST(ProductsList, ThePriceListButtonStartsADocumentAndTheListStaysUsable) {
     Frame frame;
     seedProduct(1, qs("Батон"));
     auto list = runList(productsList());
-    LayoutWindow* lw = waitForWindow(QStringLiteral("LURM019"));
+    LayoutWindow* lw = waitForWindow(layout::productsList);
     ASSERT_NE(lw, nullptr);
     ASSERT_TRUE(eventually([&] { return listRows(lw).size() == 1; }));
     auto* button = lw->control<QAbstractButton>(6);
@@ -416,10 +416,10 @@ TEST(ProductsList, ThePriceListButtonStartsADocumentAndTheListStaysUsable) {
 
     // The documents run on their own; the list goes on working meanwhile.
     QTest::keyClick(lw->control(1), Qt::Key_Insert);
-    LayoutWindow* fw = waitForWindow(QStringLiteral("LURM020"));
+    LayoutWindow* fw = waitForWindow(layout::productForm);
     ASSERT_NE(fw, nullptr);
     click(fw, 23);
-    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM020")));
+    ASSERT_TRUE(waitForClosed(layout::productForm));
     frame.area.closeAllSubWindows();
     QCoro::waitFor(list);
     QCoro::waitFor(allScreensEnded());

@@ -27,7 +27,7 @@ using namespace lurm::test;
 
 namespace {
 
-constexpr int oneDateEntry = 2, oneDateEnter = 5; // LURM041
+constexpr int oneDateEntry = 2, oneDateEnter = 5; // layout::dateDialog
 const QDate day(2026, 12, 18);
 
 // The "Halt" box ends the process with code 0, which would pass for success: an ending
@@ -74,21 +74,21 @@ struct RemovalWindowTest : ::testing::Test {
 
     LayoutWindow* open() {
         startScreen(removalScreen);
-        return waitForWindow(QStringLiteral("LURM049"));
+        return waitForWindow(layout::removalWindow);
     }
 
     // Presses the removal button and types `date` into the date dialog; `confirm` false
     // closes the dialog with its close box instead of "Ввод".
     void askRemoval(LayoutWindow* w, const QDate& date, bool confirm = true) {
         click(w, layout::removalButton);
-        LayoutWindow* dialog = waitForWindow(QStringLiteral("LURM041"));
+        LayoutWindow* dialog = waitForWindow(layout::dateDialog);
         ASSERT_NE(dialog, nullptr);
         typeInto(dialog, oneDateEntry, date.toString(QStringLiteral("dd.MM.yyyy")));
         if (confirm)
             click(dialog, oneDateEnter);
         else
             outerWindow(dialog)->close();
-        waitForClosed(QStringLiteral("LURM041"));
+        waitForClosed(layout::dateDialog);
     }
 
     // `shops` orders of `perOrder` lines on each of the `days` days before the day before
@@ -180,7 +180,7 @@ TEST_F(RemovalWindowTest, RemovesEveryOrderAndLineUpToTheDayAndReports) {
     scriptAnswer(Button::Yes);
     scriptAnswer(Button::Ok);
     askRemoval(w, day.addDays(-1));
-    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM049")));
+    ASSERT_TRUE(waitForClosed(layout::removalWindow));
     ASSERT_EQ(shownBoxes().size(), 2u);
     EXPECT_EQ(shownBoxes().back().text, qs("Удалено 3 заявок и 6 строк заявок."));
     for (const Record& r : records(Table::Nezaj))
@@ -207,7 +207,7 @@ TEST_F(RemovalWindowTest, CancelInTheProgressWindowRemovesNothingAndSaysSo) {
     ASSERT_TRUE(eventually([] { return shownBoxes().size() == 2; }));
     EXPECT_EQ(shownBoxes().back().text, qs("Удаление отменено: ничего не удалено."));
     EXPECT_EQ(progressWindow(), nullptr);
-    EXPECT_NE(openWindow(QStringLiteral("LURM049")), nullptr);
+    EXPECT_NE(openWindow(layout::removalWindow), nullptr);
     EXPECT_EQ(records(Table::Nezaj).size(), orders);
     EXPECT_EQ(records(Table::Prais).size(), lines);
 }
@@ -225,17 +225,17 @@ TEST_F(RemovalWindowTest, AFormAPickListAndADocumentWorkWhileARemovalRuns) {
     ASSERT_NE(waitForProgress(), nullptr);
 
     auto shops = runList(shopsList());
-    LayoutWindow* list = waitForWindow(QStringLiteral("LURM012"));
+    LayoutWindow* list = waitForWindow(layout::shopsList);
     ASSERT_NE(list, nullptr);
     click(list, 3); // "Добавить"
-    LayoutWindow* pick = waitForWindow(QStringLiteral("LURM033"));
+    LayoutWindow* pick = waitForWindow(layout::regionPickList);
     ASSERT_NE(pick, nullptr);
     QTest::keyClick(pick->control(1), Qt::Key_Return); // the one region
-    LayoutWindow* form = waitForWindow(QStringLiteral("LURM013"));
+    LayoutWindow* form = waitForWindow(layout::shopForm);
     ASSERT_NE(form, nullptr);
     typeInto(form, 5, qs("Ромашка"));
     click(form, 25);
-    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM013")));
+    ASSERT_TRUE(waitForClosed(layout::shopForm));
 
     Parameters window;
     window.data = day.toJulianDay();
@@ -252,7 +252,7 @@ TEST_F(RemovalWindowTest, AFormAPickListAndADocumentWorkWhileARemovalRuns) {
     ASSERT_NE(progressWindow(), nullptr) << "the removal ended before the other windows were done";
     EXPECT_EQ(shownBoxes().size(), 1u); // the question alone
     scriptAnswer(Button::Ok);
-    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM049")));
+    ASSERT_TRUE(waitForClosed(layout::removalWindow));
     EXPECT_EQ(shownBoxes().back().text, qs("Удалено 403 заявок и 10006 строк заявок."));
     EXPECT_EQ(texts(Table::Magazin, MAG::MAGAZIN), QStringList{qs("Ромашка")});
     EXPECT_EQ(records(Table::Nezaj).size(), 3u);
@@ -273,7 +273,7 @@ TEST_F(RemovalWindowTest, BackUpFirstMakesTheBackupAndThenRemoves) {
     scriptAnswer(Button::Ok); // the backup's message
     scriptAnswer(Button::Ok); // the removal's
     askRemoval(w, day.addDays(-1));
-    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM049")));
+    ASSERT_TRUE(waitForClosed(layout::removalWindow));
     ASSERT_EQ(shownBoxes().size(), 3u);
     EXPECT_EQ(shownBoxes()[0].buttons, Button::Yes | Button::No | Button::BackUpFirst);
     EXPECT_EQ(shownBoxes()[0].defaultButton, Button::No);
@@ -324,7 +324,7 @@ TEST_F(RemovalWindowTest, ABackupNotMadeRemovesNothing) {
     ASSERT_TRUE(eventually([] { return shownBoxes().size() == 5; }));
     EXPECT_EQ(shownBoxes().back().text, qs("Резервная копия отменена: ничего не записано."));
     EXPECT_EQ(progressWindow(), nullptr);
-    EXPECT_NE(openWindow(QStringLiteral("LURM049")), nullptr);
+    EXPECT_NE(openWindow(layout::removalWindow), nullptr);
     EXPECT_TRUE(
         QDir(backups.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     EXPECT_EQ(records(Table::Nezaj).size(), orders);

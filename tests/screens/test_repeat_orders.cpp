@@ -25,9 +25,9 @@ using namespace lurm::test;
 
 namespace {
 
-constexpr int passwordEntry = 2, dateEntry = 4, enterButton = 7; // LURM025
-constexpr int oneDateEntry = 2, oneDateEnter = 5;                // LURM041
-constexpr int insertButton = 3;                                  // LURM038
+constexpr int passwordEntry = 2, dateEntry = 4, enterButton = 7; // layout::datePasswordDialog
+constexpr int oneDateEntry = 2, oneDateEnter = 5;                // layout::dateDialog
+constexpr int insertButton = 3;                                  // layout::dailyOrdersList
 const int okButton = layout::orderFormQuantityControl(30) + 1;
 
 const QDate day(2026, 12, 18); // a Friday
@@ -106,14 +106,14 @@ struct RepeatTest : ::testing::Test {
 
     LayoutWindow* openOrders(const QDate& date = day) {
         startScreen(dailyOrdersScreen);
-        LayoutWindow* dialog = waitForWindow(QStringLiteral("LURM025"));
+        LayoutWindow* dialog = waitForWindow(layout::datePasswordDialog);
         if (!dialog)
             return nullptr;
         typeInto(dialog, passwordEntry, QStringLiteral("4759"));
         typeInto(dialog, dateEntry, dayText(date));
         click(dialog, enterButton);
-        waitForClosed(QStringLiteral("LURM025"));
-        return waitForWindow(QStringLiteral("LURM038"));
+        waitForClosed(layout::datePasswordDialog);
+        return waitForWindow(layout::dailyOrdersList);
     }
 
     // The order lines of one day as "shop|region|date|product|quantity", in shop order.
@@ -145,7 +145,7 @@ struct RepeatTest : ::testing::Test {
     }
 
     // The date dialog that "Заявки как за ..." opens.
-    LayoutWindow* copyDateDialog() { return waitForWindow(QStringLiteral("LURM041")); }
+    LayoutWindow* copyDateDialog() { return waitForWindow(layout::dateDialog); }
 
     // Chooses "Заявки как за ..." in the list's popup menu.
     void copyFromPopup(LayoutWindow* list) {
@@ -172,14 +172,14 @@ struct RepeatTest : ::testing::Test {
     // Opens the form for a new order and picks `shop` in the shop pick list.
     LayoutWindow* newOrder(LayoutWindow* list, const QString& shop) {
         click(list, insertButton);
-        LayoutWindow* pick = waitForWindow(QStringLiteral("LURM032"));
+        LayoutWindow* pick = waitForWindow(layout::shopPickList);
         if (!pick)
             return nullptr;
         typeKeys(pick->control(1), shop.left(1));
         settle();
         QTest::keyClick(pick->control(1), Qt::Key_Return);
-        waitForClosed(QStringLiteral("LURM032"));
-        return waitForWindow(QStringLiteral("LURM039"));
+        waitForClosed(layout::shopPickList);
+        return waitForWindow(layout::orderForm);
     }
 
     // The quantities the form shows, as "place:text" for the places that show one.
@@ -292,7 +292,7 @@ TEST_F(RepeatTest, ClosingTheDateDialogOrAnsweringNoCopiesNothing) {
     LayoutWindow* dialog = copyDateDialog();
     ASSERT_NE(dialog, nullptr);
     outerWindow(dialog)->close();
-    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM041")));
+    ASSERT_TRUE(waitForClosed(layout::dateDialog));
     settle();
     EXPECT_TRUE(shownBoxes().empty());
 
@@ -342,7 +342,7 @@ TEST_F(RepeatTest, AsLastTimeFillsTheQuantitiesOfTheShopsLatestEarlierOrder) {
     // The clerk changes what differs and confirms.
     typeInto(form, layout::orderFormQuantityControl(5), QStringLiteral("1"));
     click(form, okButton);
-    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM039")));
+    ASSERT_TRUE(waitForClosed(layout::orderForm));
     EXPECT_EQ(linesOn(day), (QStringList{line("Весна", "Центр", "Хлеб Дарницкий", 2),
                                          line("Весна", "Центр", "Бублик", 3),
                                          line("Весна", "Центр", "Сушки", 1)}));
@@ -363,15 +363,15 @@ TEST_F(RepeatTest, AsLastTimeWithoutAnEarlierOrderOrShopChangesNothing) {
               qs("У магазина Луч нет заявок до %1: количества не изменены.").arg(dayText(day)));
     EXPECT_EQ(shownQuantities(form), QStringList{"5:4"});
     click(form, lastControl(form));
-    ASSERT_TRUE(waitForClosed(QStringLiteral("LURM039")));
+    ASSERT_TRUE(waitForClosed(layout::orderForm));
 
     // Without a shop there is nothing to go by.
     click(list, insertButton);
-    LayoutWindow* pick = waitForWindow(QStringLiteral("LURM032"));
+    LayoutWindow* pick = waitForWindow(layout::shopPickList);
     ASSERT_NE(pick, nullptr);
     click(pick, lastControl(pick));
-    waitForClosed(QStringLiteral("LURM032"));
-    form = waitForWindow(QStringLiteral("LURM039"));
+    waitForClosed(layout::shopPickList);
+    form = waitForWindow(layout::orderForm);
     clearShownBoxes();
     scriptAnswer(Button::Ok);
     click(form, layout::orderFormAsLastTime);
@@ -393,7 +393,7 @@ TEST(RepeatDemo, TheQuestionIsAskedInARealBoxOverTheList) {
     Frame frame;
     const QString screenshot = qEnvironmentVariable("LURM_SCREENSHOT");
     if (!screenshot.isEmpty()) {
-        frame.area.setWindowTitle(layout::find(QStringLiteral("LURM001"))->caption);
+        frame.area.setWindowTitle(layout::frame().caption);
         frame.area.setGeometry(20, 40, 1100, 580);
     }
     resetLastChoices();
@@ -421,12 +421,12 @@ TEST(RepeatDemo, TheQuestionIsAskedInARealBoxOverTheList) {
     };
 
     startScreen(dailyOrdersScreen);
-    LayoutWindow* dialog = waitForWindow(QStringLiteral("LURM025"));
+    LayoutWindow* dialog = waitForWindow(layout::datePasswordDialog);
     ASSERT_NE(dialog, nullptr);
     typeInto(dialog, passwordEntry, QStringLiteral("4759"));
     typeInto(dialog, dateEntry, dayText(day));
     click(dialog, enterButton);
-    LayoutWindow* list = waitForWindow(QStringLiteral("LURM038"));
+    LayoutWindow* list = waitForWindow(layout::dailyOrdersList);
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(fits(list, layout::ordersListCopyDay));
     EXPECT_TRUE(list->control(layout::ordersListCopyDay)->isVisible());
@@ -434,7 +434,7 @@ TEST(RepeatDemo, TheQuestionIsAskedInARealBoxOverTheList) {
                 list->control(layout::ordersListCopyDay)->geometry().left());
 
     click(list, layout::ordersListCopyDay);
-    click(waitForWindow(QStringLiteral("LURM041")), oneDateEnter);
+    click(waitForWindow(layout::dateDialog), oneDateEnter);
     QMessageBox* box = nullptr;
     ASSERT_TRUE(eventually([&] {
         box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -470,12 +470,12 @@ TEST(RepeatDemo, TheQuestionIsAskedInARealBoxOverTheList) {
 
     // The order form's button shows its text whole too.
     click(list, insertButton);
-    LayoutWindow* pick = waitForWindow(QStringLiteral("LURM032"));
+    LayoutWindow* pick = waitForWindow(layout::shopPickList);
     ASSERT_NE(pick, nullptr);
     click(pick, lastControl(pick));
-    LayoutWindow* form = waitForWindow(QStringLiteral("LURM039"));
+    LayoutWindow* form = waitForWindow(layout::orderForm);
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(fits(form, layout::orderFormAsLastTime));
     click(form, lastControl(form));
-    waitForClosed(QStringLiteral("LURM039"));
+    waitForClosed(layout::orderForm);
 }

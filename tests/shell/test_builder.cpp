@@ -1,6 +1,7 @@
 // The window builder: controls placed from dialog units, keyboard order, Enter and the
 // default button, accessible names, hidden and default controls, option groups, sheets.
 
+#include "layouts/frame.h"
 #include "layouts/layout.h"
 #include "shell/positions.h"
 #include "shell/resizer.h"
@@ -229,12 +230,14 @@ TEST(WindowBuilder, HiddenControlsOptionGroupsAndSheets) {
 
 TEST(WindowBuilder, UnknownModuleBuildsNothingAndTheFrameIsDescribed) {
     EXPECT_EQ(buildWindow(QStringLiteral("LURM999")), nullptr);
-    const layout::Window* frame = layout::find(QStringLiteral("lurm$LURM001"));
+    // find() takes a module id in either case and with its "lurm$" prefix.
+    const layout::Window* frame =
+        layout::find(QStringLiteral("lurm$LURM001")); // module id on purpose
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->size, QSize(310, 190));
     EXPECT_EQ(frame->section, "Main");
-    ASSERT_NE(frame->menuItem(-22), nullptr);
-    EXPECT_EQ(frame->menuItem(-22)->text, "Выровнить иконы");
+    ASSERT_NE(frame->menuItem(layout::FrameMenu::ArrangeIcons), nullptr);
+    EXPECT_EQ(frame->menuItem(layout::FrameMenu::ArrangeIcons)->text, "Выровнить иконы");
     EXPECT_EQ(frame->menuItem(0), nullptr);
 }
 

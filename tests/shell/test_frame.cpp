@@ -6,6 +6,8 @@
 #include "data/record.h"
 #include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
+#include "layouts/catalogue.h"
+#include "layouts/frame.h"
 #include "shell/frame.h"
 #include "shell/message_boxes.h"
 #include "shell/positions.h"
@@ -42,6 +44,7 @@
 #include <tuple>
 
 using namespace lurm;
+namespace FrameMenu = lurm::layout::FrameMenu;
 
 namespace {
 
@@ -95,31 +98,31 @@ struct MenuCase {
 };
 
 const MenuCase menuCases[] = {
-    {-1, "&Файл", ""},
-    {-2, "Установка принтера", "Setup Printer"},
-    {-23, "Настройки", "Supplier requisites and access code"},
-    {-25, "Резервная копия", "Copy every table into a dated folder"},
-    {-3, "Выход", "Exit this application"},
-    {-4, "&Базовые данные", ""},
-    {-5, "Районы", ""},
-    {-6, "Магазины", ""},
-    {-7, "Х/Б изделия", ""},
-    {-8, "Сырье", ""},
-    {-9, "Ввод рецептов", ""},
-    {-10, "Составы рецептов", ""},
-    {-11, "&Текущие данные", ""},
-    {-12, "Ежедневная общая заявка", ""},
-    {-24, "Заявки дня (таблица)", ""},
-    {-13, "Обработка общей заявки", ""},
-    {-14, "Счета - фактуры за период", ""},
-    {-15, "Заявки по районам", ""},
-    {-16, "&Итоговые данные", ""},
-    {-17, "Итоги за период", ""},
-    {-18, "Удаление старых данных", ""},
-    {-19, "&Окно", "Create and Arrange windows"},
-    {-20, "Часть", "Make all open windows visible"},
-    {-21, "Каскад", "Stack all open windows"},
-    {-22, "Выровнить иконы", "Align all window icons"},
+    {FrameMenu::FileMenu, "&Файл", ""},
+    {FrameMenu::PrinterSetup, "Установка принтера", "Setup Printer"},
+    {FrameMenu::Settings, "Настройки", "Supplier requisites and access code"},
+    {FrameMenu::Backup, "Резервная копия", "Copy every table into a dated folder"},
+    {FrameMenu::Exit, "Выход", "Exit this application"},
+    {FrameMenu::BaseDataMenu, "&Базовые данные", ""},
+    {FrameMenu::Regions, "Районы", ""},
+    {FrameMenu::Shops, "Магазины", ""},
+    {FrameMenu::Products, "Х/Б изделия", ""},
+    {FrameMenu::RawMaterials, "Сырье", ""},
+    {FrameMenu::Recipes, "Ввод рецептов", ""},
+    {FrameMenu::RecipeCompositions, "Составы рецептов", ""},
+    {FrameMenu::CurrentDataMenu, "&Текущие данные", ""},
+    {FrameMenu::DailyOrders, "Ежедневная общая заявка", ""},
+    {FrameMenu::DaySheet, "Заявки дня (таблица)", ""},
+    {FrameMenu::Processing, "Обработка общей заявки", ""},
+    {FrameMenu::PeriodInvoices, "Счета - фактуры за период", ""},
+    {FrameMenu::RegionOrders, "Заявки по районам", ""},
+    {FrameMenu::SummaryDataMenu, "&Итоговые данные", ""},
+    {FrameMenu::PeriodTotals, "Итоги за период", ""},
+    {FrameMenu::RemoveOldData, "Удаление старых данных", ""},
+    {FrameMenu::WindowMenu, "&Окно", "Create and Arrange windows"},
+    {FrameMenu::Tile, "Часть", "Make all open windows visible"},
+    {FrameMenu::Cascade, "Каскад", "Stack all open windows"},
+    {FrameMenu::ArrangeIcons, "Выровнить иконы", "Align all window icons"},
 };
 
 QStringList actionTexts(const QList<QAction*>& actions) {
@@ -163,16 +166,16 @@ TEST(Frame, MenusAreInTheirOrderWithTheSeparatorUnderPrinterSetup) {
     EXPECT_EQ(
         actionTexts(frame.menuBar()->actions()),
         QStringList({"&Файл", "&Базовые данные", "&Текущие данные", "&Итоговые данные", "&Окно"}));
-    EXPECT_EQ(actionTexts(frame.menuAction(-1)->menu()->actions()),
+    EXPECT_EQ(actionTexts(frame.menuAction(FrameMenu::FileMenu)->menu()->actions()),
               QStringList({"Установка принтера", "Настройки", "Резервная копия", "-", "Выход"}));
-    EXPECT_EQ(actionTexts(frame.menuAction(-4)->menu()->actions()),
+    EXPECT_EQ(actionTexts(frame.menuAction(FrameMenu::BaseDataMenu)->menu()->actions()),
               QStringList({"Районы", "Магазины", "Х/Б изделия", "Сырье", "Ввод рецептов",
                            "Составы рецептов"}));
     EXPECT_EQ(
-        actionTexts(frame.menuAction(-11)->menu()->actions()),
+        actionTexts(frame.menuAction(FrameMenu::CurrentDataMenu)->menu()->actions()),
         QStringList({"Ежедневная общая заявка", "Заявки дня (таблица)", "Обработка общей заявки",
                      "Счета - фактуры за период", "Заявки по районам"}));
-    EXPECT_EQ(actionTexts(frame.menuAction(-16)->menu()->actions()),
+    EXPECT_EQ(actionTexts(frame.menuAction(FrameMenu::SummaryDataMenu)->menu()->actions()),
               QStringList({"Итоги за период", "Удаление старых данных"}));
 }
 
@@ -190,24 +193,24 @@ TEST(Frame, ChoosingAnItemTwiceOpensTwoWindowsAndUnregisteredItemsDoNothing) {
     frame.show();
     setMdiArea(frame.area());
     auto log = std::make_shared<QStringList>();
-    registerScreen(-5, loggingScreen("Корректировка районов", log));
+    registerScreen(FrameMenu::Regions, loggingScreen("Корректировка районов", log));
 
-    frame.menuAction(-5)->trigger();
-    frame.menuAction(-5)->trigger();
+    frame.menuAction(FrameMenu::Regions)->trigger();
+    frame.menuAction(FrameMenu::Regions)->trigger();
     EXPECT_EQ(frame.area()->subWindowList().size(), 2);
     EXPECT_EQ(runningScreens(), 2);
 
-    for (int number = -18; number <= -6; ++number)
+    for (int number = FrameMenu::RemoveOldData; number <= FrameMenu::Shops; ++number)
         if (!hasScreen(number))
             frame.menuAction(number)->trigger();
     EXPECT_EQ(frame.area()->subWindowList().size(), 2);
 
     // The status bar shows the tips of the menu items.
-    frame.menuBar()->setActiveAction(frame.menuAction(-1));
-    QMenu* file = frame.menuAction(-1)->menu();
-    file->setActiveAction(frame.menuAction(-3));
+    frame.menuBar()->setActiveAction(frame.menuAction(FrameMenu::FileMenu));
+    QMenu* file = frame.menuAction(FrameMenu::FileMenu)->menu();
+    file->setActiveAction(frame.menuAction(FrameMenu::Exit));
     EXPECT_EQ(frame.statusBar()->currentMessage(), "Exit this application");
-    file->setActiveAction(frame.menuAction(-2));
+    file->setActiveAction(frame.menuAction(FrameMenu::PrinterSetup));
     EXPECT_EQ(frame.statusBar()->currentMessage(), "Setup Printer");
     file->hide();
 
@@ -248,7 +251,7 @@ TEST(Frame, WindowMenuListsTheOpenWindowsAndArrangesThem) {
     startScreen(loggingScreen("Первое", log));
     startScreen(loggingScreen("Второе", log));
 
-    QMenu* windowMenu = frame.menuAction(-19)->menu();
+    QMenu* windowMenu = frame.menuAction(FrameMenu::WindowMenu)->menu();
     Q_EMIT windowMenu->aboutToShow();
     const QStringList texts = actionTexts(windowMenu->actions());
     EXPECT_EQ(texts,
@@ -258,18 +261,18 @@ TEST(Frame, WindowMenuListsTheOpenWindowsAndArrangesThem) {
     windowMenu->actions().at(4)->trigger();
     EXPECT_EQ(frame.area()->activeSubWindow()->windowTitle(), "Первое");
 
-    frame.menuAction(-20)->trigger(); // tile: side by side, nothing overlaps
+    frame.menuAction(FrameMenu::Tile)->trigger(); // tile: side by side, nothing overlaps
     const QList<QMdiSubWindow*> children = frame.area()->subWindowList();
     ASSERT_EQ(children.size(), 2);
     EXPECT_FALSE(children[0]->geometry().intersects(children[1]->geometry()));
 
-    frame.menuAction(-21)->trigger(); // cascade: each one lower and further right
+    frame.menuAction(FrameMenu::Cascade)->trigger(); // cascade: each one lower and further right
     EXPECT_LT(children[0]->y(), children[1]->y());
     EXPECT_LT(children[0]->x(), children[1]->x());
 
     for (QMdiSubWindow* child : children)
         child->showMinimized();
-    frame.menuAction(-22)->trigger(); // icons in a row along the bottom
+    frame.menuAction(FrameMenu::ArrangeIcons)->trigger(); // icons in a row along the bottom
     const int bottom = frame.area()->viewport()->height();
     for (QMdiSubWindow* child : children)
         EXPECT_EQ(child->geometry().bottom() + 1, bottom);
@@ -283,7 +286,8 @@ TEST(Frame, WindowMenuListsTheOpenWindowsAndArrangesThem) {
 TEST(Frame, PrinterSetupOpensWithoutBlockingAndKeepsTheOnePrinter) {
     Frame frame;
     frame.show();
-    frame.menuAction(-2)->trigger(); // returns at once: the dialog is not a nested loop
+    frame.menuAction(FrameMenu::PrinterSetup)
+        ->trigger(); // returns at once: the dialog is not a nested loop
     QPrintDialog* dialog = frame.findChild<QPrintDialog*>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
@@ -327,9 +331,11 @@ TEST(Frame, AWindowOpenedInsideIsWholeOrWithinReachOfTheScrollBars) {
     // Room for the regions list, not for the daily orders, whatever the screen.
     frame->resize(760, 700);
     settle();
-    for (const char* module : {"LURM038", "LURM029", "LURM019"}) {
-        SCOPED_TRACE(module);
-        LayoutWindow* w = openLayoutWindow(QString::fromLatin1(module));
+    for (layout::Layout window :
+         {layout::dailyOrdersList, layout::regionsList, layout::productsList}) {
+        const QString module = layout::moduleOf(window);
+        SCOPED_TRACE(module.toStdString());
+        LayoutWindow* w = openLayoutWindow(module);
         ASSERT_NE(w, nullptr);
         settle();
         EXPECT_TRUE(reachable(frame->area(), w));
@@ -339,16 +345,16 @@ TEST(Frame, AWindowOpenedInsideIsWholeOrWithinReachOfTheScrollBars) {
             EXPECT_TRUE(room.contains(outerWindow(w)->geometry()));
         }
     }
-    frame->menuAction(-3)->trigger();
+    frame->menuAction(FrameMenu::Exit)->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return application.isReady(); }, 10000));
 }
 
 TEST(Frame, ClosingTheFrameClosesEveryWindowBeforeSavingItsPosition) {
     auto log = std::make_shared<QStringList>();
-    registerScreen(-5, loggingScreen("Районы", log));
-    registerScreen(-6, loggingScreen("Магазины", log));
+    registerScreen(FrameMenu::Regions, loggingScreen("Районы", log));
+    registerScreen(FrameMenu::Shops, loggingScreen("Магазины", log));
     // A list that waits for its form: the form must end first, then the list.
-    registerScreen(-7, [log]() -> QCoro::Task<void> {
+    registerScreen(FrameMenu::Products, [log]() -> QCoro::Task<void> {
         LayoutWindow* list = buildWindow(listDescription("Изделия", "Lurm"));
         openLayoutWindow(list);
         {
@@ -364,11 +370,11 @@ TEST(Frame, ClosingTheFrameClosesEveryWindowBeforeSavingItsPosition) {
     QTimer::singleShot(0, [] {
         Frame* frame = findFrame();
         ASSERT_NE(frame, nullptr);
-        frame->menuAction(-5)->trigger();
-        frame->menuAction(-6)->trigger();
-        frame->menuAction(-7)->trigger();
+        frame->menuAction(FrameMenu::Regions)->trigger();
+        frame->menuAction(FrameMenu::Shops)->trigger();
+        frame->menuAction(FrameMenu::Products)->trigger();
         ASSERT_EQ(frame->area()->subWindowList().size(), 4);
-        frame->menuAction(-3)->trigger(); // "Выход"
+        frame->menuAction(FrameMenu::Exit)->trigger(); // "Выход"
     });
     QCoro::waitFor(runFrame());
 
@@ -384,11 +390,11 @@ TEST(Frame, ClosingTheFrameClosesEveryWindowBeforeSavingItsPosition) {
 
 TEST(Frame, TheCloseBoxEndsTheFrameLikeExit) {
     auto log = std::make_shared<QStringList>();
-    registerScreen(-5, loggingScreen("Районы", log));
+    registerScreen(FrameMenu::Regions, loggingScreen("Районы", log));
     QTimer::singleShot(0, [] {
         Frame* frame = findFrame();
         ASSERT_NE(frame, nullptr);
-        frame->menuAction(-5)->trigger();
+        frame->menuAction(FrameMenu::Regions)->trigger();
         frame->close(); // the close box
     });
     QCoro::waitFor(runFrame());
@@ -436,12 +442,12 @@ void printPositionsFile() {
 // Starts two regions lists from the menu, then "Выход"; prints lurm.INI after the end.
 [[noreturn]] void runExitChild() {
     prepareApplication();
-    registerScreen(-5, loggingScreen("Районы", std::make_shared<QStringList>()));
+    registerScreen(FrameMenu::Regions, loggingScreen("Районы", std::make_shared<QStringList>()));
     QTimer::singleShot(0, [] {
         Frame* frame = findFrame();
-        frame->menuAction(-5)->trigger();
-        frame->menuAction(-5)->trigger();
-        frame->menuAction(-3)->trigger();
+        frame->menuAction(FrameMenu::Regions)->trigger();
+        frame->menuAction(FrameMenu::Regions)->trigger();
+        frame->menuAction(FrameMenu::Exit)->trigger();
     });
     const int code = execFrame();
     printPositionsFile();
@@ -453,9 +459,9 @@ void printPositionsFile() {
 [[noreturn]] void runHaltChild() {
     std::atexit(printPositionsFile);
     prepareApplication();
-    registerScreen(-5, loggingScreen("Районы", std::make_shared<QStringList>()));
+    registerScreen(FrameMenu::Regions, loggingScreen("Районы", std::make_shared<QStringList>()));
     QTimer::singleShot(0, [] {
-        findFrame()->menuAction(-5)->trigger();
+        findFrame()->menuAction(FrameMenu::Regions)->trigger();
         scriptAnswer(Button::No); // warning 2 answered No ends the application
         scriptAnswer(Button::Ok); // the "Halt" box
         auto warning = warn(Warning::InvalidKey, {}, "LURM.db");
@@ -486,13 +492,13 @@ void printPositionsFile() {
     QTimer::singleShot(800, [] {
         Frame* frame = findFrame();
         frame->setGeometry(40, 40, 820, 560);
-        frame->menuAction(-5)->trigger();
+        frame->menuAction(FrameMenu::Regions)->trigger();
     });
     QTimer::singleShot(1600, [] {
         Frame* frame = findFrame();
         if (QMdiSubWindow* list = frame->area()->activeSubWindow())
             list->move(300, 40);
-        frame->menuBar()->setActiveAction(frame->menuAction(-4));
+        frame->menuBar()->setActiveAction(frame->menuAction(FrameMenu::BaseDataMenu));
     });
     QTimer::singleShot(2600, [] {
         Frame* frame = findFrame();
@@ -500,8 +506,8 @@ void printPositionsFile() {
         const QPixmap shot =
             frame->screen()->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height());
         shot.save(QString::fromLocal8Bit(qgetenv("LURM_SCREENSHOT")));
-        frame->menuAction(-4)->menu()->hide();
-        frame->menuAction(-3)->trigger();
+        frame->menuAction(FrameMenu::BaseDataMenu)->menu()->hide();
+        frame->menuAction(FrameMenu::Exit)->trigger();
     });
     execFrame();
     std::_Exit(0);
@@ -537,7 +543,7 @@ void printPositionsFile() {
                     screen.contains(frame->frameGeometry()) ? "yes" : "no", tooLarge,
                     qPrintable(widest), whole ? "yes" : "no");
         std::fflush(stdout);
-        frame->menuAction(-3)->trigger();
+        frame->menuAction(FrameMenu::Exit)->trigger();
     });
     std::_Exit(execFrame());
 }
@@ -672,6 +678,7 @@ TEST(FrameProcess, TheFirstStartOpensTheFrameLargeEnoughForItsWindows) {
     std::unique_ptr<QProcess> child(runChild("first start", dir.path(), env));
     const QString out = QString::fromUtf8(child->readAllStandardOutput());
     EXPECT_EQ(child->exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("on 1600x1000, on the screen: yes, too large: 0, LURM038 whole: yes"))
+    EXPECT_TRUE(out.contains("on 1600x1000, on the screen: yes, too large: 0, " +
+                             layout::moduleOf(layout::dailyOrdersList) + " whole: yes"))
         << out.toStdString();
 }
