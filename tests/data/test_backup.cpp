@@ -332,12 +332,15 @@ TEST_F(BackupCommand, ABackupStoppedPartWayLeavesNothing) {
 }
 
 // On a server: pg_dump writes the tables into OUT/lurm.dump, and pg_restore of it into the
-// emptied database gives the same records.
+// emptied database, as the README's restore steps do and nothing more, gives the same
+// records.
 TEST(ServerBackup, PgDumpOfTheServerRestoresTheSameRecords) {
     QString why;
-    PostgresServer* server = PostgresServer::instance(&why);
-    if (!server)
+    bool missing = false;
+    PostgresServer* server = PostgresServer::instance(&why, &missing);
+    if (missing)
         GTEST_SKIP() << why.toStdString();
+    ASSERT_TRUE(server) << why.toStdString();
     const QString restore = QStandardPaths::findExecutable(QStringLiteral("pg_restore"));
     if (restore.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("pg_dump")).isEmpty())
         GTEST_SKIP() << "pg_dump and pg_restore not found";
@@ -371,11 +374,6 @@ TEST(ServerBackup, PgDumpOfTheServerRestoresTheSameRecords) {
                               QStringLiteral("--dbname=") + address.database, dump});
     ASSERT_TRUE(restoring.waitForFinished(120000));
     ASSERT_EQ(restoring.exitCode(), 0) << restoring.readAllStandardError().toStdString();
-    // The catalogue names the tables by their object ids, which a restore gives anew: the
-    // README's restore links them again, as here.
-    ASSERT_TRUE(
-        server->run(QStringLiteral("UPDATE lurm_tables SET relid = to_regclass(name)"), &why))
-        << why.toStdString();
     StoreError error;
     std::unique_ptr<PostgresStore> restored = PostgresStore::connect(address, error);
     ASSERT_TRUE(restored) << describe(error).toStdString();

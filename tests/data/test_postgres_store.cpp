@@ -209,6 +209,63 @@ TEST_F(PostgresStoreTest, TablesThatAreNotAsDefinedAreToldApart) {
     }
 }
 
+// Servers set up by earlier versions have a catalogue that names its tables by bare
+// object id, a column type that a dump and restore loses.
+constexpr const char* oldStyleCatalogue =
+    "ALTER TABLE lurm_tables ALTER COLUMN relid TYPE oid USING relid::oid";
+// Fails unless the catalogue names its tables in a form that a dump keeps.
+constexpr const char* catalogueIsMigrated =
+    "DO $$ BEGIN IF (SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid "
+    "= 'lurm_tables'::regclass AND attname = 'relid') <> 'regclass' THEN RAISE EXCEPTION "
+    "'the catalogue still names its tables by number'; END IF; END $$";
+
+TEST_F(PostgresStoreTest, AnOldCatalogueIsMigratedAtOpeningAndStillTellsTablesApart) {
+    ASSERT_EQ(station().create(Table::Magazin), 0);
+    ASSERT_EQ(station().create(Table::Region), 0);
+    ASSERT_EQ(station().open(Table::Magazin), 0);
+    addShop(station(), QStringLiteral("Ромашка"));
+    ASSERT_EQ(station().close(Table::Magazin), 0);
+    sql(QString::fromLatin1(oldStyleCatalogue));
+    // A foreign table put in the place of one of the application's before the migration.
+    sql(QStringLiteral("ALTER TABLE region RENAME TO region_model; CREATE TABLE region (LIKE "
+                       "region_model INCLUDING ALL)"));
+
+    EXPECT_EQ(other().open(Table::Magazin), 0);
+    EXPECT_EQ(recordCount(other(), Table::Magazin), 1);
+    sql(QString::fromLatin1(catalogueIsMigrated));
+    EXPECT_EQ(other().open(Table::Region), Err::LayoutMismatch);
+    EXPECT_EQ(station().open(Table::Region), Err::LayoutMismatch);
+    ASSERT_EQ(station().open(Table::Magazin), 0);
+}
+
+TEST_F(PostgresStoreTest, TwoStationsOpeningAnOldCatalogueAtOnceBothOpenIt) {
+    if (childRole() == QLatin1String("opener")) {
+        const std::unique_ptr<PostgresStore> s =
+            connectTo(PostgresServer::addressIn(qEnvironmentVariable("LURM_TEST_DIR")));
+        ASSERT_TRUE(s);
+        say("ready");
+        waitForParent();
+        for (Table t : allTables)
+            std::printf("opened %s %d\n", tableDef(t).label, s->open(t).code);
+        std::fflush(stdout);
+        return;
+    }
+    for (Table t : allTables)
+        ASSERT_EQ(station().create(t), 0) << tableDef(t).label;
+    sql(QString::fromLatin1(oldStyleCatalogue));
+    ChildProcess child(ChildOptions(QStringLiteral("opener"), m_server->address().host));
+    ASSERT_TRUE(child.waitForLine(QStringLiteral("ready")));
+    child.closeInput(); // both go at once
+    for (Table t : allTables)
+        EXPECT_EQ(station().open(t), 0) << tableDef(t).label;
+    const ChildResult r = child.finish();
+    for (Table t : allTables)
+        EXPECT_TRUE(r.output.contains(
+            QStringLiteral("opened %1 0\n").arg(QString::fromLatin1(tableDef(t).label))))
+            << r.output.toStdString();
+    sql(QString::fromLatin1(catalogueIsMigrated));
+}
+
 TEST_F(PostgresStoreTest, RebuildingTheKeysMendsThemAndTheFoldedCopies) {
     ASSERT_EQ(station().create(Table::Magazin), 0);
     ASSERT_EQ(station().open(Table::Magazin), 0);

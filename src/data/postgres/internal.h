@@ -82,6 +82,8 @@ struct Session : std::enable_shared_from_this<Session> {
     std::array<TableState, tableCount> tables;
     bool inTransaction = false;
     std::set<Table> changedInTransaction;
+    // Whether this connection has seen to an old catalogue's migration.
+    bool catalogueMigrated = false;
     std::unique_ptr<QSocketNotifier> notifier;
 
     TableState& state(Table t) { return tables[static_cast<int>(t)]; }
@@ -114,6 +116,10 @@ StoreError checkLayout(Connection& c, Table t, bool* onlyAuxiliary = nullptr,
                        const QStringList& leftOut = {});
 // Creates the table with its indexes, in one transaction.
 StoreError createTable(Connection& c, Table t);
+// Turns a catalogue of an earlier version, which a dump and restore would lose, into one
+// that survives them, in a transaction of its own under the creators' lock; nothing when
+// the catalogue is current or missing.
+StoreError migrateCatalogue(Connection& c);
 // Drops and recreates the indexes (those of `onlyAuxiliary` or all), refreshing the
 // folded key copies first; inside a transaction of its own. A unique index whose rule the
 // records break is left out and named in `broken`; the full rebuild then reports 40 with

@@ -110,6 +110,16 @@ template <typename Tables> StoreError announce(Session& s, const Tables& tables)
     return sql.isEmpty() ? StoreError{} : s.run(sql, p);
 }
 
+void migrateCatalogueOnce(Session& s) {
+    if (s.catalogueMigrated)
+        return;
+    s.catalogueMigrated = true;
+    // The old catalogue still tells the tables apart until a restore: a migration that
+    // fails (the station's role may not own it, another may hold it too long) leaves it
+    // serving, and the next station's connection tries again.
+    std::ignore = migrateCatalogue(s.conn);
+}
+
 } // namespace
 
 void Session::noteWrite(Table t) {
@@ -165,6 +175,7 @@ StoreError PostgresStore::open(Table t) {
         return alreadyOpenError();
     if (s.inTransaction)
         return transactionError(QStringLiteral("a file cannot be opened inside a transaction"));
+    migrateCatalogueOnce(s);
     bool onlyAuxiliary = false;
     StoreError e = checkLayout(s.conn, t, &onlyAuxiliary);
     // A table that lacks only an internal filter index or a unique index has sound keys:

@@ -10,7 +10,11 @@
 // the internal indexes that serve the screens' filters and the unique indexes of the
 // rules two stations could race. The catalogue lurm_tables names
 // the application's tables (by their object id) with their field layout, so that a
-// foreign table that happens to bear the same name is told apart.
+// foreign table that happens to bear the same name is told apart: one put in the place of
+// the application's table, or the table dropped and made again by hand. Its column is a
+// regclass, which a dump writes as the table's name and a restore turns into the restored
+// table's new object id; catalogues of earlier versions, whose bare oid a restore left
+// pointing nowhere, are migrated at the first opening.
 
 #include "data/postgres/internal.h"
 
@@ -103,7 +107,20 @@ StoreError findTable(Connection& c, Table t, QString& oid, bool& plainTable) {
 
 StoreError ensureCatalogue(Connection& c) {
     return c.run(QStringLiteral("CREATE TABLE IF NOT EXISTS lurm_tables (name text PRIMARY KEY, "
-                                "relid oid NOT NULL, layout bigint NOT NULL)"));
+                                "relid regclass NOT NULL, layout bigint NOT NULL)"));
+}
+
+// Whether the catalogue is of an earlier version, naming its tables by bare object id.
+StoreError catalogueByNumber(Connection& c, bool& byNumber) {
+    Result r;
+    if (StoreError e = c.run(QStringLiteral("SELECT format_type(a.atttypid, a.atttypmod) FROM "
+                                            "pg_attribute a WHERE a.attrelid = "
+                                            "to_regclass('lurm_tables') AND a.attname = 'relid' "
+                                            "AND NOT a.attisdropped"),
+                             {}, &r))
+        return e;
+    byNumber = r.rows() == 1 && r.text(0, 0) == QLatin1String("oid");
+    return {};
 }
 
 } // namespace
@@ -135,7 +152,7 @@ StoreError checkLayout(Connection& c, Table t, bool* onlyAuxiliary, const QStrin
         const QString relid = p.add(oid.toUtf8());
         if (StoreError e =
                 c.run(QStringLiteral("SELECT layout FROM lurm_tables WHERE name = ") + name +
-                          QStringLiteral(" AND relid = ") + relid + QStringLiteral("::oid"),
+                          QStringLiteral(" AND relid::oid = ") + relid + QStringLiteral("::oid"),
                       p, &r))
             return e;
         if (r.rows() != 1 || r.integer(0, 0) != storage::layoutVersion(t))
@@ -241,6 +258,28 @@ StoreError createTable(Connection& c, Table t) {
                       QStringLiteral("::text, ") + name + QStringLiteral("::text::regclass, ") +
                       layout + QStringLiteral("::bigint)"),
                   p))
+        return failed(c, e);
+    return c.run(QStringLiteral("COMMIT"));
+}
+
+StoreError migrateCatalogue(Connection& c) {
+    bool byNumber = false;
+    if (StoreError e = catalogueByNumber(c, byNumber); e || !byNumber)
+        return e;
+    if (StoreError e = c.run(QStringLiteral("BEGIN")))
+        return e;
+    if (StoreError e = setLockWait(c, maintenanceWaitMs))
+        return failed(c, e);
+    // The creators' lock: a station opening at the same moment waits here, then finds the
+    // catalogue migrated already.
+    if (StoreError e = c.run(QStringLiteral("LOCK TABLE lurm_tables IN SHARE ROW EXCLUSIVE MODE")))
+        return failed(c, e);
+    if (StoreError e = catalogueByNumber(c, byNumber); e || !byNumber)
+        return failed(c, e);
+    // The object ids are kept as they are, never looked up again by name: a foreign table
+    // that took the place of one of the application's stays foreign.
+    if (StoreError e = c.run(QStringLiteral(
+            "ALTER TABLE lurm_tables ALTER COLUMN relid TYPE regclass USING relid::regclass")))
         return failed(c, e);
     return c.run(QStringLiteral("COMMIT"));
 }
@@ -357,7 +396,7 @@ StoreError anyTable(Connection& c, bool& any) {
     if (r.text(0, 0) != QLatin1String("t"))
         return {};
     if (StoreError e = c.run(QStringLiteral("SELECT count(*) FROM lurm_tables l JOIN pg_class c "
-                                            "ON c.oid = l.relid"),
+                                            "ON c.oid = l.relid::oid"),
                              {}, &r))
         return e;
     any = r.integer(0, 0) > 0;
