@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/translations.h"
 #include "data/back_end.h"
 #include "data/filter.h"
 #include "data/globals.h"
@@ -143,6 +144,7 @@ int runApplication(int argc, char** argv) {
     QtMessageHandler previous = qInstallMessageHandler(quietFatal);
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
+    installTranslations();
     return runStartedApplication();
 }
 

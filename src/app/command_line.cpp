@@ -9,10 +9,6 @@ namespace lurm {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("CommandLine", text);
-}
-
 // The options of the Qt platform that QApplication reads from the command line; the
 // session manager restarts a program with -session.
 const QStringList qtOptionsWithValue = {
@@ -26,7 +22,8 @@ const QStringList qtOptionsWithValue = {
 const QStringList qtOptionsAlone = {QStringLiteral("-reverse"), QStringLiteral("-widgetcount")};
 
 QString usageLine(const ProgramSyntax& syntax) {
-    return tr("usage: %1 [OPTION]... %2\n").arg(syntax.name, syntax.synopsis);
+    return QCoreApplication::translate("CommandLine", "usage: %1 [OPTION]... %2\n")
+        .arg(syntax.name, syntax.synopsis);
 }
 
 // One line of the options' help: what is typed, then its text.
@@ -42,8 +39,10 @@ std::vector<OptionLine> optionLines(const ProgramSyntax& syntax) {
             o.letter.isNull() ? QStringLiteral("    ") : QStringLiteral("-%1, ").arg(o.letter);
         lines.push_back({QStringLiteral("  %1--%2 %3").arg(letter, o.name, o.valueName), o.help});
     }
-    lines.push_back({QStringLiteral("  -h, --help"), tr("show this help and exit")});
-    lines.push_back({QStringLiteral("      --version"), tr("show the version and exit")});
+    lines.push_back({QStringLiteral("  -h, --help"),
+                     QCoreApplication::translate("CommandLine", "show this help and exit")});
+    lines.push_back({QStringLiteral("      --version"),
+                     QCoreApplication::translate("CommandLine", "show the version and exit")});
     return lines;
 }
 
@@ -53,12 +52,13 @@ QString optionsText(const ProgramSyntax& syntax) {
     qsizetype column = 0;
     for (const OptionLine& line : lines)
         column = std::max(column, line.typed.size() + 2);
-    QString text = tr("\nOptions:\n");
+    QString text = QCoreApplication::translate("CommandLine", "\nOptions:\n");
     for (const OptionLine& line : lines)
         text += line.typed.leftJustified(column) + line.help + QLatin1Char('\n');
     if (syntax.takesQtOptions)
-        text += tr("The options of the Qt platform (-platform NAME, -style NAME, ...) are\n"
-                   "accepted too.\n");
+        text += QCoreApplication::translate(
+            "CommandLine", "The options of the Qt platform (-platform NAME, -style NAME, ...) are\n"
+                           "accepted too.\n");
     return text;
 }
 
@@ -70,7 +70,8 @@ int printed(std::FILE* file, const QString& text, int code) {
 int mistake(const ProgramSyntax& syntax, const QString& what) {
     return printed(stderr,
                    QStringLiteral("%1: %2\n").arg(syntax.name, what) + usageLine(syntax) +
-                       tr("'%1 --help' tells more.\n").arg(syntax.name),
+                       QCoreApplication::translate("CommandLine", "'%1 --help' tells more.\n")
+                           .arg(syntax.name),
                    2);
 }
 
@@ -127,20 +128,26 @@ CommandLine readCommandLine(const ProgramSyntax& syntax, int argc, char** argv) 
             } else if (i + 1 < argc) {
                 line.values[o->name] = QString::fromLocal8Bit(argv[++i]);
             } else {
-                line.exitCode = mistake(syntax, tr("option '%1' needs a value").arg(word));
+                line.exitCode = mistake(
+                    syntax, QCoreApplication::translate("CommandLine", "option '%1' needs a value")
+                                .arg(word));
                 return line;
             }
         } else if (const int length = syntax.takesQtOptions ? qtOptionLength(word) : 0) {
             i += length - 1;
         } else {
-            line.exitCode = mistake(syntax, tr("unknown option '%1'").arg(word));
+            line.exitCode = mistake(
+                syntax,
+                QCoreApplication::translate("CommandLine", "unknown option '%1'").arg(word));
             return line;
         }
     }
     if (line.arguments.size() < syntax.fewestArguments)
-        line.exitCode = mistake(syntax, tr("too few arguments"));
+        line.exitCode =
+            mistake(syntax, QCoreApplication::translate("CommandLine", "too few arguments"));
     else if (line.arguments.size() > syntax.mostArguments)
-        line.exitCode = mistake(syntax, tr("too many arguments"));
+        line.exitCode =
+            mistake(syntax, QCoreApplication::translate("CommandLine", "too many arguments"));
     return line;
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/command_line.h"
+#include "app/translations.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,7 +51,12 @@ std::optional<int> takeCommandLine(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> code = takeCommandLine(argc, argv))
+    std::optional<int> code;
+    {
+        lurm::CommandLineTranslations translations(argc, argv);
+        code = takeCommandLine(argc, argv);
+    }
+    if (code)
         return *code;
     return lurm::runApplication(argc, argv);
 }

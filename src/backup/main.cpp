@@ -7,6 +7,7 @@
 // reads. OUT must not exist yet, or be empty.
 
 #include "app/command_line.h"
+#include "app/translations.h"
 #include "data/back_end.h"
 #include "data/backup.h"
 #include "data/database_address.h"
@@ -49,11 +50,12 @@ bool looksLikeAnAddress(const QString& word) {
 } // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    installTranslations();
     const ProgramSyntax syntax = backupSyntax();
     const CommandLine line = readCommandLine(syntax, argc, argv);
     if (line.exitCode)
         return *line.exitCode;
-    QCoreApplication app(argc, argv);
     const QString source = line.arguments[0];
     const QString out = line.arguments[1];
 
@@ -64,14 +66,18 @@ int main(int argc, char** argv) {
             return failed(QStringLiteral("%1: %2").arg(addressShown(source), why));
         if (const QString failure = dumpServer(*address, out); !failure.isEmpty())
             return failed(failure);
-        QTextStream(stdout) << address->text() << " dumped into " << out << "\n";
+        QTextStream(stdout) << QCoreApplication::translate("Backup", "%1 dumped into %2\n")
+                                   .arg(address->text(), out);
         return 0;
     }
     if (!QFileInfo(source).isDir())
-        return badArgument(syntax, QStringLiteral("%1: no such directory").arg(source));
+        return badArgument(
+            syntax, QCoreApplication::translate("Backup", "%1: no such directory").arg(source));
     useTablesIn(source);
     if (const QString failure = backUpTables(out); !failure.isEmpty())
         return failed(failure);
-    QTextStream(stdout) << "the tables of " << source << " copied into " << out << "\n";
+    QTextStream(stdout) << QCoreApplication::translate("Backup",
+                                                       "the tables of %1 copied into %2\n")
+                               .arg(source, out);
     return 0;
 }

@@ -15,10 +15,6 @@ namespace lurm {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("Backup", text);
-}
-
 bool holdsTableFiles(const QDir& dir) {
     for (Table t : allTables)
         if (dir.exists(SqliteStore::instance().fileName(t)))
@@ -30,16 +26,17 @@ bool holdsTableFiles(const QDir& dir) {
 QString refusal(const QString& out) {
     const QFileInfo info(out);
     if (!QFileInfo(info.absolutePath()).isDir())
-        return tr("the folder %1 does not exist").arg(info.absolutePath());
+        return QCoreApplication::translate("Backup", "the folder %1 does not exist")
+            .arg(info.absolutePath());
     if (!info.exists())
         return {};
     if (!info.isDir())
-        return tr("%1 is not a folder").arg(out);
+        return QCoreApplication::translate("Backup", "%1 is not a folder").arg(out);
     const QDir dir(out);
     if (holdsTableFiles(dir))
-        return tr("%1 already holds tables").arg(out);
+        return QCoreApplication::translate("Backup", "%1 already holds tables").arg(out);
     if (!dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        return tr("%1 is not empty").arg(out);
+        return QCoreApplication::translate("Backup", "%1 is not empty").arg(out);
     return {};
 }
 
@@ -59,7 +56,7 @@ public:
             QDir(info.absolutePath())
                 .filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".part-XXXXXX"))));
         if (!folder->m_temporary.isValid()) {
-            failure = tr("cannot write in %1: %2")
+            failure = QCoreApplication::translate("Backup", "cannot write in %1: %2")
                           .arg(info.absolutePath(), folder->m_temporary.errorString());
             return nullptr;
         }
@@ -76,7 +73,8 @@ public:
         if (QFileInfo::exists(m_out))
             QDir().rmdir(m_out); // empty, as refusal() found it
         if (!QDir().rename(m_temporary.path(), m_out))
-            return tr("cannot rename %1 to %2").arg(m_temporary.path(), m_out);
+            return QCoreApplication::translate("Backup", "cannot rename %1 to %2")
+                .arg(m_temporary.path(), m_out);
         m_temporary.setAutoRemove(false);
         return {};
     }
@@ -96,7 +94,7 @@ std::unique_ptr<TablesBackup> TablesBackup::begin(const QString& out, QString& f
     StoreError error;
     backup->m_copy = SqliteBackup::begin(backup->m_folder->path(), error);
     if (!backup->m_copy) {
-        failure = tr("cannot read the tables of %1: %2")
+        failure = QCoreApplication::translate("Backup", "cannot read the tables of %1: %2")
                       .arg(SqliteStore::instance().directory(), describe(error));
         return nullptr;
     }
@@ -107,11 +105,12 @@ TablesBackup::~TablesBackup() = default;
 
 QString TablesBackup::step(int pages) {
     if (!m_copy)
-        return tr("the backup has ended");
+        return QCoreApplication::translate("Backup", "the backup has ended");
     if (const StoreError error = m_copy->step(pages); error.failed()) {
         m_copy.reset();
         m_folder.reset();
-        return tr("the copy of the tables failed: %1").arg(describe(error));
+        return QCoreApplication::translate("Backup", "the copy of the tables failed: %1")
+            .arg(describe(error));
     }
     return {};
 }
@@ -130,7 +129,7 @@ std::int64_t TablesBackup::pagesInAll() const {
 
 QString TablesBackup::finish() {
     if (!copied())
-        return tr("the tables are not copied yet");
+        return QCoreApplication::translate("Backup", "the tables are not copied yet");
     m_copy.reset(); // the read transaction ends: the other stations may write again
     const QString failure = m_folder->rename();
     m_folder.reset();
@@ -147,7 +146,7 @@ QString backUpTables(const QString& out,
         if (failure = backup->step(); !failure.isEmpty())
             return failure;
         if (progress && !progress(backup->pagesCopied(), backup->pagesInAll()))
-            return tr("the backup was cancelled");
+            return QCoreApplication::translate("Backup", "the backup was cancelled");
     }
     return backup->finish();
 }
@@ -175,7 +174,8 @@ QStringList dumpArguments(const DatabaseAddress& address, const QString& file) {
 QString dumpServer(const DatabaseAddress& address, const QString& out) {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("pg_dump"));
     if (program.isEmpty())
-        return tr("pg_dump is not installed (Debian: apt-get install postgresql-client)");
+        return QCoreApplication::translate(
+            "Backup", "pg_dump is not installed (Debian: apt-get install postgresql-client)");
     QString failure;
     std::unique_ptr<BackupFolder> folder = BackupFolder::make(out, failure);
     if (!folder)
@@ -187,7 +187,8 @@ QString dumpServer(const DatabaseAddress& address, const QString& out) {
     if (!dump.waitForFinished(-1) || dump.exitStatus() != QProcess::NormalExit ||
         dump.exitCode() != 0) {
         const QString said = QString::fromLocal8Bit(dump.readAllStandardError()).trimmed();
-        return tr("pg_dump failed: %1").arg(said.isEmpty() ? dump.errorString() : said);
+        return QCoreApplication::translate("Backup", "pg_dump failed: %1")
+            .arg(said.isEmpty() ? dump.errorString() : said);
     }
     return folder->rename();
 }

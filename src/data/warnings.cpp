@@ -3,6 +3,7 @@
 #include "data/record.h"
 #include "data/store_error.h"
 
+#include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,20 +13,21 @@ namespace {
 // The error text of a warning is held in a buffer of this many characters.
 constexpr int errorTextLimit = 150;
 
-QString qs(const char* latin1) {
-    return QString::fromLatin1(latin1);
+// Every text of the catalogue is English, translated in the context "Warnings".
+QString translated(const char* text) {
+    return QCoreApplication::translate("Warnings", text);
 }
 
 WarningBox box(int number, const char* caption, const QString& text) {
     WarningBox b;
     b.number = number;
-    b.caption = qs(caption);
+    b.caption = translated(caption);
     b.text = text;
     return b;
 }
 
 WarningBox ending(WarningBox b, const char* finalText) {
-    b.finalText = qs(finalText);
+    b.finalText = translated(finalText);
     return b;
 }
 
@@ -36,21 +38,42 @@ WarningBox question(WarningBox b, int buttons, int defaultButton) {
 }
 
 WarningBox updateError(const QString& e, int code, const QString& n) {
+    const char* const caption = QT_TRANSLATE_NOOP("Warnings", "Update Operation Error");
     if (code == 0 || code == Err::RecordChanged)
-        return box(15, "Update Operation Error", qs("This record was changed by another station."));
-    return box(15, "Update Operation Error",
-               "An error (" + e + ") was experienced" +
-                   " when attempting to update a record from the file.  Probable Cause: " + n +
-                   ".");
+        return box(15, caption,
+                   translated(QT_TRANSLATE_NOOP("Warnings",
+                                                "This record was changed by another station.")));
+    return box(15, caption,
+               translated(QT_TRANSLATE_NOOP("Warnings",
+                                            "An error (%1) was experienced when attempting to "
+                                            "update a record from the file.  Probable Cause: %2."))
+                   .arg(e, n));
 }
+
+// The operations a transaction is framed for, as the screens name them.
+[[maybe_unused]] const char* const operationNames[] = {
+    QT_TRANSLATE_NOOP("Warnings", "Insert"),
+    QT_TRANSLATE_NOOP("Warnings", "Update"),
+    QT_TRANSLATE_NOOP("Warnings", "Delete"),
+};
 
 WarningBox transactionError(const QString& e, const QString& o, const QString& t) {
-    return box(34, "Transaction Framing Error",
-               "Error: (" + e + ") attempting to frame the " + o.toLower() + " transaction on " +
-                   t + ".  " + o + " transaction cancelled.");
+    const QString operation = translated(o.toUtf8().constData());
+    return box(34, QT_TRANSLATE_NOOP("Warnings", "Transaction Framing Error"),
+               translated(QT_TRANSLATE_NOOP("Warnings",
+                                            "Error: (%1) attempting to frame the %2 transaction "
+                                            "on %3.  %4 transaction cancelled."))
+                   .arg(e, operation.toLower(), t, operation));
 }
 
-const char* const endPrompt = ".  Press OK to end this application.";
+// A text of the catalogue with the pieces put in.
+QString text(const char* english, const QString& first) {
+    return translated(english).arg(first);
+}
+
+QString text(const char* english, const QString& first, const QString& second) {
+    return translated(english).arg(first, second);
+}
 
 // The box of one catalogue number, given the composed pieces E, N (or O) and T.
 WarningBox catalogue(int number, const QString& e, int code, const QString& n, const QString& t) {
@@ -58,70 +81,98 @@ WarningBox catalogue(int number, const QString& e, int code, const QString& n, c
     const int yesNoCancel = yesNo + Button::Cancel;
     switch (number) {
     case 1:
-        return ending(box(1, "Invalid File", "Error: (" + e + ") accessing " + n + endPrompt),
-                      "Invalid File!");
+        return ending(
+            box(1, QT_TRANSLATE_NOOP("Warnings", "Invalid File"),
+                text(QT_TRANSLATE_NOOP("Warnings", "Error: (%1) accessing %2.  Press OK to end "
+                                                   "this application."),
+                     e, n)),
+            QT_TRANSLATE_NOOP("Warnings", "Invalid File!"));
     case 2: {
         WarningBox b =
-            question(box(2, "Invalid Key",
-                         n + " key file is invalid.  Do you " + "want to rebuild the key?"),
+            question(box(2, QT_TRANSLATE_NOOP("Warnings", "Invalid Key"),
+                         translated(QT_TRANSLATE_NOOP(
+                                        "Warnings",
+                                        "%1 key file is invalid.  Do you want to rebuild the key?"))
+                             .arg(n)),
                      yesNo, Button::Yes);
         b.icon = WarningBox::Icon::Question;
         b.endsOn = Button::No;
-        return ending(b, "Invalid Key!");
+        return ending(b, QT_TRANSLATE_NOOP("Warnings", "Invalid Key!"));
     }
     case 3:
         return ending(
-            box(3, "Key Rebuild Error", "Error: (" + e + ") repairing key for " + n + endPrompt),
-            "Error Rebuilding Key!");
+            box(3, QT_TRANSLATE_NOOP("Warnings", "Key Rebuild Error"),
+                text(QT_TRANSLATE_NOOP("Warnings", "Error: (%1) repairing key for %2.  Press OK "
+                                                   "to end this application."),
+                     e, n)),
+            QT_TRANSLATE_NOOP("Warnings", "Error Rebuilding Key!"));
     case 4:
-        return ending(box(4, "File Creation Error", "Error: (" + e + ") creating " + n + endPrompt),
-                      "File Creation Error!");
+        return ending(
+            box(4, QT_TRANSLATE_NOOP("Warnings", "File Creation Error"),
+                text(QT_TRANSLATE_NOOP("Warnings", "Error: (%1) creating %2.  Press OK to end "
+                                                   "this application."),
+                     e, n)),
+            QT_TRANSLATE_NOOP("Warnings", "File Creation Error!"));
     case 5:
-        return ending(box(5, "File Creation Error",
-                          "Error: (" + e + ") opening created " + "file:" + n + endPrompt),
-                      "File Creation Error!");
+        return ending(
+            box(5, QT_TRANSLATE_NOOP("Warnings", "File Creation Error"),
+                text(QT_TRANSLATE_NOOP("Warnings", "Error: (%1) opening created file:%2.  Press "
+                                                   "OK to end this application."),
+                     e, n)),
+            QT_TRANSLATE_NOOP("Warnings", "File Creation Error!"));
     case 14:
-        return box(14, "Record Insert Error",
-                   "An error was experienced during the update of record.  Error: " + e + ".");
+        return box(14, QT_TRANSLATE_NOOP("Warnings", "Record Insert Error"),
+                   text(QT_TRANSLATE_NOOP("Warnings", "An error was experienced during the "
+                                                      "update of record.  Error: %1."),
+                        e));
     case 15:
         return updateError(e, code, n);
     case 16:
-        return question(box(16, "Record Update Error",
-                            qs("An error was experienced changing this record.  Do you want to "
-                               "try to save again?")),
+        return question(box(16, QT_TRANSLATE_NOOP("Warnings", "Record Update Error"),
+                            translated(QT_TRANSLATE_NOOP(
+                                "Warnings", "An error was experienced changing this record.  "
+                                            "Do you want to try to save again?"))),
                         yesNoCancel, Button::Cancel);
     case 17:
-        return box(17, "Delete Operation Error",
-                   "An error (" + e + ") was experienced" +
-                       " when attempting to delete a record from the file " + n + ".");
+        return box(17, QT_TRANSLATE_NOOP("Warnings", "Delete Operation Error"),
+                   text(QT_TRANSLATE_NOOP("Warnings", "An error (%1) was experienced when "
+                                                      "attempting to delete a record from the "
+                                                      "file %2."),
+                        e, n));
     case 18:
-        return question(box(18, "Record Update Error",
-                            qs("An error was experienced deleting this record.  Do you want to "
-                               "try to save again?")),
+        return question(box(18, QT_TRANSLATE_NOOP("Warnings", "Record Update Error"),
+                            translated(QT_TRANSLATE_NOOP(
+                                "Warnings", "An error was experienced deleting this record.  "
+                                            "Do you want to try to save again?"))),
                         yesNoCancel, Button::Cancel);
     case 30:
-        return box(30, "File Access Error",
-                   "File (" + n + ") could not be " + "opened.  Error: " + e + ".");
+        return box(30, QT_TRANSLATE_NOOP("Warnings", "File Access Error"),
+                   text(QT_TRANSLATE_NOOP("Warnings", "File (%1) could not be opened.  Error: %2."),
+                        n, e));
     case 34:
         return transactionError(e, n, t);
     case 35:
-        return box(35, "Record Retrieval Error",
-                   "Error: (" + e + ") attempting to access a " + "record from the " + n +
-                       " file.  Returning to " + "previous window.");
+        return box(35, QT_TRANSLATE_NOOP("Warnings", "Record Retrieval Error"),
+                   text(QT_TRANSLATE_NOOP("Warnings", "Error: (%1) attempting to access a record "
+                                                      "from the %2 file.  Returning to previous "
+                                                      "window."),
+                        e, n));
     case 36:
-        return box(36, "View Open Error",
-                   "Error: (" + e + ") attempting to open the " +
-                       "current VIEW. Filter and Range Limits ignored.");
+        return box(36, QT_TRANSLATE_NOOP("Warnings", "View Open Error"),
+                   text(QT_TRANSLATE_NOOP("Warnings", "Error: (%1) attempting to open the current "
+                                                      "VIEW. Filter and Range Limits ignored."),
+                        e));
     case 38:
         // Names the ditto key as the forms and the day sheet bind it (Ctrl with the key
         // left of 1); there is no ditto button.
-        return box(38, "Record Was Not Updated",
-                   qs("This record was changed by another station. Those changes will now be "
-                      "displayed. Use Ctrl+` to recall your changes."));
+        return box(38, QT_TRANSLATE_NOOP("Warnings", "Record Was Not Updated"),
+                   translated(QT_TRANSLATE_NOOP(
+                       "Warnings", "This record was changed by another station. Those changes "
+                                   "will now be displayed. Use Ctrl+` to recall your changes.")));
     default:
         // Not a catalogue number: a programming error. Show the error text rather than
         // nothing, so that the failure is at least visible.
-        return box(number, "Error", e);
+        return box(number, QT_TRANSLATE_NOOP("Warnings", "Error"), e);
     }
 }
 

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -207,6 +208,11 @@ void FormEngine::attach(LayoutWindow* window) {
     window->setWindowTitle(m_request == Request::Insert ? QStringLiteral("Добавить запись")
                                                         : QStringLiteral("Изменить запись"));
     window->setAccessibleName(window->windowTitle());
+    // What the form is doing, for the frame's status bar while one of its fields without
+    // a tip of its own has the focus.
+    window->setStatusTip(m_request == Request::Insert
+                             ? QCoreApplication::translate("StatusBar", "Adding Record")
+                             : QCoreApplication::translate("StatusBar", "Changing Record"));
     for (const layout::Control& c : window->description().controls)
         if (!c.bind.isEmpty())
             bindControl(c);

@@ -19,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -131,7 +132,7 @@ void ListEngine::setUpControls() {
     m_model = new PageModel(m_controller->pager(), parseListFormat(format), m_d.columns, this);
     m_model->setHeadingTip(m_d.headingTip);
     m_list->setModel(m_model);
-    m_list->setStatusTip(QStringLiteral("Browsing Records"));
+    m_list->setStatusTip(QCoreApplication::translate("StatusBar", "Browsing Records"));
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setContextMenuPolicy(Qt::NoContextMenu);

@@ -2,6 +2,8 @@
 
 #include "layouts/controls.h"
 
+#include <QCoreApplication>
+
 namespace lurm::layout {
 
 namespace {
@@ -44,7 +46,7 @@ Window listWindow(const ListWindowSpec& spec) {
     list.kind = Kind::List;
     list.rect = QRect(listX, listY, spec.list.width(), spec.list.height());
     list.format = spec.format;
-    list.tip = QStringLiteral("Browsing Records");
+    list.tip = QStringLiteral(QT_TRANSLATE_NOOP("StatusBar", "Browsing Records"));
     list.role = Role::List;
     w.controls.push_back(list);
 

@@ -6,6 +6,8 @@
 
 #include "layouts/controls.h"
 
+#include <QCoreApplication>
+
 namespace lurm::layout {
 
 namespace {
@@ -16,7 +18,7 @@ Control listControl(int number, QRect rect, const QString& format) {
     c.kind = Kind::List;
     c.rect = rect;
     c.format = format;
-    c.tip = QStringLiteral("Browsing Records");
+    c.tip = QStringLiteral(QT_TRANSLATE_NOOP("StatusBar", "Browsing Records"));
     c.role = Role::List;
     return c;
 }

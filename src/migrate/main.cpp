@@ -5,6 +5,7 @@
 // .pgpass file, peer authentication); the address never holds one.
 
 #include "app/command_line.h"
+#include "app/translations.h"
 #include "data/database_address.h"
 #include "data/migration.h"
 #include "data/postgres/postgres_store.h"
@@ -70,10 +71,11 @@ bool holdsTableFiles(const QString& dir) {
 } // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    installTranslations();
     const CommandLine line = readCommandLine(migrateSyntax(), argc, argv);
     if (line.exitCode)
         return *line.exitCode;
-    QCoreApplication app(argc, argv);
     const QStringList& args = line.arguments;
     const QString dir = args[0];
     QString why;
@@ -81,7 +83,8 @@ int main(int argc, char** argv) {
     if (!address) // named without a password it may hold, which is never repeated
         return failed(QStringLiteral("%1: %2").arg(shownAddress(args[1]), why));
     if (!QFileInfo(dir).isDir() || !holdsTableFiles(dir))
-        return failed(QStringLiteral("%1 holds no tables of the bakery").arg(dir));
+        return failed(
+            QCoreApplication::translate("Migration", "%1 holds no tables of the bakery").arg(dir));
 
     SqliteStore& from = useTablesIn(dir);
     StoreError error;
@@ -90,7 +93,8 @@ int main(int argc, char** argv) {
         return failed(QStringLiteral("%1: %2").arg(address->text(), describe(error)));
     MigrationReport report;
     if (StoreError e = migrateTables(from, *to, report); e.failed())
-        return failed(QStringLiteral("nothing copied: %1").arg(describe(e)));
+        return failed(
+            QCoreApplication::translate("Migration", "nothing copied: %1").arg(describe(e)));
 
     QTextStream out(stdout);
     std::int64_t all = 0;
@@ -100,7 +104,9 @@ int main(int argc, char** argv) {
         all += n;
     }
     for (const QString& name : report.missing)
-        out << name << ": not in " << dir << ", created empty\n";
-    out << all << " records copied into " << address->text() << "\n";
+        out << QCoreApplication::translate("Migration", "%1: not in %2, created empty\n")
+                   .arg(name, dir);
+    out << QCoreApplication::translate("Migration", "%1 records copied into %2\n")
+               .arg(QString::number(all), address->text());
     return 0;
 }

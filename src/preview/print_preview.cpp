@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -43,21 +44,37 @@ struct ZoomChoice {
 };
 
 const ZoomChoice zoomChoices[] = {
-    {Zoom::None, "No Zoom", "No Zoom", 0},
-    {Zoom::PageWidth, "Page Width", "Zoom (Page Width)", 0},
-    {Zoom::Percent50, "50%", "Zoom (50%)", 0.5},
-    {Zoom::Percent75, "75%", "Zoom (75%)", 0.75},
-    {Zoom::Percent100, "100%", "Zoom (100%)", 1.0},
-    {Zoom::Percent200, "200%", "Zoom (200%)", 2.0},
-    {Zoom::Percent300, "300%", "Zoom (300%)", 3.0},
+    {Zoom::None, QT_TRANSLATE_NOOP("Preview", "No Zoom"), QT_TRANSLATE_NOOP("Preview", "No Zoom"),
+     0},
+    {Zoom::PageWidth, QT_TRANSLATE_NOOP("Preview", "Page Width"),
+     QT_TRANSLATE_NOOP("Preview", "Zoom (Page Width)"), 0},
+    {Zoom::Percent50, QT_TRANSLATE_NOOP("Preview", "50%"),
+     QT_TRANSLATE_NOOP("Preview", "Zoom (50%)"), 0.5},
+    {Zoom::Percent75, QT_TRANSLATE_NOOP("Preview", "75%"),
+     QT_TRANSLATE_NOOP("Preview", "Zoom (75%)"), 0.75},
+    {Zoom::Percent100, QT_TRANSLATE_NOOP("Preview", "100%"),
+     QT_TRANSLATE_NOOP("Preview", "Zoom (100%)"), 1.0},
+    {Zoom::Percent200, QT_TRANSLATE_NOOP("Preview", "200%"),
+     QT_TRANSLATE_NOOP("Preview", "Zoom (200%)"), 2.0},
+    {Zoom::Percent300, QT_TRANSLATE_NOOP("Preview", "300%"),
+     QT_TRANSLATE_NOOP("Preview", "Zoom (300%)"), 3.0},
 };
 
 const ZoomChoice& choice(Zoom z) {
     return zoomChoices[int(z)];
 }
 
-QString text(const char* utf8) {
-    return QString::fromUtf8(utf8);
+// The preview's texts are English, translated in the context "Preview".
+QString text(const char* english) {
+    return QCoreApplication::translate("Preview", english);
+}
+
+QString pageOfText(int page, int total) {
+    return text(QT_TRANSLATE_NOOP("Preview", "Page %1 of %2")).arg(page).arg(total);
+}
+
+QString pagesOfText(int first, int last, int total) {
+    return text(QT_TRANSLATE_NOOP("Preview", "Pages %1-%2 of %3")).arg(first).arg(last).arg(total);
 }
 
 // The part of the window height that the thumbnail layout leaves to the tool bar.
@@ -245,7 +262,7 @@ void PreviewWindow::buildMenus() {
 
 void PreviewWindow::buildToolBar() {
     using namespace layout::SF;
-    QToolBar* bar = addToolBar(QStringLiteral("Preview"));
+    QToolBar* bar = addToolBar(text(QT_TRANSLATE_NOOP("Preview", "Preview")));
     bar->setMovable(false);
     bar->setFloatable(false);
     bar->setContextMenuPolicy(Qt::PreventContextMenu);
@@ -307,10 +324,9 @@ void PreviewWindow::buildToolBar() {
 void PreviewWindow::buildStatusBar() {
     m_pagesLabel = new QLabel;
     m_zoomLabel = new QLabel;
-    m_pagesLabel->setMinimumWidth(
-        fontMetrics().horizontalAdvance(QStringLiteral("Pages 8888-8888 of 8888")));
+    m_pagesLabel->setMinimumWidth(fontMetrics().horizontalAdvance(pagesOfText(8888, 8888, 8888)));
     m_zoomLabel->setMinimumWidth(
-        fontMetrics().horizontalAdvance(QStringLiteral("Zoom (Page Width)")));
+        fontMetrics().horizontalAdvance(text(choice(Zoom::PageWidth).statusText)));
     statusBar()->addPermanentWidget(m_pagesLabel);
     statusBar()->addPermanentWidget(m_zoomLabel);
     statusBar()->setSizeGripEnabled(false);
@@ -440,10 +456,9 @@ void PreviewWindow::fillThumbnails() {
     }
     const int last = std::min(m_current + shown - 1, m_total);
     if (shown == 1 || m_current == m_total)
-        m_pagesLabel->setText(QStringLiteral("Page %1 of %2").arg(m_current).arg(m_total));
+        m_pagesLabel->setText(pageOfText(m_current, m_total));
     else
-        m_pagesLabel->setText(
-            QStringLiteral("Pages %1-%2 of %3").arg(m_current).arg(last).arg(m_total));
+        m_pagesLabel->setText(pagesOfText(m_current, last, m_total));
 }
 
 double PreviewWindow::zoomFactor() const {
@@ -472,7 +487,7 @@ void PreviewWindow::showZoomed() {
         m_zoomed->setPage(&pages[std::size_t(m_current - 1)], m_current);
     m_zoomed->setFixedSize(int(std::lround(m_pagePixels.width() * factor)),
                            int(std::lround(m_pagePixels.height() * factor)));
-    m_pagesLabel->setText(QStringLiteral("Page %1 of %2").arg(m_current).arg(m_total));
+    m_pagesLabel->setText(pageOfText(m_current, m_total));
     m_zoomLabel->setText(text(choice(m_zoom).statusText));
     m_previousAcross = 0;
     m_previousDown = 0;
@@ -608,9 +623,10 @@ QCoro::Task<void> PreviewWindow::savePdf() {
     if (!self || fileName.isEmpty())
         co_return;
     const bool written = writeReportPdf(fileName, m_report);
-    statusBar()->showMessage(written ? QStringLiteral("Saved as ") + fileName
-                                     : QStringLiteral("Could not write ") + fileName,
-                             5000);
+    statusBar()->showMessage(
+        written ? text(QT_TRANSLATE_NOOP("Preview", "Saved as %1")).arg(fileName)
+                : text(QT_TRANSLATE_NOOP("Preview", "Could not write %1")).arg(fileName),
+        5000);
 }
 
 // Print closes the preview only when the printer can take the document: otherwise the

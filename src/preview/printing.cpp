@@ -5,6 +5,7 @@
 #include "shell/printer.h"
 #include "shell/windows.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QLibrary>
@@ -98,8 +99,9 @@ bool toFile(const QPrinter& printer) {
 }
 
 QString orientationName(QPageLayout::Orientation orientation) {
-    return orientation == QPageLayout::Landscape ? QStringLiteral("landscape")
-                                                 : QStringLiteral("portrait");
+    return orientation == QPageLayout::Landscape
+               ? QCoreApplication::translate("Printing", "landscape")
+               : QCoreApplication::translate("Printing", "portrait");
 }
 
 QString paperName(const reports::Report& report) {
@@ -123,28 +125,32 @@ bool hasPaper(const QString& name, QPageSize::PageSizeId paper) {
 QString unavailableReason(const QString& name) {
     const QPrinterInfo info = QPrinterInfo::printerInfo(name);
     if (info.isNull())
-        return QStringLiteral("it cannot be reached");
+        return QCoreApplication::translate("Printing", "it cannot be reached");
     if (info.state() == QPrinter::Error || info.state() == QPrinter::Aborted)
-        return QStringLiteral("it is stopped");
+        return QCoreApplication::translate("Printing", "it is stopped");
     if (Cups::instance().option(name, "printer-is-accepting-jobs") == QLatin1String("false"))
-        return QStringLiteral("it does not accept jobs");
+        return QCoreApplication::translate("Printing", "it does not accept jobs");
     return {};
 }
 
 QString unavailableMessage(const QString& name, const QString& reason) {
-    return QStringLiteral("The printer \"%1\" is not available: %2. Choose another printer "
-                          "or save the report as PDF.")
+    return QCoreApplication::translate(
+               "Printing", "The printer \"%1\" is not available: %2. Choose another printer "
+                           "or save the report as PDF.")
         .arg(name, reason);
 }
 
 QString paperRefusedMessage(const QString& name, const reports::Report& report) {
-    return QStringLiteral("The printer \"%1\" cannot print on %2 paper in %3 orientation. "
-                          "Choose another printer or save the report as PDF.")
+    return QCoreApplication::translate(
+               "Printing", "The printer \"%1\" cannot print on %2 paper in %3 orientation. "
+                           "Choose another printer or save the report as PDF.")
         .arg(name, paperName(report), orientationName(report.layout().page.orientation));
 }
 
-const QString noPrinterMessage =
-    QStringLiteral("There is no printer on this system: the report can be saved as PDF.");
+QString noPrinterMessage() {
+    return QCoreApplication::translate(
+        "Printing", "There is no printer on this system: the report can be saved as PDF.");
+}
 
 } // namespace
 
@@ -154,7 +160,7 @@ void scriptPdfFileName(const QString& fileName) {
 
 QCoro::Task<void> tellAboutPrinting(QString message) {
     WarningBox box;
-    box.caption = QStringLiteral("Print");
+    box.caption = QCoreApplication::translate("Printing", "Print");
     box.text = std::move(message);
     co_await warningPresenter().show(std::move(box));
 }
@@ -164,15 +170,16 @@ PrintCheck checkPrinter(const reports::Report& report) {
     if (toFile(printer)) {
         if (!printer.outputFileName().isEmpty())
             return {};
-        return {PrintCheck::Outcome::ToPdf, noPrinterMessage};
+        return {PrintCheck::Outcome::ToPdf, noPrinterMessage()};
     }
     if (QPrinterInfo::availablePrinterNames().isEmpty() && printer.printerName().isEmpty())
-        return {PrintCheck::Outcome::ToPdf, noPrinterMessage};
+        return {PrintCheck::Outcome::ToPdf, noPrinterMessage()};
     const QString name = printer.printerName();
     if (name.isEmpty())
         return {PrintCheck::Outcome::Refused,
-                QStringLiteral("No printer is chosen. Choose one with \"Установка принтера\" "
-                               "or save the report as PDF.")};
+                QCoreApplication::translate(
+                    "Printing", "No printer is chosen. Choose one with \"Установка принтера\" "
+                                "or save the report as PDF.")};
     if (const QString reason = unavailableReason(name); !reason.isEmpty())
         return {PrintCheck::Outcome::Refused, unavailableMessage(name, reason)};
     // The printer keeps the paper it is set to until printing, so the check is done on
@@ -190,16 +197,19 @@ QString printOn(QPrinter& printer, const reports::Report& report) {
     if ((!toFile(printer) && !hasPaper(name, report.layout().page.paper)) ||
         !setUpPage(printer, report))
         return toFile(printer)
-                   ? QStringLiteral("The PDF file cannot take %1 paper.").arg(paperName(report))
+                   ? QCoreApplication::translate("Printing", "The PDF file cannot take %1 paper.")
+                         .arg(paperName(report))
                    : paperRefusedMessage(name, report);
     printer.setDocName(report.layout().title.isEmpty() ? report.layout().module
                                                        : report.layout().title);
     if (!drawPages(printer, report.pages()))
-        return QStringLiteral("Printing on \"%1\" failed: it could not be opened.").arg(name);
+        return QCoreApplication::translate("Printing",
+                                           "Printing on \"%1\" failed: it could not be opened.")
+            .arg(name);
     // Qt hands the finished job to the print system without telling whether it was
     // taken; the answer is still the last one of this thread.
     if (!toFile(printer) && Cups::instance().lastError() >= cupsFirstError)
-        return QStringLiteral("Printing on \"%1\" failed: %2.")
+        return QCoreApplication::translate("Printing", "Printing on \"%1\" failed: %2.")
             .arg(name, Cups::instance().lastErrorText());
     return {};
 }
@@ -217,9 +227,9 @@ QCoro::Task<QString> askPdfFileName(QWidget* parent, QString fileName) {
         scriptedNames().pop_front();
         co_return answer;
     }
-    QPointer<QFileDialog> dialog =
-        new QFileDialog(parent, QStringLiteral("Save the Report as PDF"), proposedPdfPath(fileName),
-                        QStringLiteral("PDF files (*.pdf)"));
+    QPointer<QFileDialog> dialog = new QFileDialog(
+        parent, QCoreApplication::translate("Printing", "Save the Report as PDF"),
+        proposedPdfPath(fileName), QCoreApplication::translate("Printing", "PDF files (*.pdf)"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setDefaultSuffix(QStringLiteral("pdf"));
     dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
@@ -255,7 +265,8 @@ QCoro::Task<bool> printReport(const reports::Report& report) {
         co_return false;
     if (writeReportPdf(fileName, report))
         co_return true;
-    const QString failure = QStringLiteral("Could not write %1.").arg(fileName);
+    const QString failure =
+        QCoreApplication::translate("Printing", "Could not write %1.").arg(fileName);
     QCoro::Task<void> told = tellAboutPrinting(failure);
     co_await told;
     co_return false;

@@ -4,6 +4,7 @@
 #include "shell/positions.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,14 +21,15 @@ constexpr int designedHeight = 59;
 
 QString percentText(int percent) {
     static const Picture picture = *Picture::parse(u"@N3");
-    return format(picture, std::int64_t(percent)) + QStringLiteral("% Completed");
+    return QCoreApplication::translate("Progress", "%1% Completed")
+        .arg(format(picture, std::int64_t(percent)));
 }
 
 ProgressWindow::ProgressWindow()
     : m_bar(new QProgressBar), m_above(new QLabel), m_below(new QLabel),
-      m_cancel(new QPushButton(QStringLiteral("Cancel"))) {
+      m_cancel(new QPushButton(QCoreApplication::translate("Progress", "Cancel"))) {
     setObjectName(QStringLiteral("P1$PROGRESSWINDOW"));
-    setWindowTitle(QStringLiteral("Progress..."));
+    setWindowTitle(QCoreApplication::translate("Progress", "Progress..."));
     m_bar->setRange(0, 100);
     m_bar->setValue(0);
     m_bar->setTextVisible(false);

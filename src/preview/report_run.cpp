@@ -11,6 +11,7 @@
 #include "shell/coro.h"
 #include "shell/windows.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 #include <coroutine>
@@ -115,7 +116,7 @@ QCoro::Task<int> runReport(ReportJob job) {
     scan.recordBytes = job.estimate.kind == Estimate::Kind::Bytes ? job.estimate.recordBytes : 0;
     scan.progress = new ProgressWindow;
     openChild(scan.progress);
-    scan.progress->setWindowTitle(QStringLiteral("Generating Report"));
+    scan.progress->setWindowTitle(QCoreApplication::translate("Progress", "Generating Report"));
     setJobQuickScan(job, true);
 
     const auto input = std::make_shared<const reports::ReportInput>(std::move(job.input));

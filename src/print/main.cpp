@@ -5,6 +5,7 @@
 // PDF is written by Qt's PDF writer, and a queue gets that PDF through lp.
 
 #include "app/command_line.h"
+#include "app/translations.h"
 #include "data/back_end.h"
 #include "data/bakery_settings.h"
 #include "data/dates.h"
@@ -490,19 +491,24 @@ QCoro::Task<int> print(Request r) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const ProgramSyntax syntax = printSyntax();
-    const CommandLine line = readCommandLine(syntax, argc, argv);
-    if (line.exitCode)
-        return *line.exitCode;
-    const auto request = readRequest(line);
-    if (const QString* wrong = std::get_if<QString>(&request))
-        return badArgument(syntax, *wrong);
+    std::variant<Request, QString> request;
+    {
+        CommandLineTranslations translations(argc, argv);
+        const ProgramSyntax syntax = printSyntax();
+        const CommandLine line = readCommandLine(syntax, argc, argv);
+        if (line.exitCode)
+            return *line.exitCode;
+        request = readRequest(line);
+        if (const QString* wrong = std::get_if<QString>(&request))
+            return badArgument(syntax, *wrong);
+    }
 
     // The documents' texts are laid out with fonts, which need a platform: with no display
     // named, the one that needs none.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    installTranslations();
     // The settings and the server's address are the application's own.
     QCoreApplication::setApplicationName(QStringLiteral("lurm"));
     StderrPresenter presenter;

@@ -49,6 +49,18 @@ QList<QMdiSubWindow*> openChildren(const QMdiArea* area) {
     return open;
 }
 
+// What the window of a focused widget is doing: the nearest tip from the widget up to its
+// window.
+QString doingOf(const QWidget* focused) {
+    for (const QWidget* w = focused; w; w = w->parentWidget()) {
+        if (!w->statusTip().isEmpty())
+            return w->statusTip();
+        if (qobject_cast<const QMdiSubWindow*>(w))
+            break;
+    }
+    return {};
+}
+
 } // namespace
 
 QPixmap frameIcon() {
@@ -75,11 +87,17 @@ Frame::Frame() : m_description(frameDescription()) {
     setCentralWidget(m_area);
     buildMenu();
     statusBar();
-    // The status bar shows the tip of the control that has the focus (the list's
-    // "Browsing Records"), as it shows the tips of the menu items.
+    // The status bar says what the focused window is doing: the tip of the control that
+    // has the focus (the list's "Browsing Records"), or else of its window (a form's
+    // "Adding Record"), as it shows the tips of the menu items; nothing once no window is
+    // open.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && isAncestorOf(now) && !now->statusTip().isEmpty())
-            statusBar()->showMessage(now->statusTip());
+        if (now && isAncestorOf(now))
+            statusBar()->showMessage(doingOf(now));
+    });
+    connect(m_area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* active) {
+        if (!active && openChildren(m_area).isEmpty())
+            statusBar()->clearMessage();
     });
     const QSizeF unit = dialogUnit(this);
     resize(qRound(m_description.size.width() * unit.width()),

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <cstdio>
@@ -145,7 +146,7 @@ QCoro::Task<int> MessageBoxPresenter::show(WarningBox warning) {
 }
 
 QCoro::Task<void> MessageBoxPresenter::halt(QString finalText) {
-    const QString caption = QStringLiteral("Halt");
+    const QString caption = QCoreApplication::translate("Warnings", "Halt");
     record(caption, finalText, Button::Ok, Button::Ok);
     if (!takeScriptedAnswer()) {
         QMessageBox* box =

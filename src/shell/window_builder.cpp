@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -238,7 +239,8 @@ void LayoutWindow::build() {
         if (!c.picture.isEmpty())
             widget->setProperty("lurmPicture", c.picture);
         if (!c.tip.isEmpty())
-            widget->setStatusTip(c.tip);
+            widget->setStatusTip(
+                QCoreApplication::translate("StatusBar", c.tip.toUtf8().constData()));
         if (c.font.isSet())
             widget->setFont(fontOf(c.font, font()));
         if (c.hidden)

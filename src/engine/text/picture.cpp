@@ -3,6 +3,7 @@
 #include "data/dates.h"
 #include "data/record.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 #include <cstdlib>
@@ -154,7 +155,7 @@ PictureInput accepted(std::variant<QString, Decimal, std::int64_t> value) {
 PictureInput readText(const Picture& p, QStringView typed) {
     const QString text = trimmedRight(typed.toString());
     if (text.size() > p.width)
-        return refused(QStringLiteral("At most %1 characters").arg(p.width));
+        return refused(QCoreApplication::translate("Fields", "At most %1 characters").arg(p.width));
     if (!fitsWindows1251(text))
         return refused(QStringLiteral("A character that the text cannot hold"));
     return accepted(text);
@@ -215,22 +216,23 @@ PictureInput readNumber(const Picture& p, QStringView typed) {
         body.replace(QLatin1Char(','), QLatin1Char('.'));
     const QStringList parts = body.split(QLatin1Char('.'));
     if (parts.size() > 2)
-        return refused(QStringLiteral("Not a number"));
+        return refused(QCoreApplication::translate("Fields", "Not a number"));
     const QString whole = parts[0];
     const QString fraction = parts.size() == 2 ? parts[1] : QString();
     if (whole.isEmpty() && fraction.isEmpty())
-        return refused(QStringLiteral("Not a number"));
+        return refused(QCoreApplication::translate("Fields", "Not a number"));
     if (!whole.isEmpty() && !validGroups(whole))
-        return refused(QStringLiteral("Not a number"));
+        return refused(QCoreApplication::translate("Fields", "Not a number"));
     if (!fraction.isEmpty() && !allDigits(fraction))
-        return refused(QStringLiteral("Not a number"));
+        return refused(QCoreApplication::translate("Fields", "Not a number"));
     QString digits = whole;
     digits.remove(QLatin1Char(','));
     // Decimals beyond the picture's are accepted only when they are zeros.
     QString kept = fraction.left(p.decimals);
     const QString dropped = fraction.mid(p.decimals);
     if (dropped.count(QLatin1Char('0')) != dropped.size())
-        return refused(QStringLiteral("At most %1 decimals").arg(p.decimals));
+        return refused(
+            QCoreApplication::translate("Fields", "At most %1 decimals").arg(p.decimals));
     kept = kept.leftJustified(p.decimals, QLatin1Char('0'));
     QString all = digits + kept;
     while (all.size() > 1 && all.front() == QLatin1Char('0'))
@@ -265,16 +267,16 @@ PictureInput readDate(QStringView typed) {
                 for (QStringView bit : piece.tokenize(u'-'))
                     parts.append(bit.trimmed());
     if (parts.size() != 3)
-        return refused(QStringLiteral("Not a date"));
+        return refused(QCoreApplication::translate("Fields", "Not a date"));
     const bool shapeOk = allDigits(parts[0]) && parts[0].size() <= 2 && allDigits(parts[1]) &&
                          parts[1].size() <= 2 && allDigits(parts[2]) &&
                          (parts[2].size() == 2 || parts[2].size() == 4);
     if (!shapeOk)
-        return refused(QStringLiteral("Not a date"));
+        return refused(QCoreApplication::translate("Fields", "Not a date"));
     const QDate d(fullYear(parts[2]), parts[1].toInt(), parts[0].toInt());
     const std::int64_t n = dates::dayNumber(d);
     if (n == 0)
-        return refused(QStringLiteral("No such date"));
+        return refused(QCoreApplication::translate("Fields", "No such date"));
     return accepted(n);
 }
 
