@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace lurm {
 namespace {
@@ -52,7 +53,8 @@ SettingValues requisiteValues(const SupplierRequisites& requisites) {
 }
 
 // The bakery's settings that the user's file still holds from before they lived with the
-// data, named as the table names them.
+// data, named as the table names them. Requisites it lacks go with the others at their
+// defaults, as this station printed them.
 SettingValues settingsOfUserFile() {
     SettingValues values;
     QSettings settings = openSettings();
@@ -62,6 +64,11 @@ SettingValues settingsOfUserFile() {
             values[group + QLatin1Char('/') + key] = settings.value(key).toString();
         settings.endGroup();
     }
+    const bool requisitesHeld = std::ranges::any_of(
+        values, [](const auto& v) { return v.first.startsWith(supplierGroup() + u'/'); });
+    if (requisitesHeld)
+        for (const auto& [name, value] : requisiteValues(defaultSupplier()))
+            values.try_emplace(name, value);
     return values;
 }
 

@@ -451,7 +451,7 @@ TEST_F(SettingsForm, EveryTextIsShownWholeAndNothingOverlaps) {
     }
 }
 
-TEST(SettingsFormInFrame, SavedIdentificationShowsInTheFrameCaption) {
+TEST(SettingsFormInFrame, SavedIdentificationShowsInTheFrameCaptionAndEndsTheSampleNote) {
     test::WorkDir dir;
     Frame frame;
     frame.show();
@@ -468,11 +468,16 @@ TEST(SettingsFormInFrame, SavedIdentificationShowsInTheFrameCaption) {
         if (widget->property("lurmBind").toString() == QLatin1String("Supplier:Identification"))
             identification = qobject_cast<QLineEdit*>(widget);
     ASSERT_NE(identification, nullptr);
+    // The requisites are still the sample's: the status line says so until they are saved.
+    auto* note = frame.findChild<QLabel*>(QStringLiteral("settingsNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisibleTo(&frame));
     typeInto(identification, QStringLiteral("г. Ревда, ул. Мира, 3"));
     QTest::keyClick(identification, Qt::Key_Return); // Enter presses "Сохранить"
     settle();
     EXPECT_TRUE(running.isReady());
     EXPECT_TRUE(frame.windowTitle().endsWith(QStringLiteral("г. Ревда, ул. Мира, 3")));
     EXPECT_EQ(frame.windowTitle(), frameCaption());
+    EXPECT_FALSE(note->isVisibleTo(&frame));
     setMdiArea(nullptr);
 }
