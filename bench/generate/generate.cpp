@@ -178,6 +178,10 @@ void makeRecord(Record& r, std::int64_t i, Random& random) {
             r.setDecimal(REC::RASST, units(random.below(9999), 4), place);
         }
         break;
+    case Table::Nastroj:
+        r.setText(NAS::NAME, QStringLiteral("Generated/%1").arg(n));
+        r.setText(NAS::VALUE, QString::number(random.below(99999)));
+        break;
     }
 }
 

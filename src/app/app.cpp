@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFont>
 #include <QIcon>
+#include <QPointer>
 #include <QSessionManager>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +50,17 @@ void endSession(Frame* frame) {
     QCoreApplication::exit(0);
 }
 
+// The first start of a station whose user's file still holds the bakery's settings moves
+// them to the data; the frame then shows them as they now are.
+QCoro::Task<void> startSettings(QPointer<Frame> frame) {
+    if (moveSettingsFromUserFile()) {
+        if (frame)
+            frame->showSettings();
+        co_await tellMovedSettings();
+    }
+    co_await warnOfSettingsProblem();
+}
+
 } // namespace
 
 void initialiseProcessData() {
@@ -65,8 +77,9 @@ QCoro::Task<void> runFrame() {
         frame->fitLargestWindow();
     restorePosition(frame.get(), mainSection, true);
     resizer.apply();
-    // A damaged settings file is told once, at start; the frame works on meanwhile.
-    QCoro::Task<void> settingsWarning = warnOfSettingsFileProblem();
+    // The settings moved from the user's file and damaged settings are told once, at
+    // start; the frame works on meanwhile.
+    QCoro::Task<void> settingsStart = startSettings(frame.get());
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, frame.get(),
                      [f = frame.get()](QSessionManager&) { endSession(f); });
 

@@ -1,14 +1,20 @@
 #pragma once
-// The bakery's settings that work without windows: the supplier's requisites that the
-// documents print (name, address, telephone, bank and tax codes, and the identification
-// text of the frame caption) and the address of the database server the station works on
-// (data/back_end.h). They are kept in a file of their own ("lurm-settings.ini") in the
-// user's configuration folder of the application; a requisite that the file does not
-// hold has its default. Writing them, and judging a damaged file, is the settings
+// The bakery's settings that work without windows. What is the bakery's (the supplier's
+// requisites that the documents print: name, address, telephone, bank and tax codes, and
+// the identification text of the frame caption; the access code's hash) lives with its
+// data, in the table NASTROJ, shared by every station on the same data directory or
+// server; a requisite that the table does not hold has its default. What says where the
+// data is (the address of the database server, data/back_end.h) cannot live in it: it
+// stays in a file of the user's own ("lurm-settings.ini") in the user's configuration
+// folder of the application. Writing them, and judging damaged settings, is the settings
 // window's business (shell/settings.h).
 
+#include "data/store_error.h"
+
 #include <QString>
+#include <map>
 #include <span>
+#include <vector>
 
 namespace lurm {
 
@@ -31,27 +37,49 @@ struct SupplierRequisites {
     QString postalAddress() const;
 };
 
-// Each requisite with its key in the settings file (which the settings form also binds
-// its entries to), in the order the form shows them.
+// Each requisite with its key (which the settings form also binds its entries to), in the
+// order the form shows them. The table names a requisite "<group>/<key>", as the user's
+// file named it before the requisites moved to the data.
 struct SupplierField {
     const char* key;
     QString SupplierRequisites::*member;
 };
 std::span<const SupplierField> supplierFields();
-// The group of the settings file that holds the requisites.
+// The group that holds the requisites.
 QString supplierGroup();
+// The name of a requisite in the table: "Supplier/Inn".
+QString supplierSettingName(const SupplierField& field);
 
 // The requisites of a bakery that has not yet entered its own.
 SupplierRequisites defaultSupplier();
+// Whether every requisite of `s` is the sample's of defaultSupplier().
+bool isSampleSupplier(const SupplierRequisites& s);
 
-// The full path of the settings file, in the configuration folder of the application
-// named "lurm".
+// The full path of the user's settings file, in the configuration folder of the
+// application named "lurm".
 QString settingsFilePath();
 
-// Reads the requisites from the settings file; missing entries keep their defaults.
+// The bakery's settings as the table holds them: each value by the setting's name.
+using SettingValues = std::map<QString, QString>;
+// Reads every setting of the table, opening it for the read if no screen holds it open
+// (and creating it, empty, in data from before it). No error, or the store's (and then
+// `out` is empty). Without an installed store: none, and no error.
+StoreError readBakerySettings(SettingValues& out);
+// Writes `values` in one transaction, so that values that belong together (the access
+// code's salt, hash and iteration count) change together: each named setting takes its
+// value, a null value removes it, the others stay as they are. Two stations writing at
+// once: the later transaction's values are the ones kept.
+StoreError writeBakerySettings(const SettingValues& values);
+// Writes, in one transaction, those of `values` whose group (the part of the name before
+// '/') the table holds no setting of yet, so that a station never writes over what
+// another one has set. `written` gets the names written.
+StoreError writeNewBakerySettings(const SettingValues& values, std::vector<QString>& written);
+
+// Reads the requisites from the table; missing ones (and all of them when the table
+// cannot be read) keep their defaults.
 SupplierRequisites supplier();
 
-// The key of the server's address in the settings file.
+// The key of the server's address in the user's settings file.
 QString databaseAddressKey();
 // The setting "database/address": the server the tables are on, as
 // "postgresql://user@host:port/database"; empty: the tables of the working directory.

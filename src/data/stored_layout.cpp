@@ -44,7 +44,8 @@ std::vector<IndexDef> auxiliaryIndexes(Table t) {
 }
 
 // The rules that two stations could break at the same moment, each held by the
-// database itself: one order per shop and day, one recipe per product. The names count
+// database itself: one order per shop and day, one recipe per product, one value per
+// setting. The names count
 // exactly as stored (trailing blanks aside): a name that differs only in letter case is
 // another shop or product.
 std::vector<IndexDef> uniqueIndexes(Table t) {
@@ -58,6 +59,11 @@ std::vector<IndexDef> uniqueIndexes(Table t) {
         return {{.name = QStringLiteral("rec_one_per_product"),
                  .fields = {REC::LURM},
                  .plainText = {REC::LURM},
+                 .unique = true}};
+    case Table::Nastroj:
+        return {{.name = QStringLiteral("nas_one_per_name"),
+                 .fields = {NAS::NAME},
+                 .plainText = {NAS::NAME},
                  .unique = true}};
     default:
         return {};

@@ -79,6 +79,12 @@ const std::array<TableDef, tableCount>& definitions() {
           decimal("REC:VYHOD1", 5, 0), decimal("REC:POLUFABR", 5, 3),
           decimal("REC:RAS", 5, 2, placeCount), decimal("REC:RASST", 5, 4, placeCount)},
          {{"REC:LUR_KEY", {REC::LURM}}}},
+        {Table::Nastroj,
+         "NASTROJ",
+         "NAS",
+         "nastroj",
+         {text("NAS:NAME", 40), text("NAS:VALUE", 250)},
+         {{"NAS:NAME_KEY", {NAS::NAME}}}},
     }};
     return defs;
 }

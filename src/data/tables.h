@@ -1,5 +1,5 @@
 #pragma once
-// The eight tables of the bakery: labels, prefixes, fields in record order and keys.
+// The tables of the bakery: labels, prefixes, fields in record order and keys.
 // This is the one description the schema, the record buffers, the layout check and
 // the filter compiler are all derived from.
 
@@ -10,11 +10,12 @@
 
 namespace lurm {
 
-enum class Table { Syrje, Region, Lurm, Magazin, Nezaj, Prais, Nerecept, Recept };
-inline constexpr int tableCount = 8;
+// Nastroj holds the bakery's settings (data/bakery_settings.h), one row per setting.
+enum class Table { Syrje, Region, Lurm, Magazin, Nezaj, Prais, Nerecept, Recept, Nastroj };
+inline constexpr int tableCount = 9;
 inline constexpr std::array<Table, tableCount> allTables{
-    Table::Syrje, Table::Region, Table::Lurm,     Table::Magazin,
-    Table::Nezaj, Table::Prais,  Table::Nerecept, Table::Recept};
+    Table::Syrje, Table::Region,   Table::Lurm,   Table::Magazin, Table::Nezaj,
+    Table::Prais, Table::Nerecept, Table::Recept, Table::Nastroj};
 
 enum class FieldType {
     String,  // fixed width text, blank padded, trailing blanks ignored in comparisons
@@ -98,6 +99,10 @@ namespace REC {
 enum Field { LURM, VES, VYHOD, VYHOD1, POLUFABR, RAS, RASST };
 enum Key { LUR_KEY };
 } // namespace REC
+namespace NAS {
+enum Field { NAME, VALUE };
+enum Key { NAME_KEY };
+} // namespace NAS
 
 inline constexpr int placeCount = 30;
 

@@ -224,10 +224,6 @@ std::optional<Refusal> checkCodeChange(const CodeChange& c, bool currentIsRight)
     return std::nullopt;
 }
 
-QString settingsFileName() {
-    return QDir::toNativeSeparators(settingsFilePath());
-}
-
 QCoro::Task<void> tellAndSelect(Refusal refusal) {
     WarningBox box;
     box.caption = caption;
@@ -239,13 +235,12 @@ QCoro::Task<void> tellAndSelect(Refusal refusal) {
     }
 }
 
-// The frame shows the supplier's identification in its caption.
-void refreshFrameCaption() {
+// The frame shows the supplier's identification in its caption, and whether the
+// requisites are still the sample's in its status line.
+void refreshFrame() {
     if (QMdiArea* area = mdiArea())
-        if (auto* frame = qobject_cast<Frame*>(area->window())) {
-            frame->setWindowTitle(frameCaption());
-            frame->setAccessibleName(frame->windowTitle());
-        }
+        if (auto* frame = qobject_cast<Frame*>(area->window()))
+            frame->showSettings();
 }
 
 // "Сохранить": reads the requisites and the server's address and checks a code change if
@@ -272,13 +267,11 @@ QCoro::Task<void> save(QPointer<LayoutWindow> window) {
     }
     if (!refusal && !saveSettings(s, address))
         refusal = Refusal{requisiteEntry(window, supplierFields().front()),
-                          QStringLiteral("Не удалось записать настройки в файл %1. Реквизиты и "
-                                         "адрес сервера остались прежними.")
-                              .arg(settingsFileName())};
+                          QStringLiteral("Не удалось записать настройки. Реквизиты и адрес "
+                                         "сервера остались прежними.")};
     if (!refusal && code && !changeAccessCode(code->current->text(), code->next->text()))
-        refusal = Refusal{code->next, QStringLiteral("Не удалось записать новый код доступа в "
-                                                     "файл %1. Действует прежний код.")
-                                          .arg(settingsFileName())};
+        refusal = Refusal{code->next, QStringLiteral("Не удалось записать новый код доступа. "
+                                                     "Действует прежний код.")};
     if (refusal) {
         co_await tellAndSelect(*refusal);
         co_return;
@@ -286,7 +279,7 @@ QCoro::Task<void> save(QPointer<LayoutWindow> window) {
     if (code)
         for (QLineEdit* edit : {code->current, code->next, code->repeat})
             edit->clear();
-    refreshFrameCaption();
+    refreshFrame();
     outerWindow(window)->close();
 }
 

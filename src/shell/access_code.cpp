@@ -1,5 +1,6 @@
 #include "shell/access_code.h"
 
+#include "data/bakery_settings.h"
 #include "data/record.h"
 #include "shell/settings.h"
 
@@ -7,11 +8,10 @@
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
-#include <QSettings>
-#include <QVariant>
 #include <algorithm>
 #include <optional>
 #include <qcoro/qcorotimer.h>
+#include <tuple>
 #include <utility>
 
 namespace lurm {
@@ -66,16 +66,34 @@ bool sameBytes(const QByteArray& a, const QByteArray& b) {
     return difference == 0;
 }
 
-// The code written to the settings file, or nullopt when the file holds none (or an
-// entry that cannot be a hash, which counts as none).
+// The code's settings as the bakery's settings table holds them (absent ones null).
+struct StoredEntries {
+    QString salt, hash, iterations;
+};
+
+QString settingName(const QString& key) {
+    return group + QLatin1Char('/') + key;
+}
+
+StoredEntries readEntries() {
+    SettingValues values;
+    std::ignore = readBakerySettings(values); // unreadable: the delivered code applies
+    const auto value = [&values](const QString& key) {
+        const auto held = values.find(settingName(key));
+        return held == values.end() ? QString() : held->second;
+    };
+    return {value(saltKey), value(hashKey), value(iterationsKey)};
+}
+
+// The code the bakery has set, or nullopt when it has set none (or an entry that cannot
+// be a hash, which counts as none).
 std::optional<HashedCode> storedCode() {
-    QSettings settings(settingsFilePath(), QSettings::IniFormat);
-    settings.beginGroup(group);
+    const StoredEntries entries = readEntries();
     HashedCode code;
-    code.salt = QByteArray::fromHex(settings.value(saltKey).toString().toLatin1());
-    code.hash = QByteArray::fromHex(settings.value(hashKey).toString().toLatin1());
+    code.salt = QByteArray::fromHex(entries.salt.toLatin1());
+    code.hash = QByteArray::fromHex(entries.hash.toLatin1());
     bool numeric = false;
-    code.iterations = settings.value(iterationsKey).toInt(&numeric);
+    code.iterations = entries.iterations.toInt(&numeric);
     if (!numeric || code.iterations != iterationsForNewCodes || code.salt.isEmpty() ||
         code.hash.size() != hashLength)
         return std::nullopt;
@@ -123,42 +141,13 @@ QByteArray newSalt() {
     return salt;
 }
 
-// The code's entries as the settings file holds them (absent ones as null).
-struct StoredEntries {
-    QVariant salt, hash, iterations;
-};
-
-StoredEntries readEntries() {
-    QSettings settings(settingsFilePath(), QSettings::IniFormat);
-    settings.beginGroup(group);
-    return {settings.value(saltKey), settings.value(hashKey), settings.value(iterationsKey)};
-}
-
-bool writeEntries(const StoredEntries& entries) {
-    QSettings settings(settingsFilePath(), QSettings::IniFormat);
-    settings.beginGroup(group);
-    const std::pair<const QString&, const QVariant&> all[] = {
-        {saltKey, entries.salt}, {hashKey, entries.hash}, {iterationsKey, entries.iterations}};
-    for (const auto& [key, value] : all) {
-        if (value.isNull())
-            settings.remove(key);
-        else
-            settings.setValue(key, value);
-    }
-    settings.endGroup();
-    settings.sync();
-    return settings.status() == QSettings::NoError;
-}
-
+// The salt, the hash and the count change together, in one transaction: a station never
+// reads the salt of one code with the hash of another.
 bool write(const HashedCode& code) {
-    const StoredEntries before = readEntries();
-    if (writeEntries({QString::fromLatin1(code.salt.toHex()),
-                      QString::fromLatin1(code.hash.toHex()), code.iterations}))
-        return true;
-    // The process keeps unwritten values for the file: put back what the file holds, so
-    // that the old code goes on working here as it will after a restart.
-    writeEntries(before);
-    return false;
+    const SettingValues entries{{settingName(saltKey), QString::fromLatin1(code.salt.toHex())},
+                                {settingName(hashKey), QString::fromLatin1(code.hash.toHex())},
+                                {settingName(iterationsKey), QString::number(code.iterations)}};
+    return !writeBakerySettings(entries).failed();
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #pragma once
 // The access code of the daily orders list: the password that the date and password
-// dialog asks for. Only a salted PBKDF2 hash of it is ever kept, in the settings file
-// beside the supplier's requisites (shell/settings.h); until the user changes it, the
-// code is the one the application is delivered with, known here only by its hash.
+// dialog asks for. Only a salted PBKDF2 hash of it is ever kept, with the bakery's data
+// beside the supplier's requisites (data/bakery_settings.h), so that a code set on one
+// station holds on every other; until the bakery changes it, the code is the one the
+// application is delivered with, known here only by its hash. The slowing of wrong codes
+// counts the codes of this process.
 //
 // Codes are compared the way the password field keeps what is typed: trailing blanks do
 // not count, leading blanks do.
@@ -46,7 +48,7 @@ bool isValidAccessCode(const QString& code);
 // code. Returns whether the code was changed and written.
 bool changeAccessCode(const QString& current, const QString& next);
 
-// True when the settings file holds an access code entry that this application cannot
+// True when the bakery's settings hold an access code entry that this application cannot
 // have written: not a hash, or hashed with another iteration count (the delivered code
 // then applies, which the warning at start says).
 bool storedAccessCodeIsDamaged();

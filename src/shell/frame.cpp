@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -78,15 +79,17 @@ QString frameCaption() {
 }
 
 Frame::Frame() : m_description(frameDescription()) {
-    setWindowTitle(frameCaption());
-    setAccessibleName(windowTitle());
     setWindowIcon(QIcon(frameIcon()));
     m_area = new QMdiArea(this);
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_area);
     buildMenu();
-    statusBar();
+    // A note of its own, beside the tips: it stays while they come and go.
+    m_settingsNote = new QLabel(this);
+    m_settingsNote->setObjectName(QStringLiteral("settingsNote"));
+    statusBar()->addPermanentWidget(m_settingsNote);
+    showSettings();
     // The status bar says what the focused window is doing: the tip of the control that
     // has the focus (the list's "Browsing Records"), or else of its window (a form's
     // "Adding Record"), as it shows the tips of the menu items; nothing once no window is
@@ -108,6 +111,14 @@ Frame::Frame() : m_description(frameDescription()) {
 }
 
 Frame::~Frame() = default;
+
+void Frame::showSettings() {
+    setWindowTitle(frameCaption());
+    setAccessibleName(windowTitle());
+    const QString note = sampleSettingsNote();
+    m_settingsNote->setText(note);
+    m_settingsNote->setVisible(!note.isEmpty());
+}
 
 QAction* Frame::menuAction(int number) const {
     for (QAction* action : findChildren<QAction*>())

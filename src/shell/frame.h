@@ -16,6 +16,7 @@
 #include <qcoro/qcorotask.h>
 
 class QAction;
+class QLabel;
 class QMdiArea;
 class QMenu;
 
@@ -43,6 +44,10 @@ public:
     // From now on a close request closes the frame itself.
     void allowClose() { m_mayClose = true; }
 
+    // Shows the bakery's settings as they are now: the supplier's identification in the
+    // caption, and in the status line whether the requisites are still the sample's.
+    void showSettings();
+
     // Arranges the minimised child windows in a row along the bottom of the area.
     void arrangeIcons();
 
@@ -69,6 +74,7 @@ private:
     layout::Window m_description;
     QMdiArea* m_area = nullptr;
     QMenu* m_windowMenu = nullptr;
+    QLabel* m_settingsNote = nullptr;
     QList<QAction*> m_windowListActions;
     bool m_mayClose = false;
 };

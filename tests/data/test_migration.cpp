@@ -2,13 +2,14 @@
 // into the test program's own PostgreSQL server, record for record, in one transaction;
 // a database that holds the bakery already is refused and left as it is.
 
+#include "data/bakery_settings.h"
 #include "data/migration.h"
 #include "data/postgres/postgres_store.h"
 #include "data/sqlite/sqlite_store.h"
 #include "demo_bakery.h"
 #include "postgres_server.h"
-#include "sqlite_file.h"
 #include "record_count.h"
+#include "sqlite_file.h"
 #include "work_dir.h"
 
 #include <QFile>
@@ -125,6 +126,28 @@ TEST_F(Migration, OrdersThatStandTwiceAreNamedBeforeAnythingIsCopied) {
     EXPECT_FALSE(any);
     for (Table t : allTables)
         EXPECT_FALSE(SqliteStore::instance().isOpen(t));
+}
+
+// The bakery's settings are a table like the others: a requisite and the access code's
+// entries set in the directory are the server's after the move.
+TEST_F(Migration, TheBakerysSettingsAreCarriedOver) {
+    const SettingValues set{{QStringLiteral("Supplier/Inn"), QStringLiteral("6684000777")},
+                            {QStringLiteral("AccessCode/Salt"), QStringLiteral("00112233")},
+                            {QStringLiteral("AccessCode/Hash"), QStringLiteral("abcdef")},
+                            {QStringLiteral("AccessCode/Iterations"), QStringLiteral("100000")}};
+    ASSERT_EQ(writeBakerySettings(set), 0);
+    const QStringList args{m_dir.path(), m_server->address().text()};
+    QProcess command;
+    command.start(QStringLiteral(LURM_MIGRATE), args);
+    ASSERT_TRUE(command.waitForFinished(120000));
+    ASSERT_EQ(command.exitCode(), 0) << command.readAllStandardError().toStdString();
+    Store::install(m_to.get());
+    SettingValues moved;
+    const StoreError read = readBakerySettings(moved);
+    EXPECT_EQ(supplier().inn, QStringLiteral("6684000777"));
+    Store::install(&SqliteStore::instance());
+    ASSERT_EQ(read, 0);
+    EXPECT_EQ(moved, set);
 }
 
 // The command refuses what it cannot use before it touches any database.

@@ -11,6 +11,7 @@
 #include "shell/settings.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"
+#include "work_dir.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -56,15 +57,16 @@ void typeInto(QLineEdit* edit, const QString& text) {
     typeText(edit, text);
 }
 
-// Files of the configuration folder that hold `text` in clear.
-QStringList filesHolding(const QString& text) {
+// Files of the configuration folder or the data directory that hold `text` in clear.
+QStringList filesHolding(const QString& text, const QString& dataDir) {
     QStringList found;
-    QDirIterator it(QFileInfo(settingsFilePath()).absolutePath(), QDir::Files | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text.toUtf8()))
-            found << file.fileName();
+    for (const QString& folder : {QFileInfo(settingsFilePath()).absolutePath(), dataDir}) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text.toUtf8()))
+                found << file.fileName();
+        }
     }
     return found;
 }
@@ -142,6 +144,7 @@ protected:
         typeInto(entry("AccessCode:Repeat"), repeat);
     }
 
+    test::WorkDir dir; // the bakery's settings live with its data
     QMdiArea area;
     QCoro::Task<void> running;
     LayoutWindow* window = nullptr;
@@ -238,7 +241,7 @@ TEST_F(SettingsForm, CodeChangeNeedsTheCurrentCodeAndAMatchingRepeat) {
     EXPECT_FALSE(accessCodeMatches(QStringLiteral("4759")));
     EXPECT_EQ(supplier().name, QStringLiteral("Сохранится в конце"));
     for (const QString& code : {QStringLiteral("4759"), QStringLiteral("8888")})
-        EXPECT_TRUE(filesHolding(code).isEmpty()) << code.toStdString();
+        EXPECT_TRUE(filesHolding(code, dir.path()).isEmpty()) << code.toStdString();
 }
 
 // A character outside the code page, or a control character pasted in (a newline, a
@@ -263,9 +266,10 @@ TEST_F(SettingsForm, RequisiteOutsideTheCodePageIsRefused) {
     }
 }
 
-// A user whose configuration folder may not be written: "Сохранить" says that the
-// settings could not be written, with the file's name, and keeps the form open; the
-// session goes on with the requisites and the code the file holds.
+// A user whose configuration folder may not be written, saving another server's address:
+// "Сохранить" says that the settings could not be written and keeps the form open; the
+// requisites and the code stay as the data holds them. The code alone, which lives
+// with the data, is still changed.
 TEST_F(SettingsForm, SettingsThatCannotBeWrittenAreToldAndTheFormStaysOpen) {
     if (test::childRole().isEmpty()) {
         test::ChildOptions o(QStringLiteral("read-only folder"), QString());
@@ -282,14 +286,17 @@ TEST_F(SettingsForm, SettingsThatCannotBeWrittenAreToldAndTheFormStaysOpen) {
     old.name = QStringLiteral("ООО \"Старое\"");
     ASSERT_TRUE(saveSupplier(old));
     const QString folder = QFileInfo(settingsFilePath()).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
 
     typeInto(entry("Supplier:Name"), QStringLiteral("ООО \"Новое\""));
+    typeInto(entry("Database:Host"), QStringLiteral("alpha"));
+    typeInto(entry("Database:Name"), QStringLiteral("lurm"));
     typeCodes(QStringLiteral("4759"), QStringLiteral("1234"), QStringLiteral("1234"));
     scriptAnswer(Button::Ok);
     save();
     ASSERT_EQ(shownBoxes().size(), 1u);
-    EXPECT_TRUE(shownBoxes()[0].text.contains(QDir::toNativeSeparators(settingsFilePath())))
+    EXPECT_TRUE(shownBoxes()[0].text.startsWith(QStringLiteral("Не удалось записать настройки.")))
         << shownBoxes()[0].text.toStdString();
     EXPECT_FALSE(ended());
     EXPECT_EQ(entry("Supplier:Name")->text(), QStringLiteral("ООО \"Новое\""));
@@ -297,10 +304,10 @@ TEST_F(SettingsForm, SettingsThatCannotBeWrittenAreToldAndTheFormStaysOpen) {
     EXPECT_TRUE(accessCodeMatches(QStringLiteral("4759")));
     EXPECT_FALSE(accessCodeMatches(QStringLiteral("1234")));
 
-    // The code alone fails the same way, and the old one goes on working.
-    EXPECT_FALSE(changeAccessCode(QStringLiteral("4759"), QStringLiteral("1234")));
-    EXPECT_TRUE(accessCodeMatches(QStringLiteral("4759")));
-    EXPECT_FALSE(accessCodeMatches(QStringLiteral("1234")));
+    EXPECT_EQ(databaseAddressSetting(), QString());
+
+    ASSERT_TRUE(changeAccessCode(QStringLiteral("4759"), QStringLiteral("1234")));
+    EXPECT_TRUE(accessCodeMatches(QStringLiteral("1234")));
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
@@ -444,7 +451,8 @@ TEST_F(SettingsForm, EveryTextIsShownWholeAndNothingOverlaps) {
     }
 }
 
-TEST(SettingsFormInFrame, SavedIdentificationShowsInTheFrameCaption) {
+TEST(SettingsFormInFrame, SavedIdentificationShowsInTheFrameCaptionAndEndsTheSampleNote) {
+    test::WorkDir dir;
     Frame frame;
     frame.show();
     setMdiArea(frame.area());
@@ -460,11 +468,16 @@ TEST(SettingsFormInFrame, SavedIdentificationShowsInTheFrameCaption) {
         if (widget->property("lurmBind").toString() == QLatin1String("Supplier:Identification"))
             identification = qobject_cast<QLineEdit*>(widget);
     ASSERT_NE(identification, nullptr);
+    // The requisites are still the sample's: the status line says so until they are saved.
+    auto* note = frame.findChild<QLabel*>(QStringLiteral("settingsNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisibleTo(&frame));
     typeInto(identification, QStringLiteral("г. Ревда, ул. Мира, 3"));
     QTest::keyClick(identification, Qt::Key_Return); // Enter presses "Сохранить"
     settle();
     EXPECT_TRUE(running.isReady());
     EXPECT_TRUE(frame.windowTitle().endsWith(QStringLiteral("г. Ревда, ул. Мира, 3")));
     EXPECT_EQ(frame.windowTitle(), frameCaption());
+    EXPECT_FALSE(note->isVisibleTo(&frame));
     setMdiArea(nullptr);
 }

@@ -4,6 +4,7 @@
 
 #include "shell/access_code.h"
 #include "shell/settings.h"
+#include "work_dir.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -18,29 +19,44 @@
 #include <vector>
 
 using namespace lurm;
+using namespace lurm::test;
 
 namespace {
 
-// Every file under the configuration folder that holds `text` (as UTF-8 or as hex). The
-// stored salt and hash are random digits and letters, which may hold any four digits by
-// chance: they are left out of the search.
-QStringList filesHolding(const QString& text) {
+// The code is kept with the bakery's data: every case has tables of its own.
+class AccessCode : public ::testing::Test {
+protected:
+    WorkDir dir;
+};
+
+// A setting as the bakery's settings hold it; empty when they hold none.
+QString stored(const char* name) {
+    SettingValues values;
+    EXPECT_EQ(readBakerySettings(values), 0);
+    const auto held = values.find(QString::fromLatin1(name));
+    return held == values.end() ? QString() : held->second;
+}
+
+// Every file under the configuration folder or the data directory that holds `text` (as
+// UTF-8 or as hex). The stored salt and hash are random digits and letters, which may
+// hold any four digits by chance: they are left out of the search.
+QStringList filesHolding(const QString& text, const QString& dataDir) {
     QStringList found;
     const QString folder = QFileInfo(settingsFilePath()).absolutePath();
-    QSettings stored(settingsFilePath(), QSettings::IniFormat);
-    const QStringList randomValues = {stored.value(QStringLiteral("AccessCode/Hash")).toString(),
-                                      stored.value(QStringLiteral("AccessCode/Salt")).toString()};
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        QByteArray bytes = file.readAll();
-        for (const QString& value : randomValues)
-            if (!value.isEmpty())
-                bytes.replace(value.toUtf8(), QByteArray());
-        if (bytes.contains(text.toUtf8()) || bytes.contains(text.toUtf8().toHex()))
-            found << file.fileName();
+    const QStringList randomValues = {stored("AccessCode/Hash"), stored("AccessCode/Salt")};
+    for (const QString& where : {folder, dataDir}) {
+        QDirIterator it(where, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            QByteArray bytes = file.readAll();
+            for (const QString& value : randomValues)
+                if (!value.isEmpty())
+                    bytes.replace(value.toUtf8(), QByteArray());
+            if (bytes.contains(text.toUtf8()) || bytes.contains(text.toUtf8().toHex()))
+                found << file.fileName();
+        }
     }
     return found;
 }
@@ -52,7 +68,7 @@ struct MatchCase {
 
 } // namespace
 
-TEST(AccessCode, DeliveredCodeMatchesWithTrailingBlanksOnly) {
+TEST_F(AccessCode, DeliveredCodeMatchesWithTrailingBlanksOnly) {
     const MatchCase cases[] = {
         {"4759", true},   {"4759 ", true}, {"4759   ", true}, {" 4759", false},   {"4758", false},
         {"47590", false}, {"475", false},  {"", false},       {"       ", false}, {"4759\t", false},
@@ -62,15 +78,15 @@ TEST(AccessCode, DeliveredCodeMatchesWithTrailingBlanksOnly) {
             << '"' << c.typed << '"';
 }
 
-TEST(AccessCode, WrongCurrentCodeChangesNothing) {
+TEST_F(AccessCode, WrongCurrentCodeChangesNothing) {
     EXPECT_FALSE(changeAccessCode(QStringLiteral("1111"), QStringLiteral("2222")));
     EXPECT_FALSE(changeAccessCode(QStringLiteral(" 4759"), QStringLiteral("2222")));
     EXPECT_TRUE(accessCodeMatches(QStringLiteral("4759")));
     EXPECT_FALSE(accessCodeMatches(QStringLiteral("2222")));
-    EXPECT_FALSE(QFile::exists(settingsFilePath())) << "a refused change wrote the settings";
+    EXPECT_TRUE(stored("AccessCode/Hash").isEmpty()) << "a refused change wrote the settings";
 }
 
-TEST(AccessCode, ChangedCodeReplacesTheOldOneAndIsKeptOnlyAsAHash) {
+TEST_F(AccessCode, ChangedCodeReplacesTheOldOneAndIsKeptOnlyAsAHash) {
     ASSERT_TRUE(changeAccessCode(QStringLiteral("4759  "), QStringLiteral("8312  ")));
     EXPECT_TRUE(accessCodeMatches(QStringLiteral("8312")));
     EXPECT_TRUE(accessCodeMatches(QStringLiteral("8312 ")));
@@ -82,27 +98,28 @@ TEST(AccessCode, ChangedCodeReplacesTheOldOneAndIsKeptOnlyAsAHash) {
     ASSERT_TRUE(changeAccessCode(QStringLiteral("8312"), QStringLiteral("Хлеб")));
     EXPECT_TRUE(accessCodeMatches(QStringLiteral("Хлеб")));
 
-    EXPECT_TRUE(QFile::exists(settingsFilePath()));
+    // With the bakery's data, not in the user's file.
+    EXPECT_EQ(stored("AccessCode/Hash").size(), 64);
+    EXPECT_FALSE(QFile::exists(settingsFilePath()));
     for (const QString& code : {QStringLiteral("4759"), QStringLiteral("8312"),
                                 QStringLiteral("1234"), QStringLiteral("Хлеб")})
-        EXPECT_TRUE(filesHolding(code).isEmpty())
-            << code.toStdString() << " in clear in " << filesHolding(code).join(' ').toStdString();
+        EXPECT_TRUE(filesHolding(code, dir.path()).isEmpty())
+            << code.toStdString() << " in clear in "
+            << filesHolding(code, dir.path()).join(' ').toStdString();
 }
 
-TEST(AccessCode, SameCodeSetTwiceIsStoredWithADifferentSalt) {
+TEST_F(AccessCode, SameCodeSetTwiceIsStoredWithADifferentSalt) {
     ASSERT_TRUE(changeAccessCode(QStringLiteral("4759"), QStringLiteral("5555")));
-    QSettings first(settingsFilePath(), QSettings::IniFormat);
-    const QString firstHash = first.value(QStringLiteral("AccessCode/Hash")).toString();
-    const QString firstSalt = first.value(QStringLiteral("AccessCode/Salt")).toString();
+    const QString firstHash = stored("AccessCode/Hash");
+    const QString firstSalt = stored("AccessCode/Salt");
     ASSERT_TRUE(changeAccessCode(QStringLiteral("5555"), QStringLiteral("5555")));
-    QSettings second(settingsFilePath(), QSettings::IniFormat);
     EXPECT_FALSE(firstHash.isEmpty());
-    EXPECT_NE(second.value(QStringLiteral("AccessCode/Hash")).toString(), firstHash);
-    EXPECT_NE(second.value(QStringLiteral("AccessCode/Salt")).toString(), firstSalt);
+    EXPECT_NE(stored("AccessCode/Hash"), firstHash);
+    EXPECT_NE(stored("AccessCode/Salt"), firstSalt);
     EXPECT_TRUE(accessCodeMatches(QStringLiteral("5555")));
 }
 
-TEST(AccessCode, CodesThatCannotBeTypedAreRefused) {
+TEST_F(AccessCode, CodesThatCannotBeTypedAreRefused) {
     // Empty, blank, longer than the password field, or outside the code page.
     for (const QString& next :
          {QString(), QStringLiteral("   "), QStringLiteral("12345678"), QStringLiteral("面包")}) {
@@ -114,15 +131,18 @@ TEST(AccessCode, CodesThatCannotBeTypedAreRefused) {
     EXPECT_TRUE(accessCodeMatches(QStringLiteral("4759")));
 }
 
-TEST(AccessCode, UnwritableSettingsFileKeepsTheOldCode) {
-    // A directory where the settings file should be: the write fails whoever runs it.
-    ASSERT_TRUE(QDir().mkpath(settingsFilePath()));
+TEST_F(AccessCode, UnwritableSettingsKeepTheOldCode) {
+    // A directory where the settings table's file should be: the write fails whoever
+    // runs it.
+    if (onServer())
+        GTEST_SKIP() << "works on the SQLite files";
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("NASTROJ.db"))));
     EXPECT_FALSE(changeAccessCode(QStringLiteral("4759"), QStringLiteral("1234")));
     EXPECT_TRUE(accessCodeMatches(QStringLiteral("4759")));
     EXPECT_FALSE(accessCodeMatches(QStringLiteral("1234")));
 }
 
-TEST(AccessCode, ChangeKeepsTheSupplierRequisites) {
+TEST_F(AccessCode, ChangeKeepsTheSupplierRequisites) {
     SupplierRequisites s = defaultSupplier();
     s.name = QStringLiteral("ООО \"Тест\"");
     saveSupplier(s);
@@ -137,15 +157,13 @@ namespace {
 // Writes an access code entry of one's own: `code` hashed with `iterations`.
 void writeOwnCode(const QString& code, const QString& iterations, int derivedWith) {
     const QByteArray salt = QByteArray::fromHex("00112233445566778899aabbccddeeff");
-    QSettings settings(settingsFilePath(), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("AccessCode/Salt"), QString::fromLatin1(salt.toHex()));
-    settings.setValue(
-        QStringLiteral("AccessCode/Hash"),
-        QString::fromLatin1(QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256,
-                                                               code.toUtf8(), salt, derivedWith, 32)
-                                .toHex()));
-    settings.setValue(QStringLiteral("AccessCode/Iterations"), iterations);
-    settings.sync();
+    const QByteArray hash = QPasswordDigestor::deriveKeyPbkdf2(
+        QCryptographicHash::Sha256, code.toUtf8(), salt, derivedWith, 32);
+    ASSERT_EQ(
+        writeBakerySettings({{QStringLiteral("AccessCode/Salt"), QString::fromLatin1(salt.toHex())},
+                             {QStringLiteral("AccessCode/Hash"), QString::fromLatin1(hash.toHex())},
+                             {QStringLiteral("AccessCode/Iterations"), iterations}}),
+        0);
 }
 
 // Checks `typed` as a screen does, keeping the waits the check asked for.
@@ -166,7 +184,7 @@ bool check(const QString& typed, std::vector<std::chrono::milliseconds>& waits) 
 // Only the iteration count this application writes is taken: a count of one's own, far
 // below (a hash anyone can work out) or far above (a check that holds the windows for an
 // hour), makes the entry damaged, which the start warns of, and the delivered code applies.
-TEST(AccessCode, AnIterationCountTheApplicationDoesNotWriteIsADamagedEntry) {
+TEST_F(AccessCode, AnIterationCountTheApplicationDoesNotWriteIsADamagedEntry) {
     struct Case {
         const char* iterations;
         int derivedWith;
@@ -176,8 +194,8 @@ TEST(AccessCode, AnIterationCountTheApplicationDoesNotWriteIsADamagedEntry) {
         SCOPED_TRACE(c.iterations);
         writeOwnCode(QStringLiteral("0000"), QString::fromLatin1(c.iterations), c.derivedWith);
         EXPECT_TRUE(storedAccessCodeIsDamaged());
-        EXPECT_TRUE(settingsFileProblem().contains(QStringLiteral("Код доступа в нём повреждён")))
-            << settingsFileProblem().toStdString();
+        EXPECT_TRUE(settingsProblem().contains(QStringLiteral("Код доступа в них повреждён")))
+            << settingsProblem().toStdString();
         EXPECT_FALSE(accessCodeMatches(QStringLiteral("0000")));
         EXPECT_TRUE(accessCodeMatches(QStringLiteral("4759")));
     }
@@ -190,7 +208,7 @@ TEST(AccessCode, AnIterationCountTheApplicationDoesNotWriteIsADamagedEntry) {
 // Three wrong codes in a row are checked at once; each further one waits first, twice as
 // long as the one before, up to a minute, so that ten thousand codes take days. A right
 // code ends the run.
-TEST(AccessCode, WrongCodesInARowMakeEachFurtherCheckWaitLonger) {
+TEST_F(AccessCode, WrongCodesInARowMakeEachFurtherCheckWaitLonger) {
     using std::chrono::milliseconds;
     std::vector<milliseconds> waits;
     for (int i = 0; i < 11; ++i)

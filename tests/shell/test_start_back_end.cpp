@@ -43,7 +43,7 @@ TEST(StartBackEnd, AServerThatCannotBeUsedIsToldAndTheStartEnds) {
             qputenv(databaseVariable, c.variable);
         else
             qunsetenv(databaseVariable);
-        ASSERT_TRUE(saveSettings(supplier(), QString::fromUtf8(c.setting)));
+        ASSERT_TRUE(saveDatabaseAddress(QString::fromUtf8(c.setting)));
         if (!c.starts)
             scriptAnswer(Button::Ok);
         EXPECT_EQ(startChosenBackEnd(), c.starts);
