@@ -3,7 +3,7 @@
 // argument, or on the database server that LURM_DATABASE or the settings name.
 
 #include "app/app.h"
-#include "app/command_line.h"
+#include "command_line/command_line.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,8 +5,8 @@
 // Text values are kept without trailing blanks (a stored STRING(n) is blank padded,
 // and comparisons ignore trailing blanks, so nothing depends on the padding).
 
-#include "data/decimal.h"
 #include "data/tables.h"
+#include "text/decimal.h"
 
 #include <QString>
 #include <cstdint>

@@ -5,10 +5,10 @@
 // into these calls and shows what they answer, so that all of this is tested without
 // windows.
 
-#include "engine/exchange.h"
-#include "engine/list_description.h"
-#include "engine/text/list_pager.h"
-#include "engine/text/steps.h"
+#include "lists/exchange.h"
+#include "lists/list_description.h"
+#include "lists/list_pager.h"
+#include "lists/steps.h"
 
 #include <QChar>
 #include <QString>
