@@ -1,6 +1,6 @@
 #include "text/picture.h"
 
-#include "data/record.h"
+#include "text/characters.h"
 #include "text/dates.h"
 
 #include <QStringList>
