@@ -2,9 +2,9 @@
 // number that date() gives takes apart into parts that build it again; every picture
 // shows what it reads back.
 
-#include "data/dates.h"
-#include "engine/text/picture.h"
 #include "fuzz_support.h"
+#include "text/dates.h"
+#include "text/picture.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 // result, worked out here in 128 bits, or the value that does not fit; a value that
 // fits reads back from its text.
 
-#include "data/decimal.h"
 #include "fuzz_support.h"
+#include "text/decimal.h"
 
 #include <QStringList>
 

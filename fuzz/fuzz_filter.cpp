@@ -3,12 +3,12 @@
 // compiles, runs), and select there exactly the records that it selects when it works
 // itself out over them in memory.
 
-#include "data/dates.h"
 #include "data/filter.h"
 #include "data/globals.h"
 #include "data/sqlite/internal.h"
 #include "data/tables.h"
 #include "fuzz_support.h"
+#include "text/dates.h"
 
 #include <QStringList>
 #include <sqlite3.h>

@@ -1,8 +1,8 @@
 // List format strings: what parses writes back as a string that parses to the same
 // columns.
 
-#include "engine/text/list_format.h"
 #include "fuzz_support.h"
+#include "text/list_format.h"
 
 using namespace lurm;
 

@@ -2,8 +2,8 @@
 // shows any value in exactly its width, and what it reads it shows and reads back
 // unchanged.
 
-#include "engine/text/picture.h"
 #include "fuzz_support.h"
+#include "text/picture.h"
 
 using namespace lurm;
 

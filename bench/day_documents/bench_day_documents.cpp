@@ -12,7 +12,6 @@
 //   GOAL day_documents.memory_mb <peak resident MB> <= 300
 
 #include "bench_support.h"
-#include "data/dates.h"
 #include "data/record.h"
 #include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
@@ -21,6 +20,7 @@
 #include "reports/delivery_note.h"
 #include "reports/price_list.h"
 #include "shell/settings.h"
+#include "text/dates.h"
 
 #include <QApplication>
 #include <QDir>

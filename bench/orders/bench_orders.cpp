@@ -18,8 +18,8 @@
 #include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
 #include "data/warnings.h"
-#include "engine/text/list_pager.h"
 #include "generate.h"
+#include "lists/list_pager.h"
 #include "orders/orders.h"
 #include "orders/removal.h"
 

@@ -23,8 +23,8 @@
 #include "data/stored_layout.h"
 #include "data/tables.h"
 #include "data/warnings.h"
-#include "engine/text/list_pager.h"
 #include "generate.h"
+#include "lists/list_pager.h"
 #include "orders/orders.h"
 #include "postgres_server.h"
 

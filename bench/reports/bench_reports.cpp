@@ -20,7 +20,6 @@
 //   GOAL reports.pdf.first_page/scan <first page shown / plain loop> <= 1.5
 
 #include "bench_support.h"
-#include "data/dates.h"
 #include "data/open.h"
 #include "data/record.h"
 #include "data/sqlite/sqlite_store.h"
@@ -33,6 +32,7 @@
 #include "preview/report_run.h"
 #include "reports/price_list.h"
 #include "shell/settings.h"
+#include "text/dates.h"
 
 #include <QApplication>
 #include <QDir>

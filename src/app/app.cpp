@@ -1,6 +1,6 @@
 #include "app/app.h"
 
-#include "app/translations.h"
+#include "command_line/translations.h"
 #include "data/back_end.h"
 #include "data/filter.h"
 #include "data/globals.h"

@@ -3,8 +3,8 @@
 // argument, or on the database server that LURM_DATABASE or the settings name.
 
 #include "app/app.h"
-#include "app/command_line.h"
-#include "app/translations.h"
+#include "command_line/command_line.h"
+#include "command_line/translations.h"
 
 #include <QCoreApplication>
 #include <QDir>

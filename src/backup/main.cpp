@@ -6,8 +6,8 @@
 // database server, the server's dump of them (pg_dump) as OUT/lurm.dump, which pg_restore
 // reads. OUT must not exist yet, or be empty.
 
-#include "app/command_line.h"
-#include "app/translations.h"
+#include "command_line/command_line.h"
+#include "command_line/translations.h"
 #include "data/back_end.h"
 #include "data/backup.h"
 #include "data/database_address.h"

@@ -1,6 +1,6 @@
 #include "data/broken_rules.h"
 
-#include "data/dates.h"
+#include "text/dates.h"
 
 #include <QStringList>
 

@@ -3,9 +3,9 @@
 // in memory, the way SQLite works the SQL out over the stored record. Chains are walked,
 // not recursed into, so the depth of the evaluation is the nesting of the filter.
 
-#include "data/dates.h"
 #include "data/filter_internal.h"
 #include "data/record.h"
+#include "text/dates.h"
 
 namespace lurm::filtering {
 namespace {

@@ -3,11 +3,11 @@
 // evaluation of its parts without fields (filter_evaluate.cpp) and the SQL written for
 // the parts over fields (sqlite/filter_sql.cpp).
 
-#include "data/decimal.h"
 #include "data/filter.h"
 #include "data/record.h"
 #include "data/store.h"
 #include "data/tables.h"
+#include "text/decimal.h"
 
 #include <QString>
 #include <QVariant>

@@ -9,8 +9,8 @@
 // process-wide value, lastChoices(), only remembers the choices confirmed last anywhere;
 // it seeds the next dialog.
 
-#include "data/decimal.h"
 #include "data/tables.h"
+#include "text/decimal.h"
 
 #include <QString>
 #include <array>

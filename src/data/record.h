@@ -5,8 +5,9 @@
 // Text values are kept without trailing blanks (a stored STRING(n) is blank padded,
 // and comparisons ignore trailing blanks, so nothing depends on the padding).
 
-#include "data/decimal.h"
 #include "data/tables.h"
+#include "text/characters.h"
+#include "text/decimal.h"
 
 #include <QString>
 #include <cstdint>
@@ -72,10 +73,6 @@ private:
 // True when `value` can be stored in a text field `width` characters wide: at most that
 // many characters (trailing blanks aside), all in Windows-1251, none a control character.
 bool fitsTextField(const QString& value, int width);
-// True when every character of `text` exists in the Windows-1251 code page.
-bool fitsWindows1251(const QString& text);
-// Text without trailing blanks.
-QString trimmedRight(const QString& text);
 // The key value of a text, as the keys order and compare texts: one letter case for
 // Latin and Cyrillic, no trailing blanks. Two texts a key holds equal fold alike.
 QString foldKey(const QString& text);

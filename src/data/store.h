@@ -14,10 +14,10 @@
 // included) and trailing blanks, numbers by value; records with equal key values in the
 // order they were added. Several processes may use the same tables at once.
 
-#include "data/decimal.h"
 #include "data/record.h"
 #include "data/store_error.h"
 #include "data/tables.h"
+#include "text/decimal.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 
 #include "data/stored_layout.h"
 
-#include "data/decimal.h"
+#include "text/decimal.h"
 
 #include <QCryptographicHash>
 #include <QDate>

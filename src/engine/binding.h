@@ -4,10 +4,10 @@
 // read and shown through the control's picture, and the validator that lets into an
 // entry only what its picture can read. Used by the form engine for every form.
 
-#include "data/decimal.h"
 #include "data/globals.h"
 #include "data/record.h"
-#include "engine/text/picture.h"
+#include "text/decimal.h"
+#include "text/picture.h"
 
 #include <QString>
 #include <QValidator>

@@ -1,7 +1,7 @@
 #include "engine/bound_values.h"
 
-#include "engine/text/picture.h"
 #include "shell/window_builder.h"
+#include "text/picture.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -18,7 +18,7 @@
 #include "data/integrity.h"
 #include "data/record.h"
 #include "data/tables.h"
-#include "engine/exchange.h"
+#include "lists/exchange.h"
 
 #include <QString>
 #include <functional>

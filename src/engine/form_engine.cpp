@@ -12,10 +12,10 @@
 #include "data/warnings.h"
 #include "engine/binding.h"
 #include "engine/list_engine.h"
-#include "engine/text/picture.h"
 #include "shell/coro.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"
+#include "text/picture.h"
 
 #include <QAbstractButton>
 #include <QApplication>

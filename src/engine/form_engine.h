@@ -28,8 +28,8 @@
 // - a delete runs without a window and without a question, offering a retry (warning
 //   18) when it fails.
 
-#include "engine/exchange.h"
 #include "engine/form_description.h"
+#include "lists/exchange.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -10,8 +10,8 @@
 // list does without its window is in the list controller (list_controller.h); the engine
 // turns the window's events into its calls and shows what they answer.
 
-#include "engine/list_controller.h"
-#include "engine/list_description.h"
+#include "lists/list_controller.h"
+#include "lists/list_description.h"
 #include "shell/window_builder.h"
 
 #include <QObject>

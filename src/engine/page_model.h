@@ -2,9 +2,9 @@
 // The list control's model: the rows of the page, shown through the columns of the
 // list's format string. It holds no data of its own; the pager's page is the only copy.
 
-#include "engine/list_description.h"
-#include "engine/text/list_format.h"
-#include "engine/text/list_pager.h"
+#include "lists/list_description.h"
+#include "lists/list_pager.h"
+#include "text/list_format.h"
 
 #include <QAbstractTableModel>
 #include <functional>

@@ -4,8 +4,8 @@
 // bakery's records is refused. The password comes from the server's own means (a
 // .pgpass file, peer authentication); the address never holds one.
 
-#include "app/command_line.h"
-#include "app/translations.h"
+#include "command_line/command_line.h"
+#include "command_line/translations.h"
 #include "data/database_address.h"
 #include "data/migration.h"
 #include "data/postgres/postgres_store.h"

@@ -5,12 +5,12 @@
 
 #include "preview/print_preview.h"
 
-#include "engine/text/picture.h"
 #include "preview/preview_dialogs.h"
 #include "preview/printing.h"
 #include "shell/positions.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"
+#include "text/picture.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,7 +1,7 @@
 #include "preview/progress_window.h"
 
-#include "engine/text/picture.h"
 #include "shell/positions.h"
+#include "text/picture.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

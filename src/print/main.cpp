@@ -4,11 +4,10 @@
 // needs no display and links no widgets: the documents are rendered by the core, the
 // PDF is written by Qt's PDF writer, and a queue gets that PDF through lp.
 
-#include "app/command_line.h"
-#include "app/translations.h"
+#include "command_line/command_line.h"
+#include "command_line/translations.h"
 #include "data/back_end.h"
 #include "data/bakery_settings.h"
-#include "data/dates.h"
 #include "data/filter.h"
 #include "data/globals.h"
 #include "data/open.h"
@@ -27,6 +26,7 @@
 #include "reports/raw_material_request.h"
 #include "reports/region_order_sheet.h"
 #include "reports/render.h"
+#include "text/dates.h"
 
 #include <QDate>
 #include <QDir>

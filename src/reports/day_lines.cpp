@@ -1,8 +1,8 @@
 #include "reports/day_lines.h"
 
-#include "data/dates.h"
 #include "data/record.h"
 #include "data/store.h"
+#include "text/dates.h"
 
 namespace lurm {
 

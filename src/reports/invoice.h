@@ -15,10 +15,10 @@
 // invoice for a period, which arranges the same texts on a portrait page.
 
 #include "data/bakery_settings.h"
-#include "data/decimal.h"
 #include "reports/day_lines.h"
 #include "reports/engine/report_layout.h"
 #include "reports/report_job.h"
+#include "text/decimal.h"
 
 #include <QStringList>
 #include <span>

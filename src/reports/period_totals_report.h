@@ -7,9 +7,9 @@
 // by place. It prints once, on one page, however many products there are; with no
 // product at all there is no report.
 
-#include "data/decimal.h"
 #include "reports/engine/report_layout.h"
 #include "reports/report_job.h"
+#include "text/decimal.h"
 
 namespace lurm {
 

@@ -1,13 +1,11 @@
 #include "screens/daily_orders.h"
 
-#include "data/dates.h"
 #include "data/open.h"
 #include "data/places.h"
 #include "data/store.h"
 #include "data/warnings.h"
 #include "engine/form_engine.h"
 #include "engine/list_engine.h"
-#include "engine/text/picture.h"
 #include "layouts/catalogue.h"
 #include "layouts/daily_orders_list.h"
 #include "layouts/order_form.h"
@@ -18,6 +16,8 @@
 #include "screens/window_documents.h"
 #include "shell/access_code.h"
 #include "shell/window_builder.h"
+#include "text/dates.h"
+#include "text/picture.h"
 
 #include <tuple>
 

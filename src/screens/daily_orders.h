@@ -7,7 +7,7 @@
 
 #include "data/globals.h"
 #include "engine/form_description.h"
-#include "engine/list_description.h"
+#include "lists/list_description.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -4,7 +4,6 @@
 
 #include "screens/day_sheet.h"
 
-#include "data/dates.h"
 #include "data/filter.h"
 #include "data/integrity.h"
 #include "data/open.h"
@@ -13,7 +12,6 @@
 #include "data/table_changes.h"
 #include "data/warnings.h"
 #include "engine/form_engine.h"
-#include "engine/text/picture.h"
 #include "orders/orders.h"
 #include "orders/repeat_orders.h"
 #include "screens/day_sheet_model.h"
@@ -22,6 +20,8 @@
 #include "shell/access_code.h"
 #include "shell/positions.h"
 #include "shell/windows.h"
+#include "text/dates.h"
+#include "text/picture.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,16 +1,16 @@
 #include "screens/parameter_dialogs.h"
 
-#include "data/dates.h"
 #include "data/globals.h"
 #include "data/open.h"
 #include "data/record.h"
 #include "data/warnings.h"
 #include "engine/bound_values.h"
-#include "engine/text/picture.h"
 #include "layouts/catalogue.h"
 #include "shell/access_code.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"
+#include "text/dates.h"
+#include "text/picture.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -13,7 +13,7 @@
 // blank number with a short message and stays open. `caller`, when given, is disabled
 // until the dialog has closed.
 
-#include "data/dates.h"
+#include "text/dates.h"
 
 #include <QString>
 #include <cstdint>

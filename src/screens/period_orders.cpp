@@ -4,7 +4,6 @@
 #include "data/places.h"
 #include "engine/bound_values.h"
 #include "engine/list_engine.h"
-#include "engine/text/picture.h"
 #include "layouts/catalogue.h"
 #include "layouts/period_orders_list.h"
 #include "orders/orders.h"
@@ -15,6 +14,7 @@
 #include "screens/window_documents.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"
+#include "text/picture.h"
 
 #include <memory>
 

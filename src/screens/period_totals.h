@@ -6,7 +6,7 @@
 // keeps its own period, places and totals; the report takes a copy of them.
 
 #include "data/globals.h"
-#include "engine/list_description.h"
+#include "lists/list_description.h"
 #include "screens/window_documents.h"
 
 #include <functional>

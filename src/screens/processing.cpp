@@ -1,11 +1,9 @@
 #include "screens/processing.h"
 
-#include "data/dates.h"
 #include "data/filter.h"
 #include "data/places.h"
 #include "engine/bound_values.h"
 #include "engine/list_engine.h"
-#include "engine/text/picture.h"
 #include "layouts/catalogue.h"
 #include "layouts/processing_list.h"
 #include "orders/orders.h"
@@ -18,6 +16,8 @@
 #include "screens/window_documents.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"
+#include "text/dates.h"
+#include "text/picture.h"
 
 #include <memory>
 

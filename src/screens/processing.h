@@ -5,7 +5,7 @@
 // and totals; each document takes a copy of them when its button is pressed.
 
 #include "data/globals.h"
-#include "engine/list_description.h"
+#include "lists/list_description.h"
 #include "screens/window_documents.h"
 
 #include <functional>

@@ -1,6 +1,5 @@
 #include "screens/products.h"
 
-#include "data/dates.h"
 #include "data/globals.h"
 #include "data/open.h"
 #include "data/store.h"
@@ -11,6 +10,7 @@
 #include "preview/report_run.h"
 #include "reports/price_list.h"
 #include "shell/windows.h"
+#include "text/dates.h"
 
 namespace lurm {
 

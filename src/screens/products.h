@@ -3,9 +3,9 @@
 // the price list, the product form, which works out the price with VAT, and the product
 // pick list that the recipe form takes a product from.
 
-#include "data/decimal.h"
 #include "engine/form_description.h"
-#include "engine/list_description.h"
+#include "lists/list_description.h"
+#include "text/decimal.h"
 
 #include <qcoro/qcorotask.h>
 

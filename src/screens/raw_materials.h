@@ -2,7 +2,7 @@
 // The raw materials: the raw-materials list ("Сырье") and its raw-material form.
 
 #include "engine/form_description.h"
-#include "engine/list_description.h"
+#include "lists/list_description.h"
 
 #include <qcoro/qcorotask.h>
 

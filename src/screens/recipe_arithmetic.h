@@ -5,7 +5,7 @@
 // decimals of its field. A weight or an item count of zero gives zero, not a division by
 // zero.
 
-#include "data/decimal.h"
+#include "text/decimal.h"
 
 namespace lurm::recipe {
 

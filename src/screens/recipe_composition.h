@@ -3,7 +3,7 @@
 // the amount of each for one item, as the recipe form wrote them. It only shows them:
 // the lines change when a recipe is saved or deleted.
 
-#include "engine/list_description.h"
+#include "lists/list_description.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -6,7 +6,7 @@
 // earlier lines; deleting a recipe deletes them.
 
 #include "engine/form_description.h"
-#include "engine/list_description.h"
+#include "lists/list_description.h"
 
 #include <qcoro/qcorotask.h>
 

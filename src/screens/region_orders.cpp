@@ -1,10 +1,8 @@
 #include "screens/region_orders.h"
 
-#include "data/dates.h"
 #include "data/filter.h"
 #include "data/places.h"
 #include "engine/list_engine.h"
-#include "engine/text/picture.h"
 #include "layouts/catalogue.h"
 #include "layouts/region_orders_list.h"
 #include "preview/report_run.h"
@@ -14,6 +12,8 @@
 #include "screens/window_documents.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"
+#include "text/dates.h"
+#include "text/picture.h"
 
 namespace lurm {
 

@@ -6,7 +6,7 @@
 // of them when the button is pressed.
 
 #include "data/globals.h"
-#include "engine/list_description.h"
+#include "lists/list_description.h"
 #include "screens/window_documents.h"
 
 #include <functional>

@@ -3,7 +3,7 @@
 // region pick list.
 
 #include "engine/form_description.h"
-#include "engine/list_description.h"
+#include "lists/list_description.h"
 
 #include <qcoro/qcorotask.h>
 

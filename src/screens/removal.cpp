@@ -1,11 +1,9 @@
 #include "screens/removal.h"
 
-#include "data/dates.h"
 #include "data/store.h"
 #include "data/warnings.h"
 #include "engine/bound_values.h"
 #include "engine/list_engine.h"
-#include "engine/text/picture.h"
 #include "layouts/catalogue.h"
 #include "layouts/removal_window.h"
 #include "orders/removal.h"
@@ -15,6 +13,8 @@
 #include "shell/coro.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"
+#include "text/dates.h"
+#include "text/picture.h"
 
 #include <QDate>
 #include <QPointer>

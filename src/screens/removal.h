@@ -3,7 +3,7 @@
 // side by side with the number of lines, and the removal of everything dated on or
 // before a day the user gives, after one question that says how much will go.
 
-#include "engine/list_description.h"
+#include "lists/list_description.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -4,13 +4,13 @@
 #include "data/database_address.h"
 #include "data/record.h"
 #include "data/warnings.h"
-#include "engine/text/picture.h"
 #include "layouts/catalogue.h"
 #include "shell/access_code.h"
 #include "shell/frame.h"
 #include "shell/settings.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"
+#include "text/picture.h"
 
 #include <QDir>
 #include <QLabel>

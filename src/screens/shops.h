@@ -4,7 +4,7 @@
 // take a shop from.
 
 #include "engine/form_description.h"
-#include "engine/list_description.h"
+#include "lists/list_description.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -1,9 +1,9 @@
 #include "screens/window_documents.h"
 
 #include "engine/bound_values.h"
-#include "engine/text/picture.h"
 #include "orders/orders.h"
 #include "shell/windows.h"
+#include "text/picture.h"
 
 namespace lurm {
 

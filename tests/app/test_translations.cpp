@@ -3,7 +3,7 @@
 // menus and the command-line programs' messages.
 
 #include "../screens/screen_fixtures.h"
-#include "app/translations.h"
+#include "command_line/translations.h"
 #include "data/warnings.h"
 #include "preview/print_preview.h"
 #include "preview/progress_window.h"

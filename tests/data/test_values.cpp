@@ -1,7 +1,7 @@
 // Fixed-point decimals and the record buffer's text rules.
 
-#include "data/decimal.h"
 #include "data/record.h"
+#include "text/decimal.h"
 
 #include <gtest/gtest.h>
 

@@ -2,18 +2,18 @@
 // standard under the bakery's heading, read back from the PDF it prints.
 
 #include "../screens/screen_fixtures.h"
-#include "data/dates.h"
 #include "data/globals.h"
 #include "data/open.h"
 #include "engine/list_engine.h"
-#include "engine/text/picture.h"
 #include "pdf_words.h"
 #include "preview/progress_window.h"
-#include "report_fixtures.h"
 #include "preview/report_run.h"
+#include "report_fixtures.h"
 #include "reports/price_list.h"
 #include "screens/products.h"
 #include "shell/settings.h"
+#include "text/dates.h"
+#include "text/picture.h"
 #include "work_dir.h"
 
 #include <QProgressBar>

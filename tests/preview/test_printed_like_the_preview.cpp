@@ -3,7 +3,6 @@
 // document as its window starts it, with the window's places and totals by place, through
 // the report run and the real preview.
 
-#include "data/dates.h"
 #include "data/filter.h"
 #include "data/open.h"
 #include "data/places.h"
@@ -22,6 +21,7 @@
 #include "reports/region_order_sheet.h"
 #include "shell/windows.h"
 #include "small_bakery.h"
+#include "text/dates.h"
 #include "work_dir.h"
 
 #include <QApplication>

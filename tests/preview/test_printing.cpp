@@ -8,7 +8,6 @@
 // printer-driver-cups-pdf the tests are skipped.
 
 #include "cups_scheduler.h"
-#include "data/dates.h"
 #include "data/warnings.h"
 #include "pdf_words.h"
 #include "preview/print_preview.h"
@@ -18,6 +17,7 @@
 #include "reports/price_list.h"
 #include "shell/message_boxes.h"
 #include "shell/printer.h"
+#include "text/dates.h"
 #include "work_dir.h"
 
 #include <QApplication>

@@ -4,10 +4,10 @@
 // non-zero exit status and no file written.
 
 #include "cups_scheduler.h"
-#include "data/dates.h"
 #include "lurm_print_run.h"
 #include "pdf_words.h"
 #include "small_bakery.h"
+#include "text/dates.h"
 #include "work_dir.h"
 
 #include <QDir>

@@ -2,11 +2,11 @@
 // they print: the lines and their amounts, the totals, the numbering of the day's notes,
 // both copies side by side.
 
-#include "data/dates.h"
 #include "data/open.h"
 #include "pdf_words.h"
 #include "report_fixtures.h"
 #include "reports/delivery_note.h"
+#include "text/dates.h"
 #include "work_dir.h"
 
 #include <QRegularExpression>

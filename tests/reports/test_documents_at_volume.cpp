@@ -3,13 +3,13 @@
 // totals never alone on a page, and every figure and name inside its cell at the
 // largest values the fields hold.
 
-#include "data/dates.h"
 #include "pdf_words.h"
 #include "report_fixtures.h"
 #include "reports/delivery_note.h"
 #include "reports/invoice.h"
 #include "reports/period_invoice.h"
 #include "reports/region_order_sheet.h"
+#include "text/dates.h"
 #include "work_dir.h"
 
 #include <QRegularExpression>

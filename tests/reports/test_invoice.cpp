@@ -3,11 +3,11 @@
 // values, the totals, the numbering of the day's invoices and of their continuation
 // pages.
 
-#include "data/dates.h"
 #include "data/open.h"
 #include "pdf_words.h"
 #include "report_fixtures.h"
 #include "reports/invoice.h"
+#include "text/dates.h"
 #include "work_dir.h"
 
 #include <QRegularExpression>

@@ -3,13 +3,13 @@
 // cells, the totals, and each printed once on one page.
 
 #include "data/bakery_settings.h"
-#include "data/dates.h"
 #include "data/store.h"
 #include "pdf_words.h"
 #include "report_fixtures.h"
 #include "reports/period_invoice.h"
 #include "reports/period_totals_report.h"
 #include "reports/region_order_sheet.h"
+#include "text/dates.h"
 #include "work_dir.h"
 
 #include <QRegularExpression>

@@ -2,11 +2,11 @@
 // row per recipe with the day's quantity, its weight and the amount of every raw
 // material, the totals, and which raw materials each of the two documents shows.
 
-#include "data/dates.h"
 #include "data/open.h"
 #include "pdf_words.h"
 #include "report_fixtures.h"
 #include "reports/raw_material_request.h"
+#include "text/dates.h"
 #include "work_dir.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,6 @@
 
 #include "../data/child_process.h"
 #include "../data/sqlite_file.h"
-#include "data/dates.h"
 #include "data/globals.h"
 #include "data/integrity.h"
 #include "data/open.h"
@@ -19,6 +18,7 @@
 #include "screens/daily_orders.h"
 #include "screens/processing.h"
 #include "shell/access_code.h"
+#include "text/dates.h"
 
 #include <QDate>
 #include <QHeaderView>

@@ -2,16 +2,16 @@
 // the questions each document asks first, what cancelling them does, and the document
 // that the answers give, read back from the PDF its preview saves.
 
-#include "pdf_words.h"
-#include "data/dates.h"
 #include "data/places.h"
 #include "engine/list_engine.h"
 #include "layouts/processing_list.h"
+#include "pdf_words.h"
 #include "preview/print_preview.h"
 #include "preview/printing.h"
 #include "preview/progress_window.h"
 #include "screen_fixtures.h"
 #include "screens/processing.h"
+#include "text/dates.h"
 
 #include <QRegularExpression>
 

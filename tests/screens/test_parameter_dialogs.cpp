@@ -3,11 +3,9 @@
 // last choices, how they refuse a date or a blank number, and what they open and save
 // while they run.
 
-#include "data/dates.h"
 #include "data/globals.h"
 #include "data/open.h"
 #include "data/warnings.h"
-#include "engine/text/picture.h"
 #include "layouts/catalogue.h"
 #include "screens/parameter_dialogs.h"
 #include "shell/access_code.h"
@@ -15,6 +13,8 @@
 #include "shell/positions.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"
+#include "text/dates.h"
+#include "text/picture.h"
 #include "work_dir.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 
 #include "../data/child_process.h"
 #include "app/app.h"
-#include "data/dates.h"
+#include "text/dates.h"
 #include "pdf_words.h"
 #include "report_fixtures.h"
 #include "reports/invoice.h"

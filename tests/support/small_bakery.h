@@ -3,10 +3,10 @@
 // raw materials and a recipe, two shops of one region, and their orders and order lines
 // of one day.
 
-#include "data/dates.h"
 #include "data/record.h"
 #include "data/store.h"
 #include "report_fixtures.h"
+#include "text/dates.h"
 
 #include <QDate>
 

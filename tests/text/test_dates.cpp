@@ -1,6 +1,6 @@
 // Day numbers and the calendar functions the filters use.
 
-#include "data/dates.h"
+#include "text/dates.h"
 
 #include <gtest/gtest.h>
 

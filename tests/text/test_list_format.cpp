@@ -1,6 +1,6 @@
 // List format strings: every list of the application describes its columns in one.
 
-#include "engine/text/list_format.h"
+#include "text/list_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Pictures: values shown through them, and typed text read back through them.
 
-#include "engine/text/picture.h"
+#include "text/picture.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // ("C") so that comparisons ignore trailing blanks and are otherwise exact, as the filter
 // evaluator has them, and the date functions over day numbers.
 
-#include "data/dates.h"
 #include "data/filter_sql_writer.h"
 #include "data/postgres/internal.h"
+#include "text/dates.h"
 
 #include <QStringList>
 

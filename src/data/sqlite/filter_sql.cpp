@@ -2,9 +2,9 @@
 // filter_sql_writer.h): plain `?` parameters, comparisons that ignore trailing blanks and
 // are otherwise exact (case counts), and the date functions over Julian day numbers.
 
-#include "data/dates.h"
 #include "data/filter_sql_writer.h"
 #include "data/sqlite/internal.h"
+#include "text/dates.h"
 
 namespace lurm::filtering {
 namespace {

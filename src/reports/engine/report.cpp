@@ -1,7 +1,7 @@
 #include "reports/engine/report.h"
 
 #include "data/record.h"
-#include "engine/text/picture.h"
+#include "text/picture.h"
 
 #include <QFontMetricsF>
 #include <QHash>

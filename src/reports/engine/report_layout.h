@@ -9,8 +9,8 @@
 // group header the first row of its group, and a page header or footer the row that
 // begins or ends its page.
 
-#include "data/decimal.h"
 #include "reports/engine/report_row.h"
+#include "text/decimal.h"
 
 #include <QPageLayout>
 #include <QPageSize>

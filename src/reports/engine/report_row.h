@@ -6,10 +6,10 @@
 // what other windows read or choose while the run waits for its next slice never shows
 // in the document.
 
-#include "data/decimal.h"
 #include "data/globals.h"
 #include "data/record.h"
 #include "data/tables.h"
+#include "text/decimal.h"
 
 #include <memory>
 #include <vector>

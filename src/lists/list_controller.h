@@ -1,14 +1,14 @@
 #pragma once
 // What a list window does, without the window: the page of records, the step table and
 // the thumb position over it, the highlighted record, and what the user's scrolling,
-// typing and dragging do to them. The list engine (list_engine.h) turns keys and clicks
+// typing and dragging do to them. The list engine (engine/list_engine.h) turns keys and clicks
 // into these calls and shows what they answer, so that all of this is tested without
 // windows.
 
-#include "engine/exchange.h"
-#include "engine/list_description.h"
-#include "engine/text/list_pager.h"
-#include "engine/text/steps.h"
+#include "lists/exchange.h"
+#include "lists/list_description.h"
+#include "lists/list_pager.h"
+#include "lists/steps.h"
 
 #include <QChar>
 #include <QString>

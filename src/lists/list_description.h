@@ -6,7 +6,7 @@
 #include "data/record.h"
 #include "data/store_error.h"
 #include "data/tables.h"
-#include "engine/exchange.h"
+#include "lists/exchange.h"
 
 #include <QString>
 #include <functional>

@@ -15,7 +15,7 @@
 // wrong value is never mistaken for a right one. A minus sign takes a position. A date
 // of 0 (no date) shows as blanks.
 
-#include "data/decimal.h"
+#include "text/decimal.h"
 
 #include <QString>
 #include <cstdint>

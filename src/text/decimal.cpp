@@ -1,4 +1,4 @@
-#include "data/decimal.h"
+#include "text/decimal.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "engine/list_controller.h"
+#include "lists/list_controller.h"
 
 #include "data/store.h"
 

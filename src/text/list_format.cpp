@@ -1,4 +1,4 @@
-#include "engine/text/list_format.h"
+#include "text/list_format.h"
 
 namespace lurm {
 namespace {

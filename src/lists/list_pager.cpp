@@ -1,4 +1,4 @@
-#include "engine/text/list_pager.h"
+#include "lists/list_pager.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "data/dates.h"
+#include "text/dates.h"
 
 namespace lurm::dates {
 

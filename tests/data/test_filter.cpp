@@ -1,7 +1,6 @@
 // Filter expressions: parsed, compiled into SQL with bound values, and run against real
 // SQLite tables laid out by the table definitions.
 
-#include "data/dates.h"
 #include "data/filter.h"
 #include "data/filter_internal.h"
 #include "data/globals.h"
@@ -10,6 +9,7 @@
 #include "data/store.h"
 #include "data/store_error.h"
 #include "data/tables.h"
+#include "text/dates.h"
 #include "work_dir.h"
 
 #include <QDate>

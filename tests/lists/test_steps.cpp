@@ -2,7 +2,7 @@
 
 #include "data/open.h"
 #include "data/store.h"
-#include "engine/text/steps.h"
+#include "lists/steps.h"
 #include "work_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/translations.h"
+#include "command_line/translations.h"
 
 #include <QLibraryInfo>
 #include <QTranslator>

@@ -1,7 +1,7 @@
-#include "engine/text/picture.h"
+#include "text/picture.h"
 
-#include "data/dates.h"
-#include "data/record.h"
+#include "text/characters.h"
+#include "text/dates.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "engine/text/steps.h"
+#include "lists/steps.h"
 
 #include "data/record.h"
 

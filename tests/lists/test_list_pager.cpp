@@ -3,7 +3,7 @@
 
 #include "data/filter.h"
 #include "data/store.h"
-#include "engine/text/list_pager.h"
+#include "lists/list_pager.h"
 #include "work_dir.h"
 
 #include <QStringList>

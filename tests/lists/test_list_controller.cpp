@@ -2,10 +2,10 @@
 // locator, scrolling, the thumb, re-reading the page while another writer changes the
 // table, and the forms' results, checked by the records the page ends up showing.
 
-#include "../../data/sqlite_file.h"
+#include "../data/sqlite_file.h"
 #include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
-#include "engine/list_controller.h"
+#include "lists/list_controller.h"
 #include "work_dir.h"
 
 #include <QStringList>

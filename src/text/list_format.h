@@ -12,7 +12,7 @@
 // Widths and indents are dialog units. A heading without its own alignment takes the
 // column's, with indent 0.
 
-#include "engine/text/picture.h"
+#include "text/picture.h"
 
 #include <QString>
 #include <optional>

@@ -1,0 +1,6 @@
+#pragma once
+// The store, which must not need widgets.
+
+#include "text/value.h"
+
+#include <QDialog>
