@@ -128,34 +128,6 @@ OrderSave saveOrder(Record& order, const Parameters& places) {
     return result;
 }
 
-StoreError findOrder(const QString& shop, std::int64_t date, Record& into, bool& found,
-                     std::int64_t except) {
-    found = false;
-    Record keyValues(Table::Nezaj);
-    keyValues.setText(NEZ::MAGAZIN, shop);
-    keyValues.setNumber(NEZ::DATA, date);
-    View orders(Table::Nezaj, NEZ::MAG_KEY);
-    if (StoreError e = orders.setAt(keyValues); e.failed())
-        return e;
-    const QString wanted = trimmedRight(shop);
-    for (;;) {
-        StoreError e = orders.next(into);
-        if (e.code == Err::NoRecord)
-            return {};
-        if (e.failed())
-            return e;
-        // The key folds letter case: names that differ only in case lie among the
-        // matches and are other shops.
-        if (into.text(NEZ::MAGAZIN).compare(wanted, Qt::CaseInsensitive) != 0 ||
-            into.number(NEZ::DATA) != date)
-            return {};
-        if (into.text(NEZ::MAGAZIN) == wanted && into.rowId() != except) {
-            found = true;
-            return {};
-        }
-    }
-}
-
 namespace {
 
 // The orders of `shop` (exactly, trailing blanks aside) on `date`, in key order.
@@ -184,6 +156,21 @@ StoreError ordersOfDay(const QString& shop, std::int64_t date, std::vector<Recor
 }
 
 } // namespace
+
+StoreError findOrder(const QString& shop, std::int64_t date, Record& into, bool& found,
+                     std::int64_t except) {
+    found = false;
+    std::vector<Record> orders;
+    if (StoreError e = ordersOfDay(shop, date, orders); e.failed())
+        return e;
+    for (const Record& order : orders)
+        if (order.rowId() != except) {
+            into = order;
+            found = true;
+            return {};
+        }
+    return {};
+}
 
 SaveAlongside keepLinesOfTheDay(const Parameters& places) {
     const Parameters* at = &places;
