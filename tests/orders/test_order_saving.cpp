@@ -8,7 +8,7 @@
 
 #include "../data/child_process.h"
 #include "../data/fake_presenter.h"
-#include "../data/sqlite_file.h"
+#include "../data/table_sql.h"
 #include "data/integrity.h"
 #include "data/open.h"
 #include "data/store.h"
@@ -142,8 +142,6 @@ void playStation(int k) {
     std::fflush(stdout);
 }
 
-void runRaw(const WorkDir& dir, Table table, const QString& sql);
-
 // The three stations race on the shop's days; `keyMissing`: on a table from before the
 // rule, which opens without its unique key (another shop's day is ordered twice), so
 // that only the check inside the save's transaction holds the rule.
@@ -154,10 +152,11 @@ void raceThreeStations(bool keyMissing) {
         ASSERT_EQ(store().close(Table::Nezaj), 0);
         const QString insert = QStringLiteral(
             "INSERT INTO nezaj (magazin, magazin_fold, data) VALUES ('Колосок', '%1', %2)");
-        runRaw(dir, Table::Nezaj,
-               QStringLiteral("DROP INDEX nez_one_per_shop_day; ") +
-                   insert.arg(foldKey(qs("Колосок"))).arg(firstDay - 10) + QStringLiteral("; ") +
-                   insert.arg(foldKey(qs("Колосок"))).arg(firstDay - 10));
+        runOnTable(dir, Table::Nezaj,
+                   QStringLiteral("DROP INDEX nez_one_per_shop_day; ") +
+                       insert.arg(foldKey(qs("Колосок"))).arg(firstDay - 10) +
+                       QStringLiteral("; ") +
+                       insert.arg(foldKey(qs("Колосок"))).arg(firstDay - 10));
         ASSERT_EQ(store().open(Table::Nezaj), 0);
         ASSERT_EQ(store().brokenRules(Table::Nezaj).size(), 1u);
     }
@@ -323,20 +322,6 @@ TEST(OneRecipePerProduct, IsHeldByTheDatabase) {
 
 namespace {
 
-// Runs SQL on the table of this run as another program would: on the SQLite file of
-// `table` in `dir`, or in the test database.
-void runRaw(const WorkDir& dir, Table table, const QString& sql) {
-    if (!onServer()) {
-        SqliteFile f(dir.file(QString::fromLatin1(tableDef(table).label) + QStringLiteral(".db")));
-        ASSERT_EQ(f.exec(sql), SQLITE_OK) << sql.toStdString();
-        return;
-    }
-    QString why;
-    PostgresServer* server = PostgresServer::instance(&why);
-    ASSERT_TRUE(server) << why.toStdString();
-    ASSERT_TRUE(server->run(sql, &why)) << why.toStdString();
-}
-
 // A table as it was before the rule: no unique key, the shop's first day ordered twice
 // (5 and 7 of place 1), and Колосок's order of that day; each order with the line the
 // saving of those days wrote for it. `alsoDropped`: another key lost besides.
@@ -351,7 +336,7 @@ void writeTwoOrdersOfADay(const WorkDir& dir, const QString& alsoDropped = {}) {
                   insert.arg(qs("Колосок"), foldKey(qs("Колосок"))).arg(firstDay).arg(1);
     if (!alsoDropped.isEmpty())
         sql += QStringLiteral("; DROP INDEX ") + alsoDropped;
-    runRaw(dir, Table::Nezaj, sql);
+    runOnTable(dir, Table::Nezaj, sql);
     ASSERT_EQ(store().open(Table::Prais), 0);
     for (const auto& [name, quantity] :
          {std::pair{shop, 5}, std::pair{shop, 7}, std::pair{qs("Колосок"), 1}})
@@ -474,7 +459,7 @@ TEST(OrdersFromBeforeTheRule, ManyDuplicatesAreNamedAFewThenCounted) {
     for (int d = 0; d < 5; ++d)
         sql << insert.arg(shop, foldKey(shop)).arg(firstDay + d)
             << insert.arg(shop, foldKey(shop)).arg(firstDay + d);
-    runRaw(dir, Table::Nezaj, sql.join(QStringLiteral("; ")));
+    runOnTable(dir, Table::Nezaj, sql.join(QStringLiteral("; ")));
     FakePresenter presenter;
     QCoro::waitFor(openCounted(Table::Nezaj));
     ASSERT_EQ(presenter.boxes.size(), 1u);
@@ -490,10 +475,10 @@ TEST(OneRecipePerProduct, TwoRecipesFromBeforeTheRuleOpenAndAreNamed) {
     ASSERT_EQ(store().create(Table::Recept), 0);
     const QString insert =
         QStringLiteral("INSERT INTO recept (lurm, lurm_fold) VALUES ('%1', '%2')");
-    runRaw(dir, Table::Recept,
-           QStringLiteral("DROP INDEX rec_one_per_product; ") +
-               insert.arg(qs("Батон"), foldKey(qs("Батон"))) + QStringLiteral("; ") +
-               insert.arg(qs("Батон"), foldKey(qs("Батон"))));
+    runOnTable(dir, Table::Recept,
+               QStringLiteral("DROP INDEX rec_one_per_product; ") +
+                   insert.arg(qs("Батон"), foldKey(qs("Батон"))) + QStringLiteral("; ") +
+                   insert.arg(qs("Батон"), foldKey(qs("Батон"))));
     EXPECT_EQ(store().rebuildKeys(Table::Recept).code, Err::DuplicateKey);
     FakePresenter presenter;
     QCoro::waitFor(openCounted(Table::Recept));
@@ -516,7 +501,7 @@ TEST(OrdersFromBeforeTheRule, RebuildReportsDuplicatesToo) {
     for (int d = 0; d < 5; ++d)
         sql << insert.arg(shop, foldKey(shop)).arg(firstDay + d)
             << insert.arg(shop, foldKey(shop)).arg(firstDay + d);
-    runRaw(dir, Table::Nezaj, sql.join(QStringLiteral("; ")));
+    runOnTable(dir, Table::Nezaj, sql.join(QStringLiteral("; ")));
     const StoreError rebuilt = store().rebuildKeys(Table::Nezaj);
     EXPECT_EQ(rebuilt.code, Err::DuplicateKey);
     EXPECT_EQ(rebuilt.text, qs("Duplicate Key nez_one_per_shop_day: 2 records with Ромашка, "

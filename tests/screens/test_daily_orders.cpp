@@ -2,7 +2,7 @@
 // table files: typed from the keyboard as a clerk does, checked in the tables.
 
 #include "../data/child_process.h"
-#include "../data/sqlite_file.h"
+#include "../data/table_sql.h"
 #include "data/globals.h"
 #include "data/integrity.h"
 #include "data/open.h"
@@ -721,23 +721,6 @@ TEST_F(OrdersTest, AnOrderAnotherStationDeletesLeavesTheListAndItsOpenFormReport
     EXPECT_TRUE(QTest::qWaitFor([&] { return listRows(list).isEmpty(); }, 1000));
 }
 
-namespace {
-
-// Runs SQL on the orders table as another program would, on either back end.
-void runOnOrders(const WorkDir& dir, const QString& sql) {
-    if (!onServer()) {
-        SqliteFile f(dir.file(QStringLiteral("NEZAJ.db")));
-        ASSERT_EQ(f.exec(sql), SQLITE_OK) << sql.toStdString();
-        return;
-    }
-    QString why;
-    PostgresServer* server = PostgresServer::instance(&why);
-    ASSERT_TRUE(server) << why.toStdString();
-    ASSERT_TRUE(server->run(sql, &why)) << why.toStdString();
-}
-
-} // namespace
-
 // Orders written before the rule of one per shop and day: Весна's day ordered twice (10
 // and 4 of "Хлеб Дарницкий"), each with its line. The list opens with a word on them,
 // the surplus is deleted from the list, and the other order keeps its line.
@@ -746,10 +729,11 @@ TEST_F(OrdersTest, TwoOrdersOfAShopsDayFromBeforeTheRuleOpenTheListAndAreMendedI
     const QString insert =
         QStringLiteral("INSERT INTO nezaj (magazin, magazin_fold, region, data, shtuk_2) VALUES "
                        "('Весна', '%1', 'Центр', %2, %3)");
-    runOnOrders(dir, QStringLiteral("DROP INDEX nez_one_per_shop_day; ") +
-                         insert.arg(foldKey(qs("Весна"))).arg(day.toJulianDay()).arg(10) +
-                         QStringLiteral("; ") +
-                         insert.arg(foldKey(qs("Весна"))).arg(day.toJulianDay()).arg(4));
+    runOnTable(dir, Table::Nezaj,
+               QStringLiteral("DROP INDEX nez_one_per_shop_day; ") +
+                   insert.arg(foldKey(qs("Весна"))).arg(day.toJulianDay()).arg(10) +
+                   QStringLiteral("; ") +
+                   insert.arg(foldKey(qs("Весна"))).arg(day.toJulianDay()).arg(4));
     for (int quantity : {10, 4})
         seed(Table::Prais, [&](Record& r) {
             r.setText(PRA::MAGAZIN, qs("Весна"));

@@ -4,7 +4,7 @@
 // (together with the recipe, replacing the product's earlier ones) and a delete removes.
 
 #include "../data/child_process.h"
-#include "../data/sqlite_file.h"
+#include "../data/table_sql.h"
 #include "data/globals.h"
 #include "data/integrity.h"
 #include "data/open.h"
@@ -181,19 +181,6 @@ void save(LayoutWindow* form) {
 }
 
 // A bakery with five raw materials and three products.
-// Runs SQL on the recipes table as another program would, on either back end.
-void runOnRecipes(const WorkDir& dir, const QString& sql) {
-    if (!onServer()) {
-        SqliteFile f(dir.file(QStringLiteral("RECEPT.db")));
-        ASSERT_EQ(f.exec(sql), SQLITE_OK) << sql.toStdString();
-        return;
-    }
-    QString why;
-    PostgresServer* server = PostgresServer::instance(&why);
-    ASSERT_TRUE(server) << why.toStdString();
-    ASSERT_TRUE(server->run(sql, &why)) << why.toStdString();
-}
-
 void seedBakery() {
     seedRawMaterials({"Мука в/с", "Соль", "Дрожжи", "Сахар", "Маргарин"});
     seedProduct(1, "Батон нарезной", "0.50");
@@ -472,7 +459,7 @@ TEST(Recipes, ASecondRecipeSavedMeanwhileByAnotherStationIsRefusedInTheSave) {
     seedBakery();
     TableUse tables({Table::Recept, Table::Nerecept});
     QCoro::waitFor(tables.open());
-    runOnRecipes(dir, QStringLiteral("DROP INDEX rec_one_per_product"));
+    runOnTable(dir, Table::Recept, QStringLiteral("DROP INDEX rec_one_per_product"));
     Record other(Table::Recept);
     other.setText(REC::LURM, qs("Батон нарезной"));
     other.setDecimal(REC::VYHOD, Decimal(7));
@@ -485,8 +472,7 @@ TEST(Recipes, ASecondRecipeSavedMeanwhileByAnotherStationIsRefusedInTheSave) {
     second.setDecimal(REC::VYHOD, Decimal(100));
     second.setDecimal(REC::RASST, Decimal(1), 1);
     const RowsAlongside rows = recipeRowsAlongside(places);
-    const SaveAlongside alongside{.tables = rows.tables,
-                                  .write = [&](const Record& saved) {
+    const SaveAlongside alongside{.tables = rows.tables, .write = [&](const Record& saved) {
                                       return rows.write(saved, Record(Table::Recept));
                                   }};
     const StoreError refused = addRecord(second, alongside);
