@@ -51,13 +51,27 @@ std::map<QByteArray, QByteArray> ippAttributes(const QByteArray& data) {
     return values;
 }
 
+// Whether the scheduler at the test socket answers a status request.
+bool schedulerAnswers() {
+    QProcess lpstat;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CUPS_SERVER"), schedulerSocket());
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C")); // its answer is read below
+    lpstat.setProcessEnvironment(env);
+    lpstat.start(systemTool(QStringLiteral("lpstat")), {QStringLiteral("-r")});
+    // It exits with 0 either way; only its words tell.
+    return lpstat.waitForFinished(5000) &&
+           lpstat.readAllStandardOutput().startsWith("scheduler is running");
+}
+
 } // namespace
 
 QString missingPrintingPackages() {
     QStringList missing;
     if (systemTool(QStringLiteral("cupsd")).isEmpty() ||
         systemTool(QStringLiteral("lpadmin")).isEmpty() ||
-        systemTool(QStringLiteral("lp")).isEmpty() || !QFile::exists(sampleDrivers))
+        systemTool(QStringLiteral("lp")).isEmpty() ||
+        systemTool(QStringLiteral("lpstat")).isEmpty() || !QFile::exists(sampleDrivers))
         missing << QStringLiteral("cups");
     if (!QFile::exists(cupsPdfPpd))
         missing << QStringLiteral("printer-driver-cups-pdf");
@@ -105,7 +119,10 @@ bool CupsScheduler::start() {
                      m_root.filePath(QStringLiteral("cups-files.conf"))});
     if (!m_process.waitForStarted(10000))
         return false;
-    return QTest::qWaitFor([] { return QFileInfo::exists(schedulerSocket()); }, 10000);
+    // The socket file appears when cupsd binds it, a moment before it answers there: on a
+    // loaded machine the first lpadmin could otherwise find no one listening.
+    return QTest::qWaitFor([] { return QFileInfo::exists(schedulerSocket()); }, 10000) &&
+           QTest::qWaitFor([] { return schedulerAnswers(); }, 10000);
 }
 
 void CupsScheduler::stop() {
