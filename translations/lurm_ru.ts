@@ -420,6 +420,218 @@ accepted too.
     </message>
 </context>
 <context>
+    <name>Print</name>
+    <message>
+        <source>the delivery note of one shop for a day</source>
+        <translation>накладная одного магазина за день</translation>
+    </message>
+    <message>
+        <source>the delivery notes of every shop of a day</source>
+        <translation>накладные всех магазинов за день</translation>
+    </message>
+    <message>
+        <source>the invoice of one shop for a day</source>
+        <translation>счёт одного магазина за день</translation>
+    </message>
+    <message>
+        <source>the invoices of every shop of a day</source>
+        <translation>счета всех магазинов за день</translation>
+    </message>
+    <message>
+        <source>the raw materials the day&apos;s orders need (places 1-14)</source>
+        <translation>сырьё для заказов дня (места 1-14)</translation>
+    </message>
+    <message>
+        <source>the same for raw-material places 15-30</source>
+        <translation>то же для мест сырья 15-30</translation>
+    </message>
+    <message>
+        <source>the day&apos;s orders of the shops of one region</source>
+        <translation>заказы дня магазинов одного района</translation>
+    </message>
+    <message>
+        <source>every product with its price (--day: today unless given)</source>
+        <translation>все изделия с ценами (--day: сегодня, если не указан)</translation>
+    </message>
+    <message>
+        <source>the invoice of one shop for a period</source>
+        <translation>счёт одного магазина за период</translation>
+    </message>
+    <message>
+        <source>the quantities and weights of every product over a period</source>
+        <translation>количество и вес каждого изделия за период</translation>
+    </message>
+    <message>
+        <source>
+Documents:
+</source>
+        <translation>
+Документы:
+</translation>
+    </message>
+    <message>
+        <source>Prints DOCUMENT of a day or of a period into a PDF file (-o) or on a
+print queue (-d), from the tables of the data directory (--dir), or of
+the server that LURM_DATABASE or the settings name, as the application
+does (else the working directory). Dates are written 2027-01-04 or
+04.01.2027.
+</source>
+        <translation>Печатает ДОКУМЕНТ за день или за период в файл PDF (-o) или в очередь
+печати (-d), по таблицам каталога данных (--dir) или сервера, который
+называют LURM_DATABASE или настройки, как и в самой программе (иначе по
+таблицам рабочего каталога). Даты пишутся 2027-01-04 или 04.01.2027.
+</translation>
+    </message>
+    <message>
+        <source>the day</source>
+        <translation>день</translation>
+    </message>
+    <message>
+        <source>the shop</source>
+        <translation>магазин</translation>
+    </message>
+    <message>
+        <source>the region</source>
+        <translation>район</translation>
+    </message>
+    <message>
+        <source>the first day of the period</source>
+        <translation>первый день периода</translation>
+    </message>
+    <message>
+        <source>the last day of the period</source>
+        <translation>последний день периода</translation>
+    </message>
+    <message>
+        <source>the document&apos;s number (at most 7 characters)</source>
+        <translation>номер документа (не больше 7 знаков)</translation>
+    </message>
+    <message>
+        <source>write the PDF into FILE</source>
+        <translation>записать PDF в ФАЙЛ</translation>
+    </message>
+    <message>
+        <source>print on the print queue QUEUE</source>
+        <translation>напечатать в очередь печати ОЧЕРЕДЬ</translation>
+    </message>
+    <message>
+        <source>the data directory of the tables</source>
+        <translation>каталог данных с таблицами</translation>
+    </message>
+    <message>
+        <source>the server, as LURM_DATABASE names it</source>
+        <translation>сервер, как его называет LURM_DATABASE</translation>
+    </message>
+    <message>
+        <source>unknown document &apos;%1&apos;</source>
+        <translation>неизвестный документ «%1»</translation>
+    </message>
+    <message>
+        <source>%1 needs --%2</source>
+        <translation>для %1 нужен --%2</translation>
+    </message>
+    <message>
+        <source>%1 takes no --%2</source>
+        <translation>для %1 нельзя указать --%2</translation>
+    </message>
+    <message>
+        <source>--%1: &apos;%2&apos; is not a date</source>
+        <translation>--%1: «%2» — это не дата</translation>
+    </message>
+    <message>
+        <source>--number: a document number has at most 7 characters</source>
+        <translation>--number: в номере документа не больше 7 знаков</translation>
+    </message>
+    <message>
+        <source>give either -o FILE or -d QUEUE</source>
+        <translation>укажите либо -o ФАЙЛ, либо -d ОЧЕРЕДЬ</translation>
+    </message>
+    <message>
+        <source>-o: no file name</source>
+        <translation>-o: не указано имя файла</translation>
+    </message>
+    <message>
+        <source>-d: &apos;%1&apos; is not the name of a print queue</source>
+        <translation>-d: «%1» — это не имя очереди печати</translation>
+    </message>
+    <message>
+        <source>give either --dir or --database</source>
+        <translation>укажите либо --dir, либо --database</translation>
+    </message>
+    <message>
+        <source>%1 is not a directory</source>
+        <translation>%1 — это не каталог</translation>
+    </message>
+    <message>
+        <source>there are no products</source>
+        <translation>изделий нет</translation>
+    </message>
+    <message>
+        <source>the shop %1 has no orders from %2 to %3</source>
+        <translation>у магазина %1 нет заказов с %2 по %3</translation>
+    </message>
+    <message>
+        <source>there are no orders from %1 to %2</source>
+        <translation>заказов с %1 по %2 нет</translation>
+    </message>
+    <message>
+        <source>the region %1 has no orders on %2</source>
+        <translation>у района %1 нет заказов на %2</translation>
+    </message>
+    <message>
+        <source>the shop %1 has no orders on %2</source>
+        <translation>у магазина %1 нет заказов на %2</translation>
+    </message>
+    <message>
+        <source>there are no orders on %1</source>
+        <translation>заказов на %1 нет</translation>
+    </message>
+    <message>
+        <source>could not write a temporary file for the queue</source>
+        <translation>не удалось записать временный файл для очереди печати</translation>
+    </message>
+    <message>
+        <source>lp could not be started: %1</source>
+        <translation>не удалось запустить lp: %1</translation>
+    </message>
+    <message>
+        <source>the queue %1 did not take the document: %2</source>
+        <translation>очередь печати %1 не приняла документ: %2</translation>
+    </message>
+    <message>
+        <source>%1 holds no table %2 of the bakery</source>
+        <translation>в %1 нет таблицы пекарни %2</translation>
+    </message>
+    <message>
+        <source>there is no shop %1</source>
+        <translation>магазина %1 нет</translation>
+    </message>
+    <message>
+        <source>there is no region %1</source>
+        <translation>района %1 нет</translation>
+    </message>
+    <message>
+        <source>the orders could not be read: %1</source>
+        <translation>не удалось прочитать заказы: %1</translation>
+    </message>
+    <message>
+        <source>nothing printed: %1</source>
+        <translation>ничего не напечатано: %1</translation>
+    </message>
+    <message>
+        <source>nothing printed: a record could not be read: %1</source>
+        <translation>ничего не напечатано: не удалось прочитать запись: %1</translation>
+    </message>
+    <message>
+        <source>could not write %1</source>
+        <translation>не удалось записать %1</translation>
+    </message>
+    <message>
+        <source>the document could not be made into a PDF</source>
+        <translation>не удалось сделать из документа PDF</translation>
+    </message>
+</context>
+<context>
     <name>Printing</name>
     <message>
         <source>landscape</source>
@@ -518,6 +730,137 @@ accepted too.
     <message>
         <source>Browsing Records</source>
         <translation>Просмотр записей</translation>
+    </message>
+</context>
+<context>
+    <name>StoreErrors</name>
+    <message>
+        <source>Record Not Found</source>
+        <translation>Запись не найдена</translation>
+    </message>
+    <message>
+        <source>No More Records</source>
+        <translation>Больше записей нет</translation>
+    </message>
+    <message>
+        <source>Record Changed By Another Station</source>
+        <translation>Запись изменили на другом рабочем месте</translation>
+    </message>
+    <message>
+        <source>File Already Open</source>
+        <translation>Файл уже открыт</translation>
+    </message>
+    <message>
+        <source>File Is Locked</source>
+        <translation>Файл занят</translation>
+    </message>
+    <message>
+        <source>File Is Locked By The Removal Of Old Data</source>
+        <translation>Файл занят удалением старых данных</translation>
+    </message>
+    <message>
+        <source>File Not Found</source>
+        <translation>Файл не найден</translation>
+    </message>
+    <message>
+        <source>Invalid File Layout</source>
+        <translation>Неверное строение файла</translation>
+    </message>
+    <message>
+        <source>Invalid Key File</source>
+        <translation>Ключи файла повреждены</translation>
+    </message>
+    <message>
+        <source>Damaged File</source>
+        <translation>Файл повреждён</translation>
+    </message>
+    <message>
+        <source>Not A Table File</source>
+        <translation>Это не файл таблицы</translation>
+    </message>
+    <message>
+        <source>Too Many Open Files</source>
+        <translation>Открыто слишком много файлов</translation>
+    </message>
+    <message>
+        <source>File System Error</source>
+        <translation>Ошибка файловой системы</translation>
+    </message>
+    <message>
+        <source>File deleted or replaced while open</source>
+        <translation>Файл удалён или заменён, пока был открыт</translation>
+    </message>
+    <message>
+        <source>Server Error</source>
+        <translation>Ошибка сервера</translation>
+    </message>
+    <message>
+        <source>Transaction Error: a transaction is already active</source>
+        <translation>Ошибка транзакции: транзакция уже начата</translation>
+    </message>
+    <message>
+        <source>Transaction Error: no transaction is active</source>
+        <translation>Ошибка транзакции: транзакция не начата</translation>
+    </message>
+    <message>
+        <source>Transaction Error: a file cannot be opened inside a transaction</source>
+        <translation>Ошибка транзакции: файл нельзя открыть во время транзакции</translation>
+    </message>
+    <message>
+        <source>Transaction Error: a file cannot be closed inside a transaction</source>
+        <translation>Ошибка транзакции: файл нельзя закрыть во время транзакции</translation>
+    </message>
+    <message>
+        <source>Transaction Error: keys cannot be rebuilt inside a transaction</source>
+        <translation>Ошибка транзакции: ключи нельзя перестроить во время транзакции</translation>
+    </message>
+    <message>
+        <source>Transaction Error: an earlier statement of the transaction failed; it can only be rolled back</source>
+        <translation>Ошибка транзакции: одна из прежних команд транзакции не выполнена; транзакцию можно только отменить</translation>
+    </message>
+    <message>
+        <source>File Is Locked By </source>
+        <translation>Файл занят: </translation>
+    </message>
+    <message>
+        <source>File Is Locked: </source>
+        <translation>Файл занят: </translation>
+    </message>
+    <message>
+        <source>File Not Found: </source>
+        <translation>Файл не найден: </translation>
+    </message>
+    <message>
+        <source>File Not Open: </source>
+        <translation>Файл не открыт: </translation>
+    </message>
+    <message>
+        <source>Duplicate Key: </source>
+        <translation>Повтор ключа: </translation>
+    </message>
+    <message>
+        <source>Duplicate Key </source>
+        <translation>Повтор ключа </translation>
+    </message>
+    <message>
+        <source>Transaction Error: </source>
+        <translation>Ошибка транзакции: </translation>
+    </message>
+    <message>
+        <source>Value Does Not Fit </source>
+        <translation>Значение не помещается в поле </translation>
+    </message>
+    <message>
+        <source>Invalid Filter: </source>
+        <translation>Неверный фильтр: </translation>
+    </message>
+    <message>
+        <source>Server Error: </source>
+        <translation>Ошибка сервера: </translation>
+    </message>
+    <message>
+        <source>Store Error: </source>
+        <translation>Ошибка хранилища: </translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace lurm {
 namespace {
@@ -64,6 +65,66 @@ WarningBox transactionError(const QString& e, const QString& o, const QString& t
                                             "Error: (%1) attempting to frame the %2 transaction "
                                             "on %3.  %4 transaction cancelled."))
                    .arg(e, operation.toLower(), t, operation));
+}
+
+// The store reports its errors in English (callers and tests compare those texts); a
+// warning shows them in the clerk's language. Whole texts the store makes itself:
+const char* const storeTexts[] = {
+    QT_TRANSLATE_NOOP("StoreErrors", "Record Not Found"),
+    QT_TRANSLATE_NOOP("StoreErrors", "No More Records"),
+    QT_TRANSLATE_NOOP("StoreErrors", "Record Changed By Another Station"),
+    QT_TRANSLATE_NOOP("StoreErrors", "File Already Open"),
+    QT_TRANSLATE_NOOP("StoreErrors", "File Is Locked"),
+    QT_TRANSLATE_NOOP("StoreErrors", "File Is Locked By The Removal Of Old Data"),
+    QT_TRANSLATE_NOOP("StoreErrors", "File Not Found"),
+    QT_TRANSLATE_NOOP("StoreErrors", "Invalid File Layout"),
+    QT_TRANSLATE_NOOP("StoreErrors", "Invalid Key File"),
+    QT_TRANSLATE_NOOP("StoreErrors", "Damaged File"),
+    QT_TRANSLATE_NOOP("StoreErrors", "Not A Table File"),
+    QT_TRANSLATE_NOOP("StoreErrors", "Too Many Open Files"),
+    QT_TRANSLATE_NOOP("StoreErrors", "File System Error"),
+    QT_TRANSLATE_NOOP("StoreErrors", "File deleted or replaced while open"),
+    QT_TRANSLATE_NOOP("StoreErrors", "Server Error"),
+    QT_TRANSLATE_NOOP("StoreErrors", "Transaction Error: a transaction is already active"),
+    QT_TRANSLATE_NOOP("StoreErrors", "Transaction Error: no transaction is active"),
+    QT_TRANSLATE_NOOP("StoreErrors",
+                      "Transaction Error: a file cannot be opened inside a transaction"),
+    QT_TRANSLATE_NOOP("StoreErrors",
+                      "Transaction Error: a file cannot be closed inside a transaction"),
+    QT_TRANSLATE_NOOP("StoreErrors",
+                      "Transaction Error: keys cannot be rebuilt inside a transaction"),
+    QT_TRANSLATE_NOOP("StoreErrors", "Transaction Error: an earlier statement of the "
+                                     "transaction failed; it can only be rolled back"),
+};
+
+// ...and the fixed beginnings of texts that go on with a detail (a name, or the back
+// end's own message, which is shown as it is). Longer beginnings come first.
+const char* const storePrefixes[] = {
+    QT_TRANSLATE_NOOP("StoreErrors", "File Is Locked By "),
+    QT_TRANSLATE_NOOP("StoreErrors", "File Is Locked: "),
+    QT_TRANSLATE_NOOP("StoreErrors", "File Not Found: "),
+    QT_TRANSLATE_NOOP("StoreErrors", "File Not Open: "),
+    QT_TRANSLATE_NOOP("StoreErrors", "Duplicate Key: "),
+    QT_TRANSLATE_NOOP("StoreErrors", "Duplicate Key "),
+    QT_TRANSLATE_NOOP("StoreErrors", "Transaction Error: "),
+    QT_TRANSLATE_NOOP("StoreErrors", "Value Does Not Fit "),
+    QT_TRANSLATE_NOOP("StoreErrors", "Invalid Filter: "),
+    QT_TRANSLATE_NOOP("StoreErrors", "Server Error: "),
+    QT_TRANSLATE_NOOP("StoreErrors", "Store Error: "),
+};
+
+QString storeText(const char* english) {
+    return QCoreApplication::translate("StoreErrors", english);
+}
+
+QString shownStoreText(const QString& text) {
+    for (const char* whole : storeTexts)
+        if (text == QLatin1String(whole))
+            return storeText(whole);
+    for (const char* prefix : storePrefixes)
+        if (text.startsWith(QLatin1String(prefix)))
+            return storeText(prefix) + text.mid(int(std::strlen(prefix)));
+    return text;
 }
 
 // A text of the catalogue with the pieces put in.
@@ -199,9 +260,16 @@ bool endsApplication(const WarningBox& box, int button) {
 
 } // namespace
 
+QString describeShown(const StoreError& error) {
+    StoreError shown = error;
+    shown.text = shownStoreText(error.text);
+    shown.fsText = shownStoreText(error.fsText);
+    return describe(shown);
+}
+
 WarningBox composeWarning(Warning warning, const StoreError& error, const QString& name,
                           const QString& second) {
-    const QString e = describe(error).left(errorTextLimit);
+    const QString e = describeShown(error).left(errorTextLimit);
     return catalogue(int(warning), e, error.code, trimmedRight(name), trimmedRight(second));
 }
 

@@ -58,6 +58,10 @@ enum class Warning : int {
     ChangedElsewhere = 38,    // another station changed the record meanwhile
 };
 
+// "text (code)" of `error` as a warning shows it: the store's English text in the clerk's
+// language, the back end's own detail as it is.
+QString describeShown(const StoreError& error);
+
 // Composes a warning with the text of `error`, the store operation that failed (none for
 // the warnings that show no error).
 WarningBox composeWarning(Warning warning, const StoreError& error, const QString& name = {},

@@ -65,62 +65,63 @@ struct Document {
 
 const Document documents[] = {
     {"delivery-note",
-     "the delivery note of one shop for a day",
+     QT_TRANSLATE_NOOP("Print", "the delivery note of one shop for a day"),
      Day | Shop | Number,
      Day | Shop | Number,
      {Table::Prais, Table::Lurm, Table::Magazin}},
     {"delivery-notes",
-     "the delivery notes of every shop of a day",
+     QT_TRANSLATE_NOOP("Print", "the delivery notes of every shop of a day"),
      Day | Number,
      Day | Number,
      {Table::Prais, Table::Lurm}},
     {"invoice",
-     "the invoice of one shop for a day",
+     QT_TRANSLATE_NOOP("Print", "the invoice of one shop for a day"),
      Day | Shop | Number,
      Day | Shop | Number,
      {Table::Prais, Table::Lurm, Table::Magazin}},
     {"invoices",
-     "the invoices of every shop of a day",
+     QT_TRANSLATE_NOOP("Print", "the invoices of every shop of a day"),
      Day | Number,
      Day | Number,
      {Table::Prais, Table::Lurm, Table::Magazin}},
     {"raw-material-request",
-     "the raw materials the day's orders need (places 1-14)",
+     QT_TRANSLATE_NOOP("Print", "the raw materials the day's orders need (places 1-14)"),
      Day,
      Day,
      {Table::Prais, Table::Lurm, Table::Syrje, Table::Recept}},
     {"raw-material-request-continuation",
-     "the same for raw-material places 15-30",
+     QT_TRANSLATE_NOOP("Print", "the same for raw-material places 15-30"),
      Day,
      Day,
      {Table::Prais, Table::Lurm, Table::Syrje, Table::Recept}},
     {"region-order-sheet",
-     "the day's orders of the shops of one region",
+     QT_TRANSLATE_NOOP("Print", "the day's orders of the shops of one region"),
      Day | Region,
      Day | Region,
      {Table::Nezaj, Table::Lurm, Table::Region}},
     {"price-list",
-     "every product with its price (--day: today unless given)",
+     QT_TRANSLATE_NOOP("Print", "every product with its price (--day: today unless given)"),
      0,
      Day,
      {Table::Lurm}},
     {"period-invoice",
-     "the invoice of one shop for a period",
+     QT_TRANSLATE_NOOP("Print", "the invoice of one shop for a period"),
      Period | Shop | Number,
      Period | Shop | Number,
      {Table::Prais, Table::Lurm, Table::Magazin}},
     {"period-totals",
-     "the quantities and weights of every product over a period",
+     QT_TRANSLATE_NOOP("Print", "the quantities and weights of every product over a period"),
      Period,
      Period,
      {Table::Prais, Table::Lurm}},
 };
 
 QString documentList() {
-    QString text = QStringLiteral("\nDocuments:\n");
+    QString text = QCoreApplication::translate("Print", "\nDocuments:\n");
     for (const Document& d : documents)
         text += QStringLiteral("  %1 %2\n")
-                    .arg(QString::fromLatin1(d.name).leftJustified(34), QString::fromUtf8(d.what));
+                    .arg(QString::fromLatin1(d.name).leftJustified(34),
+                         QCoreApplication::translate("Print", d.what));
     return text;
 }
 
@@ -129,47 +130,54 @@ ProgramSyntax printSyntax() {
         .name = program,
         .synopsis = QStringLiteral("DOCUMENT"),
         .description =
-            QStringLiteral(
-                "Prints DOCUMENT of a day or of a period into a PDF file (-o) or on a\n"
-                "print queue (-d), from the tables of the data directory (--dir), or of\n"
-                "the server that LURM_DATABASE or the settings name, as the application\n"
-                "does (else the working directory). Dates are written 2027-01-04 or\n"
-                "04.01.2027.\n") +
+            QCoreApplication::translate(
+                "Print", "Prints DOCUMENT of a day or of a period into a PDF file (-o) or on a\n"
+                         "print queue (-d), from the tables of the data directory (--dir), or of\n"
+                         "the server that LURM_DATABASE or the settings name, as the application\n"
+                         "does (else the working directory). Dates are written 2027-01-04 or\n"
+                         "04.01.2027.\n") +
             documentList(),
         .fewestArguments = 1,
         .mostArguments = 1,
         .valueOptions =
             {
-                {QStringLiteral("day"), {}, QStringLiteral("DATE"), QStringLiteral("the day")},
-                {QStringLiteral("shop"), {}, QStringLiteral("NAME"), QStringLiteral("the shop")},
+                {QStringLiteral("day"),
+                 {},
+                 QStringLiteral("DATE"),
+                 QCoreApplication::translate("Print", "the day")},
+                {QStringLiteral("shop"),
+                 {},
+                 QStringLiteral("NAME"),
+                 QCoreApplication::translate("Print", "the shop")},
                 {QStringLiteral("region"),
                  {},
                  QStringLiteral("NAME"),
-                 QStringLiteral("the region")},
+                 QCoreApplication::translate("Print", "the region")},
                 {QStringLiteral("from"),
                  {},
                  QStringLiteral("DATE"),
-                 QStringLiteral("the first day of the period")},
+                 QCoreApplication::translate("Print", "the first day of the period")},
                 {QStringLiteral("to"),
                  {},
                  QStringLiteral("DATE"),
-                 QStringLiteral("the last day of the period")},
+                 QCoreApplication::translate("Print", "the last day of the period")},
                 {QStringLiteral("number"),
                  {},
                  QStringLiteral("NUMBER"),
-                 QStringLiteral("the document's number (at most 7 characters)")},
+                 QCoreApplication::translate("Print",
+                                             "the document's number (at most 7 characters)")},
                 {QStringLiteral("output"), QLatin1Char('o'), QStringLiteral("FILE"),
-                 QStringLiteral("write the PDF into FILE")},
+                 QCoreApplication::translate("Print", "write the PDF into FILE")},
                 {QStringLiteral("queue"), QLatin1Char('d'), QStringLiteral("QUEUE"),
-                 QStringLiteral("print on the print queue QUEUE")},
+                 QCoreApplication::translate("Print", "print on the print queue QUEUE")},
                 {QStringLiteral("dir"),
                  {},
                  QStringLiteral("DIR"),
-                 QStringLiteral("the data directory of the tables")},
+                 QCoreApplication::translate("Print", "the data directory of the tables")},
                 {QStringLiteral("database"),
                  {},
                  QStringLiteral("ADDRESS"),
-                 QStringLiteral("the server, as LURM_DATABASE names it")},
+                 QCoreApplication::translate("Print", "the server, as LURM_DATABASE names it")},
             },
     };
 }
@@ -234,7 +242,7 @@ std::variant<Request, QString> readRequest(const CommandLine& line) {
     const QString name = line.arguments.front();
     r.document = findDocument(name);
     if (!r.document)
-        return QStringLiteral("unknown document '%1'").arg(name);
+        return QCoreApplication::translate("Print", "unknown document '%1'").arg(name);
     const auto given = [&](const QString& option) { return line.values.count(option) > 0; };
     const auto value = [&](const QString& option) {
         auto it = line.values.find(option);
@@ -243,9 +251,9 @@ std::variant<Request, QString> readRequest(const CommandLine& line) {
     for (unsigned v : {Day, Shop, Region, Period, Number})
         for (const QString& option : optionsOf(v)) {
             if ((r.document->needs & v) && !given(option))
-                return QStringLiteral("%1 needs --%2").arg(name, option);
+                return QCoreApplication::translate("Print", "%1 needs --%2").arg(name, option);
             if (!(r.document->takes & v) && given(option))
-                return QStringLiteral("%1 takes no --%2").arg(name, option);
+                return QCoreApplication::translate("Print", "%1 takes no --%2").arg(name, option);
         }
     for (const char* option : {"day", "from", "to"}) {
         const QString o = QString::fromLatin1(option);
@@ -253,7 +261,8 @@ std::variant<Request, QString> readRequest(const CommandLine& line) {
             continue;
         const std::optional<std::int64_t> day = parseDay(value(o));
         if (!day)
-            return QStringLiteral("--%1: '%2' is not a date").arg(o, value(o));
+            return QCoreApplication::translate("Print", "--%1: '%2' is not a date")
+                .arg(o, value(o));
         (o == QLatin1String("day")    ? r.input.data
          : o == QLatin1String("from") ? r.input.dn
                                       : r.input.dk) = *day;
@@ -264,19 +273,21 @@ std::variant<Request, QString> readRequest(const CommandLine& line) {
     r.input.reg = value(QStringLiteral("region"));
     r.input.nomer = value(QStringLiteral("number"));
     if (r.input.nomer.size() > 7)
-        return QStringLiteral("--number: a document number has at most 7 characters");
+        return QCoreApplication::translate("Print",
+                                           "--number: a document number has at most 7 characters");
     r.output = value(QStringLiteral("output"));
     r.queue = value(QStringLiteral("queue"));
     if (given(QStringLiteral("output")) == given(QStringLiteral("queue")))
-        return QStringLiteral("give either -o FILE or -d QUEUE");
+        return QCoreApplication::translate("Print", "give either -o FILE or -d QUEUE");
     if (given(QStringLiteral("output")) && r.output.isEmpty())
-        return QStringLiteral("-o: no file name");
+        return QCoreApplication::translate("Print", "-o: no file name");
     if (given(QStringLiteral("queue")) && !isQueueName(r.queue))
-        return QStringLiteral("-d: '%1' is not the name of a print queue").arg(r.queue);
+        return QCoreApplication::translate("Print", "-d: '%1' is not the name of a print queue")
+            .arg(r.queue);
     r.dir = value(QStringLiteral("dir"));
     r.database = value(QStringLiteral("database"));
     if (given(QStringLiteral("dir")) && given(QStringLiteral("database")))
-        return QStringLiteral("give either --dir or --database");
+        return QCoreApplication::translate("Print", "give either --dir or --database");
     return r;
 }
 
@@ -314,7 +325,7 @@ QString shown(std::int64_t day) {
 QString useTables(const Request& r) {
     if (!r.dir.isEmpty()) {
         if (!QFileInfo(r.dir).isDir())
-            return QStringLiteral("%1 is not a directory").arg(r.dir);
+            return QCoreApplication::translate("Print", "%1 is not a directory").arg(r.dir);
         useTablesIn(r.dir);
         return {};
     }
@@ -405,17 +416,21 @@ QCoro::Task<ReportJob> jobOf(Request& r) {
 QString whatIsEmpty(const Request& r) {
     const Parameters& in = r.input;
     if (isDocument(r, "price-list"))
-        return QStringLiteral("there are no products");
+        return QCoreApplication::translate("Print", "there are no products");
     if (r.document->needs & Period)
-        return (r.document->needs & Shop ? QStringLiteral("the shop %1 has no orders from %2 to %3")
-                                               .arg(in.mag, shown(in.dn), shown(in.dk))
-                                         : QStringLiteral("there are no orders from %1 to %2")
-                                               .arg(shown(in.dn), shown(in.dk)));
+        return (
+            r.document->needs & Shop
+                ? QCoreApplication::translate("Print", "the shop %1 has no orders from %2 to %3")
+                      .arg(in.mag, shown(in.dn), shown(in.dk))
+                : QCoreApplication::translate("Print", "there are no orders from %1 to %2")
+                      .arg(shown(in.dn), shown(in.dk)));
     if (r.document->needs & Region)
-        return QStringLiteral("the region %1 has no orders on %2").arg(in.reg, shown(in.data));
+        return QCoreApplication::translate("Print", "the region %1 has no orders on %2")
+            .arg(in.reg, shown(in.data));
     if (r.document->needs & Shop)
-        return QStringLiteral("the shop %1 has no orders on %2").arg(in.mag, shown(in.data));
-    return QStringLiteral("there are no orders on %1").arg(shown(in.data));
+        return QCoreApplication::translate("Print", "the shop %1 has no orders on %2")
+            .arg(in.mag, shown(in.data));
+    return QCoreApplication::translate("Print", "there are no orders on %1").arg(shown(in.data));
 }
 
 // The lines the document is about, as its window selects them; empty for the price list.
@@ -432,16 +447,18 @@ QString ordersOf(const Request& r) {
 QString sendToQueue(const QString& queue, const QString& title, const QByteArray& pdf) {
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/lurm-print-XXXXXX.pdf"));
     if (!file.open() || file.write(pdf) != pdf.size() || !file.flush())
-        return QStringLiteral("could not write a temporary file for the queue");
+        return QCoreApplication::translate("Print",
+                                           "could not write a temporary file for the queue");
     QProcess lp;
     lp.setProcessChannelMode(QProcess::MergedChannels);
     lp.start(QStringLiteral("lp"), {QStringLiteral("-d"), queue, QStringLiteral("-t"), title,
                                     QStringLiteral("--"), file.fileName()});
     if (!lp.waitForStarted(30000))
-        return QStringLiteral("lp could not be started: %1").arg(lp.errorString());
+        return QCoreApplication::translate("Print", "lp could not be started: %1")
+            .arg(lp.errorString());
     if (!lp.waitForFinished(120000) || lp.exitStatus() != QProcess::NormalExit ||
         lp.exitCode() != 0)
-        return QStringLiteral("the queue %1 did not take the document: %2")
+        return QCoreApplication::translate("Print", "the queue %1 did not take the document: %2")
             .arg(queue, QString::fromLocal8Bit(lp.readAll()).trimmed());
     return {};
 }
@@ -451,36 +468,45 @@ QCoro::Task<int> print(Request r) {
         co_return failed(refusal);
     if (const std::optional<Table> t = missingTable(r.document->tables))
         co_return failed(
-            QStringLiteral("%1 holds no table %2 of the bakery")
+            QCoreApplication::translate("Print", "%1 holds no table %2 of the bakery")
                 .arg(SqliteStore::instance().directory(), SqliteStore::instance().fileName(*t)));
     if ((r.document->needs & Shop) && !co_await exists(Table::Magazin, MAG::MAGAZIN, r.input.mag))
-        co_return failed(QStringLiteral("there is no shop %1").arg(r.input.mag));
+        co_return failed(
+            QCoreApplication::translate("Print", "there is no shop %1").arg(r.input.mag));
     if ((r.document->needs & Region) && !co_await exists(Table::Region, REG::REGION, r.input.reg))
-        co_return failed(QStringLiteral("there is no region %1").arg(r.input.reg));
+        co_return failed(
+            QCoreApplication::translate("Print", "there is no region %1").arg(r.input.reg));
     if (const QString lines = ordersOf(r); !lines.isEmpty()) {
         Parameters probe = r.input;
         const auto counted = co_await totalOrders(lines, probe);
         if (const StoreError* e = std::get_if<StoreError>(&counted))
-            co_return failed(QStringLiteral("the orders could not be read: %1").arg(describe(*e)));
+            co_return failed(
+                QCoreApplication::translate("Print", "the orders could not be read: %1")
+                    .arg(describeShown(*e)));
         if (std::get<std::int64_t>(counted) == 0)
-            co_return failed(QStringLiteral("nothing printed: %1").arg(whatIsEmpty(r)));
+            co_return failed(
+                QCoreApplication::translate("Print", "nothing printed: %1").arg(whatIsEmpty(r)));
     }
 
     const RenderedPages rendered = co_await renderPages(co_await jobOf(r));
     if (rendered.failure.failed())
-        co_return failed(QStringLiteral("nothing printed: a record could not be read: %1")
-                             .arg(describe(rendered.failure)));
+        co_return failed(
+            QCoreApplication::translate("Print", "nothing printed: a record could not be read: %1")
+                .arg(describeShown(rendered.failure)));
     if (!rendered.report || rendered.report->pageCount() == 0)
-        co_return failed(QStringLiteral("nothing printed: %1").arg(whatIsEmpty(r)));
+        co_return failed(
+            QCoreApplication::translate("Print", "nothing printed: %1").arg(whatIsEmpty(r)));
     const reports::Report& report = *rendered.report;
     if (!r.output.isEmpty()) {
         if (!writeReportPdf(r.output, report))
-            co_return failed(QStringLiteral("could not write %1").arg(r.output));
+            co_return failed(
+                QCoreApplication::translate("Print", "could not write %1").arg(r.output));
         co_return 0;
     }
     const QByteArray pdf = reportPdf(report);
     if (pdf.isEmpty())
-        co_return failed(QStringLiteral("the document could not be made into a PDF"));
+        co_return failed(
+            QCoreApplication::translate("Print", "the document could not be made into a PDF"));
     const QString title =
         report.layout().title.isEmpty() ? report.layout().module : report.layout().title;
     if (const QString refused = sendToQueue(r.queue, title, pdf); !refused.isEmpty())

@@ -4,6 +4,7 @@
 
 #include "../screens/screen_fixtures.h"
 #include "command_line/translations.h"
+#include "data/store_error.h"
 #include "data/warnings.h"
 #include "preview/print_preview.h"
 #include "preview/progress_window.h"
@@ -39,8 +40,10 @@ struct Seen {
     const char* completed; // at 53 %, the number three places wide as today
     const char* cancel;
     const char* browsing;
-    const char* copy;  // in a text field's context menu
-    const char* usage; // how lurm-migrate --help begins
+    const char* copy;       // in a text field's context menu
+    const char* usage;      // how lurm-migrate --help begins
+    const char* lockedText; // the store's error inside the file access warning
+    const char* notADate;   // lurm-print's refusal of a day that is no date
 };
 
 const Seen seen[] = {
@@ -48,12 +51,16 @@ const Seen seen[] = {
      "Эту запись изменили на другом рабочем месте. Сейчас будут показаны эти изменения. Чтобы "
      "вернуть свои изменения, нажмите Ctrl+`.",
      "Предварительный просмотр", "&Файл", "&Масштаб", "Страница 1 из 1", "Выполнено  53%", "Отмена",
-     "Просмотр записей", "Копировать", "использование: lurm-migrate"},
+     "Просмотр записей", "Копировать", "использование: lurm-migrate",
+     "Не удалось открыть файл (MAGAZIN). Ошибка: Файл занят удалением старых данных (32).",
+     "lurm-print: --day: «32.13.2027» — это не дата"},
     {"C.UTF-8", "Record Was Not Updated",
      "This record was changed by another station. Those changes will now be displayed. Use "
      "Ctrl+` to recall your changes.",
      "Report Preview", "&File", "&Zoom", "Page 1 of 1", " 53% Completed", "Cancel",
-     "Browsing Records", "Copy", "usage: lurm-migrate"},
+     "Browsing Records", "Copy", "usage: lurm-migrate",
+     "File (MAGAZIN) could not be opened.  Error: File Is Locked By The Removal Of Old Data (32).",
+     "lurm-print: --day: '32.13.2027' is not a date"},
 };
 
 QString text(const char* utf8) {
@@ -189,19 +196,50 @@ TEST_P(Translations, QtsOwnContextMenu) {
     EXPECT_TRUE(items.contains(text(GetParam().copy))) << qPrintable(items.join(u'|'));
 }
 
-// A program started on the desktop reads the locale from LANG.
-TEST_P(Translations, TheMigrationProgramFollowsLang) {
-    QProcess process;
+// The store's own English error text, as the removal of old data holding a file makes it,
+// is shown in the clerk's language inside the warning.
+TEST_P(Translations, TheStoreErrorInAWarning) {
+    QCoro::Task<int> warned =
+        warn(Warning::FileAccessError,
+             storeError(Err::Locked, QStringLiteral("File Is Locked By The Removal Of Old Data")),
+             QStringLiteral("MAGAZIN"));
+    QMessageBox* box = shownMessageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), text(GetParam().lockedText));
+    box->button(QMessageBox::Ok)->click();
+    QCoro::waitFor(std::move(warned));
+}
+
+// The environment of a program started on a desktop of the locale.
+QProcessEnvironment desktopOf(const char* lang) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
         env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("LANG"), QString::fromLatin1(GetParam().lang));
-    process.setProcessEnvironment(env);
+    env.insert(QStringLiteral("LANG"), QString::fromLatin1(lang));
+    return env;
+}
+
+// A program started on the desktop reads the locale from LANG.
+TEST_P(Translations, TheMigrationProgramFollowsLang) {
+    QProcess process;
+    process.setProcessEnvironment(desktopOf(GetParam().lang));
     process.start(QStringLiteral(LURM_MIGRATE), {QStringLiteral("--help")});
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_TRUE(
         QString::fromUtf8(process.readAllStandardOutput()).startsWith(text(GetParam().usage)));
+}
+
+TEST_P(Translations, ThePrintProgramRefusesInTheLanguageOfLang) {
+    QProcess process;
+    process.setProcessEnvironment(desktopOf(GetParam().lang));
+    process.start(QStringLiteral(LURM_PRINT),
+                  {QStringLiteral("price-list"), QStringLiteral("--day"),
+                   QStringLiteral("32.13.2027"), QStringLiteral("-o"), QStringLiteral("out.pdf")});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_NE(process.exitCode(), 0);
+    const QString said = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(said.section(QLatin1Char('\n'), 0, 0), text(GetParam().notADate)) << qPrintable(said);
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, Translations, ::testing::ValuesIn(seen),
