@@ -2,6 +2,7 @@
 
 #include "data/integrity.h"
 #include "data/store_error.h"
+#include "data/warnings.h"
 
 #include <QHash>
 #include <optional>
@@ -126,6 +127,22 @@ OrderSave saveOrder(Record& order, const Parameters& places) {
         order = asGiven;
     }
     return result;
+}
+
+QCoro::Task<void> warnNotSaved(const OrderSave& saved, bool stored) {
+    const auto word = [](Table t) { return QString::fromLatin1(tableDef(t).word); };
+    const QString operation = stored ? QStringLiteral("Update") : QStringLiteral("Insert");
+    if (saved.outcome == OrderSaved::CouldNotBegin) {
+        QCoro::Task<int> shown =
+            warn(Warning::TransactionError, saved.error, operation, word(Table::Nezaj));
+        co_await shown;
+    } else if (stored) {
+        QCoro::Task<int> shown = warn(Warning::UpdateError, saved.error, word(saved.failedTable));
+        co_await shown;
+    } else {
+        QCoro::Task<int> shown = warn(Warning::InsertError, saved.error);
+        co_await shown;
+    }
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <qcoro/qcorotask.h>
 #include <vector>
 
 namespace lurm::orders {
@@ -62,6 +63,11 @@ OrderSave saveOrder(Record& order, const Parameters& places);
 // The same inside a transaction over NEZAJ and PRAIS that the caller began (and rolls
 // back when this fails), for a writer that saves several orders at once.
 OrderSave saveOrderInTransaction(Record& order, const Parameters& places);
+
+// The standard warning of a save that could not begin its transaction (CouldNotBegin) or
+// failed on a read or write (Failed); `stored` tells a change from an insert. Every
+// window that saves orders tells these two the same way.
+QCoro::Task<void> warnNotSaved(const OrderSave& saved, bool stored);
 
 // Looks for the order of `shop` (exactly, trailing blanks aside) on `date` other than
 // the record at position `except`. `found` tells whether there is one (in `into`); a read

@@ -95,20 +95,12 @@ QCoro::Task<FormSaved> saveOrder(const OrderFormValues& form, Record& order) {
         }
         co_return FormSaved{Integrity::Changed, std::nullopt};
     }
-    case orders::OrderSaved::CouldNotBegin: {
-        QCoro::Task<int> shown = warn(Warning::TransactionError, saved.error,
-                                      stored ? QStringLiteral("Update") : QStringLiteral("Insert"),
-                                      tableWord(Table::Nezaj));
-        co_await shown;
-        co_return FormSaved{Integrity::Failed, std::nullopt};
-    }
+    case orders::OrderSaved::CouldNotBegin:
     case orders::OrderSaved::Failed:
         break;
     }
-    QCoro::Task<int> shown =
-        stored ? warn(Warning::UpdateError, saved.error, tableWord(saved.failedTable))
-               : warn(Warning::InsertError, saved.error);
-    co_await shown;
+    QCoro::Task<void> told = orders::warnNotSaved(saved, stored);
+    co_await told;
     co_return FormSaved{Integrity::Failed, std::nullopt};
 }
 

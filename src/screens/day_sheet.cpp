@@ -830,20 +830,12 @@ QCoro::Task<int> DaySheet::rowSaved(orders::OrderSave saved, Record& order, bool
         co_await told;
         co_return Integrity::Failed;
     }
-    case orders::OrderSaved::CouldNotBegin: {
-        QCoro::Task<int> shown =
-            warn(Warning::TransactionError, saved.error,
-                 stored ? QStringLiteral("Update") : QStringLiteral("Insert"), word(Table::Nezaj));
-        co_await shown;
-        co_return Integrity::Failed;
-    }
+    case orders::OrderSaved::CouldNotBegin:
     case orders::OrderSaved::Failed:
         break;
     }
-    QCoro::Task<int> shown = stored
-                                 ? warn(Warning::UpdateError, saved.error, word(saved.failedTable))
-                                 : warn(Warning::InsertError, saved.error);
-    co_await shown;
+    QCoro::Task<void> told = orders::warnNotSaved(saved, stored);
+    co_await told;
     co_return Integrity::Failed;
 }
 
