@@ -71,8 +71,12 @@ QPixmap frameIcon() {
 }
 
 QString frameCaption() {
+    return frameCaption(supplier());
+}
+
+QString frameCaption(const SupplierRequisites& supplier) {
     const QString title = frameDescription().caption;
-    const QString identification = supplierIdentification().trimmed();
+    const QString identification = supplier.identification.trimmed();
     if (identification.isEmpty())
         return title;
     return title + QString(10, u' ') + identification;
@@ -113,9 +117,10 @@ Frame::Frame() : m_description(frameDescription()) {
 Frame::~Frame() = default;
 
 void Frame::showSettings() {
-    setWindowTitle(frameCaption());
+    const SupplierRequisites stored = supplier(); // read once for the caption and the note
+    setWindowTitle(frameCaption(stored));
     setAccessibleName(windowTitle());
-    const QString note = sampleSettingsNote();
+    const QString note = sampleSettingsNote(stored);
     m_settingsNote->setText(note);
     m_settingsNote->setVisible(!note.isEmpty());
 }

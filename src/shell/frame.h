@@ -9,6 +9,7 @@
 // first, so that each screen ends in its usual way, and only then to save the frame's
 // position and close it.
 
+#include "data/bakery_settings.h"
 #include "layouts/layout.h"
 
 #include <QMainWindow>
@@ -79,8 +80,10 @@ private:
     bool m_mayClose = false;
 };
 
-// The caption of the frame: the bakery's title line, then the supplier's identification.
+// The caption of the frame: the bakery's title line, then the supplier's identification
+// (of the requisites stored now, or of `supplier`).
 QString frameCaption();
+QString frameCaption(const SupplierRequisites& supplier);
 // The application's icon (the frame's), loaded from the resources.
 QPixmap frameIcon();
 

@@ -191,8 +191,8 @@ QString supplierIdentification() {
     return supplier().identification;
 }
 
-QString sampleSettingsNote() {
-    if (!isSampleSupplier(supplier()))
+QString sampleSettingsNote(const SupplierRequisites& supplier) {
+    if (!isSampleSupplier(supplier))
         return {};
     return QStringLiteral("Реквизиты поставщика не заданы: на документах печатаются образцы. "
                           "Файл → Настройки.");

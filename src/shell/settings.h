@@ -45,8 +45,8 @@ QCoro::Task<void> tellMovedSettings();
 // The supplier's identification text for the frame caption.
 QString supplierIdentification();
 
-// What the frame's status line says while the requisites are still the sample's; empty
-// once the bakery has set its own.
-QString sampleSettingsNote();
+// What the frame's status line says while the requisites `supplier` are still the
+// sample's; empty once the bakery has set its own.
+QString sampleSettingsNote(const SupplierRequisites& supplier);
 
 } // namespace lurm
