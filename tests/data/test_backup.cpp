@@ -12,6 +12,7 @@
 #include "orders/orders.h"
 #include "postgres_server.h"
 #include "record_count.h"
+#include "table_contents.h"
 #include "work_dir.h"
 
 #include <QDir>
@@ -55,34 +56,12 @@ void openEveryTable() {
     ASSERT_TRUE(tables.isOpen());
 }
 
-// Every record of a table in stored order, each as the text of its values.
-QStringList contents(Store& store, Table t) {
-    QStringList out;
-    const bool wasOpen = store.isOpen(t);
-    if (!wasOpen)
-        if (const StoreError e = store.open(t); e.failed())
-            return {QStringLiteral("cannot open: ") + describe(e)};
-    std::unique_ptr<Cursor> records = store.cursor(t, 0, {});
-    Record r(t);
-    if (records->set() == 0)
-        while (records->next(r) == 0) {
-            QStringList values;
-            for (int slot = 0; slot < r.slotCount(); ++slot)
-                values << std::visit(
-                    [](const auto& v) { return QVariant::fromValue(v).toString(); }, r.slot(slot));
-            out << values.join(QLatin1Char('|'));
-        }
-    if (!wasOpen)
-        std::ignore = store.close(t);
-    return out;
-}
-
 using Tables = std::map<Table, QStringList>;
 
 Tables everyTable(Store& store) {
     Tables all;
     for (Table t : allTables)
-        all[t] = contents(store, t);
+        all[t] = tableContents(store, t);
     return all;
 }
 
@@ -200,7 +179,7 @@ TEST(Backup, TakenWhileAnotherProcessSavesOrdersEveryOrderAgreesWithItsLines) {
             ASSERT_EQ(copy.open(t), 0) << tableDef(t).label;
         EXPECT_GT(ordersIn(copy), 0);
         EXPECT_EQ(disagreements(copy), QStringList());
-        seen.insert(contents(copy, Table::Prais));
+        seen.insert(tableContents(copy, Table::Prais));
         for (Table t : allTables)
             std::ignore = copy.close(t);
         QThread::msleep(20);

@@ -10,6 +10,7 @@
 #include "postgres_server.h"
 #include "record_count.h"
 #include "sqlite_file.h"
+#include "table_contents.h"
 #include "work_dir.h"
 
 #include <QFile>
@@ -21,27 +22,6 @@ using namespace lurm;
 using namespace lurm::test;
 
 namespace {
-
-// Every record of a table in stored order, each as the text of its values.
-QStringList contents(Store& store, Table t) {
-    QStringList out;
-    const bool wasOpen = store.isOpen(t);
-    if (!wasOpen && store.open(t) != 0)
-        return {QStringLiteral("cannot open")};
-    std::unique_ptr<Cursor> records = store.cursor(t, 0, {});
-    Record r(t);
-    if (records->set() == 0)
-        while (records->next(r) == 0) {
-            QStringList values;
-            for (int slot = 0; slot < r.slotCount(); ++slot)
-                values << std::visit(
-                    [](const auto& v) { return QVariant::fromValue(v).toString(); }, r.slot(slot));
-            out << values.join(QLatin1Char('|'));
-        }
-    if (!wasOpen)
-        std::ignore = store.close(t);
-    return out;
-}
 
 class Migration : public testing::Test {
 protected:
@@ -71,9 +51,9 @@ TEST_F(Migration, EveryTableArrivesWholeAndInKeyOrder) {
     std::int64_t all = 0;
     for (Table t : allTables) {
         SCOPED_TRACE(tableDef(t).label);
-        const QStringList before = contents(SqliteStore::instance(), t);
+        const QStringList before = tableContents(SqliteStore::instance(), t);
         EXPECT_EQ(report.copied[std::size_t(t)], before.size());
-        EXPECT_EQ(contents(*m_to, t), before);
+        EXPECT_EQ(tableContents(*m_to, t), before);
         all += before.size();
     }
     EXPECT_GT(all, 1000) << "the demo bakery holds a few weeks of orders";
@@ -85,11 +65,11 @@ TEST_F(Migration, EveryTableArrivesWholeAndInKeyOrder) {
 TEST_F(Migration, ADatabaseThatHoldsTheBakeryIsRefusedAndLeftAsItIs) {
     MigrationReport report;
     ASSERT_EQ(migrateTables(SqliteStore::instance(), *m_to, report), 0);
-    const QStringList shops = contents(*m_to, Table::Magazin);
+    const QStringList shops = tableContents(*m_to, Table::Magazin);
     const StoreError again = migrateTables(SqliteStore::instance(), *m_to, report);
     EXPECT_EQ(again.code, Err::Transaction);
     EXPECT_TRUE(again.text.contains(QStringLiteral("already holds"))) << again.text.toStdString();
-    EXPECT_EQ(contents(*m_to, Table::Magazin), shops);
+    EXPECT_EQ(tableContents(*m_to, Table::Magazin), shops);
     for (Table t : allTables)
         EXPECT_FALSE(m_to->isOpen(t));
 }
@@ -189,7 +169,8 @@ TEST_F(Migration, TheCommandCopiesOnceAndRefusesTheSecondTime) {
     EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
     EXPECT_TRUE(QString::fromUtf8(first.readAllStandardOutput())
                     .contains(QStringLiteral("records copied")));
-    EXPECT_EQ(contents(*m_to, Table::Prais), contents(SqliteStore::instance(), Table::Prais));
+    EXPECT_EQ(tableContents(*m_to, Table::Prais),
+              tableContents(SqliteStore::instance(), Table::Prais));
 
     QProcess second;
     second.start(QStringLiteral(LURM_MIGRATE), args);
@@ -222,7 +203,8 @@ TEST_F(Migration, OfTwoCommandsAtOnceOneCopiesAndTheOtherIsRefused) {
         std::unique_ptr<PostgresStore> to = PostgresStore::connect(m_server->address(), error);
         ASSERT_TRUE(to) << describe(error).toStdString();
         for (Table t : allTables)
-            EXPECT_EQ(contents(*to, t), contents(SqliteStore::instance(), t)) << tableDef(t).label;
+            EXPECT_EQ(tableContents(*to, t), tableContents(SqliteStore::instance(), t))
+                << tableDef(t).label;
     }
 }
 
