@@ -38,6 +38,11 @@ std::vector<IndexDef> auxiliaryIndexes(Table t) {
         return {
             {QStringLiteral("nez_aux_data_mag"), {NEZ::DATA, NEZ::MAGAZIN}, {}, true},
             {QStringLiteral("nez_aux_region_data"), {NEZ::REGION, NEZ::DATA}, {NEZ::REGION}, true}};
+    case Table::Vozvrat:
+        return {{QStringLiteral("voz_aux_data_mag"), {VOZ::DATA, VOZ::MAGAZIN}, {}, true}};
+    case Table::Vozstr:
+        return {{QStringLiteral("vzs_aux_data_mag"), {VZS::DATA, VZS::MAGAZIN}, {}, true},
+                {QStringLiteral("vzs_aux_data_lur"), {VZS::DATA, VZS::LURM}, {}, true}};
     default:
         return {};
     }
@@ -59,6 +64,11 @@ std::vector<IndexDef> uniqueIndexes(Table t) {
         return {{.name = QStringLiteral("rec_one_per_product"),
                  .fields = {REC::LURM},
                  .plainText = {REC::LURM},
+                 .unique = true}};
+    case Table::Vozvrat:
+        return {{.name = QStringLiteral("voz_one_per_shop_day"),
+                 .fields = {VOZ::MAGAZIN, VOZ::DATA},
+                 .plainText = {VOZ::MAGAZIN},
                  .unique = true}};
     case Table::Nastroj:
         return {{.name = QStringLiteral("nas_one_per_name"),

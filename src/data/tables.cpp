@@ -85,6 +85,20 @@ const std::array<TableDef, tableCount>& definitions() {
          "nastroj",
          {text("NAS:NAME", 40), text("NAS:VALUE", 250)},
          {{"NAS:NAME_KEY", {NAS::NAME}}}},
+        {Table::Vozvrat,
+         "VOZVRAT",
+         "VOZ",
+         "vozvrat",
+         {date("VOZ:DATA"), text("VOZ:REGION", 20), text("VOZ:MAGAZIN", 20),
+          decimal("VOZ:SHTUK", 5, 0, placeCount)},
+         {{"VOZ:MAG_KEY", {VOZ::MAGAZIN, VOZ::DATA}}}},
+        {Table::Vozstr,
+         "VOZSTR",
+         "VZS",
+         "vozstr",
+         {date("VZS:DATA"), text("VZS:REGION", 20), text("VZS:MAGAZIN", 20), text("VZS:LURM", 25),
+          decimal("VZS:SHTUK", 5, 0)},
+         {{"VZS:LUR_KEY", {VZS::LURM}}, {"VZS:MAG_KEY", {VZS::MAGAZIN, VZS::DATA}}}},
     }};
     return defs;
 }

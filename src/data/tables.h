@@ -11,11 +11,26 @@
 namespace lurm {
 
 // Nastroj holds the bakery's settings (data/bakery_settings.h), one row per setting.
-enum class Table { Syrje, Region, Lurm, Magazin, Nezaj, Prais, Nerecept, Recept, Nastroj };
-inline constexpr int tableCount = 9;
+// Vozvrat holds the returns of unsold bread, one per shop and day with the quantities by
+// place as an order holds them, and Vozstr their lines, one per product returned, as
+// PRAIS holds an order's (orders/returns.h).
+enum class Table {
+    Syrje,
+    Region,
+    Lurm,
+    Magazin,
+    Nezaj,
+    Prais,
+    Nerecept,
+    Recept,
+    Nastroj,
+    Vozvrat,
+    Vozstr
+};
+inline constexpr int tableCount = 11;
 inline constexpr std::array<Table, tableCount> allTables{
-    Table::Syrje, Table::Region,   Table::Lurm,   Table::Magazin, Table::Nezaj,
-    Table::Prais, Table::Nerecept, Table::Recept, Table::Nastroj};
+    Table::Syrje,    Table::Region, Table::Lurm,    Table::Magazin, Table::Nezaj, Table::Prais,
+    Table::Nerecept, Table::Recept, Table::Nastroj, Table::Vozvrat, Table::Vozstr};
 
 enum class FieldType {
     String,  // fixed width text, blank padded, trailing blanks ignored in comparisons
@@ -103,6 +118,14 @@ namespace NAS {
 enum Field { NAME, VALUE };
 enum Key { NAME_KEY };
 } // namespace NAS
+namespace VOZ {
+enum Field { DATA, REGION, MAGAZIN, SHTUK };
+enum Key { MAG_KEY };
+} // namespace VOZ
+namespace VZS {
+enum Field { DATA, REGION, MAGAZIN, LURM, SHTUK };
+enum Key { LUR_KEY, MAG_KEY };
+} // namespace VZS
 
 inline constexpr int placeCount = 30;
 
