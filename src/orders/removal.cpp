@@ -25,19 +25,28 @@ Removal::Removal(std::int64_t lastDay) : m_lastDay(lastDay) {
         compileFilter(QStringLiteral("NEZ:data <= lastday"), Table::Nezaj, m_variables).filter;
     m_lines =
         compileFilter(QStringLiteral("PRA:data <= lastday"), Table::Prais, m_variables).filter;
+    m_returns =
+        compileFilter(QStringLiteral("VOZ:data <= lastday"), Table::Vozvrat, m_variables).filter;
+    m_returnLines =
+        compileFilter(QStringLiteral("VZS:data <= lastday"), Table::Vozstr, m_variables).filter;
 }
 
 StoreError Removal::count(RemovalCount& out) {
     Store& store = Store::instance();
     if (StoreError e = store.count(Table::Nezaj, m_orders, out.orders); e.failed())
         return e;
-    return store.count(Table::Prais, m_lines, out.lines);
+    if (StoreError e = store.count(Table::Prais, m_lines, out.lines); e.failed())
+        return e;
+    // The returns of those days go with their orders.
+    if (StoreError e = store.count(Table::Vozvrat, m_returns, out.returns); e.failed())
+        return e;
+    return store.count(Table::Vozstr, m_returnLines, out.returnLines);
 }
 
 StoreError Removal::begin() {
     m_removed = {};
     m_done = false;
-    constexpr std::array tables{Table::Nezaj, Table::Prais};
+    constexpr std::array tables{Table::Nezaj, Table::Prais, Table::Vozvrat, Table::Vozstr};
     return Store::instance().beginApart(tables, transactionWaitMs, QString::fromLatin1(holderName),
                                         m_transaction);
 }
@@ -55,6 +64,24 @@ StoreError Removal::step(int slice) {
         e.failed())
         return e;
     m_removed.orders += removed;
+    if (removed == slice)
+        return {};
+    return stepReturns(slice);
+}
+
+// After the orders and their lines: the returns of the same days, lines first.
+StoreError Removal::stepReturns(int slice) {
+    std::int64_t removed = 0;
+    if (StoreError e = m_transaction->removeSome(Table::Vozstr, m_returnLines, slice, removed);
+        e.failed())
+        return e;
+    m_removed.returnLines += removed;
+    if (removed == slice)
+        return {};
+    if (StoreError e = m_transaction->removeSome(Table::Vozvrat, m_returns, slice, removed);
+        e.failed())
+        return e;
+    m_removed.returns += removed;
     m_done = removed < slice;
     return {};
 }

@@ -3,11 +3,11 @@
 
 #include "data/backup.h"
 #include "data/sqlite/sqlite_store.h"
-#include "report_fixtures.h"
 #include "engine/list_engine.h"
 #include "layouts/removal_window.h"
 #include "preview/progress_window.h"
 #include "preview/report_run.h"
+#include "report_fixtures.h"
 #include "reports/delivery_note.h"
 #include "screen_fixtures.h"
 #include "screens/backup.h"
@@ -187,6 +187,37 @@ TEST_F(RemovalWindowTest, RemovesEveryOrderAndLineUpToTheDayAndReports) {
         EXPECT_EQ(r.number(NEZ::DATA), day.toJulianDay()) << qPrintable(r.text(NEZ::MAGAZIN));
     EXPECT_EQ(records(Table::Nezaj).size(), 3u);
     EXPECT_EQ(records(Table::Prais).size(), 6u);
+}
+
+// Returns go with the orders of their days, and the question and the report count them.
+TEST_F(RemovalWindowTest, CountsAndRemovesTheReturnsOfTheSameDays) {
+    for (const QDate& d : {day.addDays(-1), day}) {
+        seed(Table::Vozvrat, [&](Record& r) {
+            r.setText(VOZ::MAGAZIN, qs("Заря"));
+            r.setNumber(VOZ::DATA, d.toJulianDay());
+        });
+        seed(Table::Vozstr, [&](Record& r) {
+            r.setText(VZS::MAGAZIN, qs("Заря"));
+            r.setNumber(VZS::DATA, d.toJulianDay());
+            r.setText(VZS::LURM, qs("Изделие 1"));
+        });
+    }
+    LayoutWindow* w = open();
+    ASSERT_NE(w, nullptr);
+    scriptAnswer(Button::Yes);
+    scriptAnswer(Button::Ok);
+    askRemoval(w, day.addDays(-1));
+    ASSERT_TRUE(waitForClosed(layout::removalWindow));
+    ASSERT_EQ(shownBoxes().size(), 2u);
+    EXPECT_EQ(shownBoxes().front().text,
+              qs("Удалить 3 заявок и 6 строк заявок, 1 возвратов и 1 строк возвратов по 17.12.26 "
+                 "включительно?"));
+    EXPECT_EQ(shownBoxes().back().text,
+              qs("Удалено 3 заявок и 6 строк заявок, 1 возвратов и 1 строк возвратов."));
+    for (Table t : {Table::Vozvrat, Table::Vozstr}) {
+        ASSERT_EQ(records(t).size(), 1u);
+        EXPECT_EQ(records(t).front().number(0), day.toJulianDay());
+    }
 }
 
 // "Cancel" part-way rolls the whole removal back, says so, and leaves the window open.
