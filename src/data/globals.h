@@ -34,6 +34,10 @@ struct Parameters {
     std::array<Decimal, placeCount + 1> cen; // prices, DECIMAL(3,2)
     std::array<Decimal, placeCount + 1> ves; // weights, DECIMAL(3,2)
     std::array<Decimal, placeCount + 1> kol; // total quantities, DECIMAL(7,0)
+    // The quantities returned by place over the same lines' days and shops as `kol`
+    // (orders/returns.h): the period documents print what was delivered, what came back
+    // and what remains, and charge for what remains.
+    std::array<Decimal, placeCount + 1> returned;
 };
 
 // One value of a Parameters, named as windows bind it ("data", "mag", "izd[3]"): a text

@@ -210,6 +210,17 @@ StoreError totalReturnLines(const Filter& filter, const Parameters& places, Plac
     return {};
 }
 
+StoreError totalPeriodReturns(PeriodScope scope, Parameters& window) {
+    const CompiledFilter lines =
+        compileFilter(periodReturnLines(scope), Table::Vozstr, parameterVariables(window));
+    PlaceTotals totals;
+    if (StoreError e = totalReturnLines(lines.filter, window, totals); e.failed())
+        return e;
+    for (int i = 1; i <= placeCount; ++i)
+        window.returned[i] = totals.quantity[i];
+    return {};
+}
+
 QString dayReturnLines() {
     return QStringLiteral("(VZS:data=data)");
 }

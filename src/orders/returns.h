@@ -73,6 +73,12 @@ StoreError findReturn(const QString& shop, std::int64_t date, Record& into, bool
 // order lines.
 StoreError totalReturnLines(const Filter& filter, const Parameters& places, PlaceTotals& out);
 
+// The returns of the period `window.dn` to `window.dk` (of every shop, or of the shop
+// `window.mag`) totalled at the places into `window.returned`, as the period windows
+// total the order lines into `kol`. VOZSTR must be open. No error or the read's error
+// (`returned` is then as it was).
+StoreError totalPeriodReturns(PeriodScope scope, Parameters& window);
+
 // The filters of return lines that match dayLines() and periodLines() of order lines.
 QString dayReturnLines();
 QString periodReturnLines(PeriodScope scope);

@@ -17,6 +17,7 @@
 #include "data/store.h"
 #include "data/warnings.h"
 #include "orders/orders.h"
+#include "orders/returns.h"
 #include "reports/delivery_note.h"
 #include "reports/invoice.h"
 #include "reports/pdf_file.h"
@@ -373,6 +374,13 @@ QCoro::Task<std::variant<std::int64_t, StoreError>> totalOrders(const QString& l
     co_return totals.lines;
 }
 
+// The returns of the period into `input.returned`, as the period windows total them.
+QCoro::Task<StoreError> totalReturns(orders::PeriodScope scope, Parameters& input) {
+    TableUse use({Table::Vozstr});
+    co_await use.open();
+    co_return orders::totalPeriodReturns(scope, input);
+}
+
 bool isDocument(const Request& r, const char* name) {
     return QLatin1String(r.document->name) == QLatin1String(name);
 }
@@ -402,11 +410,13 @@ QCoro::Task<ReportJob> jobOf(Request& r) {
     if (isDocument(r, "period-invoice")) {
         co_await loadProductPlaces(in, {.units = true, .prices = true});
         co_await totalOrders(orders::periodLines(orders::PeriodScope::OneShop), in);
+        co_await totalReturns(orders::PeriodScope::OneShop, in);
         co_return periodInvoiceJob(reports::ReportInput{in}, supplier());
     }
     if (isDocument(r, "period-totals")) {
         co_await loadProductPlaces(in, {.weights = true});
         co_await totalOrders(orders::periodLines(orders::PeriodScope::AllShops), in);
+        co_await totalReturns(orders::PeriodScope::AllShops, in);
         co_return periodTotalsJob(reports::ReportInput{in});
     }
     co_return priceListJob(in.data);

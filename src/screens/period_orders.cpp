@@ -1,12 +1,14 @@
 #include "screens/period_orders.h"
 
 #include "data/filter.h"
+#include "data/open.h"
 #include "data/places.h"
 #include "engine/bound_values.h"
 #include "engine/list_engine.h"
 #include "layouts/catalogue.h"
 #include "layouts/period_orders_list.h"
 #include "orders/orders.h"
+#include "orders/returns.h"
 #include "preview/report_run.h"
 #include "reports/period_invoice.h"
 #include "screens/parameter_dialogs.h"
@@ -53,8 +55,11 @@ ListDescription periodOrdersList(Parameters& window, PeriodDocument invoice) {
             },
         .onReload =
             [at, lines](LayoutWindow& list) {
-                return recomputeTotals(list, *at, *lines, layout::periodOrdersCount,
-                                       QStringLiteral("@n5b"));
+                if (StoreError e = recomputeTotals(list, *at, *lines, layout::periodOrdersCount,
+                                                   QStringLiteral("@n5b"));
+                    e.failed())
+                    return e;
+                return orders::totalPeriodReturns(orders::PeriodScope::OneShop, *at);
             }};
     // The invoice prints this window's shop, period and totals as they are when asked.
     d.extraButtons[layout::periodOrdersPrint] = startWithSnapshot(at, invoice);
@@ -79,6 +84,9 @@ QCoro::Task<void> periodOrdersScreen() {
         window.dk = period->end;
     }
     co_await loadProductPlaces(window, {.units = true, .prices = true});
+    // The shop's returns of the period are totalled beside its order lines.
+    TableUse returns({Table::Vozstr});
+    co_await returns.open();
     ListDescription list = periodOrdersList(window);
     co_await runList(list);
 }

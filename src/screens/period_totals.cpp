@@ -1,11 +1,13 @@
 #include "screens/period_totals.h"
 
 #include "data/filter.h"
+#include "data/open.h"
 #include "data/places.h"
 #include "engine/list_engine.h"
 #include "layouts/catalogue.h"
 #include "layouts/period_totals_window.h"
 #include "orders/orders.h"
+#include "orders/returns.h"
 #include "preview/report_run.h"
 #include "reports/period_totals_report.h"
 #include "screens/parameter_dialogs.h"
@@ -50,10 +52,11 @@ ListDescription periodTotalsWindow(Parameters& window, TotalsDocument report) {
                           [at, lines](LayoutWindow&) {
                               orders::PlaceTotals totals;
                               StoreError e = orders::totalLines(*lines, *at, totals);
-                              if (!e.failed())
-                                  for (int i = 1; i <= placeCount; ++i)
-                                      at->kol[i] = totals.quantity[i];
-                              return e;
+                              if (e.failed())
+                                  return e;
+                              for (int i = 1; i <= placeCount; ++i)
+                                  at->kol[i] = totals.quantity[i];
+                              return orders::totalPeriodReturns(orders::PeriodScope::AllShops, *at);
                           }};
     d.extraButtons[layout::periodTotalsPrint] = startWithSnapshot(at, report);
     return d;
@@ -70,6 +73,9 @@ QCoro::Task<void> periodTotalsScreen() {
         window.dk = period->end;
     }
     co_await loadProductPlaces(window, {.weights = true});
+    // The returns of the period are totalled beside the order lines at every reload.
+    TableUse returns({Table::Vozstr});
+    co_await returns.open();
     ListDescription list = periodTotalsWindow(window);
     co_await runList(list);
 }
