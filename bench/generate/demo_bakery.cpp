@@ -379,6 +379,42 @@ int quantity(Sequence& seq, int s, int p, QDate day) {
     return std::max(1, usual / 2 + seq.below(usual + 1));
 }
 
+// What shop `s` brings back on `day` of the `delivered` pieces of product `p`: every
+// fourth shop returns an eighth of its larger deliveries of two products in three.
+int returned(int s, int p, int delivered) {
+    if (s % 4 != 0 || p % 3 == 2 || delivered < 8)
+        return 0;
+    return delivered / 8;
+}
+
+// The shop's return of the day as the sheet of returns saves it: a return line for every
+// product with a quantity, then the return with the quantities by place. None when the
+// shop returned nothing.
+StoreError addReturn(int s, QDate day, const Record& order) {
+    Store& store = Store::instance();
+    Record ret(Table::Vozvrat);
+    ret.setNumber(VOZ::DATA, day.toJulianDay());
+    ret.setText(VOZ::REGION, regionOf(s));
+    ret.setText(VOZ::MAGAZIN, u(shops[s].name));
+    bool any = false;
+    for (int p = 0; p < int(products().size()); ++p) {
+        const int back = returned(s, p, int(order.number(NEZ::SHTUK, p + 1)));
+        if (back == 0)
+            continue;
+        any = true;
+        Record line(Table::Vozstr);
+        line.setNumber(VZS::DATA, day.toJulianDay());
+        line.setText(VZS::REGION, regionOf(s));
+        line.setText(VZS::MAGAZIN, u(shops[s].name));
+        line.setText(VZS::LURM, u(products()[p].name));
+        line.setDecimal(VZS::SHTUK, Decimal(back));
+        if (StoreError code = store.add(line))
+            return code;
+        ret.setDecimal(VOZ::SHTUK, Decimal(back), p + 1);
+    }
+    return any ? store.add(ret) : StoreError{};
+}
+
 // One shop's order of one day as the order form saves it: an order line for every product
 // with a non-zero quantity, then the order with the quantity at each product's place.
 StoreError addOrder(Sequence& seq, int s, QDate day) {
@@ -402,7 +438,9 @@ StoreError addOrder(Sequence& seq, int s, QDate day) {
             return code;
         order.setDecimal(NEZ::SHTUK, Decimal(q), p + 1); // product p + 1 is at place p + 1
     }
-    return store.add(order);
+    if (StoreError code = store.add(order))
+        return code;
+    return addReturn(s, day, order);
 }
 
 StoreError addOrders(QDate lastDay) {
@@ -429,7 +467,9 @@ StoreError writeAll(QDate lastOrderDay) {
         return code;
     if (StoreError code = fillIfEmpty({T::Recept, T::Nerecept}, addRecipes))
         return code;
-    return fillIfEmpty({T::Nezaj, T::Prais}, [=] { return addOrders(lastOrderDay); });
+    // The returns go with the orders they come back from.
+    return fillIfEmpty({T::Nezaj, T::Prais, T::Vozvrat, T::Vozstr},
+                       [=] { return addOrders(lastOrderDay); });
 }
 
 } // namespace
