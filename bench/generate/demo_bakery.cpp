@@ -388,31 +388,23 @@ int returned(int s, int p, int delivered) {
 }
 
 // The shop's return of the day as the sheet of returns saves it: a return line for every
-// product with a quantity, then the return with the quantities by place. None when the
-// shop returned nothing.
+// product it brings back.
 StoreError addReturn(int s, QDate day, const Record& order) {
     Store& store = Store::instance();
-    Record ret(Table::Vozvrat);
-    ret.setNumber(VOZ::DATA, day.toJulianDay());
-    ret.setText(VOZ::REGION, regionOf(s));
-    ret.setText(VOZ::MAGAZIN, u(shops[s].name));
-    bool any = false;
     for (int p = 0; p < int(products().size()); ++p) {
         const int back = returned(s, p, int(order.number(NEZ::SHTUK, p + 1)));
         if (back == 0)
             continue;
-        any = true;
-        Record line(Table::Vozstr);
-        line.setNumber(VZS::DATA, day.toJulianDay());
-        line.setText(VZS::REGION, regionOf(s));
-        line.setText(VZS::MAGAZIN, u(shops[s].name));
-        line.setText(VZS::LURM, u(products()[p].name));
-        line.setDecimal(VZS::SHTUK, Decimal(back));
+        Record line(Table::Vozvrat);
+        line.setNumber(VOZ::DATA, day.toJulianDay());
+        line.setText(VOZ::REGION, regionOf(s));
+        line.setText(VOZ::MAGAZIN, u(shops[s].name));
+        line.setText(VOZ::LURM, u(products()[p].name));
+        line.setDecimal(VOZ::SHTUK, Decimal(back));
         if (StoreError code = store.add(line))
             return code;
-        ret.setDecimal(VOZ::SHTUK, Decimal(back), p + 1);
     }
-    return any ? store.add(ret) : StoreError{};
+    return {};
 }
 
 // One shop's order of one day as the order form saves it: an order line for every product
@@ -468,8 +460,7 @@ StoreError writeAll(QDate lastOrderDay) {
     if (StoreError code = fillIfEmpty({T::Recept, T::Nerecept}, addRecipes))
         return code;
     // The returns go with the orders they come back from.
-    return fillIfEmpty({T::Nezaj, T::Prais, T::Vozvrat, T::Vozstr},
-                       [=] { return addOrders(lastOrderDay); });
+    return fillIfEmpty({T::Nezaj, T::Prais, T::Vozvrat}, [=] { return addOrders(lastOrderDay); });
 }
 
 } // namespace

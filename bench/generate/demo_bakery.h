@@ -2,12 +2,12 @@
 // A small demo bakery to try the application with: five regions, forty shops with their
 // requisites, twenty-five products with their prices, twenty raw materials, a recipe for
 // every product with its composition lines, the orders of the last seven days (up to
-// today) with their order lines, written as the order form writes them, and the returns
-// of every fourth shop with their lines.
+// today) with their order lines, written as the order form writes them, and the return
+// lines of every fourth shop.
 //
 // Everything is written through the record store, so the files are exactly what the
 // application writes. A table that already holds records is left as it is; so are the
-// orders with their returns (NEZAJ, PRAIS, VOZVRAT, VOZSTR) unless all four are empty, and
+// orders with their returns (NEZAJ, PRAIS, VOZVRAT) unless all three are empty, and
 // the recipes (RECEPT, NERECEPT) unless both are empty, because they must agree with each
 // other.
 

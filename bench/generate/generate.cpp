@@ -183,24 +183,16 @@ void makeRecord(Record& r, std::int64_t i, Random& random) {
         r.setText(NAS::VALUE, QString::number(random.below(99999)));
         break;
     case Table::Vozvrat: {
-        const int shop = n % shopCount;
-        r.setNumber(VOZ::DATA, dayNumber(n / shopCount));
-        r.setText(VOZ::REGION, regionOfShop(shop));
-        r.setText(VOZ::MAGAZIN, shopName(shop));
-        r.setNumber(VOZ::SHTUK, 1 + random.below(5), 1 + random.below(placeCount));
-        break;
-    }
-    case Table::Vozstr: {
         // A few products of each shop's day come back, as the order lines run: day by
         // day, each shop's returns together.
         const int day = n / returnLinesPerDay;
         const int inDay = n % returnLinesPerDay;
         const int shop = (inDay / returnLinesPerShop * 7919 + day * 31) % shopCount;
-        r.setNumber(VZS::DATA, dayNumber(day));
-        r.setText(VZS::REGION, regionOfShop(shop));
-        r.setText(VZS::MAGAZIN, shopName(shop));
-        r.setText(VZS::LURM, productName((inDay * 7 + day * 17) % productCount));
-        r.setNumber(VZS::SHTUK, 1 + random.below(10));
+        r.setNumber(VOZ::DATA, dayNumber(day));
+        r.setText(VOZ::REGION, regionOfShop(shop));
+        r.setText(VOZ::MAGAZIN, shopName(shop));
+        r.setText(VOZ::LURM, productName((inDay * 7 + day * 17) % productCount));
+        r.setNumber(VOZ::SHTUK, 1 + random.below(10));
         break;
     }
     }

@@ -24,13 +24,9 @@ const Cascade* cascadeOf(Table parent) {
     static const Cascade recipeLines{Table::Nerecept, NER::LUR_KEY, {{REC::LURM, NER::LURM}}};
     static const Cascade orderLines{
         Table::Prais, PRA::MAG_KEY, {{NEZ::MAGAZIN, PRA::MAGAZIN}, {NEZ::DATA, PRA::DATA}}};
-    static const Cascade returnLines{
-        Table::Vozstr, VZS::MAG_KEY, {{VOZ::MAGAZIN, VZS::MAGAZIN}, {VOZ::DATA, VZS::DATA}}};
     switch (parent) {
     case Table::Recept:
         return &recipeLines;
-    case Table::Vozvrat:
-        return &returnLines;
     case Table::Nezaj:
         return &orderLines;
     default:

@@ -39,10 +39,8 @@ std::vector<IndexDef> auxiliaryIndexes(Table t) {
             {QStringLiteral("nez_aux_data_mag"), {NEZ::DATA, NEZ::MAGAZIN}, {}, true},
             {QStringLiteral("nez_aux_region_data"), {NEZ::REGION, NEZ::DATA}, {NEZ::REGION}, true}};
     case Table::Vozvrat:
-        return {{QStringLiteral("voz_aux_data_mag"), {VOZ::DATA, VOZ::MAGAZIN}, {}, true}};
-    case Table::Vozstr:
-        return {{QStringLiteral("vzs_aux_data_mag"), {VZS::DATA, VZS::MAGAZIN}, {}, true},
-                {QStringLiteral("vzs_aux_data_lur"), {VZS::DATA, VZS::LURM}, {}, true}};
+        return {{QStringLiteral("voz_aux_data_mag"), {VOZ::DATA, VOZ::MAGAZIN}, {}, true},
+                {QStringLiteral("voz_aux_data_lur"), {VOZ::DATA, VOZ::LURM}, {}, true}};
     default:
         return {};
     }
@@ -50,7 +48,7 @@ std::vector<IndexDef> auxiliaryIndexes(Table t) {
 
 // The rules that two stations could break at the same moment, each held by the
 // database itself: one order per shop and day, one recipe per product, one value per
-// setting. The names count
+// setting, one returned quantity per product of a shop's day. The names count
 // exactly as stored (trailing blanks aside): a name that differs only in letter case is
 // another shop or product.
 std::vector<IndexDef> uniqueIndexes(Table t) {
@@ -66,9 +64,10 @@ std::vector<IndexDef> uniqueIndexes(Table t) {
                  .plainText = {REC::LURM},
                  .unique = true}};
     case Table::Vozvrat:
-        return {{.name = QStringLiteral("voz_one_per_shop_day"),
-                 .fields = {VOZ::MAGAZIN, VOZ::DATA},
-                 .plainText = {VOZ::MAGAZIN},
+        // A shop's return of a day is its lines: one per product.
+        return {{.name = QStringLiteral("voz_one_per_shop_day_product"),
+                 .fields = {VOZ::MAGAZIN, VOZ::DATA, VOZ::LURM},
+                 .plainText = {VOZ::MAGAZIN, VOZ::LURM},
                  .unique = true}};
     case Table::Nastroj:
         return {{.name = QStringLiteral("nas_one_per_name"),

@@ -89,16 +89,9 @@ const std::array<TableDef, tableCount>& definitions() {
          "VOZVRAT",
          "VOZ",
          "vozvrat",
-         {date("VOZ:DATA"), text("VOZ:REGION", 20), text("VOZ:MAGAZIN", 20),
-          decimal("VOZ:SHTUK", 5, 0, placeCount)},
-         {{"VOZ:MAG_KEY", {VOZ::MAGAZIN, VOZ::DATA}}}},
-        {Table::Vozstr,
-         "VOZSTR",
-         "VZS",
-         "vozstr",
-         {date("VZS:DATA"), text("VZS:REGION", 20), text("VZS:MAGAZIN", 20), text("VZS:LURM", 25),
-          decimal("VZS:SHTUK", 5, 0)},
-         {{"VZS:LUR_KEY", {VZS::LURM}}, {"VZS:MAG_KEY", {VZS::MAGAZIN, VZS::DATA}}}},
+         {date("VOZ:DATA"), text("VOZ:REGION", 20), text("VOZ:MAGAZIN", 20), text("VOZ:LURM", 25),
+          decimal("VOZ:SHTUK", 5, 0)},
+         {{"VOZ:LUR_KEY", {VOZ::LURM}}, {"VOZ:MAG_KEY", {VOZ::MAGAZIN, VOZ::DATA}}}},
     }};
     return defs;
 }

@@ -11,26 +11,13 @@
 namespace lurm {
 
 // Nastroj holds the bakery's settings (data/bakery_settings.h), one row per setting.
-// Vozvrat holds the returns of unsold bread, one per shop and day with the quantities by
-// place as an order holds them, and Vozstr their lines, one per product returned, as
-// PRAIS holds an order's (orders/returns.h).
-enum class Table {
-    Syrje,
-    Region,
-    Lurm,
-    Magazin,
-    Nezaj,
-    Prais,
-    Nerecept,
-    Recept,
-    Nastroj,
-    Vozvrat,
-    Vozstr
-};
-inline constexpr int tableCount = 11;
+// Vozvrat holds the returns of unsold bread: a shop's return of a day is its lines, one
+// per product returned, laid out as the order lines of PRAIS (orders/returns.h).
+enum class Table { Syrje, Region, Lurm, Magazin, Nezaj, Prais, Nerecept, Recept, Nastroj, Vozvrat };
+inline constexpr int tableCount = 10;
 inline constexpr std::array<Table, tableCount> allTables{
-    Table::Syrje,    Table::Region, Table::Lurm,    Table::Magazin, Table::Nezaj, Table::Prais,
-    Table::Nerecept, Table::Recept, Table::Nastroj, Table::Vozvrat, Table::Vozstr};
+    Table::Syrje, Table::Region,   Table::Lurm,   Table::Magazin, Table::Nezaj,
+    Table::Prais, Table::Nerecept, Table::Recept, Table::Nastroj, Table::Vozvrat};
 
 enum class FieldType {
     String,  // fixed width text, blank padded, trailing blanks ignored in comparisons
@@ -119,13 +106,9 @@ enum Field { NAME, VALUE };
 enum Key { NAME_KEY };
 } // namespace NAS
 namespace VOZ {
-enum Field { DATA, REGION, MAGAZIN, SHTUK };
-enum Key { MAG_KEY };
-} // namespace VOZ
-namespace VZS {
 enum Field { DATA, REGION, MAGAZIN, LURM, SHTUK };
 enum Key { LUR_KEY, MAG_KEY };
-} // namespace VZS
+} // namespace VOZ
 
 inline constexpr int placeCount = 30;
 

@@ -25,10 +25,8 @@ Removal::Removal(std::int64_t lastDay) : m_lastDay(lastDay) {
         compileFilter(QStringLiteral("NEZ:data <= lastday"), Table::Nezaj, m_variables).filter;
     m_lines =
         compileFilter(QStringLiteral("PRA:data <= lastday"), Table::Prais, m_variables).filter;
-    m_returns =
-        compileFilter(QStringLiteral("VOZ:data <= lastday"), Table::Vozvrat, m_variables).filter;
     m_returnLines =
-        compileFilter(QStringLiteral("VZS:data <= lastday"), Table::Vozstr, m_variables).filter;
+        compileFilter(QStringLiteral("VOZ:data <= lastday"), Table::Vozvrat, m_variables).filter;
 }
 
 StoreError Removal::count(RemovalCount& out) {
@@ -38,15 +36,13 @@ StoreError Removal::count(RemovalCount& out) {
     if (StoreError e = store.count(Table::Prais, m_lines, out.lines); e.failed())
         return e;
     // The returns of those days go with their orders.
-    if (StoreError e = store.count(Table::Vozvrat, m_returns, out.returns); e.failed())
-        return e;
-    return store.count(Table::Vozstr, m_returnLines, out.returnLines);
+    return store.count(Table::Vozvrat, m_returnLines, out.returnLines);
 }
 
 StoreError Removal::begin() {
     m_removed = {};
     m_done = false;
-    constexpr std::array tables{Table::Nezaj, Table::Prais, Table::Vozvrat, Table::Vozstr};
+    constexpr std::array tables{Table::Nezaj, Table::Prais, Table::Vozvrat};
     return Store::instance().beginApart(tables, transactionWaitMs, QString::fromLatin1(holderName),
                                         m_transaction);
 }
@@ -69,19 +65,13 @@ StoreError Removal::step(int slice) {
     return stepReturns(slice);
 }
 
-// After the orders and their lines: the returns of the same days, lines first.
+// After the orders and their lines: the returns of the same days.
 StoreError Removal::stepReturns(int slice) {
     std::int64_t removed = 0;
-    if (StoreError e = m_transaction->removeSome(Table::Vozstr, m_returnLines, slice, removed);
+    if (StoreError e = m_transaction->removeSome(Table::Vozvrat, m_returnLines, slice, removed);
         e.failed())
         return e;
     m_removed.returnLines += removed;
-    if (removed == slice)
-        return {};
-    if (StoreError e = m_transaction->removeSome(Table::Vozvrat, m_returns, slice, removed);
-        e.failed())
-        return e;
-    m_removed.returns += removed;
     m_done = removed < slice;
     return {};
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The removal of old data: every order and every order line dated on or before a day,
-// and with them the returns and return lines of those days, all in one transaction, so that a
+// and with them the return lines of those days, all in one transaction, so that a
 // failure, a cancel or a crash part-way removes nothing and never leaves an order without its lines
 // or lines without their order. The removal goes a slice at a time, so that the window that runs it
 // can show its progress and stay responsive between slices. Its transaction is on a connection of
@@ -18,9 +18,8 @@ namespace lurm::orders {
 struct RemovalCount {
     std::int64_t orders = 0;
     std::int64_t lines = 0;
-    std::int64_t returns = 0;
     std::int64_t returnLines = 0;
-    std::int64_t all() const { return orders + lines + returns + returnLines; }
+    std::int64_t all() const { return orders + lines + returnLines; }
 };
 
 class Removal {
@@ -28,8 +27,7 @@ public:
     // How the store's refusals name the removal to the other windows.
     static constexpr const char* holderName = "The Removal Of Old Data";
 
-    // Everything dated on or before `lastDay`. NEZAJ, PRAIS, VOZVRAT and VOZSTR must be
-    // open.
+    // Everything dated on or before `lastDay`. NEZAJ, PRAIS and VOZVRAT must be open.
     explicit Removal(std::int64_t lastDay);
     Removal(const Removal&) = delete;
     Removal& operator=(const Removal&) = delete;
@@ -58,7 +56,6 @@ private:
     FilterVariables m_variables;
     Filter m_orders;
     Filter m_lines;
-    Filter m_returns;
     Filter m_returnLines;
     RemovalCount m_removed;
     bool m_done = false;

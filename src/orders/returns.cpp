@@ -11,21 +11,136 @@
 
 namespace lurm::orders {
 
-std::vector<Record> returnLinesOf(const Record& ret, const Parameters& places) {
+namespace {
+
+// The place of `product` among `places`, or 0.
+int placeOf(const QString& product, const Parameters& places) {
+    const QString name = trimmedRight(product);
+    for (int i = 1; i <= placeCount && !name.isEmpty(); ++i)
+        if (trimmedRight(places.izd[i]) == name)
+            return i;
+    return 0;
+}
+
+// The return lines of `shop` (exactly) on `date`, in key order.
+StoreError linesOfDay(const QString& shop, std::int64_t date, std::vector<Record>& out) {
+    out.clear();
+    Record keyValues(Table::Vozvrat);
+    keyValues.setText(VOZ::MAGAZIN, shop);
+    keyValues.setNumber(VOZ::DATA, date);
+    View lines(Table::Vozvrat, VOZ::MAG_KEY);
+    if (StoreError e = lines.setAt(keyValues); e.failed())
+        return e;
+    const QString wanted = trimmedRight(shop);
+    Record line(Table::Vozvrat);
+    for (;;) {
+        StoreError e = lines.next(line);
+        if (e.code == Err::NoRecord)
+            return {};
+        if (e.failed())
+            return e;
+        // The key folds letter case: names that differ only in case are passed over.
+        if (line.text(VOZ::MAGAZIN).compare(wanted, Qt::CaseInsensitive) != 0 ||
+            line.number(VOZ::DATA) != date)
+            return {};
+        if (line.text(VOZ::MAGAZIN) == wanted)
+            out.push_back(line);
+    }
+}
+
+// Whether two readings of a shop's day hold the same lines: a line written again is a
+// new record, so the identities tell.
+bool sameLines(const std::vector<Record>& a, const std::vector<Record>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].rowId() != b[i].rowId())
+            return false;
+    return true;
+}
+
+bool quantitiesAllowed(const ShopReturn& ret) {
+    for (int i = 1; i <= placeCount; ++i)
+        if (!quantityAllowed(ret.quantity[i]))
+            return false;
+    return true;
+}
+
+ReturnSave failedOn(Table t, StoreError e) {
+    // A line the database refuses as a second one of its product: another station's.
+    if (e.code == Err::DuplicateKey && t == Table::Vozvrat)
+        return {.outcome = ReturnSaved::AlreadyReturned, .error = e};
+    return {.outcome = ReturnSaved::Failed, .error = e, .failedTable = t};
+}
+
+// Inside the transaction: the checks, then the lines replaced.
+ReturnSave saveInTransaction(ShopReturn& ret, const Parameters& places) {
+    Store& store = Store::instance();
+    std::vector<Record> now;
+    if (StoreError e = linesOfDay(ret.shop, ret.date, now); e.failed())
+        return failedOn(Table::Vozvrat, e);
+    if (!sameLines(now, ret.stored))
+        return {.outcome =
+                    ret.stored.empty() ? ReturnSaved::AlreadyReturned : ReturnSaved::Changed};
+    PlaceTotals delivered;
+    if (StoreError e = deliveredOfDay(ret.shop, ret.date, places, delivered); e.failed())
+        return failedOn(Table::Prais, e);
+    for (int i = 1; i <= placeCount; ++i)
+        if (ret.quantity[i] > delivered.quantity[i])
+            return {.outcome = ReturnSaved::MoreThanDelivered,
+                    .place = i,
+                    .delivered = delivered.quantity[i]};
+    // A line of a product at no place cannot be typed again: it stays as it is.
+    for (Record& line : now)
+        if (placeOf(line.text(VOZ::LURM), places) != 0)
+            if (StoreError e = store.remove(line); e.failed())
+                return failedOn(Table::Vozvrat, e);
+    std::vector<Record> written = returnLinesOf(ret, places);
+    for (Record& line : written)
+        if (StoreError e = store.add(line); e.failed())
+            return failedOn(Table::Vozvrat, e);
+    // In key order, as a reading gives them.
+    if (StoreError e = linesOfDay(ret.shop, ret.date, written); e.failed())
+        return failedOn(Table::Vozvrat, e);
+    ret.stored = std::move(written);
+    return {};
+}
+
+} // namespace
+
+std::array<Decimal, placeCount + 1> ShopReturn::storedQuantities(const Parameters& places) const {
+    std::array<Decimal, placeCount + 1> q{};
+    for (const Record& line : stored)
+        if (const int i = placeOf(line.text(VOZ::LURM), places))
+            q[i] += line.decimal(VOZ::SHTUK);
+    return q;
+}
+
+std::vector<Record> returnLinesOf(const ShopReturn& ret, const Parameters& places) {
     std::vector<Record> lines;
     for (int i = 1; i <= placeCount; ++i) {
-        const Decimal quantity = ret.decimal(VOZ::SHTUK, i);
-        if (quantity.isZero() || trimmedRight(places.izd[i]).isEmpty())
+        if (ret.quantity[i].isZero() || trimmedRight(places.izd[i]).isEmpty())
             continue;
-        Record line(Table::Vozstr);
-        line.setNumber(VZS::DATA, ret.number(VOZ::DATA));
-        line.setText(VZS::MAGAZIN, ret.text(VOZ::MAGAZIN));
-        line.setText(VZS::REGION, ret.text(VOZ::REGION));
-        line.setText(VZS::LURM, places.izd[i]);
-        line.setDecimal(VZS::SHTUK, quantity);
+        Record line(Table::Vozvrat);
+        line.setNumber(VOZ::DATA, ret.date);
+        line.setText(VOZ::MAGAZIN, ret.shop);
+        line.setText(VOZ::REGION, ret.region);
+        line.setText(VOZ::LURM, places.izd[i]);
+        line.setDecimal(VOZ::SHTUK, ret.quantity[i]);
         lines.push_back(line);
     }
     return lines;
+}
+
+StoreError readReturn(const QString& shop, std::int64_t date, const Parameters& places,
+                      ShopReturn& out) {
+    out = ShopReturn{.shop = shop, .date = date};
+    if (StoreError e = linesOfDay(shop, date, out.stored); e.failed())
+        return e;
+    if (!out.stored.empty())
+        out.region = out.stored.front().text(VOZ::REGION);
+    out.quantity = out.storedQuantities(places);
+    return {};
 }
 
 StoreError deliveredOfDay(const QString& shop, std::int64_t date, const Parameters& places,
@@ -39,89 +154,16 @@ StoreError deliveredOfDay(const QString& shop, std::int64_t date, const Paramete
     return totalLines(ofShop.filter, day, out);
 }
 
-namespace {
-
-ReturnSave failedOn(Table t, StoreError e) {
-    if (e.code == Err::DuplicateKey && t == Table::Vozvrat)
-        return {.outcome = ReturnSaved::AlreadyReturned, .error = e};
-    if (e.code == Err::RecordChanged)
-        return {.outcome = ReturnSaved::Changed, .error = e};
-    return {.outcome = ReturnSaved::Failed, .error = e, .failedTable = t};
-}
-
-bool quantitiesAllowed(const Record& ret) {
-    for (int i = 1; i <= placeCount; ++i)
-        if (!quantityAllowed(ret.decimal(VOZ::SHTUK, i)))
-            return false;
-    return true;
-}
-
-// The first place of `ret` that returns more than `delivered` holds there; a place
-// without a product delivers nothing.
-std::optional<int> placeOverDelivered(const Record& ret, const PlaceTotals& delivered) {
-    for (int i = 1; i <= placeCount; ++i)
-        if (ret.decimal(VOZ::SHTUK, i) > delivered.quantity[i])
-            return i;
-    return std::nullopt;
-}
-
-// Inside the transaction: the checks, the return, then its lines in place of those of
-// the return as it was stored.
-ReturnSave saveInTransaction(Record& ret, const Parameters& places) {
-    Store& store = Store::instance();
-    Record other(Table::Vozvrat);
-    bool found = false;
-    if (StoreError e =
-            findReturn(ret.text(VOZ::MAGAZIN), ret.number(VOZ::DATA), other, found, ret.rowId());
-        e.failed())
-        return failedOn(Table::Vozvrat, e);
-    if (found)
-        return {.outcome = ReturnSaved::AlreadyReturned};
-    PlaceTotals delivered;
-    if (StoreError e =
-            deliveredOfDay(ret.text(VOZ::MAGAZIN), ret.number(VOZ::DATA), places, delivered);
-        e.failed())
-        return failedOn(Table::Prais, e);
-    if (const std::optional<int> place = placeOverDelivered(ret, delivered))
-        return {.outcome = ReturnSaved::MoreThanDelivered,
-                .place = *place,
-                .delivered = delivered.quantity[*place]};
-    std::optional<Record> before;
-    if (ret.rowId() != 0) {
-        before.emplace(Table::Vozvrat);
-        if (StoreError e = store.reget(*before, ret.rowId()); e.failed())
-            return failedOn(Table::Vozvrat, e);
-    }
-    Record saved = ret;
-    if (StoreError e = before ? store.put(saved) : store.add(saved); e.failed())
-        return failedOn(Table::Vozvrat, e);
-    // Lines standing at the shop's day belong to no other return (checked above).
-    if (before)
-        if (StoreError e = deleteDependentRows(*before); e.failed())
-            return failedOn(Table::Vozstr, e);
-    if (StoreError e = deleteDependentRows(saved); e.failed())
-        return failedOn(Table::Vozstr, e);
-    for (Record& line : returnLinesOf(saved, places))
-        if (StoreError e = store.add(line); e.failed())
-            return failedOn(Table::Vozstr, e);
-    ret = saved;
-    return {};
-}
-
-} // namespace
-
-ReturnSave saveReturn(Record& ret, const Parameters& places) {
+ReturnSave saveReturn(ShopReturn& ret, const Parameters& places) {
     // Rights are held where the write happens, whatever a window shows.
     if (currentActor().role == Role::Viewer)
         return {.outcome = ReturnSaved::NotAllowed};
     if (!quantitiesAllowed(ret))
         return {.outcome = ReturnSaved::QuantityRefused};
     Store& store = Store::instance();
-    if (StoreError e =
-            store.begin({Table::Vozvrat, Table::Vozstr, Table::Prais}, transactionWaitMs);
-        e.failed())
+    if (StoreError e = store.begin({Table::Vozvrat, Table::Prais}, transactionWaitMs); e.failed())
         return {.outcome = ReturnSaved::CouldNotBegin, .error = e};
-    const Record asGiven = ret;
+    const ShopReturn asGiven = ret;
     ReturnSave result = saveInTransaction(ret, places);
     if (result.saved())
         if (StoreError e = store.commit(); e.failed())
@@ -163,39 +205,10 @@ QCoro::Task<void> warnReturnNotSaved(const ReturnSave& saved, bool stored) {
     }
 }
 
-StoreError findReturn(const QString& shop, std::int64_t date, Record& into, bool& found,
-                      std::int64_t except) {
-    found = false;
-    Record keyValues(Table::Vozvrat);
-    keyValues.setText(VOZ::MAGAZIN, shop);
-    keyValues.setNumber(VOZ::DATA, date);
-    View returns(Table::Vozvrat, VOZ::MAG_KEY);
-    if (StoreError e = returns.setAt(keyValues); e.failed())
-        return e;
-    const QString wanted = trimmedRight(shop);
-    Record ret(Table::Vozvrat);
-    for (;;) {
-        StoreError e = returns.next(ret);
-        if (e.code == Err::NoRecord)
-            return {};
-        if (e.failed())
-            return e;
-        // The key folds letter case: names that differ only in case are passed over.
-        if (ret.text(VOZ::MAGAZIN).compare(wanted, Qt::CaseInsensitive) != 0 ||
-            ret.number(VOZ::DATA) != date)
-            return {};
-        if (ret.text(VOZ::MAGAZIN) == wanted && ret.rowId() != except) {
-            into = ret;
-            found = true;
-            return {};
-        }
-    }
-}
-
 StoreError totalReturnLines(const Filter& filter, const Parameters& places, PlaceTotals& out) {
     out = PlaceTotals{};
     std::vector<GroupSum> products;
-    if (StoreError e = Store::instance().sumBy(Table::Vozstr, filter, VZS::LURM, VZS::SHTUK,
+    if (StoreError e = Store::instance().sumBy(Table::Vozvrat, filter, VOZ::LURM, VOZ::SHTUK,
                                                products, out.lines, false);
         e.failed())
         return e;
@@ -212,7 +225,7 @@ StoreError totalReturnLines(const Filter& filter, const Parameters& places, Plac
 
 StoreError totalPeriodReturns(PeriodScope scope, Parameters& window) {
     const CompiledFilter lines =
-        compileFilter(periodReturnLines(scope), Table::Vozstr, parameterVariables(window));
+        compileFilter(periodReturnLines(scope), Table::Vozvrat, parameterVariables(window));
     PlaceTotals totals;
     if (StoreError e = totalReturnLines(lines.filter, window, totals); e.failed())
         return e;
@@ -222,13 +235,13 @@ StoreError totalPeriodReturns(PeriodScope scope, Parameters& window) {
 }
 
 QString dayReturnLines() {
-    return QStringLiteral("(VZS:data=data)");
+    return QStringLiteral("(VOZ:data=data)");
 }
 
 QString periodReturnLines(PeriodScope scope) {
     return scope == PeriodScope::OneShop
-               ? QStringLiteral("(VZS:data>=dn and VZS:data<=dk and VZS:magazin=mag)")
-               : QStringLiteral("(VZS:data>=dn and VZS:data<=dk)");
+               ? QStringLiteral("(VOZ:data>=dn and VOZ:data<=dk and VOZ:magazin=mag)")
+               : QStringLiteral("(VOZ:data>=dn and VOZ:data<=dk)");
 }
 
 } // namespace lurm::orders

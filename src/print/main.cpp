@@ -90,12 +90,12 @@ const Document documents[] = {
      QT_TRANSLATE_NOOP("Print", "the return note of one shop for a day"),
      Day | Shop | Number,
      Day | Shop | Number,
-     {Table::Vozstr, Table::Lurm, Table::Magazin}},
+     {Table::Vozvrat, Table::Lurm, Table::Magazin}},
     {"correction-invoice",
      QT_TRANSLATE_NOOP("Print", "the correction invoice of one shop for a day"),
      Day | Shop | Number,
      Day | Shop | Number,
-     {Table::Prais, Table::Vozstr, Table::Lurm, Table::Magazin}},
+     {Table::Prais, Table::Vozvrat, Table::Lurm, Table::Magazin}},
     {"raw-material-request",
      QT_TRANSLATE_NOOP("Print", "the raw materials the day's orders need (places 1-14)"),
      Day,
@@ -387,7 +387,7 @@ QCoro::Task<std::variant<std::int64_t, StoreError>> totalOrders(const QString& l
 
 // The returns of the period into `input.returned`, as the period windows total them.
 QCoro::Task<StoreError> totalReturns(orders::PeriodScope scope, Parameters& input) {
-    TableUse use({Table::Vozstr});
+    TableUse use({Table::Vozvrat});
     co_await use.open();
     co_return orders::totalPeriodReturns(scope, input);
 }

@@ -169,12 +169,12 @@ Band footer(const Totals& t) {
 // read that fails credits nothing: the document shows the delivery unchanged.
 Decimal returnedOf(const ReportRow& row, Decimal delivered) {
     const CompiledFilter ofDay =
-        compileFilter(QStringLiteral("(VZS:magazin=mag and VZS:data=data)"), Table::Vozstr,
+        compileFilter(QStringLiteral("(VOZ:magazin=mag and VOZ:data=data)"), Table::Vozvrat,
                       parameterVariables(row.input()));
     std::vector<GroupSum> products;
     std::int64_t lines = 0;
     if (Store::instance()
-            .sumBy(Table::Vozstr, ofDay.filter, VZS::LURM, VZS::SHTUK, products, lines, false)
+            .sumBy(Table::Vozvrat, ofDay.filter, VOZ::LURM, VOZ::SHTUK, products, lines, false)
             .failed())
         return Decimal();
     const QString product = trimmedRight(row.record.text(PRA::LURM));
@@ -245,7 +245,7 @@ ReportLayout correctionInvoiceLayout(const SupplierRequisites& supplier) {
 ReportJob correctionInvoiceJob(ReportInput input, const SupplierRequisites& supplier) {
     ReportJob job =
         dayLinesJob(ShopScope::OneShop, PRA::LUR_KEY,
-                    {Table::Prais, Table::Vozstr, Table::Lurm, Table::Magazin}, std::move(input));
+                    {Table::Prais, Table::Vozvrat, Table::Lurm, Table::Magazin}, std::move(input));
     job.layout = [supplier, title = numberedTitle(QStringLiteral("Корректировочный счет-фактура"),
                                                   job.input)] {
         ReportLayout layout = correctionInvoiceLayout(supplier);

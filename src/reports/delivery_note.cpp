@@ -10,9 +10,9 @@ namespace {
 
 // A return line is laid out as an order line, so that the note prints either: the same
 // field numbers read the same values.
-static_assert(int(VZS::DATA) == int(PRA::DATA) && int(VZS::REGION) == int(PRA::REGION) &&
-              int(VZS::MAGAZIN) == int(PRA::MAGAZIN) && int(VZS::LURM) == int(PRA::LURM) &&
-              int(VZS::SHTUK) == int(PRA::SHTUK));
+static_assert(int(VOZ::DATA) == int(PRA::DATA) && int(VOZ::REGION) == int(PRA::REGION) &&
+              int(VOZ::MAGAZIN) == int(PRA::MAGAZIN) && int(VOZ::LURM) == int(PRA::LURM) &&
+              int(VOZ::SHTUK) == int(PRA::SHTUK));
 
 // What the note accompanies: bread going to the shop, or coming back from it.
 enum class NoteKind { Delivery, Return };
@@ -211,10 +211,10 @@ ReportJob deliveryNoteJob(ShopScope scope, ReportInput input, const SupplierRequ
 
 ReportJob returnNoteJob(ReportInput input, const SupplierRequisites& supplier) {
     ReportJob job;
-    job.tables = {Table::Vozstr, Table::Lurm};
-    job.scanned = Table::Vozstr;
-    job.key = VZS::LUR_KEY;
-    job.filter = QStringLiteral("VZS:magazin=mag and VZS:data=data");
+    job.tables = {Table::Vozvrat, Table::Lurm};
+    job.scanned = Table::Vozvrat;
+    job.key = VOZ::LUR_KEY;
+    job.filter = QStringLiteral("VOZ:magazin=mag and VOZ:data=data");
     job.estimate = Estimate::fixed(500);
     job.perCycle = 25;
     job.input = std::move(input);

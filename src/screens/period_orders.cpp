@@ -85,7 +85,7 @@ QCoro::Task<void> periodOrdersScreen() {
     }
     co_await loadProductPlaces(window, {.units = true, .prices = true});
     // The shop's returns of the period are totalled beside its order lines.
-    TableUse returns({Table::Vozstr});
+    TableUse returns({Table::Vozvrat});
     co_await returns.open();
     ListDescription list = periodOrdersList(window);
     co_await runList(list);

@@ -74,7 +74,7 @@ QCoro::Task<void> periodTotalsScreen() {
     }
     co_await loadProductPlaces(window, {.weights = true});
     // The returns of the period are totalled beside the order lines at every reload.
-    TableUse returns({Table::Vozstr});
+    TableUse returns({Table::Vozvrat});
     co_await returns.open();
     ListDescription list = periodTotalsWindow(window);
     co_await runList(list);

@@ -45,12 +45,9 @@ StoreError showLineCount(LayoutWindow& window) {
 QString counted(const orders::RemovalCount& count) {
     const QString orders =
         QStringLiteral("%1 заявок и %2 строк заявок").arg(count.orders).arg(count.lines);
-    if (count.returns == 0 && count.returnLines == 0)
+    if (count.returnLines == 0)
         return orders;
-    return QStringLiteral("%1, %2 возвратов и %3 строк возвратов")
-        .arg(orders)
-        .arg(count.returns)
-        .arg(count.returnLines);
+    return QStringLiteral("%1, %2 строк возвратов").arg(orders).arg(count.returnLines);
 }
 
 QString question(const orders::RemovalCount& count, std::int64_t lastDay) {
@@ -104,7 +101,7 @@ QCoro::Task<void> removeOldData(QPointer<LayoutWindow> window) {
         co_return; // only "Ввод" starts a removal
     CallerDisabled busy(window);
     // The window's lists hold the orders and their lines; the returns are opened here.
-    TableUse returns({Table::Vozvrat, Table::Vozstr});
+    TableUse returns({Table::Vozvrat});
     co_await returns.open();
     if (!returns.isOpen())
         co_return;

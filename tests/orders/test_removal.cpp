@@ -86,7 +86,7 @@ Contents contents(int perOrder) {
 
 // Runs a whole removal up to `lastDay`: 0 or the error code (nothing removed then).
 int removeUpTo(std::int64_t lastDay, orders::RemovalCount* removed = nullptr) {
-    TableUse tables({Table::Nezaj, Table::Prais, Table::Vozvrat, Table::Vozstr});
+    TableUse tables({Table::Nezaj, Table::Prais, Table::Vozvrat});
     QCoro::waitFor(tables.open());
     orders::Removal removal(lastDay);
     int code = removal.begin();
@@ -107,7 +107,7 @@ TEST(Removal, TakesEverythingUpToTheDayAndKeepsTheDayAfter) {
     WorkDir dir;
     seedOrders(3, 4, 5); // days 0..3
     {
-        TableUse tables({Table::Nezaj, Table::Prais, Table::Vozvrat, Table::Vozstr});
+        TableUse tables({Table::Nezaj, Table::Prais, Table::Vozvrat});
         QCoro::waitFor(tables.open());
         orders::Removal removal(firstDay + 1);
         orders::RemovalCount count;
@@ -135,49 +135,40 @@ TEST(Removal, TakesTheReturnsOfTheSameDays) {
     WorkDir dir;
     seedOrders(2, 3, 2); // days 0..2
     {
-        TableUse tables({Table::Vozvrat, Table::Vozstr});
+        TableUse tables({Table::Vozvrat});
         QCoro::waitFor(tables.open());
-        for (int d = 0; d < 3; ++d) {
-            Record ret(Table::Vozvrat);
-            ret.setNumber(VOZ::DATA, firstDay + d);
-            ret.setText(VOZ::MAGAZIN, QStringLiteral("Магазин 000"));
-            ASSERT_EQ(store().add(ret), 0);
+        for (int d = 0; d < 3; ++d)
             for (int p = 0; p < 2; ++p) {
-                Record line(Table::Vozstr);
-                line.setNumber(VZS::DATA, firstDay + d);
-                line.setText(VZS::MAGAZIN, QStringLiteral("Магазин 000"));
-                line.setText(VZS::LURM, QStringLiteral("Изделие %1").arg(p));
+                Record line(Table::Vozvrat);
+                line.setNumber(VOZ::DATA, firstDay + d);
+                line.setText(VOZ::MAGAZIN, QStringLiteral("Магазин 000"));
+                line.setText(VOZ::LURM, QStringLiteral("Изделие %1").arg(p));
                 ASSERT_EQ(store().add(line), 0);
             }
-        }
     }
     {
-        TableUse tables({Table::Nezaj, Table::Prais, Table::Vozvrat, Table::Vozstr});
+        TableUse tables({Table::Nezaj, Table::Prais, Table::Vozvrat});
         QCoro::waitFor(tables.open());
         orders::Removal removal(firstDay + 1);
         orders::RemovalCount count;
         ASSERT_EQ(removal.count(count), 0);
-        EXPECT_EQ(std::vector<std::int64_t>(
-                      {count.orders, count.lines, count.returns, count.returnLines}),
-                  std::vector<std::int64_t>({4, 8, 2, 4}));
+        EXPECT_EQ(std::vector<std::int64_t>({count.orders, count.lines, count.returnLines}),
+                  std::vector<std::int64_t>({4, 8, 4}));
     }
     orders::RemovalCount removed;
     ASSERT_EQ(removeUpTo(firstDay + 1, &removed), 0);
-    EXPECT_EQ(removed.returns, 2);
     EXPECT_EQ(removed.returnLines, 4);
-    TableUse tables({Table::Vozvrat, Table::Vozstr});
+    TableUse tables({Table::Vozvrat});
     QCoro::waitFor(tables.open());
-    for (Table t : {Table::Vozvrat, Table::Vozstr}) {
-        View left(t, -1);
-        Record r(t);
-        ASSERT_EQ(left.set(), 0);
-        int count = 0;
-        while (left.next(r) == Err::None) {
-            ++count;
-            EXPECT_EQ(r.number(0), firstDay + 2); // the date is the first field of both
-        }
-        EXPECT_EQ(count, t == Table::Vozvrat ? 1 : 2);
+    View left(Table::Vozvrat, -1);
+    Record r(Table::Vozvrat);
+    ASSERT_EQ(left.set(), 0);
+    int count = 0;
+    while (left.next(r) == Err::None) {
+        ++count;
+        EXPECT_EQ(r.number(VOZ::DATA), firstDay + 2);
     }
+    EXPECT_EQ(count, 2);
 }
 
 // A slice that cannot be removed, or a commit that fails, undoes the whole removal: every
@@ -252,7 +243,7 @@ TEST(Removal, OtherWorkGoesOnBesideARunningRemovalWhoseRollbackUndoesItAlone) {
     WorkDir dir;
     seedOrders(3, 4, 5);
     const Contents before = contents(5);
-    TableUse tables({Table::Nezaj, Table::Prais, Table::Vozvrat, Table::Vozstr});
+    TableUse tables({Table::Nezaj, Table::Prais, Table::Vozvrat});
     QCoro::waitFor(tables.open());
     orders::Removal removal(firstDay + 2);
     ASSERT_EQ(removal.begin(), 0);

@@ -1,9 +1,9 @@
-// Saving a shop's return of a day with its lines: never more than the shop's order lines
-// of that day deliver at a place, one return per shop and day (held by the save and by
-// the database), refused to a viewer, and deleted with its lines.
+// Saving a shop's return of a day: never more than the shop's order lines of that day
+// deliver at a place, one return per shop and day (its lines replaced as a whole, checked
+// in the save and held by the database), another station's return never overwritten
+// unseen, and refused to a viewer.
 
 #include "data/actor.h"
-#include "data/integrity.h"
 #include "data/open.h"
 #include "data/store.h"
 #include "orders/orders.h"
@@ -40,13 +40,11 @@ Parameters places() {
     return p;
 }
 
-Record newReturn(const QString& name, std::int64_t date, std::vector<std::int64_t> quantities) {
-    Record r(Table::Vozvrat);
-    r.setText(VOZ::MAGAZIN, name);
-    r.setNumber(VOZ::DATA, date);
+orders::ShopReturn newReturn(std::int64_t date, std::vector<std::int64_t> quantities) {
+    orders::ShopReturn r{.shop = shop, .region = qs("Центр"), .date = date};
     int place = 1;
     for (std::int64_t q : quantities)
-        r.setDecimal(VOZ::SHTUK, Decimal(q), place++);
+        r.quantity[place++] = Decimal(q);
     return r;
 }
 
@@ -60,28 +58,27 @@ std::vector<Record> all(Table t) {
     return out;
 }
 
-// What the return tables hold: each return (shop, day, places 1..4) and each line.
+// The return lines: shop, day, product and quantity.
 QStringList returned() {
     QStringList out;
-    for (const Record& r : all(Table::Vozvrat))
-        out << QStringLiteral("return %1 %2 %3 %4 %5 %6")
-                   .arg(r.text(VOZ::MAGAZIN))
-                   .arg(r.number(VOZ::DATA) - day)
-                   .arg(r.decimal(VOZ::SHTUK, 1).toString(), r.decimal(VOZ::SHTUK, 2).toString(),
-                        r.decimal(VOZ::SHTUK, 3).toString(), r.decimal(VOZ::SHTUK, 4).toString());
-    for (const Record& l : all(Table::Vozstr))
-        out << QStringLiteral("line %1 %2 %3 %4")
-                   .arg(l.text(VZS::MAGAZIN))
-                   .arg(l.number(VZS::DATA) - day)
-                   .arg(l.text(VZS::LURM), l.decimal(VZS::SHTUK).toString());
+    for (const Record& l : all(Table::Vozvrat))
+        out << QStringLiteral("%1 %2 %3 %4")
+                   .arg(l.text(VOZ::MAGAZIN))
+                   .arg(l.number(VOZ::DATA) - day)
+                   .arg(l.text(VOZ::LURM), l.decimal(VOZ::SHTUK).toString());
     out.sort();
     return out;
+}
+
+void clearReturns() {
+    for (Record r : all(Table::Vozvrat))
+        ASSERT_EQ(store().remove(r), 0);
 }
 
 struct ReturnSaving : ::testing::Test {
     WorkDir dir;
     const Parameters p = places();
-    TableUse tables{{Table::Nezaj, Table::Prais, Table::Vozvrat, Table::Vozstr}};
+    TableUse tables{{Table::Nezaj, Table::Prais, Table::Vozvrat}};
 
     ReturnSaving() {
         QCoro::waitFor(tables.open());
@@ -103,6 +100,8 @@ struct ReturnSaving : ::testing::Test {
     ~ReturnSaving() override { setCurrentActor({}); }
 };
 
+} // namespace
+
 TEST_F(ReturnSaving, EachEdgeOfWhatWasDelivered) {
     struct Case {
         const char* what;
@@ -113,20 +112,14 @@ TEST_F(ReturnSaving, EachEdgeOfWhatWasDelivered) {
         QStringList stored;
     };
     const std::vector<Case> cases{
-        {"none", day, {0, 0, 0}, orders::ReturnSaved::Saved, 0, {qs("return Ромашка 0 0 0 0 0")}},
+        {"none", day, {0, 0, 0}, orders::ReturnSaved::Saved, 0, {}},
         {"all",
          day,
          {10, 4},
          orders::ReturnSaved::Saved,
          0,
-         {qs("line Ромашка 0 Батон 10"), qs("line Ромашка 0 Бублик 4"),
-          qs("return Ромашка 0 10 4 0 0")}},
-        {"part",
-         day,
-         {3},
-         orders::ReturnSaved::Saved,
-         0,
-         {qs("line Ромашка 0 Батон 3"), qs("return Ромашка 0 3 0 0 0")}},
+         {qs("Ромашка 0 Батон 10"), qs("Ромашка 0 Бублик 4")}},
+        {"part", day, {3}, orders::ReturnSaved::Saved, 0, {qs("Ромашка 0 Батон 3")}},
         {"one more than delivered", day, {3, 5}, orders::ReturnSaved::MoreThanDelivered, 2, {}},
         {"a product not delivered", day, {0, 0, 1}, orders::ReturnSaved::MoreThanDelivered, 3, {}},
         {"a place with no product",
@@ -136,64 +129,88 @@ TEST_F(ReturnSaving, EachEdgeOfWhatWasDelivered) {
          4,
          {}},
         {"no delivery that day", day + 1, {1}, orders::ReturnSaved::MoreThanDelivered, 1, {}},
-        {"nothing on a day of no delivery",
-         day + 1,
-         {},
-         orders::ReturnSaved::Saved,
-         0,
-         {qs("return Ромашка 1 0 0 0 0")}},
+        {"nothing on a day of no delivery", day + 1, {}, orders::ReturnSaved::Saved, 0, {}},
         {"a negative quantity", day, {-1}, orders::ReturnSaved::QuantityRefused, 0, {}},
+        {"more than four digits", day, {10000}, orders::ReturnSaved::QuantityRefused, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (Table t : {Table::Vozvrat, Table::Vozstr})
-            for (Record r : all(t))
-                ASSERT_EQ(store().remove(r), 0);
-        Record ret = newReturn(shop, c.date, c.quantities);
+        clearReturns();
+        orders::ShopReturn ret = newReturn(c.date, c.quantities);
         const orders::ReturnSave saved = orders::saveReturn(ret, p);
         EXPECT_EQ(saved.outcome, c.outcome);
         EXPECT_EQ(saved.place, c.place);
         EXPECT_EQ(returned(), c.stored);
-        EXPECT_EQ(ret.rowId() != 0, saved.saved()) << "a refused return is as given";
+        EXPECT_EQ(ret.stored.size(), std::size_t(saved.saved() ? c.stored.size() : 0))
+            << "a refused return is as given";
     }
 }
 
 TEST_F(ReturnSaving, TheRefusalNamesTheProductAndWhatWasDelivered) {
-    Record ret = newReturn(shop, day, {11});
-    const orders::ReturnSave saved = orders::saveReturn(ret, p);
-    EXPECT_EQ(orders::moreThanDelivered(saved, p),
+    orders::ShopReturn ret = newReturn(day, {11});
+    EXPECT_EQ(orders::moreThanDelivered(orders::saveReturn(ret, p), p),
               qs("Изделия «Батон» магазину отпущено 10: вернуть больше нельзя."));
-    Record none = newReturn(shop, day + 1, {0, 2});
+    orders::ShopReturn none = newReturn(day + 1, {0, 2});
     EXPECT_EQ(orders::moreThanDelivered(orders::saveReturn(none, p), p),
               qs("Изделие «Бублик» в этот день магазину не отпускалось: его нельзя вернуть."));
 }
 
-TEST_F(ReturnSaving, OneReturnPerShopAndDayAndAChangeReplacesItsLines) {
-    Record ret = newReturn(shop, day, {2, 1});
+TEST_F(ReturnSaving, AChangeReplacesTheLinesAndNothingLeavesNoReturn) {
+    orders::ShopReturn ret = newReturn(day, {2, 1});
     ASSERT_TRUE(orders::saveReturn(ret, p).saved());
-    Record second = newReturn(shop, day, {1});
+    // A line of a product at no place (its product left the places since) stays.
+    Record stray(Table::Vozvrat);
+    stray.setText(VOZ::MAGAZIN, shop);
+    stray.setNumber(VOZ::DATA, day);
+    stray.setText(VOZ::LURM, qs("Пряник"));
+    stray.setDecimal(VOZ::SHTUK, Decimal(1));
+    ASSERT_EQ(store().add(stray), 0);
+
+    orders::ShopReturn read;
+    ASSERT_EQ(orders::readReturn(shop, day, p, read), 0);
+    EXPECT_EQ(read.quantity[1], Decimal(2));
+    EXPECT_EQ(read.quantity[2], Decimal(1));
+    EXPECT_EQ(read.stored.size(), 3u);
+    read.quantity[1] = Decimal(0);
+    read.quantity[2] = Decimal(4);
+    ASSERT_TRUE(orders::saveReturn(read, p).saved());
+    EXPECT_EQ(returned(), QStringList({qs("Ромашка 0 Бублик 4"), qs("Ромашка 0 Пряник 1")}));
+
+    read.quantity = {};
+    ASSERT_TRUE(orders::saveReturn(read, p).saved());
+    EXPECT_EQ(returned(), QStringList({qs("Ромашка 0 Пряник 1")}));
+}
+
+TEST_F(ReturnSaving, AnotherStationsReturnOfTheDayIsNeverOverwrittenUnseen) {
+    // Two clerks open the shop's day while it has no return; the first saves.
+    orders::ShopReturn first = newReturn(day, {2});
+    orders::ShopReturn second = newReturn(day, {0, 3});
+    ASSERT_TRUE(orders::saveReturn(first, p).saved());
     EXPECT_EQ(orders::saveReturn(second, p).outcome, orders::ReturnSaved::AlreadyReturned);
-    Record blind = newReturn(shop, day, {1});
-    EXPECT_EQ(store().add(blind).code, Err::DuplicateKey) << "the database holds the rule too";
+    // The first changes it again while a third clerk still shows it as first saved.
+    orders::ShopReturn third;
+    ASSERT_EQ(orders::readReturn(shop, day, p, third), 0);
+    first.quantity[1] = Decimal(5);
+    ASSERT_TRUE(orders::saveReturn(first, p).saved());
+    third.quantity[2] = Decimal(1);
+    EXPECT_EQ(orders::saveReturn(third, p).outcome, orders::ReturnSaved::Changed);
+    EXPECT_EQ(returned(), QStringList({qs("Ромашка 0 Батон 5")}));
 
-    ret.setDecimal(VOZ::SHTUK, Decimal(0), 1);
-    ret.setDecimal(VOZ::SHTUK, Decimal(4), 2);
-    ASSERT_TRUE(orders::saveReturn(ret, p).saved());
-    EXPECT_EQ(returned(),
-              QStringList({qs("line Ромашка 0 Бублик 4"), qs("return Ромашка 0 0 4 0 0")}));
-
-    // Deleting the return deletes its lines with it.
-    EXPECT_EQ(QCoro::waitFor(deleteRecord(ret)), Integrity::Done);
-    EXPECT_EQ(returned(), QStringList());
+    // The database holds one line per product of a shop's day, for a writer that does
+    // not ask.
+    Record blind(Table::Vozvrat);
+    blind.setText(VOZ::MAGAZIN, shop);
+    blind.setNumber(VOZ::DATA, day);
+    blind.setText(VOZ::LURM, qs("Батон"));
+    EXPECT_EQ(store().add(blind).code, Err::DuplicateKey);
+    EXPECT_EQ(returned(), QStringList({qs("Ромашка 0 Батон 5")}));
 }
 
 TEST_F(ReturnSaving, AViewerMayNotWriteAReturn) {
     setCurrentActor({.login = qs("kassa"), .station = qs("st"), .role = Role::Viewer});
-    Record ret = newReturn(shop, day, {1});
+    orders::ShopReturn ret = newReturn(day, {1});
     EXPECT_EQ(orders::saveReturn(ret, p).outcome, orders::ReturnSaved::NotAllowed);
     EXPECT_EQ(returned(), QStringList());
     setCurrentActor({.login = qs("oper"), .station = qs("st"), .role = Role::Operator});
     EXPECT_TRUE(orders::saveReturn(ret, p).saved());
 }
-
-} // namespace

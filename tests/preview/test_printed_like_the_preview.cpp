@@ -41,7 +41,7 @@ namespace {
 // them; for a period, with the returns of the period beside them.
 void totalInto(Parameters& window, const QString& lines,
                std::optional<orders::PeriodScope> period = std::nullopt) {
-    TableUse prais({Table::Prais, Table::Vozstr});
+    TableUse prais({Table::Prais, Table::Vozvrat});
     QCoro::waitFor(prais.open());
     if (period) {
         ASSERT_FALSE(orders::totalPeriodReturns(*period, window).failed());

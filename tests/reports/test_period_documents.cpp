@@ -378,7 +378,7 @@ namespace {
 // The period's order lines and return lines in the tables, totalled by place as the
 // period windows and lurm-print total them.
 reports::ReportInput totalledFromTables(reports::ReportInput in, orders::PeriodScope scope) {
-    TableUse tables({Table::Prais, Table::Vozstr});
+    TableUse tables({Table::Prais, Table::Vozvrat});
     QCoro::waitFor(tables.open());
     const CompiledFilter lines =
         compileFilter(orders::periodLines(scope), Table::Prais, parameterVariables(in));

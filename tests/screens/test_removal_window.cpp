@@ -191,17 +191,12 @@ TEST_F(RemovalWindowTest, RemovesEveryOrderAndLineUpToTheDayAndReports) {
 
 // Returns go with the orders of their days, and the question and the report count them.
 TEST_F(RemovalWindowTest, CountsAndRemovesTheReturnsOfTheSameDays) {
-    for (const QDate& d : {day.addDays(-1), day}) {
+    for (const QDate& d : {day.addDays(-1), day})
         seed(Table::Vozvrat, [&](Record& r) {
             r.setText(VOZ::MAGAZIN, qs("Заря"));
             r.setNumber(VOZ::DATA, d.toJulianDay());
+            r.setText(VOZ::LURM, qs("Изделие 1"));
         });
-        seed(Table::Vozstr, [&](Record& r) {
-            r.setText(VZS::MAGAZIN, qs("Заря"));
-            r.setNumber(VZS::DATA, d.toJulianDay());
-            r.setText(VZS::LURM, qs("Изделие 1"));
-        });
-    }
     LayoutWindow* w = open();
     ASSERT_NE(w, nullptr);
     scriptAnswer(Button::Yes);
@@ -210,14 +205,11 @@ TEST_F(RemovalWindowTest, CountsAndRemovesTheReturnsOfTheSameDays) {
     ASSERT_TRUE(waitForClosed(layout::removalWindow));
     ASSERT_EQ(shownBoxes().size(), 2u);
     EXPECT_EQ(shownBoxes().front().text,
-              qs("Удалить 3 заявок и 6 строк заявок, 1 возвратов и 1 строк возвратов по 17.12.26 "
-                 "включительно?"));
+              qs("Удалить 3 заявок и 6 строк заявок, 1 строк возвратов по 17.12.26 включительно?"));
     EXPECT_EQ(shownBoxes().back().text,
-              qs("Удалено 3 заявок и 6 строк заявок, 1 возвратов и 1 строк возвратов."));
-    for (Table t : {Table::Vozvrat, Table::Vozstr}) {
-        ASSERT_EQ(records(t).size(), 1u);
-        EXPECT_EQ(records(t).front().number(0), day.toJulianDay());
-    }
+              qs("Удалено 3 заявок и 6 строк заявок, 1 строк возвратов."));
+    ASSERT_EQ(records(Table::Vozvrat).size(), 1u);
+    EXPECT_EQ(records(Table::Vozvrat).front().number(VOZ::DATA), day.toJulianDay());
 }
 
 // "Cancel" part-way rolls the whole removal back, says so, and leaves the window open.

@@ -87,21 +87,21 @@ inline void storeOrderLines(const std::vector<OrderLine>& lines) {
 // pieces are those returned); the table is closed afterwards.
 inline void storeReturnLines(const std::vector<OrderLine>& lines) {
     Store& store = Store::instance();
-    EXPECT_EQ(store.create(Table::Vozstr), 0);
-    EXPECT_EQ(store.open(Table::Vozstr), 0);
-    Record r(Table::Vozstr);
-    EXPECT_EQ(store.begin({Table::Vozstr}, 2000), 0);
+    EXPECT_EQ(store.create(Table::Vozvrat), 0);
+    EXPECT_EQ(store.open(Table::Vozvrat), 0);
+    Record r(Table::Vozvrat);
+    EXPECT_EQ(store.begin({Table::Vozvrat}, 2000), 0);
     for (const OrderLine& l : lines) {
         r.clear();
-        r.setNumber(VZS::DATA, l.date);
-        r.setText(VZS::REGION, QStringLiteral("Центр"));
-        r.setText(VZS::MAGAZIN, l.shop);
-        r.setText(VZS::LURM, l.product);
-        r.setDecimal(VZS::SHTUK, Decimal(l.pieces));
+        r.setNumber(VOZ::DATA, l.date);
+        r.setText(VOZ::REGION, QStringLiteral("Центр"));
+        r.setText(VOZ::MAGAZIN, l.shop);
+        r.setText(VOZ::LURM, l.product);
+        r.setDecimal(VOZ::SHTUK, Decimal(l.pieces));
         EXPECT_EQ(store.add(r), 0);
     }
     EXPECT_EQ(store.commit(), 0);
-    std::ignore = store.close(Table::Vozstr);
+    std::ignore = store.close(Table::Vozvrat);
 }
 
 // A shop's order of a day, with its quantities by place.

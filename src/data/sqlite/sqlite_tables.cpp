@@ -159,8 +159,6 @@ std::optional<Table> childOf(Table t) {
         return Table::Nerecept;
     if (t == Table::Nezaj)
         return Table::Prais;
-    if (t == Table::Vozvrat)
-        return Table::Vozstr;
     return std::nullopt;
 }
 
