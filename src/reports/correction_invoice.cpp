@@ -144,7 +144,7 @@ Band footer(const Totals& t) {
         return fittedInColumn(totalField(0, y, n, picture), from, to);
     };
     band.texts = {
-        label(4, 1, QStringLiteral("Итого :")),
+        label(4, 2, QStringLiteral("Итого :")),
         total(t.before, 67, 82, piecesTotalPicture),
         total(t.after, 82, 97, piecesTotalPicture),
         total(t.amountBefore, 111, 134, moneyTotalPicture),

@@ -56,7 +56,7 @@ Band pageHeader(ShopScope scope, NoteKind kind, const SupplierRequisites& suppli
                 231);
     } else if (kind == NoteKind::Return) {
         // The longer title ends where the delivery note's does, before the number.
-        addBoth(band, label(16, 13, QStringLiteral("НАКЛАДНАЯ НА ВОЗВРАТ №")).font(14, true), 163);
+        addBoth(band, label(12, 13, QStringLiteral("НАКЛАДНАЯ НА ВОЗВРАТ №")).font(14, true), 159);
         addBoth(band, field(90, 14, inputNumber(), QStringLiteral("@s7")), 236);
     } else {
         addBoth(band, label(50, 13, QStringLiteral("НАКЛАДНАЯ №")).font(14, true), 196);

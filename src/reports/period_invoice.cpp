@@ -204,11 +204,11 @@ void addTotals(Band& band) {
         return [of](const ReportRow& r) { return Value(of(r.input())); };
     };
     band.texts.push_back(
-        endingAt(field(0, y, quantity(totalOfPlaces), totalQuantityPicture).size(7), 50, 62));
+        endingAt(field(0, y, quantity(totalOfPlaces), totalQuantityPicture).size(8), 50, 62));
     band.texts.push_back(
-        endingAt(field(0, y, quantity(totalReturned), totalQuantityPicture).size(7), 63, 74));
+        endingAt(field(0, y, quantity(totalReturned), totalQuantityPicture).size(8), 63, 74));
     band.texts.push_back(
-        endingAt(field(0, y, quantity(totalNet), totalQuantityPicture).size(7), 75, 89));
+        endingAt(field(0, y, quantity(totalNet), totalQuantityPicture).size(8), 75, 89));
     const auto total = [](Decimal InvoiceAmounts::*f) {
         return [f](const ReportRow& r) { return Value(totalOf(r.input(), f)); };
     };

@@ -43,12 +43,12 @@ Band header() {
             110, -8, [](const ReportRow& r) { return Value(DayNumber{r.input().dk}); },
             QStringLiteral("@d6."))
             .wide(23),
-        label(16, 3.2, QStringLiteral("Изделие")),
-        label(54, 3.2, QStringLiteral("Вес")),
-        label(68, 3.2, QStringLiteral("Отпущено")),
-        label(91, 3.2, QStringLiteral("Возврат")),
-        label(111, 3.2, QStringLiteral("Количество")),
-        label(136, 3.2, QStringLiteral("Общий вес (кГ)")),
+        label(0, 3.2, QStringLiteral("Изделие")).wide(50).centred(),
+        label(50, 3.2, QStringLiteral("Вес")).wide(15).centred(),
+        label(65, 3.2, QStringLiteral("Отпущено")).wide(25).centred(),
+        label(90, 3.2, QStringLiteral("Возврат")).wide(20).centred(),
+        label(110, 3.2, QStringLiteral("Количество")).wide(24).centred(),
+        label(134, 3.2, QStringLiteral("Общий вес (кГ)")).wide(36).centred(),
     };
     for (int k = 1; k <= places; ++k) {
         const double y = 4 + 5 * k + 0.9;
