@@ -53,8 +53,6 @@ namespace lurm {
 
 namespace {
 
-const QString positionSection = QStringLiteral("NewZajTab");
-const QString caption = QStringLiteral("Заявки дня");
 const QString allRegions = QStringLiteral("Все районы");
 
 QString word(Table t) {
@@ -120,9 +118,25 @@ protected:
     }
 };
 
-DaySheet::DaySheet(const Parameters& window, QWidget* parent) : QWidget(parent), m_window(window) {
+// The day's orders: what the sheet was first made for.
+SheetLook ordersLook() {
+    return {.caption = QStringLiteral("Заявки дня"),
+            .title = QStringLiteral("Заявки дня на %1 (таблица)"),
+            .positionSection = QStringLiteral("NewZajTab"),
+            .countsText = QStringLiteral("Магазинов: %1    Заявок: %2"),
+            .cellSample = QStringLiteral("99999"),
+            .unsavedQuestion =
+                QStringLiteral("Изменения в заявках магазинов %1 не сохранены. Сохранить их?"),
+            .watched = {Table::Magazin, Table::Region, Table::Nezaj}};
+}
+
+DaySheet::DaySheet(const Parameters& window, QWidget* parent)
+    : DaySheet(window, ordersLook(), parent) {}
+
+DaySheet::DaySheet(const Parameters& window, SheetLook look, QWidget* parent)
+    : QWidget(parent), m_window(window), m_look(std::move(look)) {
     m_window.reg.clear();
-    setWindowTitle(QStringLiteral("Заявки дня на %1 (таблица)").arg(dayText(m_window.data)));
+    setWindowTitle(m_look.title.arg(dayText(m_window.data)));
     setAccessibleName(windowTitle());
     m_model = new DaySheetModel(m_window, this);
     m_totalsModel = new SheetTotalsModel(m_model, this);
@@ -157,7 +171,7 @@ void DaySheet::layOut() {
     auto* header = new TurnedHeader;
     m_view->setHorizontalHeader(header);
     m_view->setModel(m_model);
-    m_view->setAccessibleName(caption);
+    m_view->setAccessibleName(m_look.caption);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSelectionMode(QAbstractItemView::ContiguousSelection);
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -182,7 +196,7 @@ void DaySheet::layOut() {
     // Fixed rows and columns: nothing is measured row by row, whatever the number of shops.
     const QFontMetrics metrics(m_view->font());
     const int rowHeight = metrics.height() + 6;
-    const int cellWidth = metrics.horizontalAdvance(QStringLiteral("99999")) + 8;
+    const int cellWidth = metrics.horizontalAdvance(m_look.cellSample) + 8;
     const int totalWidth = metrics.horizontalAdvance(QStringLiteral("9999999")) + 8;
     for (QTableView* v : {static_cast<QTableView*>(m_view), m_totals}) {
         v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -237,6 +251,8 @@ void DaySheet::layOut() {
     top->addSpacing(24);
     top->addWidget(m_counts);
     top->addStretch();
+    asLastTime->setVisible(m_look.offersLastTime);
+    m_top = top;
 
     auto* grid = new QGridLayout;
     grid->setSpacing(0);
@@ -304,27 +320,8 @@ StoreError DaySheet::reload() {
             return code;
         }
     }
-    {
-        const CompiledFilter ofDay = compileFilter(QStringLiteral("(NEZ:data=data)"), Table::Nezaj,
-                                                   parameterVariables(m_window));
-        View orders(Table::Nezaj, NEZ::MAG_KEY, ofDay.filter);
-        Record order(Table::Nezaj);
-        StoreError code = orders.set();
-        while (code == Err::None && (code = orders.next(order)) == Err::None) {
-            const auto at = rowOfShop.constFind(order.text(NEZ::MAGAZIN));
-            if (at == rowOfShop.constEnd() || rows[*at].order)
-                continue; // a shop of another region, or a second order of the same shop
-            SheetRow& row = rows[*at];
-            row.order = order;
-            // Watching a record just read does not fail.
-            std::ignore = Store::instance().watch(*row.order);
-            row.quantity = row.stored();
-        }
-        if (code != Err::NoRecord) {
-            m_unread = Table::Nezaj;
-            return code;
-        }
-    }
+    if (StoreError e = readRecords(rows, rowOfShop, m_unread); e.failed())
+        return e;
     // Typing not saved yet stays, against the order it was typed over.
     const QModelIndex current = m_view->currentIndex();
     const QString currentShop = current.isValid() ? m_model->row(current.row()).shop : QString();
@@ -334,11 +331,7 @@ StoreError DaySheet::reload() {
         const auto at = rowOfShop.constFind(old.shop);
         if (at == rowOfShop.constEnd())
             continue;
-        SheetRow& fresh = rows[*at];
-        const bool sameOrder =
-            old.order && fresh.order && old.order->rowId() == fresh.order->rowId();
-        fresh.order = sameOrder ? old.order : std::nullopt;
-        fresh.quantity = old.quantity;
+        rows[*at].takeTypingFrom(old);
     }
     m_model->setRows(std::move(rows));
     fitShopNames();
@@ -370,12 +363,40 @@ void DaySheet::fitShopNames() {
     m_totals->verticalHeader()->setFixedWidth(width);
 }
 
+StoreError DaySheet::readRecords(std::vector<SheetRow>& rows, const QHash<QString, int>& rowOfShop,
+                                 Table& unread) {
+    const CompiledFilter ofDay = compileFilter(QStringLiteral("(NEZ:data=data)"), Table::Nezaj,
+                                               parameterVariables(m_window));
+    View orders(Table::Nezaj, NEZ::MAG_KEY, ofDay.filter);
+    Record order(Table::Nezaj);
+    StoreError code = orders.set();
+    while (code == Err::None && (code = orders.next(order)) == Err::None) {
+        const auto at = rowOfShop.constFind(order.text(NEZ::MAGAZIN));
+        if (at == rowOfShop.constEnd() || rows[*at].order)
+            continue; // a shop of another region, or a second order of the same shop
+        SheetRow& row = rows[*at];
+        row.order = order;
+        // Watching a record just read does not fail.
+        std::ignore = Store::instance().watch(*row.order);
+        row.quantity = row.stored();
+    }
+    if (code != Err::NoRecord) {
+        unread = Table::Nezaj;
+        return code;
+    }
+    return {};
+}
+
+int DaySheet::currentRow() const {
+    const QModelIndex current = m_view->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
 void DaySheet::showCounts() {
-    int ordered = 0;
+    int stored = 0;
     for (const SheetRow& row : m_model->rows())
-        ordered += row.order.has_value();
-    m_counts->setText(
-        QStringLiteral("Магазинов: %1    Заявок: %2").arg(m_model->rowCount()).arg(ordered));
+        stored += row.isStored();
+    m_counts->setText(m_look.countsText.arg(m_model->rowCount()).arg(stored));
 }
 
 void DaySheet::moveTo(int row, int column) {
@@ -603,7 +624,7 @@ void DaySheet::paste() {
                   .arg(block.size())
                   .arg(width);
     if (!why.isEmpty()) {
-        auto task = tell(caption, why);
+        auto task = tell(m_look.caption, why);
         Q_UNUSED(task); // the box is awaited on its own; nothing was changed
         return;
     }
@@ -717,7 +738,7 @@ QCoro::Task<void> DaySheet::saveRows(std::vector<int> rows) {
         if (r >= m_model->rowCount() || !m_model->isChanged(r))
             continue;
         const SheetRow& row = m_model->row(r);
-        if (!row.isBlank())
+        if (!row.isBlank() || !m_look.deletesBlankRows)
             toWrite.push_back(r);
         else if (row.order)
             toDelete.push_back(r);
@@ -732,7 +753,7 @@ QCoro::Task<void> DaySheet::saveRows(std::vector<int> rows) {
                       .arg(shops.first(), dayText(m_window.data))
                 : QStringLiteral("Удалить заявки магазинов %1 на %2 вместе с их строками?")
                       .arg(shops.join(QStringLiteral(", ")), dayText(m_window.data));
-        const int answer = co_await ask(caption, question);
+        const int answer = co_await ask(m_look.caption, question);
         if (!self)
             co_return;
         // Held by this call: the sheet may close while a delete waits for its tables.
@@ -826,7 +847,7 @@ QCoro::Task<int> DaySheet::rowSaved(orders::OrderSave saved, Record& order, bool
         co_return Integrity::Changed;
     }
     case orders::OrderSaved::QuantityRefused: {
-        QCoro::Task<void> told = tell(caption, orders::quantityRule());
+        QCoro::Task<void> told = tell(m_look.caption, orders::quantityRule());
         co_await told;
         co_return Integrity::Failed;
     }
@@ -888,7 +909,7 @@ void DaySheet::windowEntered() {
 
 void DaySheet::onTableChanged(Table t) {
     // The tables that reload() reads.
-    if (t != Table::Magazin && t != Table::Region && t != Table::Nezaj)
+    if (std::find(m_look.watched.begin(), m_look.watched.end(), t) == m_look.watched.end())
         return;
     if (!m_changes->isActive())
         m_changes->start();
@@ -981,10 +1002,8 @@ QCoro::Task<void> DaySheet::closeAsked() {
     for (int r : rows)
         shops << QStringLiteral("«%1»").arg(m_model->row(r).shop);
     m_saving = true; // no second question while this one is open
-    const QString question =
-        QStringLiteral("Изменения в заявках магазинов %1 не сохранены. Сохранить их?")
-            .arg(shops.join(QStringLiteral(", ")));
-    QCoro::Task<int> asked = askOrCancel(caption, question);
+    const QString question = m_look.unsavedQuestion.arg(shops.join(QStringLiteral(", ")));
+    QCoro::Task<int> asked = askOrCancel(m_look.caption, question);
     const int answer = co_await asked;
     if (!self)
         co_return;
@@ -1016,21 +1035,28 @@ QCoro::Task<void> DaySheet::closeAsked() {
     outerWindow(this)->close();
 }
 
-QCoro::Task<void> runDaySheet(Parameters window) {
-    TableUse tables({Table::Magazin, Table::Region, Table::Nezaj, Table::Prais});
-    co_await tables.open();
-    QPointer<DaySheet> sheet = new DaySheet(window);
+QCoro::Task<void> runSheet(std::vector<Table> tables, std::function<DaySheet*()> make) {
+    TableUse use(std::move(tables));
+    co_await use.open();
+    QPointer<DaySheet> sheet = make();
+    const QString section = sheet->look().positionSection;
     if (const StoreError read = sheet->reload(); read.failed()) {
         co_await warn(Warning::ReadError, read, word(sheet->unreadTable()));
         delete sheet;
         co_return;
     }
     openChild(sheet);
-    restorePosition(sheet, positionSection, true);
+    restorePosition(sheet, section, true);
     sheet->setFocus();
     co_await untilClosed(sheet);
     if (sheet)
-        savePosition(sheet, positionSection);
+        savePosition(sheet, section);
+}
+
+QCoro::Task<void> runDaySheet(Parameters window) {
+    // Not a coroutine itself: the sheet is made from the copy the maker holds.
+    return runSheet({Table::Magazin, Table::Region, Table::Nezaj, Table::Prais},
+                    [window = std::move(window)] { return new DaySheet(window); });
 }
 
 QCoro::Task<void> daySheetScreen() {

@@ -10,6 +10,7 @@
 #include "data/globals.h"
 #include "data/store_error.h"
 
+#include <QHash>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -18,6 +19,7 @@
 #include <vector>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QKeyEvent;
 class QScrollBar;
@@ -31,9 +33,23 @@ namespace orders {
 struct OrderSave;
 }
 
+struct SheetRow;
 class DaySheetModel;
 class SheetTotalsModel;
 class SheetView;
+
+// What a sheet of the day is of, as its window names it: the orders, or the returns.
+struct SheetLook {
+    QString caption;              // of its questions and messages: "Заявки дня"
+    QString title;                // of its window, with %1 for the day
+    QString positionSection;      // of the window's position in lurm.INI
+    QString countsText;           // of the line above the sheet, %1 shops and %2 of them stored
+    QString cellSample;           // the widest text of a cell
+    QString unsavedQuestion;      // asked on closing with typing not saved, %1 the shops
+    bool offersLastTime = true;   // "Как в прошлый раз"
+    bool deletesBlankRows = true; // a row blanked out deletes after a question; else saved
+    std::vector<Table> watched;   // another station's change of these reads the sheet again
+};
 
 class DaySheet : public QWidget {
     Q_OBJECT
@@ -59,9 +75,29 @@ public:
 
     QSize sizeHint() const override;
 
+    const SheetLook& look() const { return m_look; }
+
 protected:
+    // A sheet of another kind of the shops' day, as `look` names it.
+    DaySheet(const Parameters& window, SheetLook look, QWidget* parent);
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+
+    // Fills the rows (the shops, `rowOfShop` telling which row is whose) with what the
+    // shops keep of the day. No error, or the read's error with its table in `unread`.
+    virtual StoreError readRecords(std::vector<SheetRow>& rows,
+                                   const QHash<QString, int>& rowOfShop, Table& unread);
+    // Saves row `row` as typed; true when it was saved as typed.
+    virtual QCoro::Task<bool> writeRow(int row);
+    // Remembers what was typed into `shop`'s row where another station's save replaced
+    // it: the recall key brings it back.
+    void keepForRecall(const QString& shop, const std::array<int, placeCount + 1>& typed) {
+        m_recall[shop] = typed;
+    }
+    // The row of buttons and counts above the sheet.
+    QHBoxLayout* topRow() const { return m_top; }
+    // The row the cursor is on, or -1.
+    int currentRow() const;
 
 private:
     bool onKey(QKeyEvent* event);
@@ -79,7 +115,6 @@ private:
     void save(std::vector<int> rows);
     QCoro::Task<void> saveQueued();
     QCoro::Task<void> saveRows(std::vector<int> rows);
-    QCoro::Task<bool> writeRow(int row);
     QCoro::Task<int> rowSaved(orders::OrderSave saved, Record& order, bool stored);
     QCoro::Task<void> closeAsked();
     QCoro::Task<void> regionChosen(int index);
@@ -96,6 +131,8 @@ private:
     void layOut();
 
     Parameters m_window;
+    SheetLook m_look;
+    QHBoxLayout* m_top = nullptr;
     QComboBox* m_regions = nullptr;
     QLabel* m_counts = nullptr;
     SheetView* m_view = nullptr;
@@ -126,6 +163,8 @@ private:
 // The sheet of `window.data` with the places already loaded into `window`: opens its
 // tables, shows the window where the user left it, and completes when it has closed.
 QCoro::Task<void> runDaySheet(Parameters window);
+// The same for a sheet of another kind, made once `tables` are open.
+QCoro::Task<void> runSheet(std::vector<Table> tables, std::function<DaySheet*()> make);
 
 // The sheet as the menu starts it: the date and password dialog first; a password that
 // is not the access code ends it at once.

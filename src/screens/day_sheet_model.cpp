@@ -12,6 +12,13 @@ QString quantityText(std::int64_t n) {
     return n == 0 ? QString() : QString::number(n);
 }
 
+// A quantity returned beside what was delivered: "3/12", "/12" while nothing came back.
+QString besideDelivered(std::int64_t returned, std::int64_t delivered) {
+    if (returned == 0 && delivered == 0)
+        return {};
+    return quantityText(returned) + QLatin1Char('/') + QString::number(delivered);
+}
+
 // Rows that hold typing not saved yet stand out, so that the clerk sees what is pending.
 const QColor changedRow(255, 248, 214);
 
@@ -22,7 +29,25 @@ std::array<int, placeCount + 1> SheetRow::stored() const {
     if (order)
         for (int i = 1; i <= placeCount; ++i)
             q[i] = int(order->number(NEZ::SHTUK, i));
+    if (returned)
+        for (int i = 1; i <= placeCount; ++i)
+            q[i] = int(returned->quantity[i].rounded(0).units());
     return q;
+}
+
+bool SheetRow::isStored() const {
+    return order.has_value() || (returned && !returned->stored.empty());
+}
+
+void SheetRow::takeTypingFrom(const SheetRow& old) {
+    // An order read again is the same record when its identity is; one that is not is
+    // saved as new, and the save finds the other station's. A return is saved against
+    // its lines as they were read when the typing began.
+    const bool sameOrder = old.order && order && old.order->rowId() == order->rowId();
+    order = sameOrder ? old.order : std::nullopt;
+    if (old.returned)
+        returned = old.returned;
+    quantity = old.quantity;
 }
 
 bool SheetRow::isBlank() const {
@@ -64,8 +89,12 @@ QVariant DaySheetModel::data(const QModelIndex& index, int role) const {
         return {};
     const int r = index.row();
     const int c = index.column();
+    const SheetRow& row = m_rows[r];
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        if (row.delivered && c != totalColumn())
+            return besideDelivered(quantity(r, c), (*row.delivered)[placeOf(c)]);
         return quantityText(c == totalColumn() ? rowTotal(r) : quantity(r, c));
     case Qt::EditRole:
         return qlonglong(c == totalColumn() ? rowTotal(r) : quantity(r, c));
@@ -87,8 +116,6 @@ QVariant DaySheetModel::data(const QModelIndex& index, int role) const {
             return bold;
         }
         return {};
-    case Qt::AccessibleTextRole:
-        return quantityText(c == totalColumn() ? rowTotal(r) : quantity(r, c));
     default:
         return {};
     }
