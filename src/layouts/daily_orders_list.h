@@ -5,5 +5,8 @@ namespace lurm::layout {
 
 // "Заявки как за ...": the orders of an earlier day copied onto the list's day.
 inline constexpr int ordersListCopyDay = 6;
+// "Возврат" of the popup menu (no control of its own): the day's returns at the shop of
+// the highlighted order.
+inline constexpr int ordersListReturns = 90;
 
 } // namespace lurm::layout

@@ -54,6 +54,7 @@ Window frame() {
              {
                  item(DailyOrders, "Ежедневная общая заявка"),
                  item(DaySheet, "Заявки дня (таблица)"),
+                 item(ReturnsSheet, "Возвраты дня (таблица)"),
                  item(Processing, "Обработка общей заявки"),
                  item(PeriodInvoices, "Счета - фактуры за период"),
                  item(RegionOrders, "Заявки по районам"),

@@ -32,6 +32,7 @@ enum Item : int {
     Settings = -23,
     DaySheet = -24,
     Backup = -25, // "Файл" → "Резервная копия"
+    ReturnsSheet = -26,
 };
 
 } // namespace lurm::layout::FrameMenu

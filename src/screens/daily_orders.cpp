@@ -12,13 +12,16 @@
 #include "orders/orders.h"
 #include "orders/repeat_orders.h"
 #include "screens/parameter_dialogs.h"
+#include "screens/returns_sheet.h"
 #include "screens/shops.h"
 #include "screens/window_documents.h"
 #include "shell/access_code.h"
 #include "shell/window_builder.h"
+#include "shell/windows.h"
 #include "text/dates.h"
 #include "text/picture.h"
 
+#include <QTableView>
 #include <tuple>
 
 namespace lurm {
@@ -282,6 +285,17 @@ QCoro::Task<std::optional<Parameters>> askOrdersDay() {
 
 } // namespace
 
+// "Возврат": the sheet of the list's day's returns, opened beside the list at the shop of
+// the highlighted order, where the clerk types what the shop brought back.
+QCoro::Task<void> openReturns(Parameters window, QWidget* caller) {
+    QString shop;
+    if (auto* list = caller ? caller->findChild<QTableView*>() : nullptr)
+        if (const QModelIndex at = list->currentIndex(); at.isValid())
+            shop = list->model()->index(at.row(), 1).data().toString().trimmed();
+    startScreen([window, shop] { return runReturnsSheet(window, shop); });
+    co_return;
+}
+
 ListDescription dailyOrdersList(Parameters& window) {
     std::vector<ColumnSource> columns{NEZ::DATA, NEZ::MAGAZIN};
     for (int i = 1; i <= 21; ++i)
@@ -312,8 +326,11 @@ ListDescription dailyOrdersList(Parameters& window) {
                     QStringLiteral("Ежедневная заявка магазинов на %1").arg(dayText(at->data)));
             },
         .extraActions = {{layout::ordersListCopyDay,
-                          [at](QWidget* caller) { return copyEarlierDay(*at, caller); }}},
-        .popupItems = {{QStringLiteral("Заявки как за ..."), layout::ordersListCopyDay}}};
+                          [at](QWidget* caller) { return copyEarlierDay(*at, caller); }},
+                         {layout::ordersListReturns,
+                          [at](QWidget* caller) { return openReturns(*at, caller); }}},
+        .popupItems = {{QStringLiteral("Заявки как за ..."), layout::ordersListCopyDay},
+                       {QStringLiteral("Возврат"), layout::ordersListReturns}}};
 }
 
 QCoro::Task<void> dailyOrdersScreen() {
