@@ -1,6 +1,7 @@
 // LURM021: the processing of the day's orders. The order lines of the work date in shop
-// order, "ВСЕГО :" with their number under the list, and the six buttons that print the
-// day's documents. The update buttons are there but hidden.
+// order, "ВСЕГО :" with their number under the list and the pieces returned that day
+// beside it, and the six buttons that print the day's documents. The update buttons are
+// there but hidden.
 
 #include "layouts/processing_list.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int countPrompt = 14;
 constexpr int closeButton = 16;
+constexpr int returnsPrompt = 17;
 
 } // namespace
 
@@ -45,6 +47,10 @@ Window processingList() {
         prompt(countPrompt, QStringLiteral("ВСЕГО :"), QRect(150, listBottom + 6, 36, 10)));
     w.controls.push_back(display(processingCount, QRect(188, listBottom + 6, 30, 10),
                                  QStringLiteral("@n4b"), QString(), countPrompt));
+    w.controls.push_back(
+        prompt(returnsPrompt, QStringLiteral("Возвраты дня :"), QRect(17, listBottom + 6, 60, 10)));
+    w.controls.push_back(display(processingReturns, QRect(79, listBottom + 6, 40, 10),
+                                 QStringLiteral("@n6b"), QString(), returnsPrompt));
     return w;
 }
 

@@ -1,7 +1,6 @@
 #include "screens/period_orders.h"
 
 #include "data/filter.h"
-#include "data/open.h"
 #include "data/places.h"
 #include "engine/bound_values.h"
 #include "engine/list_engine.h"
@@ -46,6 +45,8 @@ ListDescription periodOrdersList(Parameters& window, PeriodDocument invoice) {
         .steps = StepMethod::Strings,
         .filter = filter,
         .parameters = &window,
+        // The shop's returns of the period are totalled beside its order lines.
+        .extraTables = {Table::Vozvrat},
         .updateButtons = false,
         .onOpen =
             [at](LayoutWindow& list) {
@@ -84,9 +85,6 @@ QCoro::Task<void> periodOrdersScreen() {
         window.dk = period->end;
     }
     co_await loadProductPlaces(window, {.units = true, .prices = true});
-    // The shop's returns of the period are totalled beside its order lines.
-    TableUse returns({Table::Vozvrat});
-    co_await returns.open();
     ListDescription list = periodOrdersList(window);
     co_await runList(list);
 }

@@ -1,7 +1,6 @@
 #include "screens/period_totals.h"
 
 #include "data/filter.h"
-#include "data/open.h"
 #include "data/places.h"
 #include "engine/list_engine.h"
 #include "layouts/catalogue.h"
@@ -39,6 +38,8 @@ ListDescription periodTotalsWindow(Parameters& window, TotalsDocument report) {
                       .steps = StepMethod::Strings,
                       .filter = filter,
                       .parameters = &window,
+                      // The returns of the period are totalled beside the lines.
+                      .extraTables = {Table::Vozvrat},
                       .updateButtons = false,
                       .onOpen =
                           [](LayoutWindow& w) {
@@ -73,9 +74,6 @@ QCoro::Task<void> periodTotalsScreen() {
         window.dk = period->end;
     }
     co_await loadProductPlaces(window, {.weights = true});
-    // The returns of the period are totalled beside the order lines at every reload.
-    TableUse returns({Table::Vozvrat});
-    co_await returns.open();
     ListDescription list = periodTotalsWindow(window);
     co_await runList(list);
 }

@@ -7,6 +7,7 @@
 #include "layouts/catalogue.h"
 #include "layouts/processing_list.h"
 #include "orders/orders.h"
+#include "orders/returns.h"
 #include "preview/report_run.h"
 #include "reports/delivery_note.h"
 #include "reports/invoice.h"
@@ -61,6 +62,20 @@ DayDocument rawMaterials(RequestPart part) {
     return [part](Parameters window) { return rawMaterials(part, window); };
 }
 
+// The pieces returned that day, all shops and products together, on their own line: the
+// totals by place, which production works from, stay what was ordered.
+StoreError showReturnsOfDay(LayoutWindow& list, const Parameters& window, const Filter& returns) {
+    orders::PlaceTotals back;
+    if (StoreError e = orders::totalReturnLines(returns, window, back); e.failed())
+        return e;
+    Decimal pieces;
+    for (int i = 1; i <= placeCount; ++i)
+        pieces += back.quantity[i];
+    showText(list, layout::processingReturns,
+             format(*Picture::parse(QStringLiteral("@n6b")), pieces));
+    return {};
+}
+
 } // namespace
 
 std::map<int, DayDocument> dayDocuments() {
@@ -77,6 +92,8 @@ ListDescription processingList(Parameters& window, std::map<int, DayDocument> do
     // The totals read the same lines as the list: the filter over this window's day.
     auto lines = std::make_shared<Filter>(
         compileFilter(dayFilter, Table::Prais, parameterVariables(window)).filter);
+    auto returns = std::make_shared<Filter>(
+        compileFilter(orders::dayReturnLines(), Table::Vozvrat, parameterVariables(window)).filter);
     ListDescription d{.module = layout::moduleOf(layout::processingList),
                       .table = Table::Prais,
                       .key = PRA::MAG_KEY,
@@ -84,6 +101,7 @@ ListDescription processingList(Parameters& window, std::map<int, DayDocument> do
                       .steps = StepMethod::Strings,
                       .filter = dayFilter,
                       .parameters = &window,
+                      .extraTables = {Table::Vozvrat},
                       .updateButtons = false,
                       .onOpen =
                           [at](LayoutWindow& list) {
@@ -92,9 +110,13 @@ ListDescription processingList(Parameters& window, std::map<int, DayDocument> do
                                       .arg(dayText(at->data)));
                           },
                       .onReload =
-                          [at, lines](LayoutWindow& list) {
-                              return recomputeTotals(list, *at, *lines, layout::processingCount,
-                                                     QStringLiteral("@n4b"));
+                          [at, lines, returns](LayoutWindow& list) {
+                              if (StoreError e =
+                                      recomputeTotals(list, *at, *lines, layout::processingCount,
+                                                      QStringLiteral("@n4b"));
+                                  e.failed())
+                                  return e;
+                              return showReturnsOfDay(list, *at, *returns);
                           }};
     for (const auto& [number, document] : documents)
         d.extraButtons[number] = startWithSnapshot(at, document);
