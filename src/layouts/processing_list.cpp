@@ -13,8 +13,8 @@ namespace lurm::layout {
 namespace {
 
 constexpr int countPrompt = 14;
-constexpr int closeButton = 16;
-constexpr int returnsPrompt = 17;
+constexpr int closeButton = 18; // the highest number, as on every list
+constexpr int returnsPrompt = 16;
 
 } // namespace
 

@@ -6,7 +6,7 @@ namespace lurm::layout {
 inline constexpr int processingCount = 15; // the number of lines after "ВСЕГО :"
 // The pieces the shops brought back that day, after "Возвраты дня :", on a line of their
 // own beside the count: the totals by place stay what was ordered.
-inline constexpr int processingReturns = 18;
+inline constexpr int processingReturns = 17;
 // The six document buttons, in their order on the window.
 inline constexpr int processingDeliveryNote = 6;
 inline constexpr int processingDeliveryNotes = 7;

@@ -113,6 +113,7 @@ const MenuCase menuCases[] = {
     {FrameMenu::CurrentDataMenu, "&Текущие данные", ""},
     {FrameMenu::DailyOrders, "Ежедневная общая заявка", ""},
     {FrameMenu::DaySheet, "Заявки дня (таблица)", ""},
+    {FrameMenu::ReturnsSheet, "Возвраты дня (таблица)", ""},
     {FrameMenu::Processing, "Обработка общей заявки", ""},
     {FrameMenu::PeriodInvoices, "Счета - фактуры за период", ""},
     {FrameMenu::RegionOrders, "Заявки по районам", ""},
@@ -173,8 +174,8 @@ TEST(Frame, MenusAreInTheirOrderWithTheSeparatorUnderPrinterSetup) {
                            "Составы рецептов"}));
     EXPECT_EQ(
         actionTexts(frame.menuAction(FrameMenu::CurrentDataMenu)->menu()->actions()),
-        QStringList({"Ежедневная общая заявка", "Заявки дня (таблица)", "Обработка общей заявки",
-                     "Счета - фактуры за период", "Заявки по районам"}));
+        QStringList({"Ежедневная общая заявка", "Заявки дня (таблица)", "Возвраты дня (таблица)",
+                     "Обработка общей заявки", "Счета - фактуры за период", "Заявки по районам"}));
     EXPECT_EQ(actionTexts(frame.menuAction(FrameMenu::SummaryDataMenu)->menu()->actions()),
               QStringList({"Итоги за период", "Удаление старых данных"}));
 }
