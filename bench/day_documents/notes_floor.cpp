@@ -5,7 +5,8 @@
 // under a shop's first heading, one row per line, and the totals and signatures after a
 // shop's last line, every band twice (the two copies of a landscape sheet), every shop
 // on pages of its own. No report engine, no recorded pages, no pictures: the numbers are
-// formatted by hand, the fonts and their metrics made once.
+// formatted by hand, the fonts and their metrics made once, the texts every page shows
+// alike measured once, and each line's texts measured once for both copies.
 
 #include "notes_floor.h"
 
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -65,6 +67,23 @@ QString columnText(sqlite3_stmt* row, int column) {
                              sqlite3_column_bytes(row, column));
 }
 
+// A text measured once for where it is aligned, drawn at any of its places.
+struct Placed {
+    const Face* face = nullptr;
+    QString text;
+    double offset = 0; // from the left of its box to where the text begins
+};
+
+Placed leftAligned(const Face& f, const QString& s) {
+    return {&f, s, 0};
+}
+Placed rightAligned(const Face& f, double width, const QString& s) {
+    return {&f, s, s.isEmpty() ? 0 : width * unitsPerMm - f.metrics.horizontalAdvance(s)};
+}
+Placed centred(const Face& f, double width, const QString& s) {
+    return {&f, s, s.isEmpty() ? 0 : (width * unitsPerMm - f.metrics.horizontalAdvance(s)) / 2};
+}
+
 class NotesPainter {
 public:
     NotesPainter(QPainter& painter, const NotesFloorInput& input)
@@ -73,28 +92,17 @@ public:
         QPen pen(Qt::black, 0.2 * unitsPerMm);
         pen.setCapStyle(Qt::FlatCap);
         linePen = pen;
-    }
-
-    void heading(const QString& shop, int page) {
-        for (double at : {0.0, 1.0}) {
-            const bool second = at > 0;
-            // The heading's second copy is placed by its own positions, not shifted.
-            auto x = [second](double first, double right) { return second ? right : first; };
-            text(plain, x(2, 153), 11, QStringLiteral("ООО \"КОРУН\""));
-            rightText(small, x(89, 239), 10, 45, in.address);
-            rightText(small, x(115, 265), 15, 19, in.phone);
-            text(bold, x(2, 153), 17, QStringLiteral("\"КОРУН\" значит лучшее !"));
-            text(bold14, x(45, 192), 23, QStringLiteral("НАКЛАДНАЯ №"));
-            rightText(plain, x(84, 231), 24, 20, in.number + QString::number(page));
-            text(bold12, x(107, 254), 23, QStringLiteral("от"));
-            rightText(plain, x(113, 260), 24, 10 * zeroWidth(plain), in.date);
-            text(bold12, x(45, 192), 30, QStringLiteral("Кому :"));
-            text(plain, x(62, 209), 30, shop);
-            text(bold12, x(45, 192), 36, QStringLiteral("От кого :         ООО \"КОРУН\""));
-        }
-    }
-
-    void titles(double top) {
+        // What every page and every shop shows alike is measured once.
+        company = leftAligned(plain, QStringLiteral("ООО \"КОРУН\""));
+        address = rightAligned(small, 45, in.address);
+        phone = rightAligned(small, 19, in.phone);
+        slogan = leftAligned(bold, QStringLiteral("\"КОРУН\" значит лучшее !"));
+        noteTitle = leftAligned(bold14, QStringLiteral("НАКЛАДНАЯ №"));
+        from = leftAligned(bold12, QStringLiteral("от"));
+        date = rightAligned(
+            plain, 10 * plain.metrics.horizontalAdvance(QLatin1Char('0')) / unitsPerMm, in.date);
+        to = leftAligned(bold12, QStringLiteral("Кому :"));
+        sender = leftAligned(bold12, QStringLiteral("От кого :         ООО \"КОРУН\""));
         struct Title {
             double from, to;
             const char* first;
@@ -106,24 +114,59 @@ public:
             {83, 93, "Ед.", "изм."},    {93, 104, "Колич", nullptr},
             {104, 115, "Цена", "руб."}, {115, 134, "Сумма", nullptr},
         };
+        for (const Title& t : all) {
+            titleColumns.push_back(t.from);
+            const double width = t.to - t.from;
+            if (t.second) {
+                titleTexts.push_back(
+                    {t.from, 1.8, centred(plain, width, QString::fromUtf8(t.first))});
+                titleTexts.push_back(
+                    {t.from, 6.2, centred(plain, width, QString::fromUtf8(t.second))});
+            } else {
+                titleTexts.push_back(
+                    {t.from, 4, centred(plain, width, QString::fromUtf8(t.first))});
+            }
+        }
+        const double footerX[] = {4, 4, 6, 75, 6, 75};
+        const double footerY[] = {1, 10, 23, 23, 32, 32};
+        const char* footerLabels[] = {"ИТОГО :",  "В том числе НДС 10%", "ДИРЕКТОР",
+                                      "ОТПУСТИЛ", "ГЛ.БУХГАЛТЕР",        "ПРИНЯЛ"};
+        for (int i = 0; i < 6; ++i)
+            footerTexts.push_back(
+                {footerX[i], footerY[i], leftAligned(plain, QString::fromUtf8(footerLabels[i]))});
+    }
+
+    void heading(const QString& shop, int page) {
+        const Placed number = rightAligned(plain, 20, in.number + QString::number(page));
+        const Placed shopName = leftAligned(plain, shop);
+        // The heading's second copy is placed by its own positions, not shifted.
+        for (bool second : {false, true}) {
+            auto x = [second](double first, double right) { return second ? right : first; };
+            draw(company, x(2, 153), 11);
+            draw(address, x(89, 239), 10);
+            draw(phone, x(115, 265), 15);
+            draw(slogan, x(2, 153), 17);
+            draw(noteTitle, x(45, 192), 23);
+            draw(number, x(84, 231), 24);
+            draw(from, x(107, 254), 23);
+            draw(date, x(113, 260), 24);
+            draw(to, x(45, 192), 30);
+            draw(shopName, x(62, 209), 30);
+            draw(sender, x(45, 192), 36);
+        }
+    }
+
+    void titles(double top) {
         for (double copy : {0.0, copyOffset}) {
             p.setPen(linePen);
-            for (const Title& t : all)
-                line(copy + t.from, top + 1, copy + t.from, top + titlesHeight);
+            for (double x : titleColumns)
+                line(copy + x, top + 1, copy + x, top + titlesHeight);
             line(copy + 134, top + 1, copy + 134, top + titlesHeight);
             line(copy + 1, top + 1, copy + 134, top + 1);
             line(copy + 1, top + titlesHeight, copy + 134, top + titlesHeight);
             p.setPen(Qt::black);
-            for (const Title& t : all) {
-                const double width = t.to - t.from;
-                if (t.second) {
-                    centredText(plain, copy + t.from, top + 1.8, width, QString::fromUtf8(t.first));
-                    centredText(plain, copy + t.from, top + 6.2, width,
-                                QString::fromUtf8(t.second));
-                } else {
-                    centredText(plain, copy + t.from, top + 4, width, QString::fromUtf8(t.first));
-                }
-            }
+            for (const Fixed& t : titleTexts)
+                draw(t.text, copy + t.x, top + t.y);
         }
     }
 
@@ -135,11 +178,20 @@ public:
 
     void detail(double top, const Line& l) {
         static const double columns[] = {1, 8, 62, 73, 83, 93, 104, 115, 134};
-        const QString count = QString::number(l.count);
-        const QString weight = number(l.weight, 2, false);
-        const QString pieces = number(l.pieces, 0, false);
-        const QString price = number(l.price, 2, false);
-        const QString amount = number(l.amount, 2, true);
+        const Placed texts[] = {
+            centred(plain, 7, QString::number(l.count)),
+            // The name is measured as a text that must stay inside its column.
+            plain.metrics.horizontalAdvance(l.product) <= 52 * unitsPerMm
+                ? leftAligned(plain, l.product)
+                : Placed{},
+            rightAligned(plain, 10, number(l.weight, 2, false)),
+            centred(plain, 10, l.sort),
+            centred(plain, 10, l.unit),
+            rightAligned(plain, 9.5, number(l.pieces, 0, false)),
+            rightAligned(plain, 10, number(l.price, 2, false)),
+            rightAligned(plain, 17.5, number(l.amount, 2, true)),
+        };
+        static const double textX[] = {1, 9, 62, 73, 83, 93.5, 104, 115.5};
         for (double copy : {0.0, copyOffset}) {
             p.setPen(linePen);
             line(copy + 1, top, copy + 134, top);
@@ -147,22 +199,14 @@ public:
             for (double x : columns)
                 line(copy + x, top, copy + x, top + lineHeight);
             p.setPen(Qt::black);
-            centredText(plain, copy + 1, top + 1, 7, count);
-            // The name is measured as a text that must stay inside its column.
-            if (plain.metrics.horizontalAdvance(l.product) <= 52 * unitsPerMm)
-                text(plain, copy + 9, top + 1, l.product);
-            rightText(plain, copy + 62, top + 1, 10, weight);
-            centredText(plain, copy + 73, top + 1, 10, l.sort);
-            centredText(plain, copy + 83, top + 1, 10, l.unit);
-            rightText(plain, copy + 93.5, top + 1, 9.5, pieces);
-            rightText(plain, copy + 104, top + 1, 10, price);
-            rightText(plain, copy + 115.5, top + 1, 17.5, amount);
+            for (std::size_t i = 0; i < std::size(texts); ++i)
+                draw(texts[i], copy + textX[i], top + 1);
         }
     }
 
     void footer(double top, std::int64_t amounts, std::int64_t vat) {
-        const QString total = number(amounts, 2, true);
-        const QString vatText = number(vat, 2, true);
+        const Placed total = rightAligned(plain, 17, number(amounts, 2, true));
+        const Placed vatText = rightAligned(plain, 17, number(vat, 2, true));
         for (double copy : {0.0, copyOffset}) {
             p.setPen(linePen);
             line(copy + 27, top + 27, copy + 62, top + 27);
@@ -170,42 +214,29 @@ public:
             line(copy + 31, top + 35, copy + 66, top + 35);
             line(copy + 95, top + 35, copy + 130, top + 35);
             p.setPen(Qt::black);
-            text(plain, copy + 4, top + 1, QStringLiteral("ИТОГО :"));
-            rightText(plain, copy + 116, top + 1, 17, total);
-            text(plain, copy + 4, top + 10, QStringLiteral("В том числе НДС 10%"));
-            rightText(plain, copy + 116, top + 10, 17, vatText);
-            text(plain, copy + 6, top + 23, QStringLiteral("ДИРЕКТОР"));
-            text(plain, copy + 75, top + 23, QStringLiteral("ОТПУСТИЛ"));
-            text(plain, copy + 6, top + 32, QStringLiteral("ГЛ.БУХГАЛТЕР"));
-            text(plain, copy + 75, top + 32, QStringLiteral("ПРИНЯЛ"));
+            draw(footerTexts[0].text, copy + 4, top + 1);
+            draw(total, copy + 116, top + 1);
+            draw(footerTexts[1].text, copy + 4, top + 10);
+            draw(vatText, copy + 116, top + 10);
+            for (std::size_t i = 2; i < footerTexts.size(); ++i)
+                draw(footerTexts[i].text, copy + footerTexts[i].x, top + footerTexts[i].y);
         }
     }
 
 private:
-    double zeroWidth(const Face& f) const {
-        return f.metrics.horizontalAdvance(QLatin1Char('0')) / unitsPerMm;
-    }
-    void text(const Face& f, double x, double y, const QString& s) {
-        if (s.isEmpty())
+    // A text that stands at the same place of its band on every page.
+    struct Fixed {
+        double x, y;
+        Placed text;
+    };
+
+    void draw(const Placed& t, double x, double y) {
+        if (t.text.isEmpty())
             return;
-        p.setFont(f.font);
-        p.drawText(QPointF((left + x) * unitsPerMm, y * unitsPerMm + f.metrics.ascent()), s);
-    }
-    void rightText(const Face& f, double x, double y, double width, const QString& s) {
-        if (s.isEmpty())
-            return;
-        p.setFont(f.font);
-        const double offset = width * unitsPerMm - f.metrics.horizontalAdvance(s);
-        p.drawText(QPointF((left + x) * unitsPerMm + offset, y * unitsPerMm + f.metrics.ascent()),
-                   s);
-    }
-    void centredText(const Face& f, double x, double y, double width, const QString& s) {
-        if (s.isEmpty())
-            return;
-        p.setFont(f.font);
-        const double offset = (width * unitsPerMm - f.metrics.horizontalAdvance(s)) / 2;
-        p.drawText(QPointF((left + x) * unitsPerMm + offset, y * unitsPerMm + f.metrics.ascent()),
-                   s);
+        p.setFont(t.face->font);
+        p.drawText(
+            QPointF((left + x) * unitsPerMm + t.offset, y * unitsPerMm + t.face->metrics.ascent()),
+            t.text);
     }
     void line(double x1, double y1, double x2, double y2) {
         p.drawLine(QLineF((left + x1) * unitsPerMm, y1 * unitsPerMm, (left + x2) * unitsPerMm,
@@ -216,6 +247,10 @@ private:
     const NotesFloorInput& in;
     Face plain, bold, small, bold12, bold14;
     QPen linePen;
+    Placed company, address, phone, slogan, noteTitle, from, date, to, sender;
+    std::vector<double> titleColumns;
+    std::vector<Fixed> titleTexts;
+    std::vector<Fixed> footerTexts;
 };
 
 } // namespace
