@@ -1,15 +1,16 @@
 // Day documents benchmark: the delivery notes of every shop for a day of 500 shops with
 // 30 order lines each (1,000 landscape pages of two copies, every line looking up its
-// product), side by side with their floor: the same pages drawn once, directly with
-// QPainter into QPdfWriter, from the same lines read through the plain SQLite C API
-// (notes_floor.cpp).
+// product), and the invoices of the same day (1,000 pages, every line looking up its
+// product and its shop), side by side with their floors: the same pages drawn once,
+// directly with QPainter into QPdfWriter, from the same lines read through the plain
+// SQLite C API (notes_floor.cpp, invoices_floor.cpp).
 //
 //   bench_day_documents [DATA_DIR]
 //   bench_day_documents --peak product|floor DATA_DIR    (one side, run by the benchmark)
 //
 // Measured:
-// - the notes written to a PDF as lurm-print writes them (straight through, no window),
-//   against the floor, in alternating rounds;
+// - the notes and the invoices written to a PDF as lurm-print writes them (straight
+//   through, no window), each against its floor, in alternating rounds;
 // - the peak memory of each, each side in a process of its own (the benchmark runs
 //   itself with --peak), so that neither side's peak hides the other's;
 // - the notes through the application's run with its print preview: the time until the
@@ -17,6 +18,7 @@
 //
 // Prints the times, then one line per goal:
 //   GOAL reports.pdf.day_notes/direct <product / floor time> <= 1.2
+//   GOAL reports.pdf.day_invoices/direct <product / floor time> <= 1.2
 //   GOAL reports.memory.day_notes/direct <product / floor peak memory> <= 2
 //   GOAL reports.preview.first_page/whole <first page shown / last page made> <= 0.2
 //   GOAL day_documents.memory_mb <peak resident MB with the preview open> <= 300
@@ -27,11 +29,13 @@
 #include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
 #include "generate.h"
+#include "invoices_floor.h"
 #include "notes_floor.h"
 #include "preview/preview_dialogs.h"
 #include "preview/print_preview.h"
 #include "preview/report_run.h"
 #include "reports/delivery_note.h"
+#include "reports/invoice.h"
 #include "reports/render.h"
 #include "shell/settings.h"
 #include "text/picture.h"
@@ -66,14 +70,19 @@ double seconds(const QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e9;
 }
 
-// The products and one day on which every shop orders all thirty of them, typed in shop
-// by shop.
+// The products, the shops with their requisites, and one day on which every shop orders
+// all thirty products, typed in shop by shop.
 void prepare(const QString& dir) {
     SqliteStore& store = useTablesIn(dir);
     if (recordsIn(Table::Lurm) != generate::productCount) {
         QFile::remove(QDir(dir).filePath(store.fileName(Table::Lurm)));
         if (const StoreError e = generate::fillTable(Table::Lurm, generate::productCount); e != 0)
             fail("generating products", e);
+    }
+    if (recordsIn(Table::Magazin) != shops) {
+        QFile::remove(QDir(dir).filePath(store.fileName(Table::Magazin)));
+        if (const StoreError e = generate::fillTable(Table::Magazin, shops); e != 0)
+            fail("generating shops", e);
     }
     if (recordsIn(Table::Prais) == shops * linesPerShop)
         return;
@@ -102,19 +111,31 @@ void prepare(const QString& dir) {
     std::ignore = store.close(Table::Prais);
 }
 
-ReportJob notesJob() {
+enum class Document { Notes, Invoices };
+
+ReportJob dayJob(Document document) {
     reports::ReportInput input;
     input.data = generate::dayNumber(0);
     input.nomer = noteNumber;
-    return deliveryNoteJob(ShopScope::AllShops, input, defaultSupplier());
+    return document == Document::Notes
+               ? deliveryNoteJob(ShopScope::AllShops, input, defaultSupplier())
+               : invoiceJob(ShopScope::AllShops, input, defaultSupplier());
 }
 
-// The notes to `pdf` as lurm-print writes them: the number of pages.
-int productPdf(const QString& pdf) {
-    const PdfRendering written = QCoro::waitFor(renderToPdf(notesJob(), pdf));
+ReportJob notesJob() {
+    return dayJob(Document::Notes);
+}
+
+// The day's document to `pdf` as lurm-print writes it: the number of pages.
+int productPdf(const QString& pdf, Document document = Document::Notes) {
+    const PdfRendering written = QCoro::waitFor(renderToPdf(dayJob(document), pdf));
     if (written.outcome != PdfRendering::Outcome::Written)
-        fail("the notes were not written");
+        fail("the document was not written");
     return written.pages;
+}
+
+QString dateText() {
+    return format(*Picture::parse(u"@d6."), generate::dayNumber(0)).trimmed();
 }
 
 int floorPdf(const QString& dir, const QString& pdf) {
@@ -125,13 +146,29 @@ int floorPdf(const QString& dir, const QString& pdf) {
     input.pdf = pdf;
     input.day = generate::dayNumber(0);
     input.number = noteNumber;
-    input.date = format(*Picture::parse(u"@d6."), generate::dayNumber(0)).trimmed();
+    input.date = dateText();
     input.company = supplier.name;
     input.address = supplier.postalAddress();
     input.phone = QStringLiteral("тел. ") + supplier.phoneFax;
     const int pages = drawDayNotesDirectly(input);
     if (pages <= 0)
         fail("the floor could not read the lines");
+    return pages;
+}
+
+int invoicesFloorPdf(const QString& dir, const QString& pdf) {
+    InvoicesFloorInput input;
+    input.linesFile = QDir(dir).filePath(SqliteStore::instance().fileName(Table::Prais));
+    input.productsFile = QDir(dir).filePath(SqliteStore::instance().fileName(Table::Lurm));
+    input.shopsFile = QDir(dir).filePath(SqliteStore::instance().fileName(Table::Magazin));
+    input.pdf = pdf;
+    input.day = generate::dayNumber(0);
+    input.number = noteNumber;
+    input.date = dateText();
+    input.supplier = invoiceSupplierLines(defaultSupplier(), 61, 62);
+    const int pages = drawDayInvoicesDirectly(input);
+    if (pages <= 0)
+        fail("the invoices' floor could not read the lines");
     return pages;
 }
 
@@ -265,6 +302,26 @@ int main(int argc, char** argv) {
                      productPages, floorPages);
         return 1;
     }
+    std::vector<double> invoices, invoicesFloor;
+    int invoicePages = 0, invoiceFloorPages = 0;
+    for (int round = 0; round < pdfRounds; ++round) {
+        for (int side = 0; side < 2; ++side) {
+            QElapsedTimer clock;
+            clock.start();
+            if ((side + round) % 2 == 0) {
+                invoicePages = productPdf(productFile, Document::Invoices);
+                invoices.push_back(seconds(clock));
+            } else {
+                invoiceFloorPages = invoicesFloorPdf(dir, floorFile);
+                invoicesFloor.push_back(seconds(clock));
+            }
+        }
+    }
+    if (invoicePages != invoiceFloorPages) {
+        std::fprintf(stderr, "bench_day_documents: the invoices have %d pages, the floor %d\n",
+                     invoicePages, invoiceFloorPages);
+        return 1;
+    }
 
     const QString self = QCoreApplication::applicationFilePath();
     std::vector<double> productPeak, floorPeak;
@@ -288,12 +345,19 @@ int main(int argc, char** argv) {
                 productPages / median(product));
     std::printf("floor: drawn directly     %7.3f s  (%.0f pages/s)\n", median(floor),
                 floorPages / median(floor));
+    std::printf("invoices: %d pages\n", invoicePages);
+    std::printf("to PDF straight through   %7.3f s  (%.0f pages/s)\n", median(invoices),
+                invoicePages / median(invoices));
+    std::printf("floor: drawn directly     %7.3f s  (%.0f pages/s)\n", median(invoicesFloor),
+                invoiceFloorPages / median(invoicesFloor));
     std::printf("peak memory: to PDF %.0f MB, floor %.0f MB\n", median(productPeak),
                 median(floorPeak));
     std::printf("preview: first page shown %7.3f s, last page made %7.3f s\n", median(firstPage),
                 median(lastPage));
     std::printf("memory: peak %.0f MB\n", peakMb);
     std::printf("GOAL reports.pdf.day_notes/direct %.2f <= 1.2\n", median(product) / median(floor));
+    std::printf("GOAL reports.pdf.day_invoices/direct %.2f <= 1.2\n",
+                median(invoices) / median(invoicesFloor));
     std::printf("GOAL reports.memory.day_notes/direct %.2f <= 2\n",
                 median(productPeak) / median(floorPeak));
     std::printf("GOAL reports.preview.first_page/whole %.2f <= 0.2\n", median(share));

@@ -10,79 +10,21 @@
 
 #include "notes_floor.h"
 
-#include <QFontMetricsF>
+#include "floor_drawing.h"
+
 #include <QPainter>
 #include <QPdfWriter>
-#include <cmath>
-#include <cstdlib>
 #include <sqlite3.h>
 #include <vector>
 
+using namespace floor_drawing;
+
 namespace {
 
-constexpr double unitsPerMm = 100; // the painter draws in hundredths of a millimetre
 constexpr double left = 5;         // the first copy's left edge on the sheet
 constexpr double copyOffset = 150; // the second copy's distance to the right of the first
 constexpr double bodyTop = 45, bodyBottom = 200;
 constexpr double titlesHeight = 12, lineHeight = 6, footerHeight = 42;
-
-QFont font(double points, bool bold) {
-    QFont f(QStringLiteral("Liberation Sans"));
-    f.setPixelSize(int(std::lround(points * 25.4 / 72.0 * unitsPerMm)));
-    f.setBold(bold);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    f.setStyleStrategy(QFont::ForceOutline);
-    return f;
-}
-
-// A font with its metrics, made once.
-struct Face {
-    QFont font;
-    QFontMetricsF metrics;
-    explicit Face(QFont f) : font(f), metrics(f) {}
-};
-
-// A number of `decimals` decimal places from its integer units, with a comma between
-// groups of three integer digits when `grouped`; empty for zero.
-QString number(std::int64_t units, int decimals, bool grouped) {
-    if (units == 0)
-        return {};
-    std::int64_t scale = 1;
-    for (int i = 0; i < decimals; ++i)
-        scale *= 10;
-    const std::int64_t whole = std::llabs(units) / scale;
-    QString text = QString::number(whole);
-    if (grouped)
-        for (int at = int(text.size()) - 3; at > 0; at -= 3)
-            text.insert(at, QLatin1Char(','));
-    if (decimals > 0)
-        text +=
-            QLatin1Char('.') +
-            QString::number(std::llabs(units) % scale).rightJustified(decimals, QLatin1Char('0'));
-    return units < 0 ? QLatin1Char('-') + text : text;
-}
-
-QString columnText(sqlite3_stmt* row, int column) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(row, column)),
-                             sqlite3_column_bytes(row, column));
-}
-
-// A text measured once for where it is aligned, drawn at any of its places.
-struct Placed {
-    const Face* face = nullptr;
-    QString text;
-    double offset = 0; // from the left of its box to where the text begins
-};
-
-Placed leftAligned(const Face& f, const QString& s) {
-    return {&f, s, 0};
-}
-Placed rightAligned(const Face& f, double width, const QString& s) {
-    return {&f, s, s.isEmpty() ? 0 : width * unitsPerMm - f.metrics.horizontalAdvance(s)};
-}
-Placed centred(const Face& f, double width, const QString& s) {
-    return {&f, s, s.isEmpty() ? 0 : (width * unitsPerMm - f.metrics.horizontalAdvance(s)) / 2};
-}
 
 class NotesPainter {
 public:
@@ -187,7 +129,7 @@ public:
             rightAligned(plain, 10, number(l.weight, 2, false)),
             centred(plain, 10, l.sort),
             centred(plain, 10, l.unit),
-            rightAligned(plain, 9.5, number(l.pieces, 0, false)),
+            rightAligned(plain, 9.5, number(l.pieces, 0, true)),
             rightAligned(plain, 10, number(l.price, 2, false)),
             rightAligned(plain, 17.5, number(l.amount, 2, true)),
         };
