@@ -5,9 +5,10 @@
 // them, folded texts, and the row id) of the record it read last, and reads the next
 // batch with one row-value comparison over the key's index:
 //     WHERE (filter) AND (k1, ..., kn, id) > ($1, ..., $n+1) ORDER BY k1, ..., kn, id LIMIT $m
-// (backward: < and DESC). Batches grow from about one list page to a few hundred rows
-// (more for a quick scan). Each batch is one statement, outside any transaction of the
-// store's own, so that no read holds a lock between reads.
+// (backward: < and DESC). Each batch is one statement, prepared on the connection once,
+// outside any transaction of the store's own, so that no read holds a lock between reads.
+// A round trip to the server costs far more than a step through a local file, so the
+// batches grow faster and further than the SQLite views' (see ServerBatch).
 //
 // What a view read ahead is dropped when this process wrote the table since (the table's
 // write count in the session): the view then reads again from the record it handed out
@@ -24,6 +25,27 @@ namespace lurm {
 using namespace pg;
 
 namespace {
+
+// Batch sizes: the first about a list page, each next one four times the last up to
+// 2,048 rows; under the quick-scan hint (a document or a totals screen reads every match)
+// everything after the first page in batches of 8,192, so that a day's lines come in two
+// statements.
+class ServerBatch {
+public:
+    static constexpr int first = storage::BatchSize::first;
+    static constexpr int largest = 2048;
+    static constexpr int quickScan = 8192;
+
+    int take(bool quick) {
+        const int now = m_next;
+        m_next = quick ? quickScan : std::min(m_next * 4, largest);
+        return now;
+    }
+    void restart() { m_next = first; }
+
+private:
+    int m_next = first;
+};
 
 class PostgresCursor final : public Cursor {
 public:
@@ -106,7 +128,7 @@ private:
     std::size_t m_nextRow = 0;
     bool m_cacheForward = true;
     std::uint64_t m_cacheChanges = 0;
-    storage::BatchSize m_batch;
+    ServerBatch m_batch;
     bool m_endSeen = false;
 };
 
