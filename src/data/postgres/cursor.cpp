@@ -28,23 +28,29 @@ namespace {
 
 // Batch sizes: the first about a list page, each next one four times the last up to
 // 2,048 rows; under the quick-scan hint (a document or a totals screen reads every match)
-// everything after the first page in batches of 8,192, so that a day's lines come in two
-// statements.
+// batches of 8,192 from the first, so that a day's lines come in one statement.
 class ServerBatch {
 public:
     static constexpr int first = storage::BatchSize::first;
     static constexpr int largest = 2048;
     static constexpr int quickScan = 8192;
 
+    // The first batch is a page and one more, as the SQLite views read it, so that a read
+    // of a page or less ends with it.
     int take(bool quick) {
-        const int now = m_next;
+        const int now = quick ? quickScan : m_started ? m_next : first + 1;
         m_next = quick ? quickScan : std::min(m_next * 4, largest);
+        m_started = true;
         return now;
     }
-    void restart() { m_next = first; }
+    void restart() {
+        m_next = first;
+        m_started = false;
+    }
 
 private:
     int m_next = first;
+    bool m_started = false;
 };
 
 class PostgresCursor final : public Cursor {
@@ -64,11 +70,13 @@ public:
         if (m_components == 0)
             return placeAt(Place::Begin);
         m_placeKey = storage::keyValues(keyValues, m_key);
+        m_placeFolded = true;
         return placeAt(Place::AtKey);
     }
     StoreError resetTo(std::int64_t position) override;
     StoreError resetAt(const Record& rec) override {
         m_placeKey = storage::keyValues(rec, m_key);
+        m_placeFolded = true;
         m_placeId = rec.rowId();
         return placeAt(Place::AtRecord);
     }
@@ -98,10 +106,19 @@ private:
         return s;
     }
     void dropCache() {
-        m_rows.clear();
+        m_cached = 0;
         m_nextRow = 0;
     }
-    bool cacheEmpty() const { return m_nextRow >= m_rows.size(); }
+    bool cacheEmpty() const { return m_nextRow >= m_cached; }
+    // Folds the key of the record handed out last, when a batch is to be read after it.
+    void foldPlace() {
+        if (m_placeFolded)
+            return;
+        for (int i = 0; i < m_components; ++i)
+            if (m_columnIsText[std::size_t(i)])
+                m_placeKey[std::size_t(i)] = foldKey(std::get<QString>(m_placeKey[std::size_t(i)]));
+        m_placeFolded = true;
+    }
     StoreError prepare();
     StoreError placeAt(Place p);
     StoreError fetch(Session& s, bool forward);
@@ -120,11 +137,15 @@ private:
     Params m_arguments;
 
     Place m_place = Place::Begin;
-    std::vector<Record::Value> m_placeKey;
+    std::vector<Record::Value> m_placeKey; // as the index holds it once m_placeFolded
+    bool m_placeFolded = true;
     std::int64_t m_placeId = 0;
     std::int64_t m_lastPosition = 0;
 
+    // Records read ahead: m_rows[m_nextRow..m_cached) are still to be handed out; the
+    // buffers are reused from batch to batch.
     std::vector<Record> m_rows;
+    std::size_t m_cached = 0;
     std::size_t m_nextRow = 0;
     bool m_cacheForward = true;
     std::uint64_t m_cacheChanges = 0;
@@ -189,6 +210,7 @@ StoreError PostgresCursor::resetTo(std::int64_t position) {
     m_placeKey.clear();
     for (int i = 0; i < m_components; ++i)
         m_placeKey.push_back(r.value(0, 1 + i, m_columnIsText[std::size_t(i)]));
+    m_placeFolded = true;
     m_placeId = position;
     return placeAt(Place::AtRecord);
 }
@@ -204,6 +226,7 @@ StoreError PostgresCursor::fetch(Session& s, bool forward) {
     if (m_place != Place::Begin && m_place != Place::End) {
         // The place as a row of sort values: the key alone for AtKey, with the id otherwise.
         const bool withId = m_place != Place::AtKey;
+        foldPlace();
         const int count = m_components + (withId ? 1 : 0);
         if (count > 0) {
             QStringList left;
@@ -236,11 +259,14 @@ StoreError PostgresCursor::fetch(Session& s, bool forward) {
                                  limit + QStringLiteral("::bigint"),
                              p, &r))
         return e;
-    m_rows.reserve(std::size_t(r.rows()));
-    for (int row = 0; row < r.rows(); ++row) {
-        m_rows.emplace_back(m_table);
-        readRecord(r, row, m_rows.back());
+    if (m_rows.size() < std::size_t(r.rows())) {
+        m_rows.reserve(std::size_t(r.rows()));
+        while (m_rows.size() < std::size_t(r.rows()))
+            m_rows.emplace_back(m_table);
     }
+    for (int row = 0; row < r.rows(); ++row)
+        readRecord(r, row, m_rows[std::size_t(row)]);
+    m_cached = std::size_t(r.rows());
     m_endSeen = r.rows() < want;
     return {};
 }
@@ -275,7 +301,13 @@ StoreError PostgresCursor::read(bool forward, Record& into) {
             return storage::noMoreRecordsError();
     }
     Record& row = m_rows[m_nextRow++];
-    m_placeKey = storage::keyValues(row, m_key);
+    // The key as read; folded only if a later batch starts from here.
+    const TableDef& def = tableDef(m_table);
+    m_placeKey.resize(std::size_t(m_components));
+    for (int i = 0; i < m_components; ++i)
+        m_placeKey[std::size_t(i)] =
+            row.slot(def.slotOf(def.keys[std::size_t(m_key)].components[std::size_t(i)]));
+    m_placeFolded = false;
     m_placeId = row.rowId();
     m_place = Place::OnRecord;
     m_lastPosition = m_placeId;
