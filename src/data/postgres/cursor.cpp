@@ -106,6 +106,7 @@ private:
         return s;
     }
     void dropCache() {
+        m_batchRows = Result();
         m_cached = 0;
         m_nextRow = 0;
     }
@@ -142,9 +143,9 @@ private:
     std::int64_t m_placeId = 0;
     std::int64_t m_lastPosition = 0;
 
-    // Records read ahead: m_rows[m_nextRow..m_cached) are still to be handed out; the
-    // buffers are reused from batch to batch.
-    std::vector<Record> m_rows;
+    // The batch read ahead, as the server sent it: rows m_nextRow..m_cached are still to
+    // be handed out, each taken into the caller's record as it is read.
+    Result m_batchRows;
     std::size_t m_cached = 0;
     std::size_t m_nextRow = 0;
     bool m_cacheForward = true;
@@ -162,6 +163,9 @@ StoreError PostgresCursor::prepare() {
     m_argumentsTaken = true;
     // A filter the server cannot use is reported when the view is placed, so that the
     // caller can go on without it.
+    const QString checked = storage::tableName(m_table) + QLatin1Char(' ') + m_filter.condition;
+    if (!m_filterChecked && !m_filter.empty() && s->checkedFilters.contains(checked))
+        m_filterChecked = true;
     if (!m_filterChecked && !m_filter.empty()) {
         const StoreError check =
             s->run(QStringLiteral("SELECT 1 FROM ") + storage::tableName(m_table) +
@@ -173,6 +177,7 @@ StoreError PostgresCursor::prepare() {
             return check;
         }
         m_filterChecked = true;
+        s->checkedFilters.insert(checked);
     }
     return {};
 }
@@ -259,15 +264,9 @@ StoreError PostgresCursor::fetch(Session& s, bool forward) {
                                  limit + QStringLiteral("::bigint"),
                              p, &r))
         return e;
-    if (m_rows.size() < std::size_t(r.rows())) {
-        m_rows.reserve(std::size_t(r.rows()));
-        while (m_rows.size() < std::size_t(r.rows()))
-            m_rows.emplace_back(m_table);
-    }
-    for (int row = 0; row < r.rows(); ++row)
-        readRecord(r, row, m_rows[std::size_t(row)]);
     m_cached = std::size_t(r.rows());
     m_endSeen = r.rows() < want;
+    m_batchRows = std::move(r);
     return {};
 }
 
@@ -300,7 +299,8 @@ StoreError PostgresCursor::read(bool forward, Record& into) {
         if (cacheEmpty())
             return storage::noMoreRecordsError();
     }
-    Record& row = m_rows[m_nextRow++];
+    readRecord(m_batchRows, int(m_nextRow++), into);
+    const Record& row = into;
     // The key as read; folded only if a later batch starts from here.
     const TableDef& def = tableDef(m_table);
     m_placeKey.resize(std::size_t(m_components));
@@ -311,7 +311,6 @@ StoreError PostgresCursor::read(bool forward, Record& into) {
     m_placeId = row.rowId();
     m_place = Place::OnRecord;
     m_lastPosition = m_placeId;
-    std::swap(into, row);
     return {};
 }
 

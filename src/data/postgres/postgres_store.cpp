@@ -277,6 +277,7 @@ StoreError PostgresStore::begin(std::span<const Table> tables, int waitMs) {
     }
     s.inTransaction = true;
     s.changedInTransaction.clear();
+    s.lockedInTransaction = order;
     return {};
 }
 
