@@ -277,7 +277,7 @@ StoreError SqliteTables::sumBy(Table t, const SqlFilter& filter, int groupField,
         return e;
     FilterPlan plan;
     Statement s;
-    int rc = s.prepare(d->db, sumSql(t, filter, groupField, sumField, folded, plan));
+    int rc = d->prepareKept(t, s, sumSql(t, filter, groupField, sumField, folded, plan));
     if (rc != SQLITE_OK) {
         if (rc == SQLITE_ERROR && !filter.condition.trimmed().isEmpty())
             return storeError(Err::InvalidFilter, QStringLiteral("Invalid Filter: ") +
@@ -291,6 +291,8 @@ StoreError SqliteTables::sumBy(Table t, const SqlFilter& filter, int groupField,
     GroupMerge groups(t, groupField, sumField, folded);
     while ((rc = s.step()) == SQLITE_ROW)
         groups.add(s.text(0), s.integer(1), s.integer(2));
+    s.reset();
+    d->keepStatement(t, std::move(s));
     if (rc != SQLITE_DONE)
         return sqliteError(d->db, rc);
     groups.finish(out, records);

@@ -48,6 +48,8 @@ struct SqliteView::Impl : ViewHook {
 
     Table hookTable() const override { return table; }
     void dropStatements() override {
+        for (auto& [id, s] : statements)
+            store().keepStatement(table, std::move(s));
         statements.clear();
         dropCache();
         dropMatches();
@@ -216,8 +218,8 @@ StoreError SqliteView::Impl::levelStatement(bool forward, int level, bool inclus
     const int id = (forward ? 1000 : 2000) + level * 2 + (inclusive ? 1 : 0);
     Statement& s = statements[id];
     if (!s.isPrepared()) {
-        const int rc =
-            s.prepare(store().db, plan.sorted ? matchesSql() : levelSql(forward, level, inclusive));
+        const int rc = store().prepareKept(
+            table, s, plan.sorted ? matchesSql() : levelSql(forward, level, inclusive));
         if (rc != SQLITE_OK) {
             const StoreError e =
                 prepareError(store().db, rc, !filter.condition.trimmed().isEmpty());
@@ -251,9 +253,10 @@ StoreError SqliteView::Impl::positionStatement(Statement*& out) {
     QStringList keyColumns{QStringLiteral("id")};
     for (int i = 0; i < components; ++i)
         keyColumns << columns[i];
-    const int rc = s.prepare(store().db,
-                             QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
-                                 .arg(keyColumns.join(QStringLiteral(", ")), qualifiedName(table)));
+    const int rc =
+        store().prepareKept(table, s,
+                            QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
+                                .arg(keyColumns.join(QStringLiteral(", ")), qualifiedName(table)));
     if (rc != SQLITE_OK) {
         statements.erase(0);
         return sqliteError(store().db, rc);
@@ -376,8 +379,8 @@ StoreError SqliteView::Impl::loadMatches() {
     {
         Statement& v = statements[5000];
         if (!v.isPrepared() &&
-            v.prepare(store().db,
-                      QStringLiteral("PRAGMA \"%1\".data_version").arg(schemaName(table))) !=
+            store().prepareKept(
+                table, v, QStringLiteral("PRAGMA \"%1\".data_version").arg(schemaName(table))) !=
                 SQLITE_OK) {
             statements.erase(5000);
             return sqliteError(store().db, SQLITE_ERROR);
@@ -426,7 +429,7 @@ StoreError SqliteView::Impl::countBefore(bool inclusive, int depth, std::int64_t
                                      left.join(QStringLiteral(", ")),
                                      inclusive ? QStringLiteral("<=") : QStringLiteral("<"),
                                      right.join(QStringLiteral(", ")));
-        const int rc = s.prepare(store().db, sql);
+        const int rc = store().prepareKept(table, s, sql);
         if (rc != SQLITE_OK) {
             statements.erase(id);
             return prepareError(store().db, rc, !filter.condition.trimmed().isEmpty());
@@ -479,7 +482,7 @@ StoreError SqliteView::Impl::fetchSortedPage(bool forward, int depth, bool inclu
                          : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
                      order.join(QStringLiteral(", ")))
                 .arg(base + depth + 1);
-        const int rc = s.prepare(store().db, sql);
+        const int rc = store().prepareKept(table, s, sql);
         if (rc != SQLITE_OK) {
             statements.erase(id);
             return prepareError(store().db, rc, !filter.condition.trimmed().isEmpty());
@@ -541,8 +544,9 @@ StoreError SqliteView::Impl::fetchSorted(bool forward, int want) {
         Statement& byId = statements[4000];
         if (!byId.isPrepared()) {
             const int rc =
-                byId.prepare(store().db, QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
-                                             .arg(recordColumnList(table), qualifiedName(table)));
+                store().prepareKept(table, byId,
+                                    QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
+                                        .arg(recordColumnList(table), qualifiedName(table)));
             if (rc != SQLITE_OK) {
                 statements.erase(4000);
                 return sqliteError(store().db, rc);
@@ -715,6 +719,8 @@ SqliteView::SqliteView(Table t, int key, SqlFilter filter)
 
 SqliteView::~SqliteView() {
     SqliteTables::instance().d->views.erase(d.get());
+    // Its statements serve the next view of the same query.
+    d->dropStatements();
 }
 
 StoreError SqliteView::set() {
