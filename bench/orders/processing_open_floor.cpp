@@ -5,7 +5,8 @@
 // page of the day's lines in shop order, the day's last line (where the list's thumb
 // stands) and the day's totals by product, each one prepared statement of a connection
 // kept open (the store's cache size, warm), the totals added to their product places, and
-// the page shown in a plain QTableView beside a label with the count.
+// the page shown in a plain QTableView above a label with the count, in a window of the
+// list window's size.
 
 #include "processing_open_floor.h"
 
@@ -23,6 +24,8 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSize>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -63,6 +66,28 @@ int shownRows(LayoutWindow* w) {
     return list && list->model() ? list->model()->rowCount() : 0;
 }
 
+// The number under the list, "ВСЕГО :", once the totals are in.
+QString shownCount(LayoutWindow* w) {
+    if (auto* e = w->control<QLineEdit>(layout::processingCount))
+        return e->text().trimmed();
+    if (auto* l = w->control<QLabel>(layout::processingCount))
+        return l->text().trimmed();
+    return {};
+}
+
+// The list window once it shows its rows and the day's count.
+LayoutWindow* waitForList() {
+    QElapsedTimer t;
+    t.start();
+    LayoutWindow* list = nullptr;
+    while (!(list = shownList()) || shownRows(list) == 0 || shownCount(list).isEmpty()) {
+        if (t.elapsed() > 10000)
+            fail("the processing list did not show its lines");
+        QCoreApplication::processEvents();
+    }
+    return list;
+}
+
 void closeList(LayoutWindow* w) {
     outerWindow(w)->close();
     while (runningScreens() > 0)
@@ -70,16 +95,18 @@ void closeList(LayoutWindow* w) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The size of the list's window as it opened last: the floor paints as many pixels.
+QSize listWindowSize;
+
 double listOpen(const Parameters& window) {
     auto own = std::make_shared<Parameters>(window);
     QElapsedTimer t;
     t.start();
     startScreen([own] { return runProcessing(own); });
-    LayoutWindow* list = nullptr;
-    while (!(list = shownList()) || shownRows(list) < pageRows)
-        QCoreApplication::processEvents();
+    LayoutWindow* list = waitForList();
     settle();
     const double ms = double(t.nsecsElapsed()) / 1e6;
+    listWindowSize = outerWindow(list)->size();
     closeList(list);
     return ms;
 }
@@ -139,6 +166,7 @@ public:
         });
         count->setText(QString::number(lines));
         view->setModel(&model);
+        top.resize(listWindowSize);
         top.show();
         settle();
         const double ms = double(t.nsecsElapsed()) / 1e6;
@@ -194,8 +222,8 @@ void processingOpenAgainstFloor(const QString& dir, const Parameters& window, in
             list.push_back(listOpen(window));
         }
     }
-    std::printf("processing list open  list %8.3f ms   floor %8.3f ms\n", median(list),
-                median(plain));
+    std::printf("processing list open (%dx%d)  list %8.3f ms   floor %8.3f ms\n",
+                listWindowSize.width(), listWindowSize.height(), median(list), median(plain));
     goal("orders.processing_open/floor", median(list) / median(plain), 1.3);
     tables.release();
 }

@@ -808,8 +808,10 @@ int main(int argc, char** argv) {
         const double big1M = ns[QStringLiteral("filter.%1.1M").arg(n)];
         goal(QStringLiteral("store.filter.%1.1M/10k").arg(n),
              big1M / ns[QStringLiteral("filter.%1.10k").arg(n)], 1.5);
+        // The tiny read (20 matches) is where the store's fixed cost per query shows.
         goal(QStringLiteral("store.filter.%1.store/plain.1M").arg(n),
-             big1M / ns[QStringLiteral("filter.%1.1M.plain").arg(n)], 1.5);
+             big1M / ns[QStringLiteral("filter.%1.1M.plain").arg(n)],
+             n.startsWith(QLatin1String("period_shop")) ? 1.3 : 1.5);
     }
     for (const auto& [name, count] : rows) {
         goal(QStringLiteral("store.rows.open.%1/(page+2+readahead)").arg(name),
