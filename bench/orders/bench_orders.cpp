@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
     goal("orders.delete.1M/10k", median(remove[1]) / median(remove[0]), 2);
     goal("orders.processing_open.1M/10k", median(open[1]) / median(open[0]), 2);
     goal("orders.day_totals/sql.1M", median(totals) / median(sql), 1.5);
-    bench::processingOpenAgainstFloor(big.dir, places(generate::dayNumber(0)), 15);
+    bench::processingOpenAgainstFloor(big.dir, places(generate::dayNumber(0)), 41);
 
     // The oldest 300,000 lines: the first 100 days of 3,000 lines.
     const std::int64_t lastDay = generate::dayNumber(300000 / generate::linesPerDay - 1);

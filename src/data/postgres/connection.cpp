@@ -104,7 +104,8 @@ QByteArray Connection::preparedName(const QByteArray& sql, StoreError& error) {
         return *it;
     if (m_prepared.size() >= preparedLimit)
         return {};
-    const QByteArray name = "lurm_" + QByteArray::number(m_prepared.size() + 1);
+    // Names are never given twice on a connection, not even after one was deallocated.
+    const QByteArray name = "lurm_" + QByteArray::number(++m_preparedNames);
     Result r(PQprepare(m_conn, name.constData(), sql.constData(), 0, nullptr));
     if (!succeeded(r.get())) {
         error = serverError(m_conn, r.get());
@@ -186,6 +187,7 @@ void Connection::reset() {
         return;
     PQreset(m_conn);
     m_prepared.clear();
+    m_preparedNames = 0;
 }
 
 bool Connection::transactionFailed() const {

@@ -93,6 +93,7 @@ private:
     PGconn* m_conn = nullptr;
     // Statements prepared on this connection, by their text.
     QHash<QByteArray, QByteArray> m_prepared;
+    int m_preparedNames = 0;
 };
 
 // The store's error for a failed statement (or a failed connection without `result`):
