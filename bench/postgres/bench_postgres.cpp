@@ -37,6 +37,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -117,7 +118,8 @@ void settle() {
 
 // --- plain libpq -----------------------------------------------------------------------
 
-// A connection of its own to the same schema, for the same statements without the store.
+// A connection of its own to the same schema, for the same statements without the store;
+// each statement with parameters prepared once.
 class Plain {
 public:
     Plain(const DatabaseAddress& a, const QString& schema) {
@@ -140,12 +142,22 @@ public:
     Plain& operator=(const Plain&) = delete;
 
     // Runs one statement with text parameters; a failure ends the run.
+    // A statement with parameters is prepared the first time it runs and reused after,
+    // as the store does it: the plain side at its best.
     PGresult* exec(const QByteArray& sql, const std::vector<QByteArray>& params = {}) {
         m_values.clear();
         for (const QByteArray& v : params)
             m_values.push_back(v.constData());
-        PGresult* r = PQexecParams(m_conn, sql.constData(), int(m_values.size()), nullptr,
-                                   m_values.data(), nullptr, nullptr, 0);
+        if (!params.empty() && !m_prepared.contains(sql)) {
+            const QByteArray name = "plain_" + QByteArray::number(m_prepared.size() + 1);
+            prepare(name.constData(), sql);
+            m_prepared.insert(sql, name);
+        }
+        PGresult* r =
+            params.empty()
+                ? PQexecParams(m_conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+                : PQexecPrepared(m_conn, m_prepared.value(sql).constData(), int(m_values.size()),
+                                 m_values.data(), nullptr, nullptr, 0);
         const ExecStatusType status = PQresultStatus(r);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             std::fprintf(stderr, "%s: %s: %s\n", programName(), sql.constData(),
@@ -189,6 +201,7 @@ public:
 private:
     PGconn* m_conn = nullptr;
     std::vector<const char*> m_values;
+    QHash<QByteArray, QByteArray> m_prepared; // statement text -> its name
 };
 
 QByteArray text(const Record::Value& v) {
