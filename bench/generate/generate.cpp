@@ -202,14 +202,20 @@ StoreError writeRecords(Table t, std::int64_t rows, std::uint32_t seed,
     if (StoreError code = ensureFile(t))
         return code;
     StoreError code = store.begin({t}, 10000);
-    Record r(t);
+    // Written a batch at a time through the store's bulk path, as a migration writes.
+    constexpr std::int64_t batchRecords = 10000;
+    std::vector<Record> batch;
     Random random(seed);
     for (std::int64_t i = 0; code == 0 && i < rows; ++i) {
+        batch.emplace_back(t);
         if (make)
-            make(r, i);
+            make(batch.back(), i);
         else
-            makeRecord(r, i, random);
-        code = store.add(r);
+            makeRecord(batch.back(), i, random);
+        if (std::int64_t(batch.size()) == batchRecords || i + 1 == rows) {
+            code = store.addMany(batch);
+            batch.clear();
+        }
     }
     if (code == 0)
         code = store.commit();

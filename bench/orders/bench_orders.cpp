@@ -22,8 +22,9 @@
 #include "lists/list_pager.h"
 #include "orders/orders.h"
 #include "orders/removal.h"
+#include "processing_open_floor.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -205,7 +206,9 @@ double removalBySql(const QString& dir, std::int64_t lastDay) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // the processing list opens its window
+    QApplication app(argc, argv);
     programName() = "bench_orders";
     NoBoxes presenter;
     setWarningPresenter(&presenter);
@@ -242,6 +245,7 @@ int main(int argc, char** argv) {
     goal("orders.delete.1M/10k", median(remove[1]) / median(remove[0]), 2);
     goal("orders.processing_open.1M/10k", median(open[1]) / median(open[0]), 2);
     goal("orders.day_totals/sql.1M", median(totals) / median(sql), 1.5);
+    bench::processingOpenAgainstFloor(big.dir, places(generate::dayNumber(0)), 41);
 
     // The oldest 300,000 lines: the first 100 days of 3,000 lines.
     const std::int64_t lastDay = generate::dayNumber(300000 / generate::linesPerDay - 1);

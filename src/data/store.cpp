@@ -31,6 +31,43 @@ void Store::install(Store* backEnd) {
 }
 
 namespace {
+
+// The wait for other processes' locks of a bulk write that makes its own transaction, as
+// an ordinary write waits.
+constexpr int bulkWaitMs = 2000;
+
+StoreError addEach(Store& store, std::span<Record> records) {
+    for (Record& r : records)
+        if (StoreError e = store.add(r); e.failed())
+            return e;
+    return {};
+}
+
+} // namespace
+
+StoreError Store::addMany(std::span<Record> records) {
+    if (records.empty())
+        return {};
+    const Table t = records.front().table();
+    for (const Record& r : records)
+        if (r.table() != t)
+            return {Err::Internal, QStringLiteral("Store Error: records of several tables"), 0, {}};
+    if (inTransaction())
+        return addEach(*this, records);
+    if (StoreError e = begin({t}, bulkWaitMs); e.failed())
+        return e;
+    StoreError e = addEach(*this, records);
+    if (e.failed())
+        std::ignore = rollback(); // the first error is the one reported
+    else
+        e = commit();
+    if (e.failed())
+        for (Record& r : records)
+            r.setIdentity(0, 0); // none of them was stored
+    return e;
+}
+
+namespace {
 int knownKey(Table t, int key) {
     return key < 0 || key >= int(tableDef(t).keys.size()) ? -1 : key;
 }

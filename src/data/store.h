@@ -172,6 +172,12 @@ public:
     // record `rec` was read from: 35 when it is gone. add() and put() refuse a value that
     // does not fit its field (57, naming the field); nothing is ever cut to fit.
     virtual StoreError add(Record& rec) = 0;
+    // Adds many new records of one table at once, in their order, each given its identity
+    // as add() gives it: the bulk loads (a migration, generated data, the orders of a day
+    // made at once) in a few statements rather than one per record. The rules are those
+    // of add() (57, 40 for a unique key); outside a transaction the records go in together
+    // or not at all, inside one a failure leaves the transaction to be rolled back.
+    virtual StoreError addMany(std::span<Record> records);
     virtual StoreError put(Record& rec) = 0;
     virtual StoreError remove(Record& rec) = 0;
     // Arms change detection for the record in `rec` and for the record that the next

@@ -103,8 +103,12 @@ void GroupMerge::finish(std::vector<GroupSum>& out, std::int64_t& records) {
 }
 
 int BatchSize::take(bool quickScan) {
-    const int now = m_next;
-    m_next = std::min(m_next * 2, quickScan ? largestQuickScan : largest);
+    const int now = next();
+    if (m_started)
+        m_next = std::min(m_next * 2, quickScan ? largestQuickScan : largest);
+    else
+        m_next = std::min(first * 2, quickScan ? largestQuickScan : largest);
+    m_started = true;
     return now;
 }
 

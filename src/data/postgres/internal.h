@@ -10,6 +10,7 @@
 #include "data/store_common.h"
 #include "data/stored_layout.h"
 
+#include <QSet>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <array>
@@ -82,6 +83,12 @@ struct Session : std::enable_shared_from_this<Session> {
     std::array<TableState, tableCount> tables;
     bool inTransaction = false;
     std::set<Table> changedInTransaction;
+    // The tables the store's transaction holds locked: no other station adds to them
+    // until it ends.
+    std::vector<Table> lockedInTransaction;
+    // The filter conditions (with their table) the server has taken once: a view of the
+    // same filter need not have it checked again.
+    QSet<QString> checkedFilters;
     // Whether this connection has seen to an old catalogue's migration.
     bool catalogueMigrated = false;
     std::unique_ptr<QSocketNotifier> notifier;

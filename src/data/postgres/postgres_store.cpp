@@ -59,7 +59,7 @@ void Session::revive() {
     if (inTransaction || !conn.get() || PQstatus(conn.get()) == CONNECTION_OK)
         return;
     notifier.reset();
-    PQreset(conn.get());
+    conn.reset();
     if (PQstatus(conn.get()) != CONNECTION_OK || setUp())
         return;
     for (TableState& t : tables)
@@ -277,6 +277,7 @@ StoreError PostgresStore::begin(std::span<const Table> tables, int waitMs) {
     }
     s.inTransaction = true;
     s.changedInTransaction.clear();
+    s.lockedInTransaction = order;
     return {};
 }
 

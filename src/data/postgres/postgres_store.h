@@ -47,6 +47,7 @@ public:
     StoreError beginApart(std::span<const Table> tables, int waitMs, const QString& holder,
                           std::unique_ptr<ApartRemoval>& out) override;
     StoreError add(Record& rec) override;
+    StoreError addMany(std::span<Record> records) override;
     StoreError put(Record& rec) override;
     StoreError remove(Record& rec) override;
     StoreError watch(Record& rec) override;

@@ -169,7 +169,9 @@ public:
     ~Statement() { finalize(); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
-    Statement(Statement&& other) noexcept : m_stmt(other.m_stmt) { other.m_stmt = nullptr; }
+    Statement(Statement&& other) noexcept : m_stmt(other.m_stmt), m_sql(std::move(other.m_sql)) {
+        other.m_stmt = nullptr;
+    }
     Statement& operator=(Statement&& other) noexcept;
 
     // Returns the SQLite result code.
@@ -177,6 +179,8 @@ public:
     void finalize();
     bool isPrepared() const { return m_stmt != nullptr; }
     sqlite3_stmt* get() const { return m_stmt; }
+    // The text it was prepared from.
+    const QString& sql() const { return m_sql; }
 
     void bind(int index, const Record::Value& value);
     void bind(int index, std::int64_t value) { sqlite3_bind_int64(m_stmt, index, value); }
@@ -192,6 +196,7 @@ public:
 
 private:
     sqlite3_stmt* m_stmt = nullptr;
+    QString m_sql;
 };
 
 // Runs one or more statements that return no rows of interest.
@@ -329,6 +334,11 @@ struct TableState {
     // slots, then folded copies), and the record as stored that they are told from.
     std::map<std::vector<bool>, Statement> partialUpdates;
     std::unique_ptr<Record> stored;
+    // The statements of views (and counts and totals) that are done with them, by their
+    // text, for the next of the same query: a list or a document opened again prepares
+    // nothing. Finalized with the rest of this state when the file is detached.
+    std::unordered_map<QString, std::vector<Statement>> idle;
+    int idleCount = 0;
 };
 
 } // namespace lurm::storage
@@ -353,6 +363,12 @@ struct SqliteTables::Impl {
     StoreError connect();
     void disconnect();
     int attachedCount() const;
+    // Prepares `s` for `sql` over the file of `t`, taking a statement of the same text that
+    // was kept (keepStatement) when there is one: the SQLite result code.
+    int prepareKept(Table t, storage::Statement& s, const QString& sql);
+    // Keeps a statement that is done with for the next prepareKept() of its text, reset
+    // and without its values, up to a few per text.
+    void keepStatement(Table t, storage::Statement&& s);
     // The table's statement of a kind, prepared on first use (null with the error).
     StoreError statement(Table t, storage::Stmt kind, storage::Statement*& out, int key = 0);
     void dropViewStatements(Table t);

@@ -510,6 +510,36 @@ StoreError SqliteTables::Impl::readError(Table t, int rc) {
     return storeError(Err::KeysInvalid, QStringLiteral("Invalid Key File"));
 }
 
+namespace {
+// Kept statements: enough for the views of every window open at once.
+constexpr std::size_t keptPerText = 4;
+constexpr int keptPerTable = 256;
+} // namespace
+
+int SqliteTables::Impl::prepareKept(Table t, Statement& s, const QString& sql) {
+    TableState& state = this->state(t);
+    if (const auto it = state.idle.find(sql); it != state.idle.end() && !it->second.empty()) {
+        s = std::move(it->second.back());
+        it->second.pop_back();
+        --state.idleCount;
+        return SQLITE_OK;
+    }
+    return s.prepare(db, sql);
+}
+
+void SqliteTables::Impl::keepStatement(Table t, Statement&& s) {
+    TableState& state = this->state(t);
+    if (!s.isPrepared() || !state.open || state.idleCount >= keptPerTable)
+        return;
+    std::vector<Statement>& kept = state.idle[s.sql()];
+    if (kept.size() >= keptPerText)
+        return;
+    s.reset();
+    sqlite3_clear_bindings(s.get());
+    kept.push_back(std::move(s));
+    ++state.idleCount;
+}
+
 void SqliteTables::Impl::dropViewStatements(Table t) {
     for (ViewHook* v : views)
         if (v->hookTable() == t)
