@@ -80,11 +80,11 @@ std::optional<QString> readHidden(const QString& prompt) {
         termios quiet = saved;
         quiet.c_lflag &= ~tcflag_t(ECHO);
         quiet.c_lflag |= ECHONL;
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet); // what was typed ahead stays to be read
     }
     std::optional<QString> line = readLine();
     if (terminal)
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     return line;
 }
 
@@ -99,8 +99,10 @@ std::optional<QString> newPassword() {
     }
     std::optional<QString> first =
         readHidden(QCoreApplication::translate("lurm-admin", "New password: "));
-    if (!first)
+    if (!first) {
+        failed(QCoreApplication::translate("lurm-admin", "no password typed"));
         return std::nullopt;
+    }
     std::optional<QString> second =
         readHidden(QCoreApplication::translate("lurm-admin", "The new password again: "));
     if (!second || *second != *first) {

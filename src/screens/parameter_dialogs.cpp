@@ -1,5 +1,6 @@
 #include "screens/parameter_dialogs.h"
 
+#include "data/actor.h"
 #include "data/globals.h"
 #include "data/open.h"
 #include "data/record.h"
@@ -11,7 +12,6 @@
 #include "shell/windows.h"
 #include "text/dates.h"
 #include "text/picture.h"
-#include "users/users.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -270,7 +270,9 @@ QCoro::Task<std::optional<QString>> askDocumentNumber(QWidget* caller) {
 }
 
 QCoro::Task<std::optional<std::int64_t>> askGuardedOrdersDay(std::int64_t seed) {
-    if (users::bakeryHasUsers()) {
+    // A station whose user logged in is guarded by the login; only a station of a bakery
+    // without users (unrestricted) asks for the code.
+    if (currentActor().role != Role::Unrestricted) {
         QCoro::Task<std::optional<std::int64_t>> asking = askDate(nullptr, seed);
         co_return co_await asking;
     }

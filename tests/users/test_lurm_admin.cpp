@@ -8,9 +8,15 @@
 #include "users/users.h"
 #include "work_dir.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <cerrno>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <qcoro/qcorotask.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace lurm;
 using namespace lurm::test;
@@ -28,6 +34,9 @@ struct AdminRun {
 // lurm-admin with `arguments`, `input` on its standard input (not a terminal).
 AdminRun runAdmin(const QStringList& arguments, const QString& input) {
     QProcess p;
+    QProcessEnvironment english = QProcessEnvironment::systemEnvironment();
+    english.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    p.setProcessEnvironment(english);
     p.start(QStringLiteral(LURM_ADMIN), arguments);
     p.write(input.toUtf8());
     p.closeWriteChannel();
@@ -35,6 +44,58 @@ AdminRun runAdmin(const QStringList& arguments, const QString& input) {
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
+}
+
+// lurm-admin on a terminal of its own (a pseudo-terminal), answering each prompt with
+// the next of `answers` once the prompt shows: what the terminal showed, and the exit code.
+AdminRun runOnTerminal(const QStringList& arguments, const QStringList& prompts,
+                       const QStringList& answers) {
+    AdminRun run;
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child < 0) {
+        ADD_FAILURE() << "forkpty failed";
+        return run;
+    }
+    if (child == 0) {
+        std::vector<QByteArray> words{QByteArray(LURM_ADMIN)};
+        for (const QString& a : arguments)
+            words.push_back(a.toLocal8Bit());
+        std::vector<char*> argv;
+        for (QByteArray& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        setenv("LC_ALL", "C.UTF-8", 1); // the prompts as this test reads them
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    QByteArray shown;
+    int answered = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        char buffer[512];
+        const ssize_t n = read(terminal, buffer, sizeof buffer);
+        if (n <= 0 && errno != EINTR)
+            break; // the program has ended and closed the terminal
+        if (n > 0)
+            shown.append(buffer, n);
+        if (answered < int(answers.size()) && shown.endsWith(prompts[answered].toUtf8())) {
+            const QByteArray line = answers[answered++].toUtf8() + '\n';
+            EXPECT_EQ(write(terminal, line.constData(), line.size()), line.size());
+        }
+        if (clock.elapsed() > 60000) {
+            ADD_FAILURE() << "lurm-admin did not end: " << shown.toStdString();
+            kill(child, SIGKILL);
+            break;
+        }
+    }
+    close(terminal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = QString::fromUtf8(shown);
+    return run;
 }
 
 bool logsIn(const QString& login, QString password) {
@@ -71,6 +132,27 @@ TEST_F(LurmAdmin, ResetPasswordGivesTheUserTheNewPasswordReadFromStandardInput) 
     EXPECT_EQ(r.out, QStringLiteral("the password of ADMIN has been reset\n"));
     EXPECT_FALSE(r.out.contains(renewed) || r.err.contains(renewed));
     EXPECT_FALSE(logsIn(QStringLiteral("admin"), forgotten));
+    EXPECT_TRUE(logsIn(QStringLiteral("admin"), renewed));
+}
+
+// At a terminal the password is asked twice and never shown; two that differ change
+// nothing.
+TEST_F(LurmAdmin, ResetPasswordAsksTwiceAtTheTerminalWithoutEcho) {
+    const QStringList arguments =
+        QStringList{QStringLiteral("reset-password"), QStringLiteral("admin")} + where();
+    const QStringList prompts{QStringLiteral("New password: "),
+                              QStringLiteral("The new password again: ")};
+    const AdminRun differing =
+        runOnTerminal(arguments, prompts, {renewed, renewed + QLatin1Char('x')});
+    EXPECT_EQ(differing.exitCode, 1) << differing.out.toStdString();
+    EXPECT_TRUE(differing.out.contains(QStringLiteral("the two passwords differ")));
+    EXPECT_TRUE(logsIn(QStringLiteral("admin"), forgotten));
+
+    const AdminRun r = runOnTerminal(arguments, prompts, {renewed, renewed});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("The new password again: ")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("the password of admin has been reset")));
+    EXPECT_FALSE(r.out.contains(renewed)) << r.out.toStdString();
     EXPECT_TRUE(logsIn(QStringLiteral("admin"), renewed));
 }
 
