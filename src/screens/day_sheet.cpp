@@ -21,6 +21,7 @@
 #include "shell/windows.h"
 #include "text/dates.h"
 #include "text/picture.h"
+#include "users/rights.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -51,6 +52,25 @@
 namespace lurm {
 
 namespace {
+
+// Whether the station's user may write the day's orders (users/rights.h); one who may
+// not reads the sheet and copies from it, and nothing they type changes it.
+bool mayWriteOrders() {
+    const Role role = currentActor().role;
+    using rights::Write;
+    for (Table t : {Table::Nezaj, Table::Prais})
+        for (Write kind : {Write::Insert, Write::Change, Write::Delete})
+            if (!rights::mayWrite(role, t, kind))
+                return false;
+    return true;
+}
+
+// Whether the key `e` would change a quantity.
+bool editsAQuantity(const QKeyEvent* e) {
+    const QString text = e->text();
+    return e->matches(QKeySequence::Paste) || isDittoKey(e) || e->key() == Qt::Key_Delete ||
+           e->key() == Qt::Key_Backspace || (text.size() == 1 && text[0].isPrint());
+}
 
 const QString positionSection = QStringLiteral("NewZajTab");
 const QString caption = QStringLiteral("Заявки дня");
@@ -223,6 +243,7 @@ void DaySheet::layOut() {
     asLastTime->setMinimumWidth(asLastTime->sizeHint().width() + 12);
     asLastTime->setToolTip(
         QStringLiteral("Количества текущей строки из предыдущей заявки магазина"));
+    asLastTime->setEnabled(mayWriteOrders());
     connect(asLastTime, &QPushButton::clicked, this, [this] {
         auto task = fillAsLastTime();
         Q_UNUSED(task); // runs on by itself
@@ -391,6 +412,10 @@ bool DaySheet::onKey(QKeyEvent* e) {
     const QModelIndex current = m_view->currentIndex();
     if (e->matches(QKeySequence::Copy)) {
         copySelection();
+        return true;
+    }
+    if (!mayWriteOrders() && editsAQuantity(e)) {
+        QApplication::beep();
         return true;
     }
     if (e->matches(QKeySequence::Paste)) {
