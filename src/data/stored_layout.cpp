@@ -67,9 +67,8 @@ std::vector<IndexDef> uniqueIndexes(Table t) {
                  .unique = true}};
     // A login is one user whatever its letter case: "Ivanova" cannot log in as "ivanova".
     case Table::Polzovat:
-        return {{.name = QStringLiteral("pol_one_per_login"),
-                 .fields = {POL::LOGIN},
-                 .unique = true}};
+        return {
+            {.name = QStringLiteral("pol_one_per_login"), .fields = {POL::LOGIN}, .unique = true}};
     default:
         return {};
     }

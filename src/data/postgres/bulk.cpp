@@ -32,7 +32,7 @@ StoreError PostgresStore::count(Table t, const Filter& filter, std::int64_t& out
 }
 
 StoreError PostgresStore::removeRecords(Table t, const Filter& filter, int limit,
-                                     std::int64_t& removed) {
+                                        std::int64_t& removed) {
     removed = 0;
     if (!isOpen(t))
         return storage::notOpenError(t);

@@ -319,7 +319,8 @@ bool PostgresStore::inTransaction() const {
 }
 
 StoreError PostgresStore::beginApartTransaction(std::span<const Table> tables, int waitMs,
-                                     const QString& holder, std::unique_ptr<ApartRemoval>& out) {
+                                                const QString& holder,
+                                                std::unique_ptr<ApartRemoval>& out) {
     out.reset();
     for (Table t : tables)
         if (!isOpen(t))
