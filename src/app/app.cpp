@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "command_line/translations.h"
+#include "data/actor.h"
 #include "data/back_end.h"
 #include "data/filter.h"
 #include "data/globals.h"
@@ -100,6 +101,8 @@ QCoro::Task<void> runFrame() {
 QCoro::Task<void> runStation() {
     // A bakery without users works as it always has, the access code guarding the orders.
     if (users::bakeryHasUsers()) {
+        // Until a user has logged in the station may read, and write nothing.
+        setCurrentActor({QString(), currentActor().station, Role::Viewer, false});
         QCoro::Task<bool> login = runLogin();
         if (!co_await login)
             co_return;

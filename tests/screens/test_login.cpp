@@ -101,8 +101,10 @@ TEST_F(Login, TheStationAsksForALoginBeforeTheFrame) {
     }));
     EXPECT_EQ(shownWindow(layout::loginDialog), login);
     EXPECT_TRUE(entry(login, LoginControl::Password)->text().isEmpty());
-    EXPECT_EQ(currentActor().role, Role::Unrestricted);
     EXPECT_EQ(shownFrame(), nullptr);
+    // Nobody has logged in yet: the station writes nothing.
+    EXPECT_TRUE(currentActor().login.isEmpty());
+    EXPECT_EQ(currentActor().role, Role::Viewer);
 
     tryLogin(login, QStringLiteral("viewer"), viewerPassword);
     lurm::Frame* frame = nullptr;
