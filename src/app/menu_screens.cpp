@@ -19,6 +19,7 @@
 #include "screens/removal.h"
 #include "screens/settings_form.h"
 #include "screens/shops.h"
+#include "screens/users.h"
 #include "shell/screen_registry.h"
 
 namespace lurm {
@@ -41,6 +42,7 @@ void registerMenuScreens() {
     registerScreen(FrameMenu::Settings, [] { return settingsForm(); });
     registerScreen(FrameMenu::DaySheet, daySheetScreen);
     registerScreen(FrameMenu::Backup, backupScreen);
+    registerScreen(FrameMenu::Users, usersScreen);
 }
 
 } // namespace lurm

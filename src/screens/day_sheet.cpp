@@ -17,11 +17,11 @@
 #include "screens/day_sheet_model.h"
 #include "screens/parameter_dialogs.h"
 #include "screens/window_documents.h"
-#include "shell/access_code.h"
 #include "shell/positions.h"
 #include "shell/windows.h"
 #include "text/dates.h"
 #include "text/picture.h"
+#include "users/rights.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -52,6 +52,25 @@
 namespace lurm {
 
 namespace {
+
+// Whether the station's user may write the day's orders (users/rights.h); one who may
+// not reads the sheet and copies from it, and nothing they type changes it.
+bool mayWriteOrders() {
+    const Role role = currentActor().role;
+    using rights::Write;
+    for (Table t : {Table::Nezaj, Table::Prais})
+        for (Write kind : {Write::Insert, Write::Change, Write::Delete})
+            if (!rights::mayWrite(role, t, kind))
+                return false;
+    return true;
+}
+
+// Whether the key `e` would change a quantity.
+bool editsAQuantity(const QKeyEvent* e) {
+    const QString text = e->text();
+    return e->matches(QKeySequence::Paste) || isDittoKey(e) || e->key() == Qt::Key_Delete ||
+           e->key() == Qt::Key_Backspace || (text.size() == 1 && text[0].isPrint());
+}
 
 const QString positionSection = QStringLiteral("NewZajTab");
 const QString caption = QStringLiteral("Заявки дня");
@@ -224,6 +243,7 @@ void DaySheet::layOut() {
     asLastTime->setMinimumWidth(asLastTime->sizeHint().width() + 12);
     asLastTime->setToolTip(
         QStringLiteral("Количества текущей строки из предыдущей заявки магазина"));
+    asLastTime->setEnabled(mayWriteOrders());
     connect(asLastTime, &QPushButton::clicked, this, [this] {
         auto task = fillAsLastTime();
         Q_UNUSED(task); // runs on by itself
@@ -392,6 +412,10 @@ bool DaySheet::onKey(QKeyEvent* e) {
     const QModelIndex current = m_view->currentIndex();
     if (e->matches(QKeySequence::Copy)) {
         copySelection();
+        return true;
+    }
+    if (!mayWriteOrders() && editsAQuantity(e)) {
+        QApplication::beep();
         return true;
     }
     if (e->matches(QKeySequence::Paste)) {
@@ -1034,17 +1058,13 @@ QCoro::Task<void> runDaySheet(Parameters window) {
 }
 
 QCoro::Task<void> daySheetScreen() {
-    const std::int64_t seed = dates::today();
-    QCoro::Task<std::optional<DateAndPassword>> asking = askDateAndPassword(nullptr, seed);
-    std::optional<DateAndPassword> asked = co_await asking;
-    // The access code guards this window alone, as it guards the daily orders list.
-    if (!asked)
-        co_return;
-    QCoro::Task<bool> checked = checkAccessCode(asked->password);
-    if (!co_await checked)
+    QCoro::Task<std::optional<std::int64_t>> asking = askGuardedOrdersDay(dates::today());
+    const std::optional<std::int64_t> day = co_await asking;
+    // Guarded as the daily orders list is.
+    if (!day)
         co_return;
     Parameters window;
-    window.data = asked->date;
+    window.data = *day;
     co_await loadProductPlaces(window);
     co_await runDaySheet(window);
 }

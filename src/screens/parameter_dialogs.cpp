@@ -1,5 +1,6 @@
 #include "screens/parameter_dialogs.h"
 
+#include "data/actor.h"
 #include "data/globals.h"
 #include "data/open.h"
 #include "data/record.h"
@@ -266,6 +267,23 @@ QCoro::Task<std::optional<QString>> askDocumentNumber(QWidget* caller) {
         co_return std::nullopt;
     lastChoices().nomer = values.nomer;
     co_return values.nomer;
+}
+
+QCoro::Task<std::optional<std::int64_t>> askGuardedOrdersDay(std::int64_t seed) {
+    // A station whose user logged in is guarded by the login; only a station of a bakery
+    // without users (unrestricted) asks for the code.
+    if (currentActor().role != Role::Unrestricted) {
+        QCoro::Task<std::optional<std::int64_t>> asking = askDate(nullptr, seed);
+        co_return co_await asking;
+    }
+    QCoro::Task<std::optional<DateAndPassword>> asking = askDateAndPassword(nullptr, seed);
+    std::optional<DateAndPassword> asked = co_await asking;
+    if (!asked)
+        co_return std::nullopt;
+    QCoro::Task<bool> checked = checkAccessCode(asked->password);
+    if (!co_await checked)
+        co_return std::nullopt;
+    co_return asked->date;
 }
 
 QCoro::Task<std::optional<std::int64_t>> askDate(QWidget* caller, std::int64_t seed) {

@@ -3,6 +3,7 @@
 
 #include "../data/child_process.h"
 #include "app/app.h"
+#include "data/actor.h"
 #include "data/globals.h"
 #include "data/integrity.h"
 #include "data/places.h"
@@ -27,6 +28,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSysInfo>
 
 using namespace lurm;
 using namespace lurm::test;
@@ -212,6 +214,52 @@ TEST_F(SheetTest, TheAccessCodeOpensTheSheetAndNothingElseDoes) {
             EXPECT_EQ(outerWindow(sheet)->pos(), QPoint(40, 30));
             closeSheet(sheet);
         }
+    }
+}
+
+// A user who may not write orders opens the sheet after the date alone (the login guards
+// it) and reads it: typing, blanking and pasting change nothing, and "Как в прошлый раз"
+// is disabled; an operator's typing is saved as usual.
+TEST_F(SheetTest, AViewerReadsTheSheetAndChangesNothing) {
+    seedOrder("Весна", "Центр", {{3, 10}});
+    for (const Role role : {Role::Viewer, Role::Operator}) {
+        SCOPED_TRACE(int(role));
+        setCurrentActor({QStringLiteral("someone"), QSysInfo::machineHostName(), role, false});
+        registerMenuScreens();
+        ASSERT_TRUE(startMenuScreen(layout::FrameMenu::DaySheet));
+        LayoutWindow* dialog = waitForWindow(layout::dateDialog);
+        ASSERT_NE(dialog, nullptr);
+        typeInto(dialog, 2, dayText(day));
+        click(dialog, 5);
+        ASSERT_TRUE(eventually([] { return openSheetWindow() != nullptr; }));
+        settle();
+        DaySheet* sheet = openSheetWindow();
+        QPushButton* asLastTime = nullptr;
+        for (QPushButton* b : sheet->findChildren<QPushButton*>())
+            if (b->text() == qs("&Как в прошлый раз"))
+                asLastTime = b;
+        ASSERT_NE(asLastTime, nullptr);
+        const bool writes = role == Role::Operator;
+        EXPECT_EQ(asLastTime->isEnabled(), writes);
+        if (!writes) {
+            goTo(sheet, 0, 3);
+            key(sheet, Qt::Key_Delete);
+        }
+        goTo(sheet, 1, 3);
+        type(sheet, "15");
+        key(sheet, Qt::Key_Up);
+        if (!writes) {
+            settle();
+            EXPECT_EQ(cell(sheet, 0, 3), QStringLiteral("10"));
+            EXPECT_EQ(cell(sheet, 1, 3), QString());
+            EXPECT_EQ(lines(), QStringList{line("Весна", "Центр", "Бублик", 10)});
+        } else {
+            ASSERT_TRUE(eventually([] {
+                return lines() == QStringList{line("Весна", "Центр", "Бублик", 10),
+                                              line("Заря", "Север", "Бублик", 15)};
+            }));
+        }
+        closeSheet(sheet);
     }
 }
 

@@ -115,7 +115,7 @@ StoreError copyInLocked(Session& s, Table t, std::span<Record> records) {
 
 } // namespace
 
-StoreError PostgresStore::addMany(std::span<Record> records) {
+StoreError PostgresStore::addRecords(std::span<Record> records) {
     if (records.empty())
         return {};
     const Table t = records.front().table();
@@ -133,7 +133,7 @@ StoreError PostgresStore::addMany(std::span<Record> records) {
     // A transaction that does not hold the table locked adds record by record.
     if (s.inTransaction) {
         if (std::ranges::find(s.lockedInTransaction, t) == s.lockedInTransaction.end())
-            return Store::addMany(records);
+            return Store::addRecords(records);
         return copyInLocked(s, t, records);
     }
     // Alone, in a transaction of its own: all of them or none.
@@ -164,8 +164,8 @@ StoreError PostgresStore::count(Table t, const Filter& filter, std::int64_t& out
     return {};
 }
 
-StoreError PostgresStore::removeSome(Table t, const Filter& filter, int limit,
-                                     std::int64_t& removed) {
+StoreError PostgresStore::removeRecords(Table t, const Filter& filter, int limit,
+                                        std::int64_t& removed) {
     removed = 0;
     if (!isOpen(t))
         return storage::notOpenError(t);

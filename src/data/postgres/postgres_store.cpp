@@ -319,8 +319,9 @@ bool PostgresStore::inTransaction() const {
     return d->s->inTransaction;
 }
 
-StoreError PostgresStore::beginApart(std::span<const Table> tables, int waitMs,
-                                     const QString& holder, std::unique_ptr<ApartRemoval>& out) {
+StoreError PostgresStore::beginApartTransaction(std::span<const Table> tables, int waitMs,
+                                                const QString& holder,
+                                                std::unique_ptr<ApartRemoval>& out) {
     out.reset();
     for (Table t : tables)
         if (!isOpen(t))
@@ -328,7 +329,7 @@ StoreError PostgresStore::beginApart(std::span<const Table> tables, int waitMs,
     return beginApartRemoval(d->s, tables, waitMs, holder, out);
 }
 
-StoreError PostgresStore::add(Record& rec) {
+StoreError PostgresStore::addRecord(Record& rec) {
     const Table t = rec.table();
     Session& s = *d->s;
     if (!isOpen(t))
@@ -357,7 +358,7 @@ StoreError PostgresStore::add(Record& rec) {
     return {};
 }
 
-StoreError PostgresStore::put(Record& rec) {
+StoreError PostgresStore::putRecord(Record& rec) {
     const Table t = rec.table();
     Session& s = *d->s;
     if (!isOpen(t))
@@ -406,7 +407,7 @@ StoreError PostgresStore::put(Record& rec) {
     return recordChangedError();
 }
 
-StoreError PostgresStore::remove(Record& rec) {
+StoreError PostgresStore::removeRecord(Record& rec) {
     const Table t = rec.table();
     Session& s = *d->s;
     if (!isOpen(t))
