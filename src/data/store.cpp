@@ -2,6 +2,7 @@
 
 #include "data/store.h"
 
+#include <QDateTime>
 #include <QtGlobal>
 #include <cassert>
 
@@ -20,6 +21,18 @@ Store& Store::instance() {
                "end (Store::install) before it uses the store");
     }
     return *installed;
+}
+
+StoreError Store::clock(std::int64_t& msSinceEpoch) {
+    msSinceEpoch = QDateTime::currentMSecsSinceEpoch();
+    return {};
+}
+
+StoreError refuseEdit(const Record& rec) {
+    if (rec.table() != Table::Istorija)
+        return {};
+    return storeError(Err::AccessDenied,
+                      QStringLiteral("Access Denied: the history of the orders is never changed"));
 }
 
 bool Store::hasInstance() {

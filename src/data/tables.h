@@ -11,11 +11,23 @@
 namespace lurm {
 
 // Nastroj holds the bakery's settings (data/bakery_settings.h), one row per setting.
-enum class Table { Syrje, Region, Lurm, Magazin, Nezaj, Prais, Nerecept, Recept, Nastroj };
-inline constexpr int tableCount = 9;
+// Istorija is the history of the orders (orders/history.h): appended to, never edited.
+enum class Table {
+    Syrje,
+    Region,
+    Lurm,
+    Magazin,
+    Nezaj,
+    Prais,
+    Nerecept,
+    Recept,
+    Nastroj,
+    Istorija
+};
+inline constexpr int tableCount = 10;
 inline constexpr std::array<Table, tableCount> allTables{
     Table::Syrje, Table::Region,   Table::Lurm,   Table::Magazin, Table::Nezaj,
-    Table::Prais, Table::Nerecept, Table::Recept, Table::Nastroj};
+    Table::Prais, Table::Nerecept, Table::Recept, Table::Nastroj, Table::Istorija};
 
 enum class FieldType {
     String,  // fixed width text, blank padded, trailing blanks ignored in comparisons
@@ -103,6 +115,29 @@ namespace NAS {
 enum Field { NAME, VALUE };
 enum Key { NAME_KEY };
 } // namespace NAS
+
+namespace IST {
+// ZAJAVKA: the order's position in NEZAJ (0 for what concerns the whole day); VREMJA:
+// milliseconds since 1970 UTC; KTO: the user's login, or the shop's on the web (SAJT 1);
+// DEJSTVIE: orders::HistoryAction; POZDNO 1: written after the day closed; MESTO: the
+// product place (0 when no quantity changed); BYLO, STALO: its quantity before and after.
+enum Field {
+    ZAJAVKA,
+    DATA,
+    MAGAZIN,
+    VREMJA,
+    KTO,
+    SAJT,
+    STANCIJA,
+    DEJSTVIE,
+    POZDNO,
+    MESTO,
+    LURM,
+    BYLO,
+    STALO
+};
+enum Key { ZAJ_KEY, DATA_KEY };
+} // namespace IST
 
 inline constexpr int placeCount = 30;
 

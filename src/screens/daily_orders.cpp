@@ -74,7 +74,8 @@ QString tableWord(Table t) {
 // from being saved is told as the form tells it.
 QCoro::Task<FormSaved> saveOrder(const OrderFormValues& form, Record& order) {
     const bool stored = order.rowId() != 0;
-    const orders::OrderSave saved = orders::saveOrder(order, form.values);
+    QCoro::Task<orders::OrderSave> saving = orders::saveOrderAsking(order, form.values);
+    const orders::OrderSave saved = co_await saving;
     switch (saved.outcome) {
     case orders::OrderSaved::Saved:
         co_return FormSaved{};
@@ -95,6 +96,10 @@ QCoro::Task<FormSaved> saveOrder(const OrderFormValues& form, Record& order) {
         }
         co_return FormSaved{Integrity::Changed, std::nullopt};
     }
+    case orders::OrderSaved::DayClosed:
+    case orders::OrderSaved::LateRefused:
+        // Told or asked already: the form stays as the clerk left it.
+        co_return FormSaved{Integrity::Failed, std::nullopt};
     case orders::OrderSaved::CouldNotBegin:
     case orders::OrderSaved::Failed:
         break;
@@ -152,11 +157,12 @@ QCoro::Task<void> fillAsLastTime(const OrderFormValues& form, Record& order) {
 
 FormDescription orderForm(OrderFormValues& form) {
     OrderFormValues* at = &form;
-    FormDescription d{.module = layout::moduleOf(layout::orderForm),
-                      .table = Table::Nezaj,
-                      .parameters = &form.values,
-                      .extraTables = {Table::Prais, Table::Magazin},
-                      .lookups = {{layout::orderFormShop, shopLookup(form)}}};
+    FormDescription d{
+        .module = layout::moduleOf(layout::orderForm),
+        .table = Table::Nezaj,
+        .parameters = &form.values,
+        .extraTables = {Table::Prais, Table::Magazin, Table::Istorija, Table::Nastroj},
+        .lookups = {{layout::orderFormShop, shopLookup(form)}}};
     // The ditto key recalls a quantity from the order this form saved last: after another
     // station's change, the quantities the clerk had typed.
     d.ditto.emplace();
@@ -295,7 +301,9 @@ ListDescription dailyOrdersList(Parameters& window) {
         .steps = StepMethod::Strings,
         .filter = QStringLiteral("(NEZ:data=data)"),
         .parameters = &window,
-        .extraTables = {Table::Prais},
+        // The history of the orders and the settings of the cut-off are written and read
+        // with every save and delete.
+        .extraTables = {Table::Prais, Table::Istorija, Table::Nastroj},
         .updateForm = [at](Request request, Record& order,
                            QWidget* caller) { return updateOrder(request, order, *at, caller); },
         // Х1, Х2, ... name the product at their place.

@@ -776,7 +776,10 @@ QCoro::Task<bool> DaySheet::writeRow(int r) {
     for (int c = 0; c < m_model->placeColumns(); ++c)
         order.setNumber(NEZ::SHTUK, typed[m_model->placeOf(c)], m_model->placeOf(c));
 
-    const orders::OrderSave saved = orders::saveOrder(order, m_window);
+    QCoro::Task<orders::OrderSave> saving = orders::saveOrderAsking(order, m_window);
+    const orders::OrderSave saved = co_await saving;
+    if (!self)
+        co_return false;
     QCoro::Task<int> result = rowSaved(saved, order, row.order.has_value());
     const int outcome = co_await result;
     if (!self || outcome == Integrity::Failed)
@@ -830,6 +833,9 @@ QCoro::Task<int> DaySheet::rowSaved(orders::OrderSave saved, Record& order, bool
         co_await told;
         co_return Integrity::Failed;
     }
+    case orders::OrderSaved::DayClosed:
+    case orders::OrderSaved::LateRefused:
+        co_return Integrity::Failed; // told or asked already
     case orders::OrderSaved::CouldNotBegin:
     case orders::OrderSaved::Failed:
         break;
@@ -1017,7 +1023,8 @@ QCoro::Task<void> DaySheet::closeAsked() {
 }
 
 QCoro::Task<void> runDaySheet(Parameters window) {
-    TableUse tables({Table::Magazin, Table::Region, Table::Nezaj, Table::Prais});
+    TableUse tables({Table::Magazin, Table::Region, Table::Nezaj, Table::Prais, Table::Istorija,
+                     Table::Nastroj});
     co_await tables.open();
     QPointer<DaySheet> sheet = new DaySheet(window);
     if (const StoreError read = sheet->reload(); read.failed()) {

@@ -361,6 +361,8 @@ StoreError PostgresStore::put(Record& rec) {
     Session& s = *d->s;
     if (!isOpen(t))
         return notOpenError(t);
+    if (StoreError refused = refuseEdit(rec))
+        return refused;
     if (StoreError held = s.held.refusal(t))
         return held;
     if (rec.rowId() == 0)
@@ -410,6 +412,8 @@ StoreError PostgresStore::remove(Record& rec) {
     Session& s = *d->s;
     if (!isOpen(t))
         return notOpenError(t);
+    if (StoreError refused = refuseEdit(rec))
+        return refused;
     if (StoreError held = s.held.refusal(t))
         return held;
     Params p;
@@ -507,6 +511,15 @@ void PostgresStore::setQuickScan(Table t, bool on) {
 
 std::unique_ptr<Cursor> PostgresStore::cursor(Table t, int key, Filter filter) {
     return makePostgresCursor(d->s, t, key, std::move(filter));
+}
+
+StoreError PostgresStore::clock(std::int64_t& msSinceEpoch) {
+    Result r;
+    if (StoreError e = d->s->run(
+            QStringLiteral("SELECT (extract(epoch FROM now()) * 1000)::bigint"), Params{}, &r))
+        return e;
+    msSinceEpoch = r.integer(0, 0);
+    return {};
 }
 
 } // namespace lurm

@@ -99,9 +99,13 @@ StoreError SqliteStore::add(Record& rec) {
     return tables().add(rec);
 }
 StoreError SqliteStore::put(Record& rec) {
+    if (StoreError refused = refuseEdit(rec))
+        return refused;
     return tables().put(rec);
 }
 StoreError SqliteStore::remove(Record& rec) {
+    if (StoreError refused = refuseEdit(rec))
+        return refused;
     return tables().remove(rec);
 }
 StoreError SqliteStore::watch(Record& rec) {
