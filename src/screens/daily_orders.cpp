@@ -11,11 +11,13 @@
 #include "layouts/order_form.h"
 #include "orders/orders.h"
 #include "orders/repeat_orders.h"
+#include "screens/order_history.h"
 #include "screens/parameter_dialogs.h"
 #include "screens/shops.h"
 #include "screens/window_documents.h"
 #include "shell/access_code.h"
 #include "shell/window_builder.h"
+#include "shell/windows.h"
 #include "text/dates.h"
 #include "text/picture.h"
 
@@ -273,6 +275,15 @@ QCoro::Task<void> copyEarlierDay(const Parameters& window, QWidget* caller) {
     }
 }
 
+// What "История" shows first: the highlighted order, or the list's day when it has none.
+HistoryScope historyOfHighlighted(const Record& order, std::int64_t day) {
+    if (order.rowId() == 0)
+        return {.day = day};
+    return {.day = order.number(NEZ::DATA),
+            .order = order.rowId(),
+            .shop = trimmedRight(order.text(NEZ::MAGAZIN))};
+}
+
 // The password typed and the day chosen for one orders window.
 QCoro::Task<std::optional<Parameters>> askOrdersDay() {
     const std::int64_t seed = dates::today();
@@ -319,6 +330,12 @@ ListDescription dailyOrdersList(Parameters& window) {
                 list.setWindowTitle(
                     QStringLiteral("Ежедневная заявка магазинов на %1").arg(dayText(at->data)));
             },
+        .highlightedButtons = {{layout::ordersListHistory,
+                                [at](const Record& order) {
+                                    startScreen([scope = historyOfHighlighted(order, at->data)] {
+                                        return orderHistoryScreen(scope);
+                                    });
+                                }}},
         .extraActions = {{layout::ordersListCopyDay,
                           [at](QWidget* caller) { return copyEarlierDay(*at, caller); }}},
         .popupItems = {{QStringLiteral("Заявки как за ..."), layout::ordersListCopyDay}}};

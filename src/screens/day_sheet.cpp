@@ -15,6 +15,7 @@
 #include "orders/orders.h"
 #include "orders/repeat_orders.h"
 #include "screens/day_sheet_model.h"
+#include "screens/order_history.h"
 #include "screens/parameter_dialogs.h"
 #include "screens/window_documents.h"
 #include "shell/access_code.h"
@@ -229,11 +230,25 @@ void DaySheet::layOut() {
         Q_UNUSED(task); // runs on by itself
     });
 
+    // The history of the current row's order, or of the sheet's day.
+    auto* history = new QPushButton(QStringLiteral("&История"), this);
+    history->setFocusPolicy(Qt::NoFocus);
+    history->setToolTip(QStringLiteral("Кто и когда менял заявку текущей строки и заявки дня"));
+    connect(history, &QPushButton::clicked, this, [this] {
+        HistoryScope scope{.day = m_window.data};
+        const QModelIndex current = m_view->currentIndex();
+        if (current.isValid() && current.row() < m_model->rowCount())
+            if (const SheetRow& row = m_model->row(current.row()); row.order)
+                scope = {.day = m_window.data, .order = row.order->rowId(), .shop = row.shop};
+        startScreen([scope] { return orderHistoryScreen(scope); });
+    });
+
     auto* top = new QHBoxLayout;
     top->addWidget(regionLabel);
     top->addWidget(m_regions);
     top->addSpacing(24);
     top->addWidget(asLastTime);
+    top->addWidget(history);
     top->addSpacing(24);
     top->addWidget(m_counts);
     top->addStretch();
