@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QVariant>
+#include <algorithm>
+#include <set>
 #include <tuple>
 
 namespace lurm::orders {
@@ -116,6 +118,66 @@ StoreError closeDay(std::int64_t day) {
         return store.commit();
     std::ignore = store.rollback();
     return e;
+}
+
+StoreError notePrinted(std::int64_t day, const QString& name) {
+    Store& store = Store::instance();
+    if (StoreError e = store.begin({Table::Istorija}, transactionWaitMs); e.failed())
+        return e;
+    StoreError e = recordDayEvent(HistoryAction::Printed, day, name);
+    if (!e.failed())
+        return store.commit();
+    std::ignore = store.rollback();
+    return e;
+}
+
+StoreError lateChanges(std::int64_t day, LateChanges& out) {
+    out = {};
+    FilterVariables own;
+    own.insert(QStringLiteral("wanted"), [day] { return QVariant(qlonglong(day)); });
+    own.insert(QStringLiteral("printed"),
+               [] { return QVariant(qlonglong(static_cast<int>(HistoryAction::Printed))); });
+    View rows(Table::Istorija, IST::DATA_KEY,
+              compileFilter(QStringLiteral("IST:data = wanted and (IST:dejstvie = printed or "
+                                           "IST:pozdno = 1)"),
+                            Table::Istorija, own)
+                  .filter);
+    // The rows of one write share their order and their time.
+    std::set<std::pair<std::int64_t, std::int64_t>> writes;
+    std::int64_t lastChange = 0;
+    std::vector<std::pair<QString, std::int64_t>> prints; // each document's last print
+    StoreError e = rows.set();
+    Record row(Table::Istorija);
+    while (!e.failed() && !(e = rows.next(row)).failed()) {
+        const HistoryEntry entry = entryOf(row);
+        if (entry.what == HistoryAction::Printed) {
+            auto it =
+                std::ranges::find(prints, entry.product, &std::pair<QString, std::int64_t>::first);
+            if (it == prints.end())
+                prints.emplace_back(entry.product, entry.at);
+            else
+                it->second = std::max(it->second, entry.at);
+            continue;
+        }
+        writes.insert({entry.order, entry.at});
+        lastChange = std::max(lastChange, entry.at);
+    }
+    if (e.code != Err::NoRecord)
+        return e;
+    out.changes = int(writes.size());
+    for (const auto& [name, printedAt] : prints)
+        if (printedAt < lastChange)
+            out.outOfDate << name;
+    return {};
+}
+
+QString lateChangesText(const LateChanges& late) {
+    if (late.changes == 0)
+        return {};
+    QString text = QStringLiteral("изменено после закрытия: %1").arg(late.changes);
+    if (!late.outOfDate.isEmpty())
+        text += QStringLiteral("; устарели: ") + late.outOfDate.join(QStringLiteral(", "));
+    return text;
 }
 
 } // namespace lurm::orders

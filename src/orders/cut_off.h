@@ -13,6 +13,7 @@
 #include "data/store_error.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <array>
 #include <cstdint>
@@ -58,5 +59,21 @@ bool mayChangeClosedDay(Role role);
 // Closes `day` now, as production starts on it, in a transaction of its own over
 // ISTORIJA (open). A day already closed is closed again: the history tells each close.
 StoreError closeDay(std::int64_t day);
+
+// Notes in the history, in a transaction of its own over ISTORIJA (open), that the
+// document `name` of `day` was printed now, so that a later change can name it as out
+// of date.
+StoreError notePrinted(std::int64_t day, const QString& name);
+
+// What changed on `day` after it closed: the number of such changes (each save or
+// delete of an order counts once) and the documents printed before the last of them,
+// which no longer show the day's orders (each named once, in the order first printed).
+struct LateChanges {
+    int changes = 0;
+    QStringList outOfDate;
+};
+StoreError lateChanges(std::int64_t day, LateChanges& out);
+// "изменено после закрытия: 2; устарели: Накладные, Заявка на сырье", or empty.
+QString lateChangesText(const LateChanges& late);
 
 } // namespace lurm::orders
