@@ -93,7 +93,7 @@ const std::array<TableDef, tableCount>& definitions() {
           decimal("IST:VREMJA", 15, 0), text("IST:KTO", 40), byte("IST:SAJT"),
           text("IST:STANCIJA", 40), byte("IST:DEJSTVIE"), byte("IST:POZDNO"), byte("IST:MESTO"),
           text("IST:LURM", 25), decimal("IST:BYLO", 9, 0), decimal("IST:STALO", 9, 0)},
-         {{"IST:ZAJ_KEY", {IST::ZAJAVKA}}, {"IST:DATA_KEY", {IST::DATA}}}},
+         {{"IST:ZAJ_KEY", {IST::ZAJAVKA, IST::DATA}}, {"IST:DATA_KEY", {IST::DATA}}}},
     }};
     return defs;
 }

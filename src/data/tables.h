@@ -117,7 +117,9 @@ enum Key { NAME_KEY };
 } // namespace NAS
 
 namespace IST {
-// ZAJAVKA: the order's position in NEZAJ (0 for what concerns the whole day); VREMJA:
+// ZAJAVKA: the order's position in NEZAJ (0 for what concerns the whole day, so that the
+// day's closes, asked at every save of an order, are found by ZAJ_KEY among the day's
+// many rows without reading them); VREMJA:
 // milliseconds since 1970 UTC; KTO: the user's login, or the shop's on the web (SAJT 1);
 // DEJSTVIE: orders::HistoryAction; POZDNO 1: written after the day closed; MESTO: the
 // product place (0 when no quantity changed); BYLO, STALO: its quantity before and after.

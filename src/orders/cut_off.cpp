@@ -64,8 +64,10 @@ StoreError firstRecordedClose(std::int64_t day, std::optional<std::int64_t>& at)
     own.insert(QStringLiteral("wanted"), [day] { return QVariant(qlonglong(day)); });
     own.insert(QStringLiteral("closing"),
                [] { return QVariant(qlonglong(static_cast<int>(HistoryAction::DayClosed))); });
-    View closes(Table::Istorija, IST::DATA_KEY,
-                compileFilter(QStringLiteral("IST:data = wanted and IST:dejstvie = closing"),
+    // What concerns the whole day has no order: ZAJ_KEY finds it apart from the orders'.
+    View closes(Table::Istorija, IST::ZAJ_KEY,
+                compileFilter(QStringLiteral("IST:zajavka = 0 and IST:data = wanted and "
+                                             "IST:dejstvie = closing"),
                               Table::Istorija, own)
                     .filter);
     StoreError e = closes.set();
@@ -80,13 +82,45 @@ StoreError firstRecordedClose(std::int64_t day, std::optional<std::int64_t>& at)
 
 } // namespace
 
+namespace {
+
+// The cut-off settings that concern `day`: only its weekday's, read by its key where the
+// settings are open (every save of an order asks), else all of them.
+StoreError cutOffOf(std::int64_t day, CutOffWeek& week) {
+    week = {};
+    const QDate date = QDate::fromJulianDay(day);
+    if (!date.isValid())
+        return {};
+    Store& store = Store::instance();
+    if (!store.isOpen(Table::Nastroj)) {
+        SettingValues settings;
+        if (StoreError e = readBakerySettings(settings); e.failed())
+            return e;
+        week = cutOffWeek(settings);
+        return {};
+    }
+    Record setting(Table::Nastroj);
+    setting.setText(NAS::NAME, cutOffSettingName(date.dayOfWeek()));
+    const StoreError e = store.get(setting, NAS::NAME_KEY);
+    if (e.code == Err::RecordNotFound)
+        return {};
+    if (e.failed())
+        return e;
+    // The key compares without regard to case: the name must be the setting's own.
+    if (setting.text(NAS::NAME) == cutOffSettingName(date.dayOfWeek()))
+        week[date.dayOfWeek()] = parseCutOff(setting.text(NAS::VALUE));
+    return {};
+}
+
+} // namespace
+
 StoreError dayClosure(std::int64_t day, std::int64_t atMs, DayClosure& out) {
     out = {};
-    SettingValues settings;
-    if (StoreError e = readBakerySettings(settings); e.failed())
+    CutOffWeek week;
+    if (StoreError e = cutOffOf(day, week); e.failed())
         return e;
     std::optional<std::int64_t> closedAt;
-    if (const std::optional<std::int64_t> byTime = closingMoment(day, cutOffWeek(settings));
+    if (const std::optional<std::int64_t> byTime = closingMoment(day, week);
         byTime && atMs >= *byTime) {
         out.byTime = true;
         closedAt = byTime;

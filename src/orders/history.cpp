@@ -6,6 +6,7 @@
 #include "data/tables.h"
 
 #include <QVariant>
+#include <cassert>
 
 namespace lurm::orders {
 
@@ -32,12 +33,16 @@ StoreError stampedRow(Record& row, HistoryAction what, std::int64_t day) {
     return {};
 }
 
+// Every row the view selects: a day holds thousands, read in the long batches of a scan.
 StoreError readAll(View& view, std::vector<HistoryEntry>& out) {
     out.clear();
+    Store& store = Store::instance();
+    store.setQuickScan(Table::Istorija, true);
     StoreError e = view.set();
     Record row(Table::Istorija);
     while (!e.failed() && !(e = view.next(row)).failed())
         out.push_back(entryOf(row));
+    store.setQuickScan(Table::Istorija, false);
     return e.code == Err::NoRecord ? StoreError{} : e;
 }
 
@@ -119,19 +124,33 @@ StoreError recordDayEvent(HistoryAction what, std::int64_t day, const QString& n
 }
 
 HistoryEntry entryOf(const Record& row) {
-    return {.order = row.decimal(IST::ZAJAVKA).toWhole(),
-            .day = row.number(IST::DATA),
-            .shop = trimmedRight(row.text(IST::MAGAZIN)),
-            .at = row.decimal(IST::VREMJA).toWhole(),
-            .login = trimmedRight(row.text(IST::KTO)),
-            .web = row.number(IST::SAJT) != 0,
-            .station = trimmedRight(row.text(IST::STANCIJA)),
-            .what = static_cast<HistoryAction>(row.number(IST::DEJSTVIE)),
-            .late = row.number(IST::POZDNO) != 0,
-            .place = int(row.number(IST::MESTO)),
-            .product = trimmedRight(row.text(IST::LURM)),
-            .before = row.decimal(IST::BYLO).toWhole(),
-            .after = row.decimal(IST::STALO).toWhole()};
+    // A day's history is read by the thousand rows: each value straight from its slot.
+    // Every field of the history is a single value, so a field's slot is its number;
+    // texts are held without trailing blanks, whole numbers as themselves (no decimals).
+    assert(row.table() == Table::Istorija && row.slotCount() == int(row.def().fields.size()));
+    const auto text = [&row](int field) {
+        const Record::Value& v = row.slot(field);
+        const QString* s = std::get_if<QString>(&v);
+        return s ? *s : QString();
+    };
+    const auto number = [&row](int field) {
+        const Record::Value& v = row.slot(field);
+        const std::int64_t* n = std::get_if<std::int64_t>(&v);
+        return n ? *n : 0;
+    };
+    return {.order = number(IST::ZAJAVKA),
+            .day = number(IST::DATA),
+            .shop = text(IST::MAGAZIN),
+            .at = number(IST::VREMJA),
+            .login = text(IST::KTO),
+            .web = number(IST::SAJT) != 0,
+            .station = text(IST::STANCIJA),
+            .what = static_cast<HistoryAction>(number(IST::DEJSTVIE)),
+            .late = number(IST::POZDNO) != 0,
+            .place = int(number(IST::MESTO)),
+            .product = text(IST::LURM),
+            .before = number(IST::BYLO),
+            .after = number(IST::STALO)};
 }
 
 StoreError historyOfOrder(std::int64_t order, std::vector<HistoryEntry>& out) {
