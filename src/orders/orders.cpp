@@ -236,10 +236,7 @@ OrderSave saveOrder(Record& order, const Parameters& places, bool lateConfirmed)
 QCoro::Task<OrderSave> saveOrderAsking(Record& order, const Parameters& places) {
     const QString caption = QStringLiteral("Заявка");
     OrderSave saved = saveOrder(order, places);
-    if (saved.outcome == OrderSaved::LateRefused) {
-        QCoro::Task<void> told = tell(caption, lateRefusal(order.number(NEZ::DATA)));
-        co_await told;
-    } else if (saved.outcome == OrderSaved::DayClosed) {
+    if (saved.outcome == OrderSaved::DayClosed) {
         QCoro::Task<int> asked = ask(caption, lateQuestion(order.number(NEZ::DATA)));
         if (co_await asked == Button::Yes)
             saved = saveOrder(order, places, true);

@@ -100,9 +100,9 @@ QString lateRefusal(std::int64_t day);
 QString lateQuestion(std::int64_t day);
 
 // Saves as saveOrder() does, for a window: when the order's day is closed, a user who may
-// change it is asked (lateQuestion) and the order saved again if they agree; one who may
-// not is told (lateRefusal). DayClosed (declined) and LateRefused come back after that,
-// with nothing written; `order` and `places` must outlive the call.
+// change it is asked (lateQuestion) and the order saved again if they agree. DayClosed
+// (declined) and LateRefused (its error's text is lateRefusal, for the window to tell)
+// come back with nothing written; `order` and `places` must outlive the call.
 QCoro::Task<OrderSave> saveOrderAsking(Record& order, const Parameters& places);
 
 // The standard warning of a save that could not begin its transaction (CouldNotBegin) or

@@ -98,10 +98,13 @@ QCoro::Task<FormSaved> saveOrder(const OrderFormValues& form, Record& order) {
         }
         co_return FormSaved{Integrity::Changed, std::nullopt};
     }
-    case orders::OrderSaved::DayClosed:
     case orders::OrderSaved::LateRefused:
-        // Told or asked already: the form stays as the clerk left it.
-        co_return FormSaved{Integrity::Failed, std::nullopt};
+        co_return FormSaved{Integrity::Failed, FormRefusal{0, saved.error.text}};
+    case orders::OrderSaved::DayClosed: // asked, and declined: the typing stays
+        co_return FormSaved{Integrity::Failed,
+                            FormRefusal{0, QStringLiteral("Заявка не сохранена: приём заявок "
+                                                          "на %1 закрыт.")
+                                               .arg(dayText(order.number(NEZ::DATA)))}};
     case orders::OrderSaved::CouldNotBegin:
     case orders::OrderSaved::Failed:
         break;

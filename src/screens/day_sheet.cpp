@@ -848,9 +848,13 @@ QCoro::Task<int> DaySheet::rowSaved(orders::OrderSave saved, Record& order, bool
         co_await told;
         co_return Integrity::Failed;
     }
+    case orders::OrderSaved::LateRefused: {
+        QCoro::Task<void> told = tell(caption, saved.error.text);
+        co_await told;
+        co_return Integrity::Failed;
+    }
     case orders::OrderSaved::DayClosed:
-    case orders::OrderSaved::LateRefused:
-        co_return Integrity::Failed; // told or asked already
+        co_return Integrity::Failed; // asked, and declined
     case orders::OrderSaved::CouldNotBegin:
     case orders::OrderSaved::Failed:
         break;

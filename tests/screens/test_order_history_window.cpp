@@ -16,6 +16,7 @@
 #include "screen_fixtures.h"
 #include "screens/daily_orders.h"
 #include "screens/order_history.h"
+#include "shell/message_boxes.h"
 #include "shell/windows.h"
 
 #include <QApplication>
@@ -169,6 +170,48 @@ TEST_F(HistoryWindowTest, ShowsAnOrderChangedThreeTimesByTwoUsersAndTheDayByUser
     settle();
     EXPECT_EQ(rowsShown().size(), 3);
     EXPECT_TRUE(rowsShown().contains(qs("anna создана Сушки 0→7")));
+}
+
+// After the day's close, the order form refuses an operator's change with a message and
+// asks a senior operator first; the change agreed to is marked in the history.
+TEST_F(HistoryWindowTest, TheOrderFormRefusesAnOperatorsLateChangeAndAsksASeniorOperator) {
+    LayoutWindow* list = openOrders();
+    ASSERT_NE(list, nullptr);
+    actAs("anna", Role::Operator);
+    newOrder(list, qs("Весна"), {{1, 10}});
+    ASSERT_EQ(orders::closeDay(day.toJulianDay()), 0);
+
+    // The operator: told, the form stays open with the typing, nothing is written.
+    clearShownBoxes();
+    scriptAnswer(Button::Ok);
+    auto* view = list->control<QTableView>(1);
+    view->setCurrentIndex(view->model()->index(0, 1));
+    settle();
+    QTest::keyClick(view, Qt::Key_Return, Qt::ControlModifier);
+    LayoutWindow* form = waitForWindow(layout::orderForm);
+    ASSERT_NE(form, nullptr);
+    typeInto(form, layout::orderFormQuantityControl(1), QStringLiteral("11"));
+    click(form, okButton);
+    ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
+    EXPECT_TRUE(shownBoxes().back().text.startsWith(qs("Приём заявок на 18.12.2026 закрыт")))
+        << shownBoxes().back().text.toStdString();
+    settle();
+    ASSERT_NE(openWindow(layout::orderForm), nullptr);
+    EXPECT_EQ(records(Table::Nezaj).front().number(NEZ::SHTUK, 1), 10);
+
+    // A senior operator at the same form: asked, and on "Да" saved and marked.
+    actAs("boris", Role::SeniorOperator);
+    clearShownBoxes();
+    scriptAnswer(Button::Yes);
+    click(form, okButton);
+    ASSERT_TRUE(waitForClosed(layout::orderForm));
+    ASSERT_FALSE(shownBoxes().empty());
+    EXPECT_TRUE(shownBoxes().back().text.contains(qs("Изменить заявку всё же?")));
+    EXPECT_EQ(records(Table::Nezaj).front().number(NEZ::SHTUK, 1), 11);
+    click(list, layout::ordersListHistory);
+    ASSERT_TRUE(eventually([] { return rowsShown().size() == 2; }));
+    EXPECT_EQ(historyRows()->item(1, 8)->text(), qs("после закрытия"));
+    EXPECT_EQ(historyRows()->item(0, 8)->text(), QString());
 }
 
 TEST_F(HistoryWindowTest, AnotherStationsChangeShowsAtOnceOnTheServer) {
