@@ -101,7 +101,7 @@ protected:
     }
     void TearDown() override {
         orders::setHistoryClock({});
-        actAs({}, Role::Unrestricted);
+        setCurrentActor(m_station);
         m_tables.release();
     }
     void setClock(std::int64_t ms) {
@@ -110,6 +110,7 @@ protected:
         orders::setHistoryClock([now] { return *now; });
     }
 
+    const Actor m_station = currentActor();
     WorkDir m_dir;
     TableUse m_tables{{Table::Nezaj, Table::Prais, Table::Istorija, Table::Nastroj}};
     std::int64_t m_now = 0;
