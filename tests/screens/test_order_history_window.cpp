@@ -81,9 +81,9 @@ struct HistoryWindowTest : ::testing::Test {
         seedShop("Весна", "Центр", 1);
         seedShop("Заря", "Север", 0);
     }
-    ~HistoryWindowTest() override {
-        setCurrentActor({QString(), qs("касса-1"), Role::Unrestricted});
-    }
+    ~HistoryWindowTest() override { setCurrentActor(station); }
+
+    const Actor station = currentActor();
 
     LayoutWindow* openOrders() {
         startScreen(dailyOrdersScreen);
