@@ -130,6 +130,7 @@ StoreError dayClosure(std::int64_t day, std::int64_t atMs, DayClosure& out) {
         out = {};
         return e;
     }
+    out.closeRecorded = printed.has_value();
     if (printed && atMs >= *printed) {
         out.byPrint = true;
         closedAt = closedAt ? std::min(*closedAt, *printed) : *printed;

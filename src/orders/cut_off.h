@@ -45,6 +45,8 @@ struct DayClosure {
     bool byTime = false;
     bool byPrint = false;
     std::int64_t closedAt = 0; // the earliest of the two moments, when closed
+    // Whether the history holds a close of the day at all, whenever it was stamped.
+    bool closeRecorded = false;
     bool closed() const { return byTime || byPrint; }
 };
 

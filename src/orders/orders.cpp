@@ -146,7 +146,10 @@ std::optional<OrderSaved> closedDayRefusal(std::int64_t day, bool lateConfirmed,
     DayClosure closure;
     if ((error = dayClosure(day, now, closure)).failed())
         return OrderSaved::Failed;
-    if (!closure.closed())
+    // A close that this transaction finds was committed before this write commits, even
+    // when it is stamped after the write's own time (the server's clock of a transaction
+    // is its start, and this one may have waited for the close's lock).
+    if (!closure.closed() && !closure.closeRecorded)
         return std::nullopt;
     if (!mayChangeClosedDay(currentActor().role)) {
         error = storeError(Err::DayClosed, lateRefusal(day));

@@ -452,3 +452,21 @@ TEST_F(History, AnOrderMovedOutOfAClosedDayIsALateChangeToo) {
 }
 
 } // namespace
+
+namespace {
+
+// On a server a transaction's clock is its start: a save that waited for a close's lock
+// is stamped before the close it then finds, and must still count as after it.
+TEST_F(History, ACloseStampedAfterTheSavesClockClosesTheDayForIt) {
+    Record order = newOrder(qs("Ромашка"), orderedDay, {5});
+    ASSERT_TRUE(orders::saveOrder(order, m_places).saved());
+    const std::int64_t saveClock = m_now;
+    setClock(saveClock + 10000);
+    ASSERT_EQ(orders::closeDay(orderedDay), 0);
+    setClock(saveClock);
+    actAs(qs("user"), Role::Operator);
+    order.setDecimal(NEZ::SHTUK, Decimal(6), 1);
+    EXPECT_EQ(orders::saveOrder(order, m_places).outcome, OrderSaved::LateRefused);
+}
+
+} // namespace
