@@ -224,7 +224,9 @@ int main(int argc, char** argv) {
         for (int s = 0; s < 2; ++s) {
             const DataSet& set = s == 0 ? small : big;
             useTablesIn(set.dir);
-            TableUse tables({Table::Nezaj, Table::Prais});
+            // The tables the orders window holds: the orders, their lines and history,
+            // and the settings of the cut-off.
+            TableUse tables({Table::Nezaj, Table::Prais, Table::Istorija, Table::Nastroj});
             QCoro::waitFor(tables.open());
             const Parameters past = places(generate::dayNumber(100000 + r));
             const OrderTimes t = orderRound(past, r * 37 % generate::shopCount);

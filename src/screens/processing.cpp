@@ -2,10 +2,12 @@
 
 #include "data/filter.h"
 #include "data/places.h"
+#include "data/warnings.h"
 #include "engine/bound_values.h"
 #include "engine/list_engine.h"
 #include "layouts/catalogue.h"
 #include "layouts/processing_list.h"
+#include "orders/cut_off.h"
 #include "orders/orders.h"
 #include "preview/report_run.h"
 #include "reports/delivery_note.h"
@@ -27,6 +29,32 @@ namespace {
 
 const QString dayFilter = orders::dayLines();
 
+// A document of the day printed: noted in the history, so that a change after the day's
+// close names it as out of date. The raw-material request goes to production: its print
+// asks whether the day's orders are to be closed.
+QCoro::Task<void> notePrinted(int result, std::int64_t day, QString name, bool mayClose) {
+    if (result != RunResult::Printed)
+        co_return;
+    const orders::OrderTablesUse history;
+    StoreError e = history.error();
+    if (!e.failed())
+        e = orders::notePrinted(day, name);
+    if (!e.failed() && mayClose) {
+        QCoro::Task<int> asked =
+            ask(QStringLiteral("Заявка на сырье"),
+                QStringLiteral("Заявка на сырье на %1 передана в производство. Закрыть приём "
+                               "заявок на %1? После закрытия заявки дня может изменить только "
+                               "старший оператор или администратор.")
+                    .arg(dayText(day)));
+        if (co_await asked == Button::Yes)
+            e = orders::closeDay(day);
+    }
+    if (e.failed()) {
+        QCoro::Task<int> shown = warn(Warning::InsertError, e);
+        co_await shown;
+    }
+}
+
 // The job of a document of the day's lines for one shop or every shop.
 using ShopDocument = ReportJob (*)(ShopScope, reports::ReportInput, const SupplierRequisites&);
 
@@ -34,6 +62,14 @@ using ShopDocument = ReportJob (*)(ShopScope, reports::ReportInput, const Suppli
 // shop (the pick list opens at the shop chosen last), then every one asks for its
 // number. A question left without an answer ends the document there: nothing is read
 // and nothing is printed.
+// The name a printed document of shops is noted under.
+QString documentName(ShopScope scope, ShopDocument print) {
+    const bool one = scope == ShopScope::OneShop;
+    if (print == deliveryNoteJob)
+        return one ? QStringLiteral("Накладная") : QStringLiteral("Накладные");
+    return one ? QStringLiteral("Счет-фактура") : QStringLiteral("Счета-фактуры");
+}
+
 QCoro::Task<void> shopDocument(ShopScope scope, ShopDocument print, Parameters window) {
     if (scope == ShopScope::OneShop) {
         const std::optional<Record> shop = co_await pickShop(nullptr, lastChoices().mag);
@@ -46,7 +82,9 @@ QCoro::Task<void> shopDocument(ShopScope scope, ShopDocument print, Parameters w
     if (!number)
         co_return;
     window.nomer = *number;
-    co_await runReport(print(scope, reports::ReportInput{window}, supplier()));
+    const ReportJob job = print(scope, reports::ReportInput{window}, supplier());
+    const int result = co_await runReport(job);
+    co_await notePrinted(result, window.data, documentName(scope, print), false);
 }
 
 DayDocument shopDocument(ShopScope scope, ShopDocument print) {
@@ -54,11 +92,24 @@ DayDocument shopDocument(ShopScope scope, ShopDocument print) {
 }
 
 QCoro::Task<void> rawMaterials(RequestPart part, Parameters window) {
-    co_await runReport(rawMaterialRequestJob(part, reports::ReportInput{window}));
+    const int result =
+        co_await runReport(rawMaterialRequestJob(part, reports::ReportInput{window}));
+    co_await notePrinted(result, window.data,
+                         part == RequestPart::Request ? QStringLiteral("Заявка на сырье")
+                                                      : QStringLiteral("Продолжение заявки"),
+                         part == RequestPart::Request);
 }
 
 DayDocument rawMaterials(RequestPart part) {
     return [part](Parameters window) { return rawMaterials(part, window); };
+}
+
+StoreError showLateChanges(LayoutWindow& list, std::int64_t day) {
+    orders::LateChanges late;
+    if (StoreError e = orders::lateChanges(day, late); e.failed())
+        return e;
+    showText(list, layout::processingLateNote, orders::lateChangesText(late));
+    return {};
 }
 
 } // namespace
@@ -84,6 +135,9 @@ ListDescription processingList(Parameters& window, std::map<int, DayDocument> do
                       .steps = StepMethod::Strings,
                       .filter = dayFilter,
                       .parameters = &window,
+                      // The day's history: what changed after its close, which printed
+                      // documents are out of date.
+                      .extraTables = {Table::Istorija, Table::Nastroj},
                       .updateButtons = false,
                       .onOpen =
                           [at](LayoutWindow& list) {
@@ -93,8 +147,12 @@ ListDescription processingList(Parameters& window, std::map<int, DayDocument> do
                           },
                       .onReload =
                           [at, lines](LayoutWindow& list) {
-                              return recomputeTotals(list, *at, *lines, layout::processingCount,
-                                                     QStringLiteral("@n4b"));
+                              if (StoreError e =
+                                      recomputeTotals(list, *at, *lines, layout::processingCount,
+                                                      QStringLiteral("@n4b"));
+                                  e.failed())
+                                  return e;
+                              return showLateChanges(list, at->data);
                           }};
     for (const auto& [number, document] : documents)
         d.extraButtons[number] = startWithSnapshot(at, document);

@@ -2,17 +2,24 @@
 // the questions each document asks first, what cancelling them does, and the document
 // that the answers give, read back from the PDF its preview saves.
 
+#include "data/actor.h"
+#include "data/open.h"
 #include "data/places.h"
 #include "engine/list_engine.h"
 #include "layouts/processing_list.h"
+#include "orders/cut_off.h"
+#include "orders/history.h"
+#include "orders/orders.h"
 #include "pdf_words.h"
 #include "preview/print_preview.h"
 #include "preview/printing.h"
 #include "preview/progress_window.h"
 #include "screen_fixtures.h"
 #include "screens/processing.h"
+#include "shell/printer.h"
 #include "text/dates.h"
 
+#include <QPrinter>
 #include <QRegularExpression>
 
 using namespace lurm;
@@ -247,4 +254,55 @@ TEST_F(DayDocumentsTest, TheRawMaterialRequestPrintsTheWindowsTotals) {
     const QString more = previewedText();
     EXPECT_TRUE(more.contains(qs("ПРОДОЛЖЕНИЕ"))) << more.toStdString();
     EXPECT_FALSE(more.contains(qs("1.2")));
+}
+
+// Printing the raw-material request for production asks whether the day is to be closed;
+// once it is, a senior operator's change of an order of the day is told in the window,
+// with the documents printed before it named as out of date.
+TEST_F(DayDocumentsTest, PrintingTheRawMaterialRequestClosesTheDayAndALateChangeIsShown) {
+    ASSERT_NE(list, nullptr);
+    const QString printed = dir.file(QStringLiteral("printed.pdf"));
+    processPrinter().setOutputFormat(QPrinter::PdfFormat);
+    processPrinter().setOutputFileName(printed);
+    EXPECT_EQ(shown(list, layout::processingLateNote), QString());
+
+    click(list, layout::processingRawMaterials);
+    PreviewWindow* preview = nullptr;
+    ASSERT_TRUE(eventually([&] { return (preview = child<PreviewWindow>()) != nullptr; }));
+    scriptAnswer(Button::Yes);
+    preview->printAction()->trigger();
+    ASSERT_TRUE(eventually([] { return runningScreens() == 0; }));
+    ASSERT_FALSE(shownBoxes().empty());
+    EXPECT_TRUE(shownBoxes().back().text.startsWith(
+        qs("Заявка на сырье на 18.12.2026 передана в производство. Закрыть приём заявок")));
+    orders::DayClosure closure;
+    std::int64_t now = 0;
+    ASSERT_EQ(orders::historyNow(now), 0);
+    ASSERT_EQ(orders::dayClosure(day.toJulianDay(), now, closure), 0);
+    EXPECT_TRUE(closure.byPrint);
+
+    // A senior operator changes an order of the closed day, as the order form saves it
+    // once its question is answered.
+    QTest::qWait(5); // the change comes after the print on any clock
+    setCurrentActor({qs("boris"), qs("склад"), Role::SeniorOperator});
+    {
+        TableUse orderTables({Table::Nezaj});
+        QCoro::waitFor(orderTables.open());
+        Record order(Table::Nezaj);
+        order.setText(NEZ::MAGAZIN, qs("Весна"));
+        order.setNumber(NEZ::DATA, day.toJulianDay());
+        order.setNumber(NEZ::SHTUK, 9, 2);
+        EXPECT_EQ(orders::saveOrder(order, window).outcome, orders::OrderSaved::DayClosed);
+        EXPECT_TRUE(orders::saveOrder(order, window, true).saved());
+    }
+    setCurrentActor({QString(), qs("склад"), Role::Unrestricted});
+
+    // The window, opened again, tells the change and names the request out of date.
+    click(list, lastControl(list));
+    ASSERT_TRUE(waitForClosed(layout::processingList));
+    running.emplace(runList(processingList(window)));
+    list = waitForWindow(layout::processingList);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(shown(list, layout::processingLateNote),
+              qs("изменено после закрытия: 1; устарели: Заявка на сырье"));
 }

@@ -12,11 +12,13 @@
 #include "engine/list_engine.h"
 #include "failing_store.h"
 #include "layouts/frame.h"
+#include "orders/cut_off.h"
 #include "orders/orders.h"
 #include "screen_fixtures.h"
 #include "screens/daily_orders.h"
 #include "screens/day_sheet.h"
 #include "screens/day_sheet_model.h"
+#include "screens/order_history.h"
 #include "shell/screen_registry.h"
 
 #include <QAbstractItemModelTester>
@@ -29,6 +31,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSysInfo>
+#include <QTableWidget>
 
 using namespace lurm;
 using namespace lurm::test;
@@ -738,4 +741,61 @@ TEST(DaySheetLooks, EveryHeaderIsReadableOnTheDemoBakery) {
               sheet->sheet()->horizontalScrollBar()->value());
     outerWindow(sheet)->close();
     ASSERT_TRUE(eventually([] { return openSheetWindow() == nullptr; }));
+}
+
+// A closed day in the sheet: an operator's change of a row is refused with a message, a
+// senior operator's is asked and saved; "История" shows the row's order with the late
+// change marked.
+TEST_F(SheetTest, AClosedDayTakesARowOnlyFromASeniorOperatorAndItsHistoryShowsIt) {
+    DaySheet* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    goTo(sheet, 0, 3);
+    type(sheet, "10");
+    key(sheet, Qt::Key_Down);
+    ASSERT_TRUE(eventually([] { return records(Table::Nezaj).size() == 1; }));
+    ASSERT_EQ(orders::closeDay(day.toJulianDay()), 0);
+
+    const Actor station = currentActor();
+    setCurrentActor({qs("anna"), qs("касса-1"), Role::Operator});
+    clearShownBoxes();
+    scriptAnswer(Button::Ok);
+    goTo(sheet, 0, 3);
+    type(sheet, "12");
+    key(sheet, Qt::Key_Down);
+    ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
+    EXPECT_TRUE(shownBoxes().back().text.startsWith(qs("Приём заявок на")));
+    settle();
+    EXPECT_EQ(records(Table::Nezaj).front().number(NEZ::SHTUK, 3), 10);
+
+    setCurrentActor({qs("boris"), qs("склад"), Role::SeniorOperator});
+    clearShownBoxes();
+    scriptAnswer(Button::Yes);
+    goTo(sheet, 0, 3);
+    type(sheet, "12");
+    key(sheet, Qt::Key_Down);
+    ASSERT_TRUE(
+        eventually([] { return records(Table::Nezaj).front().number(NEZ::SHTUK, 3) == 12; }));
+    setCurrentActor(station);
+
+    goTo(sheet, 0, 1);
+    QPushButton* history = nullptr;
+    for (QPushButton* b : sheet->findChildren<QPushButton*>())
+        if (b->text() == qs("&История"))
+            history = b;
+    ASSERT_NE(history, nullptr);
+    QTest::mouseClick(history, Qt::LeftButton);
+    QTableWidget* rows = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == QLatin1String(history_window::tableName) && w->isVisible())
+                rows = static_cast<QTableWidget*>(w);
+        return rows && rows->rowCount() == 2;
+    }));
+    EXPECT_EQ(rows->item(0, 1)->text(), qs("(без входа)"));
+    EXPECT_EQ(rows->item(1, 1)->text(), qs("boris"));
+    EXPECT_EQ(rows->item(1, 7)->text(), QStringLiteral("12"));
+    EXPECT_EQ(rows->item(1, 8)->text(), qs("после закрытия"));
+    outerWindow(rows->parentWidget())->close();
+    settle();
+    closeSheet(sheet);
 }

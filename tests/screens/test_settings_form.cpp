@@ -2,8 +2,10 @@
 // driven through its window as the user does.
 
 #include "../data/child_process.h"
+#include "data/bakery_settings.h"
 #include "data/database_address.h"
 #include "data/warnings.h"
+#include "orders/cut_off.h"
 #include "screens/settings_form.h"
 #include "shell/access_code.h"
 #include "shell/frame.h"
@@ -480,4 +482,53 @@ TEST(SettingsFormInFrame, SavedIdentificationShowsInTheFrameCaptionAndEndsTheSam
     EXPECT_EQ(frame.windowTitle(), frameCaption());
     EXPECT_FALSE(note->isVisibleTo(&frame));
     setMdiArea(nullptr);
+}
+
+// The cut-off of a weekday typed in the form is the bakery's setting, shown again when
+// the form opens, and removed by an empty time; a time or a number of days that is no
+// such thing is refused at its field, and nothing is written.
+TEST_F(SettingsForm, SavesTheCutOffOfEachWeekdayAndRefusesAWrongOne) {
+    const auto cutOffSetting = [](int weekday) {
+        SettingValues settings;
+        EXPECT_EQ(readBakerySettings(settings), 0);
+        const auto found = settings.find(orders::cutOffSettingName(weekday));
+        return found == settings.end() ? QStringLiteral("none") : found->second;
+    };
+    typeInto(entry("CutOff:4:Time"), QStringLiteral("18:00"));
+    typeInto(entry("CutOff:4:Days"), QStringLiteral("1"));
+    typeInto(entry("CutOff:6:Time"), QStringLiteral("6:30"));
+    save();
+    EXPECT_TRUE(ended());
+    EXPECT_EQ(cutOffSetting(4), QStringLiteral("1 18:00"));
+    EXPECT_EQ(cutOffSetting(6), QStringLiteral("0 06:30"));
+    EXPECT_EQ(cutOffSetting(1), QStringLiteral("none"));
+
+    reopen();
+    EXPECT_EQ(entry("CutOff:4:Time")->text(), QStringLiteral("18:00"));
+    EXPECT_EQ(entry("CutOff:4:Days")->text(), QStringLiteral("1"));
+    typeInto(entry("CutOff:6:Time"), QString());
+    save();
+    EXPECT_EQ(cutOffSetting(6), QStringLiteral("none"));
+    EXPECT_EQ(cutOffSetting(4), QStringLiteral("1 18:00"));
+
+    struct Case {
+        const char* time;
+        const char* days;
+        const char* refused;
+    };
+    for (const Case& c : {Case{"25:00", "1", "CutOff:2:Time"}, Case{"18", "1", "CutOff:2:Time"},
+                          Case{"18:00", "x", "CutOff:2:Days"}}) {
+        SCOPED_TRACE(std::string(c.time) + " " + c.days);
+        reopen();
+        clearShownBoxes();
+        typeInto(entry("CutOff:2:Time"), QString::fromUtf8(c.time));
+        typeInto(entry("CutOff:2:Days"), QString::fromUtf8(c.days));
+        scriptAnswer(Button::Ok);
+        save();
+        ASSERT_EQ(shownBoxes().size(), 1u);
+        EXPECT_TRUE(shownBoxes()[0].text.startsWith(QStringLiteral("Срок приёма заявок")));
+        EXPECT_FALSE(ended());
+        EXPECT_EQ(QApplication::focusWidget(), entry(c.refused));
+        EXPECT_EQ(cutOffSetting(2), QStringLiteral("none"));
+    }
 }
