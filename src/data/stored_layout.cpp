@@ -355,8 +355,7 @@ std::optional<std::vector<LayoutChange>> upgradeFrom(Table t, int storedVersion)
     const std::vector<LayoutChange> changes = changesOf(t);
     for (std::size_t undone = 0; undone <= changes.size(); ++undone)
         if (layoutVersion(fieldsBefore(t, int(undone))) == storedVersion)
-            return std::vector<LayoutChange>(changes.end() - std::ptrdiff_t(undone),
-                                             changes.end());
+            return std::vector<LayoutChange>(changes.end() - std::ptrdiff_t(undone), changes.end());
     return std::nullopt;
 }
 

@@ -99,7 +99,7 @@ struct LayoutChange {
     enum class Kind { Added, Widened };
     Table table;
     Kind kind;
-    const char* field;  // as the table definition names it, "MAG:INN"
+    const char* field;   // as the table definition names it, "MAG:INN"
     int formerWidth = 0; // Widened: the width before
 };
 // Every change, oldest first.

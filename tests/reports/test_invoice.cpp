@@ -132,7 +132,7 @@ TEST(Invoice, AShopsLinesWithAmountVatAndAmountWithVatAndTheirTotals) {
     EXPECT_NEAR(buyer->yMin, 10 + 11, 1.0);
     const PdfWord* inn = findWord(words, QStringLiteral("5401010327"));
     ASSERT_NE(inn, nullptr);
-    EXPECT_NEAR(inn->xMin, left + 184, 1.0);
+    EXPECT_NEAR(inn->xMin, left + 187, 1.0) << "after the longer label ИНН/КПП покупателя";
     EXPECT_GE(findWord(words, QStringLiteral("Батон"))->yMin, 65 + 12) << "under the titles";
 }
 
@@ -231,7 +231,7 @@ TEST(Invoice, NoLineForTheShopAndDayShowsNoPreview) {
 // A tenth of an amount and the amount with it, each rounded half away from zero, add up.
 TEST(Invoice, VatAndAmountWithVatAddUpOnEveryAmount) {
     for (std::int64_t kopecks = 0; kopecks <= 200000; kopecks += 7) {
-        const InvoiceAmounts a = invoiceAmounts(Decimal::fromUnits(kopecks, 2));
+        const InvoiceAmounts a = invoiceAmounts(Decimal::fromUnits(kopecks, 2), 10);
         ASSERT_EQ(a.amount + a.vat, a.withVat) << kopecks;
         ASSERT_EQ(a.vat, Decimal::fromUnits((kopecks + 5) / 10, 2)) << kopecks;
     }

@@ -321,10 +321,10 @@ StoreError upgradeTable(Connection& c, Table t) {
     Params p;
     const QString name = p.add(storage::tableName(t));
     const QString relid = p.add(oid.toUtf8());
-    if (StoreError e = c.run(QStringLiteral("SELECT layout FROM lurm_tables WHERE name = ") + name +
-                                 QStringLiteral(" AND relid::oid = ") + relid +
-                                 QStringLiteral("::oid"),
-                             p, &r))
+    if (StoreError e =
+            c.run(QStringLiteral("SELECT layout FROM lurm_tables WHERE name = ") + name +
+                      QStringLiteral(" AND relid::oid = ") + relid + QStringLiteral("::oid"),
+                  p, &r))
         return failed(c, e);
     if (!plain || r.rows() != 1)
         return failed(c, layoutMismatch());

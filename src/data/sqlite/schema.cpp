@@ -13,12 +13,12 @@
 #include "data/sqlite/internal.h"
 
 #include <QHash>
-#include <optional>
 #include <QStringDecoder>
 #include <QStringList>
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <optional>
 
 namespace lurm::storage {
 
