@@ -40,6 +40,7 @@ struct DialogSpec {
 
 const DialogSpec dateAndPassword{layout::datePasswordDialog, 6, 7, false};
 const DialogSpec documentNumber{layout::documentNumberDialog, 4, 5, true};
+const DialogSpec invoiceNumbers{layout::invoiceNumberDialog, 8, 9, true};
 const DialogSpec oneDate{layout::dateDialog, 4, 5, false};
 const DialogSpec period{layout::periodDialog, 6, 7, false};
 
@@ -266,6 +267,18 @@ QCoro::Task<std::optional<QString>> askDocumentNumber(QWidget* caller) {
         co_return std::nullopt;
     lastChoices().nomer = values.nomer;
     co_return values.nomer;
+}
+
+QCoro::Task<std::optional<InvoiceNumbers>> askInvoiceNumbers(QWidget* caller, std::int64_t day) {
+    Parameters values;
+    values.nomer = lastChoices().nomer;
+    values.datnak = day;
+    const bool confirmed = co_await runDialog(invoiceNumbers, caller, values);
+    if (!confirmed)
+        co_return std::nullopt;
+    lastChoices().nomer = values.nomer;
+    co_return InvoiceNumbers{values.nomer, trimmedRight(values.nomnak),
+                             values.datnak == 0 ? day : values.datnak};
 }
 
 QCoro::Task<std::optional<std::int64_t>> askDate(QWidget* caller, std::int64_t seed) {

@@ -32,9 +32,11 @@ using ShopDocument = ReportJob (*)(ShopScope, reports::ReportInput, const Suppli
 
 // A delivery note or invoice of the window's day: the document of one shop asks for the
 // shop (the pick list opens at the shop chosen last), then every one asks for its
-// number. A question left without an answer ends the document there: nothing is read
-// and nothing is printed.
-QCoro::Task<void> shopDocument(ShopScope scope, ShopDocument print, Parameters window) {
+// number, an invoice with the number and date of the delivery note it goes with. A
+// question left without an answer ends the document there: nothing is read and nothing
+// is printed.
+QCoro::Task<void> shopDocument(ShopScope scope, ShopDocument print, bool invoice,
+                               Parameters window) {
     if (scope == ShopScope::OneShop) {
         const std::optional<Record> shop = co_await pickShop(nullptr, lastChoices().mag);
         if (!shop)
@@ -42,15 +44,27 @@ QCoro::Task<void> shopDocument(ShopScope scope, ShopDocument print, Parameters w
         window.mag = trimmedRight(shop->text(MAG::MAGAZIN));
         lastChoices().mag = window.mag;
     }
-    const std::optional<QString> number = co_await askDocumentNumber(nullptr);
-    if (!number)
-        co_return;
-    window.nomer = *number;
+    if (invoice) {
+        const std::optional<InvoiceNumbers> numbers =
+            co_await askInvoiceNumbers(nullptr, window.data);
+        if (!numbers)
+            co_return;
+        window.nomer = numbers->number;
+        window.nomnak = numbers->noteNumber;
+        window.datnak = numbers->noteDate;
+    } else {
+        const std::optional<QString> number = co_await askDocumentNumber(nullptr);
+        if (!number)
+            co_return;
+        window.nomer = *number;
+    }
     co_await runReport(print(scope, reports::ReportInput{window}, supplier()));
 }
 
-DayDocument shopDocument(ShopScope scope, ShopDocument print) {
-    return [scope, print](Parameters window) { return shopDocument(scope, print, window); };
+DayDocument shopDocument(ShopScope scope, ShopDocument print, bool invoice = false) {
+    return [scope, print, invoice](Parameters window) {
+        return shopDocument(scope, print, invoice, window);
+    };
 }
 
 QCoro::Task<void> rawMaterials(RequestPart part, Parameters window) {
@@ -66,8 +80,8 @@ DayDocument rawMaterials(RequestPart part) {
 std::map<int, DayDocument> dayDocuments() {
     return {{layout::processingDeliveryNote, shopDocument(ShopScope::OneShop, deliveryNoteJob)},
             {layout::processingDeliveryNotes, shopDocument(ShopScope::AllShops, deliveryNoteJob)},
-            {layout::processingInvoice, shopDocument(ShopScope::OneShop, invoiceJob)},
-            {layout::processingInvoices, shopDocument(ShopScope::AllShops, invoiceJob)},
+            {layout::processingInvoice, shopDocument(ShopScope::OneShop, invoiceJob, true)},
+            {layout::processingInvoices, shopDocument(ShopScope::AllShops, invoiceJob, true)},
             {layout::processingRawMaterials, rawMaterials(RequestPart::Request)},
             {layout::processingRawMaterialsMore, rawMaterials(RequestPart::Continuation)}};
 }
