@@ -138,7 +138,8 @@ Band footer(int amounts, int vat, std::shared_ptr<const ShopRates> rates) {
 void computeLine(ReportRow& row, ShopRates& rates) {
     lookUpProduct(row);
     const Record& product = row.joined(Table::Lurm);
-    rates[foldKey(row.record.text(PRA::MAGAZIN))].insert(product.number(LUR::NDS));
+    if (!product.text(LUR::LURM).isEmpty()) // a line of a product gone has no VAT
+        rates[foldKey(row.record.text(PRA::MAGAZIN))].insert(product.number(LUR::NDS));
     const Decimal pieces = row.record.decimal(PRA::SHTUK);
     const Decimal price = product.decimal(LUR::CENA);
     const Decimal vat = price - product.decimal(LUR::CENA1);

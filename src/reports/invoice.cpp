@@ -279,7 +279,8 @@ void computeLine(ReportRow& row, std::map<QString, std::map<std::int64_t, RateSu
     const QString shop = foldKey(row.record.text(PRA::MAGAZIN));
     RateSums& line = lines[shop][row.record.rowId()];
     line.clear();
-    addToRateSums(line, rate, a);
+    if (!row.joined(Table::Lurm).text(LUR::LURM).isEmpty()) // a product gone adds nothing
+        addToRateSums(line, rate, a);
     RateSums& shopSums = sums[shop];
     shopSums.clear();
     for (const auto& [id, sum] : lines[shop])
@@ -287,10 +288,9 @@ void computeLine(ReportRow& row, std::map<QString, std::map<std::int64_t, RateSu
             addToRateSums(shopSums, r, amounts);
 }
 
-// The VAT rates a document can hold: those of the products, and that of a line whose
-// product is gone (a cleared record's).
+// The VAT rates a document can hold: those of the products.
 std::set<int> documentRates() {
-    std::set<int> rates{int(Record(Table::Lurm).number(LUR::NDS))};
+    std::set<int> rates;
     View products(Table::Lurm, LUR::N_KEY);
     Record product(Table::Lurm);
     StoreError e = products.set();
