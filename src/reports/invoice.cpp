@@ -114,15 +114,15 @@ Band pageHeader(ShopScope scope, const SupplierRequisites& supplier, int page) {
         band.texts.push_back(i == 0 ? std::move(line).strong() : std::move(line).size(8));
     }
     // The consignee after its label: the shop and where its goods go.
-    band.texts.push_back(field(57, 45, invoiceConsignee(), QStringLiteral("@s60")).size(8));
+    band.texts.push_back(field(53, 45, invoiceConsignee(), QStringLiteral("@s60")).size(8));
     // Line 5а: the delivery note the goods went with, numbered as the invoice is.
     band.texts.push_back(label(153, 52, QStringLiteral("Документ об отгрузке №")).size(8));
     TextItem note = field(186, 52, inputShippingNumber(), QStringLiteral("@s7")).size(8);
     if (scope == ShopScope::AllShops)
         note = std::move(note).followedBy(page, pageNumberPicture);
     band.texts.push_back(std::move(note));
-    band.texts.push_back(label(204, 52, QStringLiteral("от")).size(8));
-    band.texts.push_back(field(209, 52, inputShippingDate(), QStringLiteral("@d6.")).size(8));
+    band.texts.push_back(label(199, 52, QStringLiteral("от")).size(8));
+    band.texts.push_back(field(204, 52, inputShippingDate(), QStringLiteral("@d6.")).size(8));
 
     band.texts.push_back(label(153, 11, QStringLiteral("Покупатель")).strong());
     band.texts.push_back(
