@@ -263,29 +263,36 @@ InvoiceAmounts lineAmounts(const ReportRow& row) {
                           int(product.number(LUR::NDS)));
 }
 
+// The amounts of each line read, by shop and line, with the line's rate.
+using LineSums = std::map<QString, std::map<std::int64_t, std::pair<int, InvoiceAmounts>>>;
+
 // Looks up the line's product and shop and computes its amount, VAT and amount with VAT
-// at the product's rate; `sums` gathers them by shop and rate, each line once.
-void computeLine(ReportRow& row, std::map<QString, std::map<std::int64_t, RateSums>>& lines,
-                 std::map<QString, RateSums>& sums) {
+// at the product's rate; `sums` gathers them by shop and rate, each line once (a line
+// read again, in a run repeated, replaces what it gave before). A line whose product is
+// gone adds nothing.
+void computeLine(ReportRow& row, LineSums& lines, std::map<QString, RateSums>& sums) {
     lookUpProduct(row);
     lookUpShop(row);
     const InvoiceAmounts a = lineAmounts(row);
-    const int rate = int(row.joined(Table::Lurm).number(LUR::NDS));
     row.setValue(InvoiceValue::Amount, a.amount);
     row.setValue(InvoiceValue::Vat, a.vat);
     row.setValue(InvoiceValue::WithVat, a.withVat);
-    row.setValue(InvoiceValue::Rate, Decimal(rate));
-    // A line read again (a run repeated) replaces what it gave before.
+    const Record& product = row.joined(Table::Lurm);
+    if (product.text(LUR::LURM).isEmpty())
+        return;
+    const int rate = int(product.number(LUR::NDS));
     const QString shop = foldKey(row.record.text(PRA::MAGAZIN));
-    RateSums& line = lines[shop][row.record.rowId()];
-    line.clear();
-    if (!row.joined(Table::Lurm).text(LUR::LURM).isEmpty()) // a product gone adds nothing
-        addToRateSums(line, rate, a);
+    auto& shopLines = lines[shop];
+    const auto [at, added] = shopLines.insert_or_assign(row.record.rowId(), std::pair{rate, a});
+    Q_UNUSED(at);
     RateSums& shopSums = sums[shop];
+    if (added) {
+        addToRateSums(shopSums, rate, a);
+        return;
+    }
     shopSums.clear();
-    for (const auto& [id, sum] : lines[shop])
-        for (const auto& [r, amounts] : sum)
-            addToRateSums(shopSums, r, amounts);
+    for (const auto& [id, line] : shopLines)
+        addToRateSums(shopSums, line.first, line.second);
 }
 
 // The VAT rates a document can hold: those of the products.
@@ -335,7 +342,7 @@ ReportJob invoiceJob(ShopScope scope, ReportInput input, const SupplierRequisite
                                 std::move(input));
     // The sums by rate of every shop, gathered as its lines are read; the footers read
     // them when the shop's last line is printed.
-    auto lines = std::make_shared<std::map<QString, std::map<std::int64_t, RateSums>>>();
+    auto lines = std::make_shared<LineSums>();
     auto sums = std::make_shared<std::map<QString, RateSums>>();
     job.layout = [scope, supplier, sums,
                   title = numberedTitle(QStringLiteral("Счет-фактура"), job.input)] {

@@ -33,7 +33,6 @@ namespace InvoiceValue {
 inline constexpr int Amount = 0;  // price without VAT times quantity
 inline constexpr int Vat = 1;     // the VAT at the product's rate
 inline constexpr int WithVat = 2; // the amount and its VAT
-inline constexpr int Rate = 3;    // the product's VAT rate, percent
 } // namespace InvoiceValue
 
 // The VAT at `ratePercent` on `amount` (a sum in kopecks) and the amount with it, each
