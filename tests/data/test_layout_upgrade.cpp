@@ -119,9 +119,18 @@ TEST(LayoutUpgrade, ProductsOfThePreviousVersionOpenWithTheirRecordsAtTenPercent
     EXPECT_EQ(added.number(LUR::NDS), 10) << "a new product's rate";
     releaseCounted(Table::Lurm);
 
+    // A station of the previous version, which knows no rate, adds a product: 10 %.
+    runOnTable(dir, Table::Lurm,
+               QStringLiteral("INSERT INTO lurm (lurm, n, lurm_fold) VALUES ('Сушки', 4, "
+                              "'СУШКИ')"));
+
     // Upgraded once: the next opening finds the present layout and the values written.
     ASSERT_EQ(store().open(Table::Lurm), 0);
     EXPECT_EQ(firstRecord(Table::Lurm).number(LUR::NDS), 22);
+    Record dried(Table::Lurm);
+    dried.setText(LUR::LURM, QStringLiteral("Сушки"));
+    ASSERT_EQ(store().get(dried, LUR::LUR_KEY), 0);
+    EXPECT_EQ(dried.number(LUR::NDS), 10);
     ASSERT_EQ(store().close(Table::Lurm), 0);
 }
 

@@ -47,10 +47,17 @@ QString createTableSql(Table t) {
     const std::vector<Column> columns = expectedColumns(t);
     QStringList parts{QStringLiteral("id bigserial PRIMARY KEY"),
                       QStringLiteral("ver bigint NOT NULL DEFAULT 1")};
+    // A column a write does not give takes its field's initial value, as one added to a
+    // table of an earlier layout does.
+    QStringList defaults;
+    for (const FieldDef& f : tableDef(t).fields)
+        for (int e = 1; e <= f.elements; ++e)
+            defaults << storage::addedColumnDefault(f);
     for (std::size_t i = 2; i < columns.size(); ++i)
         parts << columns[i].name + (columns[i].text
                                         ? QStringLiteral(" text COLLATE \"C\" NOT NULL DEFAULT ''")
-                                        : QStringLiteral(" bigint NOT NULL DEFAULT 0"));
+                                        : QStringLiteral(" bigint NOT NULL DEFAULT ") +
+                                              defaults[qsizetype(i - 2)]);
     return QStringLiteral("CREATE TABLE ") + storage::tableName(t) + QStringLiteral(" (") +
            parts.join(QStringLiteral(", ")) + QLatin1Char(')');
 }

@@ -61,6 +61,16 @@ StoreError layoutMismatch() {
     return storeError(Err::LayoutMismatch, QStringLiteral("Invalid File Layout"));
 }
 
+// The value a column takes when a write does not give it: its field's initial value (a
+// station of an earlier version adding a product gives no VAT rate), or an empty text.
+QString columnDefault(Table t, const QString& column) {
+    for (const FieldDef& f : tableDef(t).fields)
+        for (int e = 1; e <= f.elements; ++e)
+            if (columnName(f, e) == column)
+                return addedColumnDefault(f);
+    return QStringLiteral("''");
+}
+
 } // namespace
 
 QString schemaName(Table t) {
@@ -90,12 +100,9 @@ QString createTableSql(Table t, const QString& name) {
     const std::vector<Column> columns = expectedColumns(t);
     QStringList parts{QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT"),
                       QStringLiteral("ver INTEGER NOT NULL DEFAULT 1")};
-    for (std::size_t i = 2; i < columns.size(); ++i) {
-        const bool text = columns[i].type.startsWith(QLatin1String("TEXT"));
+    for (std::size_t i = 2; i < columns.size(); ++i)
         parts << QStringLiteral("%1 %2 NOT NULL DEFAULT %3")
-                     .arg(columns[i].name, columns[i].type,
-                          text ? QStringLiteral("''") : QStringLiteral("0"));
-    }
+                     .arg(columns[i].name, columns[i].type, columnDefault(t, columns[i].name));
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(name, parts.join(QStringLiteral(", ")));
 }
 
@@ -175,14 +182,7 @@ QStringList addedColumns(Table t, const std::vector<LayoutChange>& changes) {
 // its own for a column that was there (a widened text keeps its text), the field's
 // initial value for one added (a folded copy of an added text is refreshed afterwards).
 QString copiedValue(Table t, const Column& column, const QStringList& added) {
-    if (!added.contains(column.name))
-        return column.name;
-    const TableDef& d = tableDef(t);
-    for (const FieldDef& f : d.fields)
-        for (int e = 1; e <= f.elements; ++e)
-            if (columnName(f, e) == column.name)
-                return addedColumnDefault(f);
-    return QStringLiteral("''");
+    return added.contains(column.name) ? columnDefault(t, column.name) : column.name;
 }
 
 } // namespace
