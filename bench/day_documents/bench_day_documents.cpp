@@ -165,7 +165,7 @@ int invoicesFloorPdf(const QString& dir, const QString& pdf) {
     input.day = generate::dayNumber(0);
     input.number = noteNumber;
     input.date = dateText();
-    input.supplier = invoiceSupplierLines(defaultSupplier(), 61, 62);
+    input.supplier = invoiceSupplierLines(defaultSupplier());
     const int pages = drawDayInvoicesDirectly(input);
     if (pages <= 0)
         fail("the invoices' floor could not read the lines");

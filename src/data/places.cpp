@@ -64,8 +64,10 @@ QCoro::Task<int> loadProductPlaces(Parameters& into, ProductPlaceValues values) 
         g.izd[i] = rec.text(LUR::LURM);
         if (values.units)
             g.edi[i] = rec.text(LUR::STYC);
-        if (values.prices)
+        if (values.prices) {
             g.cen[i] = rec.decimal(LUR::CENA1);
+            g.nds[i] = rec.decimal(LUR::NDS);
+        }
         if (values.weights)
             g.ves[i] = rec.decimal(LUR::VES);
     };

@@ -19,7 +19,7 @@ namespace lurm {
 // What a product-places load copies besides the names (izd).
 struct ProductPlaceValues {
     bool units = false;   // LUR:STYC into edi
-    bool prices = false;  // LUR:CENA1 into cen
+    bool prices = false;  // LUR:CENA1 into cen, LUR:NDS into nds
     bool weights = false; // LUR:VES into ves
 };
 

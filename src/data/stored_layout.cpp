@@ -288,8 +288,12 @@ std::vector<Record::Value> keyValues(const Record& rec, int key) {
 }
 
 int layoutVersion(Table t) {
+    return layoutVersion(tableDef(t).fields);
+}
+
+int layoutVersion(const std::vector<FieldDef>& fields) {
     QStringList parts;
-    for (const FieldDef& f : tableDef(t).fields)
+    for (const FieldDef& f : fields)
         parts << QStringLiteral("%1/%2/%3/%4/%5")
                      .arg(QLatin1String(f.name))
                      .arg(int(f.type))
@@ -301,6 +305,66 @@ int layoutVersion(Table t) {
     const auto byte = [&](int i) { return std::uint32_t(std::uint8_t(hash[i])); };
     const std::uint32_t v = (byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3)) & 0x7fffffff;
     return v == 0 ? 1 : int(v);
+}
+
+std::span<const LayoutChange> layoutChanges() {
+    using enum LayoutChange::Kind;
+    // The invoices a tax office accepts: a VAT rate per product; a sole trader's ИНН of 12
+    // digits, an organisation's КПП and the consignee's address of a shop.
+    static const LayoutChange changes[] = {
+        {Table::Lurm, Added, "LUR:NDS"},
+        {Table::Magazin, Widened, "MAG:INN", 10},
+        {Table::Magazin, Added, "MAG:KPP"},
+        {Table::Magazin, Added, "MAG:DOSTAVKA"},
+    };
+    return changes;
+}
+
+namespace {
+
+// The changes of `t`, oldest first.
+std::vector<LayoutChange> changesOf(Table t) {
+    std::vector<LayoutChange> result;
+    for (const LayoutChange& c : layoutChanges())
+        if (c.table == t)
+            result.push_back(c);
+    return result;
+}
+
+// Takes one change back from `fields`.
+void undo(std::vector<FieldDef>& fields, const LayoutChange& change) {
+    const auto named = std::ranges::find_if(fields, [&](const FieldDef& f) {
+        return QLatin1String(f.name) == QLatin1String(change.field);
+    });
+    Q_ASSERT(named != fields.end());
+    if (named == fields.end())
+        return;
+    if (change.kind == LayoutChange::Kind::Added)
+        fields.erase(named);
+    else
+        named->width = change.formerWidth;
+}
+
+} // namespace
+
+std::vector<FieldDef> fieldsBefore(Table t, int undone) {
+    std::vector<FieldDef> fields = tableDef(t).fields;
+    const std::vector<LayoutChange> changes = changesOf(t);
+    for (int i = 0; i < undone && i < int(changes.size()); ++i)
+        undo(fields, changes[changes.size() - 1 - std::size_t(i)]);
+    return fields;
+}
+
+std::optional<std::vector<LayoutChange>> upgradeFrom(Table t, int storedVersion) {
+    const std::vector<LayoutChange> changes = changesOf(t);
+    for (std::size_t undone = 0; undone <= changes.size(); ++undone)
+        if (layoutVersion(fieldsBefore(t, int(undone))) == storedVersion)
+            return std::vector<LayoutChange>(changes.end() - std::ptrdiff_t(undone), changes.end());
+    return std::nullopt;
+}
+
+QString addedColumnDefault(const FieldDef& f) {
+    return f.type == FieldType::String ? QStringLiteral("''") : QString::number(f.initial);
 }
 
 QString misfitField(const Record& rec) {

@@ -8,8 +8,8 @@ using enum FieldType;
 FieldDef text(const char* name, int width) {
     return {name, String, width, 0, 1};
 }
-FieldDef byte(const char* name) {
-    return {name, Byte, 3, 0, 1};
+FieldDef byte(const char* name, std::int64_t initial = 0) {
+    return {name, Byte, 3, 0, 1, initial};
 }
 FieldDef date(const char* name) {
     return {name, Date, 10, 0, 1};
@@ -38,7 +38,7 @@ const std::array<TableDef, tableCount>& definitions() {
          "lurm",
          {text("LUR:LURM", 25), byte("LUR:N"), text("LUR:SORT", 3), text("LUR:STYC", 3),
           decimal("LUR:VES", 3, 2), decimal("LUR:CENA1", 3, 2), decimal("LUR:CENA", 3, 2),
-          text("LUR:STAND", 35)},
+          text("LUR:STAND", 35), byte("LUR:NDS", 10)},
          {{"LUR:LUR_KEY", {LUR::LURM}}, {"LUR:N_KEY", {LUR::N}}}},
         {Table::Magazin,
          "MAGAZIN",
@@ -46,8 +46,8 @@ const std::array<TableDef, tableCount>& definitions() {
          "magazin",
          {text("MAG:REGION", 20), text("MAG:MAGAZIN", 20), byte("MAG:UPAKOVKA"),
           text("MAG:ADREC", 35), text("MAG:TELEFON", 10), text("MAG:PASH_SH", 20),
-          text("MAG:BANK", 30), text("MAG:VILL", 20), text("MAG:INN", 10), text("MAG:OKOHX", 5),
-          text("MAG:OKPO", 8)},
+          text("MAG:BANK", 30), text("MAG:VILL", 20), text("MAG:INN", 12), text("MAG:OKOHX", 5),
+          text("MAG:OKPO", 8), text("MAG:KPP", 9), text("MAG:DOSTAVKA", 35)},
          {{"MAG:MAG_KEY", {MAG::MAGAZIN}}}},
         {Table::Nezaj,
          "NEZAJ",

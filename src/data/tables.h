@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -47,6 +48,10 @@ struct FieldDef {
     int width = 0;    // characters for String, digits for Decimal
     int decimals = 0; // Decimal only
     int elements = 1; // 30 for the arrays NEZ:SHTUK, REC:RAS, REC:RASST
+    // A number field's value in a cleared record, and in the records of a table stored
+    // before the field was added (data/stored_layout.h): the VAT rate of a product is 10
+    // unless it is given.
+    std::int64_t initial = 0;
 };
 
 struct KeyDef {
@@ -92,11 +97,28 @@ enum Field { REGION };
 enum Key { REG_KEY };
 } // namespace REG
 namespace LUR {
-enum Field { LURM, N, SORT, STYC, VES, CENA1, CENA, STAND };
+// NDS: the product's VAT rate in percent.
+enum Field { LURM, N, SORT, STYC, VES, CENA1, CENA, STAND, NDS };
 enum Key { LUR_KEY, N_KEY };
 } // namespace LUR
 namespace MAG {
-enum Field { REGION, MAGAZIN, UPAKOVKA, ADREC, TELEFON, PASH_SH, BANK, VILL, INN, OKOHX, OKPO };
+// KPP: the organisation's КПП (empty for a sole trader); DOSTAVKA: where the goods go, the
+// consignee's address on the invoice (empty: the shop's address).
+enum Field {
+    REGION,
+    MAGAZIN,
+    UPAKOVKA,
+    ADREC,
+    TELEFON,
+    PASH_SH,
+    BANK,
+    VILL,
+    INN,
+    OKOHX,
+    OKPO,
+    KPP,
+    DOSTAVKA
+};
 enum Key { MAG_KEY };
 } // namespace MAG
 namespace NEZ {

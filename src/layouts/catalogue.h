@@ -34,6 +34,7 @@
     X(removalWindow) \
     X(datePasswordDialog) \
     X(documentNumberDialog) \
+    X(invoiceNumberDialog) \
     X(dateDialog) \
     X(periodDialog) \
     X(settingsForm) \

@@ -2,6 +2,7 @@
 // FrameMenu (layouts/frame.h) names them.
 
 #include "layouts/frame.h"
+
 #include "layouts/layout.h"
 
 namespace lurm::layout {

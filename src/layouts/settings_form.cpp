@@ -47,11 +47,16 @@ const Row requisites[] = {
     {"Банк:", "Supplier:Bank", "@s60", 180},
     {"БИК банка:", "Supplier:BankBik", "@s20", 70},
     {"Город банка:", "Supplier:BankTown", "@s60", 180},
-    {"ИНН:", "Supplier:Inn", "@s20", 70},
+    {"ИНН:", "Supplier:Inn", "@s12", 70},
+    {"КПП:", "Supplier:Kpp", "@s9", 70},
     {"ОКОНХ:", "Supplier:Okonh", "@s20", 70},
     {"ОКПО:", "Supplier:Okpo", "@s20", 70},
     {"Корр. счет:", "Supplier:CorrespondentAccount", "@s25", 90},
     {"Строка в заголовке:", "Supplier:Identification", "@s60", 180},
+    // Empty: the supplier ships from its own address, "он же" on the invoice.
+    {"Грузоотправитель:", "Supplier:ConsignorName", "@s60", 180},
+    {"Адрес отправителя:", "Supplier:ConsignorAddress", "@s60", 180},
+    {"Другие ставки НДС, %:", "Supplier:ExtraVatRates", "@s20", 70},
 };
 
 const Row accessCode[] = {

@@ -81,6 +81,20 @@ RowReader inputNumber() {
     return [](const ReportRow& row) { return Value(row.input().nomer); };
 }
 
+RowReader inputShippingNumber() {
+    return [](const ReportRow& row) {
+        const QString& number = row.input().nomnak;
+        return Value(trimmedRight(number).isEmpty() ? row.input().nomer : number);
+    };
+}
+
+RowReader inputShippingDate() {
+    return [](const ReportRow& row) {
+        const std::int64_t day = row.input().datnak;
+        return Value(DayNumber{day == 0 ? row.input().data : day});
+    };
+}
+
 RowReader inputShop() {
     return [](const ReportRow& row) { return Value(row.input().mag); };
 }

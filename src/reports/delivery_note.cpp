@@ -103,13 +103,25 @@ Band detail(int count) {
     return band;
 }
 
-Band footer(int amounts, int vat) {
+// "В том числе НДС 10%" under a note whose lines share one rate; a note of several
+// rates says only what its VAT part is.
+RowReader vatLabel(std::shared_ptr<const ShopRates> rates) {
+    return [rates](const ReportRow& r) {
+        const auto shop =
+            rates ? rates->find(foldKey(r.record.text(PRA::MAGAZIN))) : ShopRates::const_iterator{};
+        if (!rates || shop == rates->end() || shop->second.size() != 1)
+            return Value(QStringLiteral("В том числе НДС"));
+        return Value(QStringLiteral("В том числе НДС %1%").arg(*shop->second.begin()));
+    };
+}
+
+Band footer(int amounts, int vat, std::shared_ptr<const ShopRates> rates) {
     Band band;
     band.height = 42;
     band.texts = {
         label(4, 1, QStringLiteral("ИТОГО :")),
         totalField(116, 1, amounts, moneyTotalPicture).wide(17).right(),
-        label(4, 10, QStringLiteral("В том числе НДС 10%")),
+        field(4, 10, vatLabel(std::move(rates)), QStringLiteral("@s20")),
         totalField(116, 10, vat, moneyTotalPicture).wide(17).right(),
         label(6, 23, QStringLiteral("ДИРЕКТОР")),
         label(75, 23, QStringLiteral("ОТПУСТИЛ")),
@@ -122,10 +134,12 @@ Band footer(int amounts, int vat) {
 }
 
 // Looks up the line's product and computes the amount and its VAT part, each rounded to
-// kopecks.
-void computeLine(ReportRow& row) {
+// kopecks; `rates` gathers the product's VAT rate.
+void computeLine(ReportRow& row, ShopRates& rates) {
     lookUpProduct(row);
     const Record& product = row.joined(Table::Lurm);
+    if (!product.text(LUR::LURM).isEmpty()) // a line of a product gone has no VAT
+        rates[foldKey(row.record.text(PRA::MAGAZIN))].insert(product.number(LUR::NDS));
     const Decimal pieces = row.record.decimal(PRA::SHTUK);
     const Decimal price = product.decimal(LUR::CENA);
     const Decimal vat = price - product.decimal(LUR::CENA1);
@@ -135,7 +149,8 @@ void computeLine(ReportRow& row) {
 
 } // namespace
 
-ReportLayout deliveryNoteLayout(ShopScope scope, const SupplierRequisites& supplier) {
+ReportLayout deliveryNoteLayout(ShopScope scope, const SupplierRequisites& supplier,
+                                std::shared_ptr<const ShopRates> rates) {
     const bool all = scope == ShopScope::AllShops;
     ReportLayout layout;
     layout.module = all ? QStringLiteral("LURM042") : QStringLiteral("LURM006");
@@ -156,7 +171,7 @@ ReportLayout deliveryNoteLayout(ShopScope scope, const SupplierRequisites& suppl
     Group shop;
     shop.breakValue = [](const ReportRow& r) { return r.record.text(PRA::MAGAZIN); };
     shop.header = titles();
-    shop.footer = footer(amounts, vat);
+    shop.footer = footer(amounts, vat, std::move(rates));
     shop.newPageAfterFooter = all;
     layout.groups.push_back(std::move(shop));
     layout.detail = detail(count);
@@ -165,12 +180,14 @@ ReportLayout deliveryNoteLayout(ShopScope scope, const SupplierRequisites& suppl
 
 ReportJob deliveryNoteJob(ShopScope scope, ReportInput input, const SupplierRequisites& supplier) {
     ReportJob job = dayLinesJob(scope, PRA::LUR_KEY, {Table::Prais, Table::Lurm}, std::move(input));
-    job.layout = [scope, supplier, title = numberedTitle(QStringLiteral("Накладная"), job.input)] {
-        ReportLayout layout = deliveryNoteLayout(scope, supplier);
+    auto rates = std::make_shared<ShopRates>();
+    job.layout = [scope, supplier, rates,
+                  title = numberedTitle(QStringLiteral("Накладная"), job.input)] {
+        ReportLayout layout = deliveryNoteLayout(scope, supplier, rates);
         layout.title = title;
         return layout;
     };
-    job.perRecord = computeLine;
+    job.perRecord = [rates](ReportRow& row) { computeLine(row, *rates); };
     return job;
 }
 

@@ -41,6 +41,7 @@ struct DialogSpec {
 
 const DialogSpec dateAndPassword{layout::datePasswordDialog, 6, 7, false};
 const DialogSpec documentNumber{layout::documentNumberDialog, 4, 5, true};
+const DialogSpec invoiceNumbers{layout::invoiceNumberDialog, 8, 9, true};
 const DialogSpec oneDate{layout::dateDialog, 4, 5, false};
 const DialogSpec period{layout::periodDialog, 6, 7, false};
 
@@ -284,6 +285,18 @@ QCoro::Task<std::optional<std::int64_t>> askGuardedOrdersDay(std::int64_t seed) 
     if (!co_await checked)
         co_return std::nullopt;
     co_return asked->date;
+}
+
+QCoro::Task<std::optional<InvoiceNumbers>> askInvoiceNumbers(QWidget* caller, std::int64_t day) {
+    Parameters values;
+    values.nomer = lastChoices().nomer;
+    values.datnak = day;
+    const bool confirmed = co_await runDialog(invoiceNumbers, caller, values);
+    if (!confirmed)
+        co_return std::nullopt;
+    lastChoices().nomer = values.nomer;
+    co_return InvoiceNumbers{values.nomer, trimmedRight(values.nomnak),
+                             values.datnak == 0 ? day : values.datnak};
 }
 
 QCoro::Task<std::optional<std::int64_t>> askDate(QWidget* caller, std::int64_t seed) {

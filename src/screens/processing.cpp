@@ -58,10 +58,6 @@ QCoro::Task<void> notePrinted(int result, std::int64_t day, QString name, bool m
 // The job of a document of the day's lines for one shop or every shop.
 using ShopDocument = ReportJob (*)(ShopScope, reports::ReportInput, const SupplierRequisites&);
 
-// A delivery note or invoice of the window's day: the document of one shop asks for the
-// shop (the pick list opens at the shop chosen last), then every one asks for its
-// number. A question left without an answer ends the document there: nothing is read
-// and nothing is printed.
 // The name a printed document of shops is noted under.
 QString documentName(ShopScope scope, ShopDocument print) {
     const bool one = scope == ShopScope::OneShop;
@@ -70,7 +66,13 @@ QString documentName(ShopScope scope, ShopDocument print) {
     return one ? QStringLiteral("Счет-фактура") : QStringLiteral("Счета-фактуры");
 }
 
-QCoro::Task<void> shopDocument(ShopScope scope, ShopDocument print, Parameters window) {
+// A delivery note or invoice of the window's day: the document of one shop asks for the
+// shop (the pick list opens at the shop chosen last), then every one asks for its
+// number, an invoice with the number and date of the delivery note it goes with. A
+// question left without an answer ends the document there: nothing is read and nothing
+// is printed.
+QCoro::Task<void> shopDocument(ShopScope scope, ShopDocument print, bool invoice,
+                               Parameters window) {
     if (scope == ShopScope::OneShop) {
         const std::optional<Record> shop = co_await pickShop(nullptr, lastChoices().mag);
         if (!shop)
@@ -78,17 +80,29 @@ QCoro::Task<void> shopDocument(ShopScope scope, ShopDocument print, Parameters w
         window.mag = trimmedRight(shop->text(MAG::MAGAZIN));
         lastChoices().mag = window.mag;
     }
-    const std::optional<QString> number = co_await askDocumentNumber(nullptr);
-    if (!number)
-        co_return;
-    window.nomer = *number;
+    if (invoice) {
+        const std::optional<InvoiceNumbers> numbers =
+            co_await askInvoiceNumbers(nullptr, window.data);
+        if (!numbers)
+            co_return;
+        window.nomer = numbers->number;
+        window.nomnak = numbers->noteNumber;
+        window.datnak = numbers->noteDate;
+    } else {
+        const std::optional<QString> number = co_await askDocumentNumber(nullptr);
+        if (!number)
+            co_return;
+        window.nomer = *number;
+    }
     const ReportJob job = print(scope, reports::ReportInput{window}, supplier());
     const int result = co_await runReport(job);
     co_await notePrinted(result, window.data, documentName(scope, print), false);
 }
 
-DayDocument shopDocument(ShopScope scope, ShopDocument print) {
-    return [scope, print](Parameters window) { return shopDocument(scope, print, window); };
+DayDocument shopDocument(ShopScope scope, ShopDocument print, bool invoice = false) {
+    return [scope, print, invoice](Parameters window) {
+        return shopDocument(scope, print, invoice, window);
+    };
 }
 
 QCoro::Task<void> rawMaterials(RequestPart part, Parameters window) {
@@ -117,8 +131,8 @@ StoreError showLateChanges(LayoutWindow& list, std::int64_t day) {
 std::map<int, DayDocument> dayDocuments() {
     return {{layout::processingDeliveryNote, shopDocument(ShopScope::OneShop, deliveryNoteJob)},
             {layout::processingDeliveryNotes, shopDocument(ShopScope::AllShops, deliveryNoteJob)},
-            {layout::processingInvoice, shopDocument(ShopScope::OneShop, invoiceJob)},
-            {layout::processingInvoices, shopDocument(ShopScope::AllShops, invoiceJob)},
+            {layout::processingInvoice, shopDocument(ShopScope::OneShop, invoiceJob, true)},
+            {layout::processingInvoices, shopDocument(ShopScope::AllShops, invoiceJob, true)},
             {layout::processingRawMaterials, rawMaterials(RequestPart::Request)},
             {layout::processingRawMaterialsMore, rawMaterials(RequestPart::Continuation)}};
 }

@@ -12,6 +12,7 @@
 #include "shell/window_builder.h"
 #include "shell/windows.h"
 #include "text/picture.h"
+#include "text/tax.h"
 
 #include <QDir>
 #include <QLabel>
@@ -154,6 +155,23 @@ struct Refusal {
     QString text;
 };
 
+// The supplier's ИНН and КПП as the tax office checks them, and the extra VAT rates as
+// whole percents: what the invoices print and the product form offers.
+std::optional<Refusal> checkTaxRequisites(const LayoutWindow* window, const SupplierRequisites& s) {
+    const auto entryOf = [&](const char* key) {
+        return boundEntry(window, supplierPrefix + QString::fromLatin1(key));
+    };
+    if (const QString problem = tax::innProblem(s.inn); !problem.isEmpty())
+        return Refusal{entryOf("Inn"), problem};
+    if (const QString problem = tax::kppProblem(s.kpp, s.inn); !problem.isEmpty())
+        return Refusal{entryOf("Kpp"), problem};
+    if (!parseVatRates(s.extraVatRates))
+        return Refusal{entryOf("ExtraVatRates"),
+                       QStringLiteral("Другие ставки НДС: целые числа от 0 до 99 через "
+                                      "запятую, например \"5, 7\".")};
+    return std::nullopt;
+}
+
 std::optional<Refusal> readRequisites(const LayoutWindow* window, SupplierRequisites& s) {
     for (const SupplierField& r : supplierFields()) {
         QLineEdit* edit = requisiteEntry(window, r);
@@ -165,7 +183,7 @@ std::optional<Refusal> readRequisites(const LayoutWindow* window, SupplierRequis
                                      .arg(edit->accessibleName().remove(u':'))};
         s.*r.member = *value;
     }
-    return std::nullopt;
+    return checkTaxRequisites(window, s);
 }
 
 // The server's address from its fields: empty for an empty host (the tables of the

@@ -32,11 +32,14 @@ struct DayCase {
     DayDocument document;
     int copies;         // of the document on each page
     const char* totals; // a word of the totals line
+    // What stands before the document's number: the invoice prints the same number
+    // once more, as that of the delivery note it goes with.
+    const char* heading;
 };
 
 const DayCase dayCases[] = {
-    {"DeliveryNotes", DayDocument::Note, 2, "ИТОГО"},
-    {"Invoices", DayDocument::Invoice, 1, "оплате"},
+    {"DeliveryNotes", DayDocument::Note, 2, "ИТОГО", "НАКЛАДНАЯ №"},
+    {"Invoices", DayDocument::Invoice, 1, "оплате", "фактура №"},
 };
 
 // The day's documents of every shop for `date` as the day's window starts them, numbered
@@ -100,7 +103,8 @@ TEST_P(DayDocuments, HundredsOfPagesEachNumberedOfItsOwn) {
     const QStringList pages = pdfPagesText(seen.pdf);
     ASSERT_EQ(pages.size(), 500);
     for (int p = 1; p <= 500; ++p) {
-        const QRegularExpression number(QStringLiteral("\\b0042%1\\s+от").arg(p));
+        const QRegularExpression number(QString::fromUtf8(GetParam().heading) +
+                                        QStringLiteral("\\s+0042%1\\s+от").arg(p));
         ASSERT_EQ(pages[p - 1].count(number), GetParam().copies)
             << "page " << p << ":\n"
             << pages[p - 1].left(400).toStdString();

@@ -27,7 +27,16 @@ using namespace lurm::test;
 
 namespace {
 
-constexpr int numberEntry = 2, numberEnter = 5; // layout::documentNumberDialog
+// The number dialogs: a delivery note's (layout::documentNumberDialog), and an invoice's
+// (layout::invoiceNumberDialog), which asks for the delivery note it goes with as well.
+// Both have the number at 2.
+constexpr int numberEntry = 2;
+struct NumberDialog {
+    layout::Layout layout;
+    int enter;
+};
+constexpr NumberDialog noteNumber{layout::documentNumberDialog, 5};
+constexpr NumberDialog invoiceNumber{layout::invoiceNumberDialog, 9};
 
 const QDate day(2026, 12, 18);
 
@@ -104,11 +113,11 @@ struct DayDocumentsTest : ::testing::Test {
     }
 
     // Types `number` into the open number dialog and confirms it with "Ввод".
-    void confirmNumber(const QString& number) {
-        LayoutWindow* dialog = waitForWindow(layout::documentNumberDialog);
+    void confirmNumber(const QString& number, NumberDialog asked = noteNumber) {
+        LayoutWindow* dialog = waitForWindow(asked.layout);
         ASSERT_NE(dialog, nullptr);
         typeInto(dialog, numberEntry, number);
-        click(dialog, numberEnter);
+        click(dialog, asked.enter);
     }
 
     // Nothing was started: no progress window and no preview, and the list goes on.
@@ -117,6 +126,7 @@ struct DayDocumentsTest : ::testing::Test {
         EXPECT_EQ(child<ProgressWindow>(), nullptr);
         EXPECT_EQ(child<PreviewWindow>(), nullptr);
         EXPECT_EQ(openWindow(layout::documentNumberDialog), nullptr);
+        EXPECT_EQ(openWindow(layout::invoiceNumberDialog), nullptr);
         EXPECT_EQ(openWindow(layout::shopPickList), nullptr);
         EXPECT_EQ(runningScreens(), 0);
         EXPECT_TRUE(outerWindow(list)->isEnabled());
@@ -145,10 +155,11 @@ struct ShopDocument {
     const char* name;
     int button;
     const char* heading; // how the document's number is printed, before the number
+    NumberDialog asked;
 };
 const ShopDocument oneShop[] = {
-    {"delivery note", layout::processingDeliveryNote, "НАКЛАДНАЯ №"},
-    {"invoice", layout::processingInvoice, "Счет - фактура №"},
+    {"delivery note", layout::processingDeliveryNote, "НАКЛАДНАЯ №", noteNumber},
+    {"invoice", layout::processingInvoice, "Счет - фактура №", invoiceNumber},
 };
 
 } // namespace
@@ -181,22 +192,23 @@ TEST_F(DayDocumentsTest, ClosingTheNumberDialogPrintsNothing) {
         const char* name;
         int button;
         bool asksShop;
+        NumberDialog asked;
     } documents[] = {
-        {"delivery note", layout::processingDeliveryNote, true},
-        {"delivery notes", layout::processingDeliveryNotes, false},
-        {"invoice", layout::processingInvoice, true},
-        {"invoices", layout::processingInvoices, false},
+        {"delivery note", layout::processingDeliveryNote, true, noteNumber},
+        {"delivery notes", layout::processingDeliveryNotes, false, noteNumber},
+        {"invoice", layout::processingInvoice, true, invoiceNumber},
+        {"invoices", layout::processingInvoices, false, invoiceNumber},
     };
     for (const auto& d : documents) {
         SCOPED_TRACE(d.name);
         click(list, d.button);
         if (d.asksShop)
             pick(qs("Заря"));
-        LayoutWindow* dialog = waitForWindow(layout::documentNumberDialog);
+        LayoutWindow* dialog = waitForWindow(d.asked.layout);
         ASSERT_NE(dialog, nullptr);
         typeInto(dialog, numberEntry, QStringLiteral("99"));
         outerWindow(dialog)->close();
-        ASSERT_TRUE(waitForClosed(layout::documentNumberDialog));
+        ASSERT_TRUE(waitForClosed(d.asked.layout));
         expectNothingPrinted();
         EXPECT_EQ(lastChoices().nomer, QStringLiteral("15"));
     }
@@ -212,14 +224,14 @@ TEST_F(DayDocumentsTest, TheDocumentOfThePickedShopCarriesTheTypedNumber) {
         // A blank number is refused and the dialog stays open.
         clearShownBoxes();
         scriptAnswer(Button::Ok);
-        confirmNumber(QString());
+        confirmNumber(QString(), d.asked);
         ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
         EXPECT_EQ(shownBoxes().front().caption, qs("Номер не введен"));
         settle();
         EXPECT_EQ(child<PreviewWindow>(), nullptr);
-        ASSERT_NE(openWindow(layout::documentNumberDialog), nullptr);
+        ASSERT_NE(openWindow(d.asked.layout), nullptr);
 
-        confirmNumber(QStringLiteral("77"));
+        confirmNumber(QStringLiteral("77"), d.asked);
         const QString text = previewedText();
         EXPECT_TRUE(
             text.contains(QRegularExpression(qs(d.heading) + QStringLiteral("\\s+77\\s+от"))))
@@ -236,6 +248,35 @@ TEST_F(DayDocumentsTest, TheDocumentOfThePickedShopCarriesTheTypedNumber) {
     EXPECT_EQ(highlighted(pickList), qs("Заря"));
     click(pickList, lastControl(pickList));
     waitForClosed(layout::shopPickList);
+}
+
+// The invoice asks with its number for the delivery note it goes with: by default the
+// same number of the same day, else the number and date typed, printed on line 5а.
+TEST_F(DayDocumentsTest, TheInvoiceAsksForTheDeliveryNoteItGoesWith) {
+    ASSERT_NE(list, nullptr);
+    const struct {
+        const char* note;
+        const char* date;
+        const char* printed;
+    } cases[] = {
+        {"", nullptr, "Документ об отгрузке №\\s+77\\s+от\\s+18\\.12\\.2026"},
+        {"H-12", "17.12.2026", "Документ об отгрузке №\\s+H-12\\s+от\\s+17\\.12\\.2026"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        click(list, layout::processingInvoice);
+        pick(qs("Заря"));
+        LayoutWindow* dialog = waitForWindow(layout::invoiceNumberDialog);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(entry(dialog, 6)->text(), QStringLiteral("18.12.2026")) << "the day proposed";
+        typeInto(dialog, numberEntry, QStringLiteral("77"));
+        typeInto(dialog, 4, QString::fromLatin1(c.note));
+        if (c.date)
+            typeInto(dialog, 6, QString::fromLatin1(c.date));
+        click(dialog, invoiceNumber.enter);
+        const QString text = previewedText();
+        EXPECT_TRUE(text.contains(QRegularExpression(qs(c.printed)))) << text.toStdString();
+    }
 }
 
 // The raw-material request prints the totals by place of the window whose button was

@@ -268,6 +268,51 @@ TEST_F(SettingsForm, RequisiteOutsideTheCodePageIsRefused) {
     }
 }
 
+// The supplier's ИНН, КПП and extra VAT rates are checked before anything is written: a
+// wrong one is told, its field selected, and the settings stay as they were; right ones
+// are saved with the consignor, and the consignor prints by name and address.
+TEST_F(SettingsForm, TheSuppliersTaxNumbersAndRatesAreChecked) {
+    const struct {
+        const char* field;
+        const char* value;
+        const char* says;
+    } refused[] = {
+        {"Supplier:Inn", "6625012345", "ИНН неверен: контрольная цифра"},
+        {"Supplier:Inn", "662501234", "10 цифр"},
+        {"Supplier:Kpp", "66250100", "9 знаков"},
+        {"Supplier:ExtraVatRates", "5, семь", "целые числа"},
+        {"Supplier:ExtraVatRates", "120", "целые числа"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.value);
+        clearShownBoxes();
+        typeInto(entry("Supplier:Inn"), QStringLiteral("6625012346"));
+        typeInto(entry("Supplier:Kpp"), QString());
+        typeInto(entry("Supplier:ExtraVatRates"), QString());
+        typeInto(entry(r.field), QString::fromUtf8(r.value));
+        scriptAnswer(Button::Ok);
+        save();
+        ASSERT_EQ(shownBoxes().size(), 1u);
+        EXPECT_TRUE(shownBoxes()[0].text.contains(QString::fromUtf8(r.says)))
+            << shownBoxes()[0].text.toStdString();
+        EXPECT_FALSE(ended());
+        EXPECT_EQ(QApplication::focusWidget(), entry(r.field));
+        EXPECT_EQ(supplier().inn, defaultSupplier().inn) << "nothing written";
+    }
+    clearShownBoxes();
+    typeInto(entry("Supplier:Inn"), QStringLiteral("500100732259"));
+    typeInto(entry("Supplier:Kpp"), QString());
+    typeInto(entry("Supplier:ConsignorName"), QStringLiteral("Цех № 2"));
+    typeInto(entry("Supplier:ConsignorAddress"), QStringLiteral("ул. Печная, 3"));
+    typeInto(entry("Supplier:ExtraVatRates"), QStringLiteral("7, 5"));
+    save();
+    EXPECT_TRUE(ended());
+    EXPECT_TRUE(shownBoxes().empty());
+    EXPECT_EQ(supplier().inn, QStringLiteral("500100732259"));
+    EXPECT_EQ(supplier().consignor(), QStringLiteral("Цех № 2, ул. Печная, 3"));
+    EXPECT_EQ(supplier().vatRates(), (std::vector<int>{0, 5, 7, 10, 22}));
+}
+
 // A user whose configuration folder may not be written, saving another server's address:
 // "Сохранить" says that the settings could not be written and keeps the form open; the
 // requisites and the code stay as the data holds them. The code alone, which lives

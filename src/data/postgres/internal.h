@@ -123,6 +123,10 @@ StoreError checkLayout(Connection& c, Table t, bool* onlyAuxiliary = nullptr,
                        const QStringList& leftOut = {});
 // Creates the table with its indexes, in one transaction.
 StoreError createTable(Connection& c, Table t);
+// A table of an earlier layout of `t` (stored_layout.h) brought up to the present one in
+// one transaction: its added fields get their columns with the value of the records
+// stored before them. Nothing for a table of the present layout; 47 for any other.
+StoreError upgradeTable(Connection& c, Table t);
 // Turns a catalogue of an earlier version, which a dump and restore would lose, into one
 // that survives them, in a transaction of its own under the creators' lock; nothing when
 // the catalogue is current or missing.

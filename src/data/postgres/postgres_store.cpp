@@ -178,6 +178,9 @@ StoreError PostgresStore::open(Table t) {
     migrateCatalogueOnce(s);
     bool onlyAuxiliary = false;
     StoreError e = checkLayout(s.conn, t, &onlyAuxiliary);
+    // A table of an earlier layout is upgraded once, then checked again.
+    if (e.code == Err::LayoutMismatch && !upgradeTable(s.conn, t))
+        e = checkLayout(s.conn, t, &onlyAuxiliary);
     // A table that lacks only an internal filter index or a unique index has sound keys:
     // add it unasked. Records that break a unique index keep it out; the table opens
     // without it, and brokenRules() says what stands more than once.

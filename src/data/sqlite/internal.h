@@ -231,6 +231,8 @@ struct Column {
 // Every column in stored order: id, ver, one per field element, then the folded copies.
 std::vector<Column> expectedColumns(Table t);
 QString createTableSql(Table t);
+// The same table under another name.
+QString createTableSql(Table t, const QString& name);
 // CREATE INDEX / CREATE TRIGGER statements that rebuildKeys() recreates.
 struct SchemaObject {
     QString type; // "index" or "trigger"
@@ -246,6 +248,10 @@ StoreError checkLayout(sqlite3* db, const QString& schema, Table t, bool* onlyAu
                        const QStringList& leftOut = {});
 // Only the field layout: 0 or 47 (or the mapped error).
 StoreError checkFields(sqlite3* db, const QString& schema, Table t);
+// Inside a write transaction on the file opened as "main": a table of an earlier layout
+// of `t` (stored_layout.h) brought up to the present one, with its keys (`upgraded`);
+// nothing for one of the present layout; 47 for any other.
+StoreError upgradeFields(sqlite3* db, Table t, bool& upgraded);
 
 // Binds the field values of `rec` to parameters first.. and its folded key texts after them;
 // returns the next free parameter index.

@@ -293,6 +293,27 @@ StoreError addIndexesUnasked(const QString& path, Table t, std::vector<BrokenRul
     return checkLayout(c.db(), QStringLiteral("main"), t, nullptr, leftOutNames(broken));
 }
 
+// A file of an earlier layout of its table, brought up to the present one in one
+// transaction, so that a station opening it at the same moment finds it either as it was
+// or upgraded; one that another station has upgraded meanwhile is left as it is. 0 when
+// the file now holds the present layout.
+StoreError upgradeFile(const QString& path, Table t) {
+    FileConnection c;
+    if (StoreError code = c.open(path, "rw", maintenanceWaitMs))
+        return code;
+    if (StoreError code = c.run(QStringLiteral("BEGIN IMMEDIATE")))
+        return code;
+    bool upgraded = false;
+    if (StoreError code = upgradeFields(c.db(), t, upgraded))
+        return c.fail(code);
+    if (upgraded)
+        if (StoreError code = refreshFoldedValues(c, t))
+            return code;
+    if (StoreError code = c.run(QStringLiteral("COMMIT")))
+        return code;
+    return checkFields(c.db(), QStringLiteral("main"), t);
+}
+
 } // namespace
 
 QString storage::uriOf(const QString& path, const char* mode) {
@@ -649,6 +670,10 @@ StoreError SqliteTables::open(Table t) {
     // brokenRules() says what stands more than once.
     if (code == Err::KeysInvalid && onlyAuxiliary &&
         addIndexesUnasked(d->filePath(t), t, s.brokenRules) == 0)
+        return open(t);
+    // A file written with an earlier layout of the table is upgraded once, then opened.
+    if (code == Err::LayoutMismatch && code.text == QLatin1String("Invalid File Layout") &&
+        upgradeFile(path, t) == 0)
         return open(t);
     if (code) {
         s.brokenRules.clear();
