@@ -14,6 +14,12 @@ FieldDef byte(const char* name) {
 FieldDef date(const char* name) {
     return {name, Date, 10, 0, 1};
 }
+FieldDef number(const char* name) {
+    return {name, Long, 10, 0, 1};
+}
+FieldDef texts(const char* name, int width, int elements) {
+    return {name, String, width, 0, elements};
+}
 FieldDef decimal(const char* name, int digits, int decimals, int elements = 1) {
     return {name, Decimal, digits, decimals, elements};
 }
@@ -85,6 +91,26 @@ const std::array<TableDef, tableCount>& definitions() {
          "nastroj",
          {text("NAS:NAME", 40), text("NAS:VALUE", 250)},
          {{"NAS:NAME_KEY", {NAS::NAME}}}},
+        {Table::Postzaj,
+         "POSTZAJ",
+         "POS",
+         "PostZaj",
+         {text("POS:MAGAZIN", 20), byte("POS:DEN"), texts("POS:LURM", 25, placeCount),
+          decimal("POS:SHTUK", 5, 0, placeCount)},
+         {{"POS:MAG_KEY", {POS::MAGAZIN, POS::DEN}}}},
+        {Table::Nevyvoz,
+         "NEVYVOZ",
+         "NEV",
+         "NeVyvoz",
+         {text("NEV:MAGAZIN", 20), date("NEV:NACH"), date("NEV:KON"), byte("NEV:DEN"),
+          text("NEV:PRICH", 30)},
+         {{"NEV:MAG_KEY", {NEV::MAGAZIN, NEV::NACH}}}},
+        {Table::Postsdel,
+         "POSTSDEL",
+         "PSD",
+         "PostSdel",
+         {text("PSD:MAGAZIN", 20), date("PSD:DATA"), number("PSD:NOMER"), number("PSD:VERS")},
+         {{"PSD:MAG_KEY", {PSD::MAGAZIN, PSD::DATA}}}},
     }};
     return defs;
 }
