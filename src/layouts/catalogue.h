@@ -37,6 +37,8 @@
     X(dateDialog) \
     X(periodDialog) \
     X(settingsForm) \
+    X(noDeliveryList) \
+    X(noDeliveryForm) \
     X(printPreview)
 // clang-format on
 

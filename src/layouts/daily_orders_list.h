@@ -5,5 +5,7 @@ namespace lurm::layout {
 
 // "Заявки как за ...": the orders of an earlier day copied onto the list's day.
 inline constexpr int ordersListCopyDay = 6;
+// "Заявки по постоянным": the day's orders made from the standing orders of its weekday.
+inline constexpr int ordersListStanding = 7;
 
 } // namespace lurm::layout

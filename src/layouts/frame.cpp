@@ -2,6 +2,7 @@
 // FrameMenu (layouts/frame.h) names them.
 
 #include "layouts/frame.h"
+
 #include "layouts/layout.h"
 
 namespace lurm::layout {
@@ -54,6 +55,8 @@ Window frame() {
              {
                  item(DailyOrders, "Ежедневная общая заявка"),
                  item(DaySheet, "Заявки дня (таблица)"),
+                 item(StandingOrders, "Постоянные заявки"),
+                 item(NoDelivery, "Дни без доставки"),
                  item(Processing, "Обработка общей заявки"),
                  item(PeriodInvoices, "Счета - фактуры за период"),
                  item(RegionOrders, "Заявки по районам"),

@@ -31,7 +31,9 @@ enum Item : int {
     ArrangeIcons = -22,
     Settings = -23,
     DaySheet = -24,
-    Backup = -25, // "Файл" → "Резервная копия"
+    Backup = -25,         // "Файл" → "Резервная копия"
+    StandingOrders = -26, // "Текущие данные" → "Постоянные заявки"
+    NoDelivery = -27,     // "Текущие данные" → "Дни без доставки"
 };
 
 } // namespace lurm::layout::FrameMenu

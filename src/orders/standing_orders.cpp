@@ -413,6 +413,10 @@ bool MadeOrders::contains(const Record& order) const {
     return false;
 }
 
+QString madeFromStandingText() {
+    return QStringLiteral("Заявка сделана по постоянной заявке");
+}
+
 StoreError madeOrdersOf(std::int64_t day, MadeOrders& out) {
     out = MadeOrders{};
     std::vector<Record> marks;

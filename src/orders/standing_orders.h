@@ -124,6 +124,8 @@ struct MadeOrders {
     bool contains(const Record& order) const;
 };
 StoreError madeOrdersOf(std::int64_t day, MadeOrders& out);
+// What the mark of such an order says where it is shown.
+QString madeFromStandingText();
 
 // Makes the orders of the standing orders for `days` days from `first` on (ahead: shops
 // whose day was made once already are left alone). Days the bakery does not deliver are
