@@ -67,40 +67,24 @@ StoreError allShops(QHash<QString, Record>& out) {
     return code;
 }
 
-// The mark of `shop` on `day`, if any (inside the making's transaction).
-StoreError findMark(const QString& shop, std::int64_t day, Record& into, bool& found) {
-    found = false;
-    Record key(Table::Postsdel);
-    key.setText(PSD::MAGAZIN, shop);
-    key.setNumber(PSD::DATA, day);
-    View marks(Table::Postsdel, PSD::MAG_KEY);
-    StoreError code = marks.setAt(key);
-    while (code == Err::None && (code = marks.next(into)) == Err::None) {
-        if (!sameKeyName(into.text(PSD::MAGAZIN), shop) || into.number(PSD::DATA) != day)
-            return {};
-        if (sameName(into.text(PSD::MAGAZIN), shop)) {
-            found = true;
-            return {};
-        }
-    }
-    return code == Err::NoRecord ? StoreError{} : code;
-}
-
-// Remembers that `order` was made from its standing order, as it stands now.
-StoreError markMade(const Record& order) {
+// Remembers that `order` was made from its standing order, as it stands now: the mark
+// its shop's day has from an earlier making (in `marks`, by shop) is written over.
+StoreError markMade(const Record& order, QHash<QString, Record>& marks) {
     Store& store = Store::instance();
-    Record mark(Table::Postsdel);
-    bool found = false;
-    if (StoreError e = findMark(order.text(NEZ::MAGAZIN), order.number(NEZ::DATA), mark, found);
-        e.failed())
-        return e;
+    const QString shop = trimmedRight(order.text(NEZ::MAGAZIN));
+    auto at = marks.find(shop);
+    const bool found = at != marks.end();
+    Record mark = found ? *at : Record(Table::Postsdel);
     if (!found) {
-        mark.setText(PSD::MAGAZIN, order.text(NEZ::MAGAZIN));
+        mark.setText(PSD::MAGAZIN, shop);
         mark.setNumber(PSD::DATA, order.number(NEZ::DATA));
     }
     mark.setNumber(PSD::NOMER, order.rowId());
     mark.setNumber(PSD::VERS, order.version());
-    return found ? store.put(mark) : store.add(mark);
+    StoreError e = found ? store.put(mark) : store.add(mark);
+    if (!e.failed())
+        marks.insert(shop, mark);
+    return e;
 }
 
 } // namespace
@@ -373,11 +357,18 @@ StoreError makeStandingDay(StandingDay& plan, const Parameters& places, bool* co
             *couldNotBegin = true;
         return code;
     }
+    // The marks of the day as they stand inside the transaction, read once.
+    std::vector<Record> read;
+    StoreError code = marksOf(plan.day, read);
+    QHash<QString, Record> marks;
+    for (Record& mark : read)
+        marks.insert(trimmedRight(mark.text(PSD::MAGAZIN)), std::move(mark));
     // Each order is saved as every order is; a shop that another station has given an
     // order meanwhile keeps that one.
-    StoreError code;
     std::vector<Record> made;
     for (Record& order : plan.orders) {
+        if (code.failed())
+            break;
         const OrderSave saved = saveOrderInTransaction(order, places);
         if (saved.outcome == OrderSaved::AlreadyOrdered) {
             plan.alreadyOrdered << trimmedRight(order.text(NEZ::MAGAZIN));
@@ -388,7 +379,7 @@ StoreError makeStandingDay(StandingDay& plan, const Parameters& places, bool* co
                 saved.error.failed() ? saved.error : StoreError{Err::ValueTooLarge, quantityRule()};
             break;
         }
-        if ((code = markMade(order)).failed())
+        if ((code = markMade(order, marks)).failed())
             break;
         made.push_back(order);
     }
