@@ -1,5 +1,6 @@
 #include "screens/standing_sheet.h"
 
+#include "data/bakery_settings.h"
 #include "data/open.h"
 #include "data/places.h"
 #include "data/store.h"
@@ -14,7 +15,9 @@
 #include "text/dates.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTableView>
 #include <tuple>
@@ -44,6 +47,25 @@ StandingSheet::StandingSheet(const Parameters& window, int weekday, QWidget* par
     m_weekdays->setCurrentIndex(m_weekday - 1);
     topRow()->insertWidget(0, m_weekdays);
     topRow()->insertSpacing(1, 24);
+
+    auto* aheadLabel = new QLabel(QStringLiteral("Делать заявки &вперёд на"), this);
+    m_daysAhead = new QSpinBox(this);
+    m_daysAhead->setRange(0, largestStandingDaysAhead);
+    m_daysAhead->setSuffix(QStringLiteral(" дн."));
+    m_daysAhead->setSpecialValueText(QStringLiteral("нет"));
+    m_daysAhead->setValue(standingDaysAhead());
+    m_daysAhead->setToolTip(
+        QStringLiteral("Открывая заявки дня, делать по постоянным заявки на этот и следующие дни"));
+    aheadLabel->setBuddy(m_daysAhead);
+    topRow()->addSpacing(24);
+    topRow()->addWidget(aheadLabel);
+    topRow()->addWidget(m_daysAhead);
+    connect(m_daysAhead, &QSpinBox::valueChanged, this, [this](int days) {
+        if (const StoreError e = setStandingDaysAhead(days); e.failed()) {
+            auto task = warn(Warning::UpdateError, e, word(Table::Nastroj));
+            Q_UNUSED(task); // the box is awaited on its own
+        }
+    });
     connect(m_weekdays, &QTabBar::tabBarClicked, this, [this](int index) {
         auto task = weekdayChosen(index);
         Q_UNUSED(task); // runs on by itself

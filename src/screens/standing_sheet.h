@@ -2,10 +2,12 @@
 // "Постоянные заявки": each shop's standing order for a weekday, typed as the day's sheet
 // is typed (shops × products, the same keys, copy and paste, totals), one sheet per weekday
 // chosen on the tabs above it. Leaving a changed row saves the shop's standing order for
-// that weekday; a row blanked out removes it after one question.
+// that weekday; a row blanked out removes it after one question. Beside the tabs, the
+// number of days whose orders the orders list makes ahead when it is opened.
 
 #include "screens/day_sheet.h"
 
+class QSpinBox;
 class QTabBar;
 
 namespace lurm {
@@ -19,6 +21,8 @@ public:
 
     int weekday() const { return m_weekday; }
     QTabBar* weekdays() const { return m_weekdays; }
+    // The bakery's setting of the days made ahead (data/bakery_settings.h).
+    QSpinBox* daysAhead() const { return m_daysAhead; }
 
 protected:
     StoreError readRecords(std::vector<SheetRow>& rows,
@@ -36,6 +40,7 @@ private:
 
     int m_weekday = 1;
     QTabBar* m_weekdays = nullptr;
+    QSpinBox* m_daysAhead = nullptr;
 };
 
 // The window as the menu starts it: the access code first, as for the day's orders; the

@@ -6,6 +6,8 @@
 #include "app/app.h"
 #include "data/bakery_settings.h"
 #include "data/globals.h"
+#include "data/places.h"
+#include "demo_bakery.h"
 #include "layouts/daily_orders_list.h"
 #include "layouts/frame.h"
 #include "layouts/order_form.h"
@@ -20,7 +22,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QDate>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 
 using namespace lurm;
@@ -253,6 +257,15 @@ TEST_F(StandingTest, AStandingOrderChangedInTheSheetIsWhatTheDayIsMadeOf) {
     EXPECT_EQ(sheet->windowTitle(), qs("Постоянные заявки"));
     EXPECT_EQ(sheet->weekdays()->currentIndex(), 0); // the date was a Monday
     EXPECT_EQ(sheet->model()->rowCount(), 40);
+    // The days made ahead: none until the clerk sets them.
+    EXPECT_EQ(sheet->daysAhead()->text(), qs("нет"));
+    sheet->daysAhead()->setFocus();
+    QTest::keyClick(sheet->daysAhead(), Qt::Key_Up);
+    QTest::keyClick(sheet->daysAhead(), Qt::Key_Up);
+    EXPECT_EQ(standingDaysAhead(), 2);
+    QTest::keyClick(sheet->daysAhead(), Qt::Key_Down);
+    QTest::keyClick(sheet->daysAhead(), Qt::Key_Down);
+    EXPECT_EQ(standingDaysAhead(), 0);
     EXPECT_EQ(sheet->model()->index(3, 0).data().toString(), qs("4"));
     EXPECT_EQ(sheet->totals()->model()->index(0, 0).data().toString(), QString::number(820));
 
@@ -374,4 +387,50 @@ TEST_F(StandingTest, OpeningTheListMakesTheDaysAheadOnce) {
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(shownBoxes().empty());
     EXPECT_EQ(ordersOn(monday).size(), 39u);
+}
+
+// The demo bakery with each shop's orders of its last week kept as its standing orders:
+// the weekday sheet shows them with every header readable and a tab for every weekday.
+// With LURM_SCREENSHOT set, the sheet is saved as a picture there
+// (docs/standing_orders.png).
+TEST(StandingLooks, TheWeekdaySheetOfTheDemoBakery) {
+    WorkDir dir;
+    Frame frame;
+    const QDate lastDay = QDate::currentDate();
+    ASSERT_EQ(generate::writeDemoBakery(dir.path(), lastDay), 0);
+    Parameters window;
+    window.data = lastDay.toJulianDay();
+    QCoro::waitFor(loadProductPlaces(window));
+    for (const Record& order : records(Table::Nezaj, NEZ::MAG_KEY)) {
+        if (order.number(NEZ::DATA) <= window.data - 7)
+            continue;
+        std::array<int, placeCount + 1> quantity{};
+        for (int i = 1; i <= placeCount; ++i)
+            quantity[i] = int(order.number(NEZ::SHTUK, i));
+        seed(Table::Postzaj, [&](Record& r) {
+            r.setText(POS::MAGAZIN, order.text(NEZ::MAGAZIN));
+            r.setNumber(POS::DEN, orders::weekdayOf(order.number(NEZ::DATA)));
+            orders::setStandingQuantities(r, quantity, window);
+        });
+    }
+    startScreen([window] { return runStandingSheet(window, orders::weekdayOf(window.data)); });
+    ASSERT_TRUE(eventually([] { return openChildOf<StandingSheet>() != nullptr; }));
+    StandingSheet* sheet = openChildOf<StandingSheet>();
+    if (QWidget* outer = outerWindow(sheet))
+        outer->resize(1400, 720);
+    settle();
+    ASSERT_EQ(sheet->weekdays()->count(), 7);
+    EXPECT_EQ(sheet->weekdays()->tabText(6), qs("Воскресенье"));
+    QHeaderView* header = sheet->sheet()->horizontalHeader();
+    for (int c = 0; c <= sheet->model()->totalColumn(); ++c) {
+        const QString name = sheet->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_LE(header->fontMetrics().horizontalAdvance(name) + 12, header->height())
+            << qPrintable(name);
+    }
+    EXPECT_GT(sheet->model()->columnTotal(sheet->model()->totalColumn()), 0);
+    if (const QString path = qEnvironmentVariable("LURM_SCREENSHOT"); !path.isEmpty()) {
+        EXPECT_TRUE(outerWindow(sheet)->grab().save(path));
+    }
+    outerWindow(sheet)->close();
+    ASSERT_TRUE(eventually([] { return openChildOf<StandingSheet>() == nullptr; }));
 }
