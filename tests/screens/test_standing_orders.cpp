@@ -8,6 +8,7 @@
 #include "data/globals.h"
 #include "data/places.h"
 #include "demo_bakery.h"
+#include "layouts/catalogue.h"
 #include "layouts/daily_orders_list.h"
 #include "layouts/frame.h"
 #include "layouts/order_form.h"
@@ -433,4 +434,67 @@ TEST(StandingLooks, TheWeekdaySheetOfTheDemoBakery) {
     }
     outerWindow(sheet)->close();
     ASSERT_TRUE(eventually([] { return openChildOf<StandingSheet>() == nullptr; }));
+}
+
+// "Дни без доставки": a shop's pause typed into the form; a shop that is not in the shops
+// table, a last day before the first and a weekday past Sunday are refused, and the
+// making of the day keeps to what was saved.
+TEST_F(StandingTest, APauseIsEnteredInTheDaysWithoutDeliveryAndKeptToByTheDay) {
+    constexpr int insert = 3, shopEntry = 4, fromEntry = 6, toEntry = 8, weekdayEntry = 10,
+                  reasonEntry = 12, ok = 13;
+    EXPECT_TRUE(startMenuScreen(layout::FrameMenu::NoDelivery));
+    LayoutWindow* list = waitForWindow(layout::noDeliveryList);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(outerWindow(list)->windowTitle(), qs("Дни без доставки"));
+    click(list, insert);
+    LayoutWindow* form = waitForWindow(layout::noDeliveryForm);
+    ASSERT_NE(form, nullptr);
+    const struct {
+        const char* shop;
+        QDate from, to;
+        const char* weekday;
+        const char* refusal;
+    } refused[] = {
+        {"Магазин 99", monday, monday, "", "Магазина «Магазин 99» нет в списке магазинов."},
+        {"Магазин 03", monday, monday.addDays(-1), "", "Последний день раньше первого."},
+        {"Магазин 03", {}, {}, "8", "День недели — от 1 (понедельник) до 7 (воскресенье)."},
+        {"Магазин 03", {}, {}, "", "Укажите первый день или день недели."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.refusal);
+        clearShownBoxes();
+        typeInto(form, shopEntry, qs(c.shop));
+        typeInto(form, fromEntry, c.from.isValid() ? dayText(c.from) : QString());
+        typeInto(form, toEntry, c.to.isValid() ? dayText(c.to) : QString());
+        typeInto(form, weekdayEntry, qs(c.weekday));
+        scriptAnswer(Button::Ok);
+        click(form, ok);
+        ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
+        EXPECT_EQ(shownBoxes().front().text, qs(c.refusal));
+        settle();
+        EXPECT_NE(openWindow(layout::noDeliveryForm), nullptr);
+    }
+    EXPECT_TRUE(records(Table::Nevyvoz).empty());
+
+    typeInto(form, shopEntry, shopName(3));
+    typeInto(form, fromEntry, dayText(monday));
+    typeInto(form, toEntry, dayText(monday.addDays(4)));
+    typeInto(form, weekdayEntry, QString());
+    typeInto(form, reasonEntry, qs("Ремонт"));
+    click(form, ok);
+    ASSERT_TRUE(waitForClosed(layout::noDeliveryForm));
+    ASSERT_TRUE(eventually([&] { return listRows(list, 0) == QStringList{shopName(3)}; }));
+    EXPECT_EQ(listRows(list, 4), QStringList{qs("Ремонт")});
+
+    orders::StandingDay day;
+    withTable(Table::Nevyvoz, [&] {
+        TableUse others({Table::Nezaj, Table::Prais, Table::Magazin, Table::Postzaj,
+                         Table::Postsdel, Table::Lurm});
+        QCoro::waitFor(others.open());
+        Parameters places;
+        QCoro::waitFor(loadProductPlaces(places));
+        ASSERT_EQ(orders::planStandingDay(monday.toJulianDay(), places, day), 0);
+    });
+    EXPECT_EQ(day.paused, QStringList{shopName(3)});
+    EXPECT_EQ(day.orders.size(), 39u);
 }
