@@ -43,6 +43,8 @@ Window dailyOrdersList() {
     const int change = w.numberOf(Role::Change);
     at(change)->hidden = true;
     Control copy = *at(ordersListCopyDay);
+    // The standing orders' button takes the copy's place in the Close row, at its left.
+    at(ordersListStanding)->rect.moveLeft(copy.rect.left());
     copy.rect = at(change)->rect;
     w.controls.erase(at(ordersListCopyDay));
     w.controls.insert(at(change) + 1, copy);
