@@ -7,6 +7,7 @@
 #include "text/tax.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <tuple>
@@ -471,13 +472,22 @@ StoreError writeDemoBakery(const QString& dir, QDate lastOrderDay) {
     Store& store = useTablesIn(dir);
     std::vector<Table> opened;
     StoreError code;
+    // Every table's file is made; those the demo leaves empty are closed again at once,
+    // since SQLite attaches fewer files than the bakery has tables.
+    const std::vector<Table> filled{Table::Region, Table::Magazin,  Table::Lurm,  Table::Syrje,
+                                    Table::Recept, Table::Nerecept, Table::Nezaj, Table::Prais};
     for (Table t : allTables) {
         const bool wasOpen = store.isOpen(t);
         code = ensureOpen(t);
         if (code)
             break;
-        if (!wasOpen)
+        const bool fills = std::ranges::find(filled, t) != filled.end();
+        if (!wasOpen && !fills)
+            code = store.close(t);
+        else if (!wasOpen)
             opened.push_back(t);
+        if (code)
+            break;
     }
     if (code == 0)
         code = writeAll(lastOrderDay);

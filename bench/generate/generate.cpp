@@ -205,6 +205,28 @@ void makeRecord(Record& r, std::int64_t i, Random& random) {
         r.setDecimal(IST::STALO, Decimal(random.below(60)));
         break;
     }
+    case Table::Postzaj:
+        // Every shop's standing orders, Monday to Sunday, ten products each.
+        r.setText(POS::MAGAZIN, shopName(n / 7));
+        r.setNumber(POS::DEN, 1 + n % 7);
+        for (int k = 0; k < linesPerOrder; ++k) {
+            const int product = (n * 13 + k * 7) % productCount;
+            r.setText(POS::LURM, productName(product), product + 1);
+            r.setNumber(POS::SHTUK, 1 + random.below(120), product + 1);
+        }
+        break;
+    case Table::Nevyvoz:
+        r.setText(NEV::MAGAZIN, shopName(n));
+        r.setNumber(NEV::NACH, dayNumber(n % 333));
+        r.setNumber(NEV::KON, dayNumber(n % 333 + 6));
+        r.setText(NEV::PRICH, QStringLiteral("Ремонт"));
+        break;
+    case Table::Postsdel:
+        r.setText(PSD::MAGAZIN, shopName(n % shopCount));
+        r.setNumber(PSD::DATA, dayNumber(n / shopCount));
+        r.setNumber(PSD::NOMER, n + 1);
+        r.setNumber(PSD::VERS, 1);
+        break;
     }
 }
 

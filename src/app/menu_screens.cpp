@@ -7,6 +7,7 @@
 #include "screens/backup.h"
 #include "screens/daily_orders.h"
 #include "screens/day_sheet.h"
+#include "screens/no_delivery.h"
 #include "screens/period_orders.h"
 #include "screens/period_totals.h"
 #include "screens/processing.h"
@@ -20,6 +21,7 @@
 #include "screens/settings_form.h"
 #include "screens/shops.h"
 #include "screens/users.h"
+#include "screens/standing_sheet.h"
 #include "shell/screen_registry.h"
 
 namespace lurm {
@@ -43,6 +45,8 @@ void registerMenuScreens() {
     registerScreen(FrameMenu::DaySheet, daySheetScreen);
     registerScreen(FrameMenu::Backup, backupScreen);
     registerScreen(FrameMenu::Users, usersScreen);
+    registerScreen(FrameMenu::StandingOrders, standingOrdersScreen);
+    registerScreen(FrameMenu::NoDelivery, noDeliveryScreen);
 }
 
 } // namespace lurm

@@ -275,4 +275,25 @@ QString databaseAddressSetting() {
     return openSettings().value(databaseAddressKey()).toString().trimmed();
 }
 
+QString standingDaysAheadName() {
+    return QStringLiteral("Standing/DaysAhead");
+}
+
+int standingDaysAhead() {
+    SettingValues values;
+    if (readBakerySettings(values).failed())
+        return 0;
+    const auto at = values.find(standingDaysAheadName());
+    if (at == values.end())
+        return 0;
+    bool read = false;
+    const int days = at->second.trimmed().toInt(&read);
+    return read ? std::clamp(days, 0, largestStandingDaysAhead) : 0;
+}
+
+StoreError setStandingDaysAhead(int days) {
+    days = std::clamp(days, 0, largestStandingDaysAhead);
+    return writeBakerySettings({{standingDaysAheadName(), QString::number(days)}});
+}
+
 } // namespace lurm

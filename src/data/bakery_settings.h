@@ -100,6 +100,16 @@ StoreError writeNewBakerySettings(const SettingValues& values, std::vector<QStri
 // cannot be read) keep their defaults.
 SupplierRequisites supplier();
 
+// How many days ahead the orders list makes the orders of the standing orders when it is
+// opened for a day: 0 (as delivered) makes none ahead. The name of the setting in the
+// table is standingDaysAheadName().
+inline constexpr int largestStandingDaysAhead = 14;
+QString standingDaysAheadName();
+// The setting as the table holds it, within 0..largestStandingDaysAhead (0 when the table
+// cannot be read or holds no number).
+int standingDaysAhead();
+StoreError setStandingDaysAhead(int days);
+
 // The key of the server's address in the user's settings file.
 QString databaseAddressKey();
 // The setting "database/address": the server the tables are on, as

@@ -102,6 +102,7 @@ StoreError copyAll(Store& from, Store& to, MigrationReport& report) {
         std::int64_t stored = 0;
         if (StoreError e = to.records(t, stored); e.failed())
             return e;
+        std::ignore = from.close(t); // one table of the directory at a time, as above
         if (inDirectory != copied || stored != copied)
             return failure(QStringLiteral("%1: %2 records read, %3 stored, %4 in the directory")
                                .arg(from.displayName(t))
@@ -123,6 +124,9 @@ StoreError refuseBrokenRules(Store& from) {
             return inFile(e, from.displayName(t));
         const std::vector<BrokenRule> broken =
             present ? from.brokenRules(t) : std::vector<BrokenRule>{};
+        // One table at a time: the directory may hold more tables than SQLite attaches.
+        if (present)
+            std::ignore = from.close(t);
         if (!broken.empty())
             return {Err::DuplicateKey,
                     QStringLiteral("%1: %2; remove the surplus records in the application first")

@@ -38,6 +38,10 @@ std::vector<IndexDef> auxiliaryIndexes(Table t) {
         return {
             {QStringLiteral("nez_aux_data_mag"), {NEZ::DATA, NEZ::MAGAZIN}, {}, true},
             {QStringLiteral("nez_aux_region_data"), {NEZ::REGION, NEZ::DATA}, {NEZ::REGION}, true}};
+    case Table::Postsdel:
+        return {{QStringLiteral("psd_aux_data"), {PSD::DATA}, {}, true}};
+    case Table::Postzaj:
+        return {{QStringLiteral("pos_aux_den_mag"), {POS::DEN, POS::MAGAZIN}, {}, true}};
     default:
         return {};
     }
@@ -45,7 +49,8 @@ std::vector<IndexDef> auxiliaryIndexes(Table t) {
 
 // The rules that two stations could break at the same moment, each held by the
 // database itself: one order per shop and day, one recipe per product, one value per
-// setting. The names count
+// setting, one standing order per shop and weekday, one mark of a made order per shop and
+// day. The names count
 // exactly as stored (trailing blanks aside): a name that differs only in letter case is
 // another shop or product.
 std::vector<IndexDef> uniqueIndexes(Table t) {
@@ -69,6 +74,16 @@ std::vector<IndexDef> uniqueIndexes(Table t) {
     case Table::Polzovat:
         return {
             {.name = QStringLiteral("pol_one_per_login"), .fields = {POL::LOGIN}, .unique = true}};
+    case Table::Postzaj:
+        return {{.name = QStringLiteral("pos_one_per_shop_weekday"),
+                 .fields = {POS::MAGAZIN, POS::DEN},
+                 .plainText = {POS::MAGAZIN},
+                 .unique = true}};
+    case Table::Postsdel:
+        return {{.name = QStringLiteral("psd_one_per_shop_day"),
+                 .fields = {PSD::MAGAZIN, PSD::DATA},
+                 .plainText = {PSD::MAGAZIN},
+                 .unique = true}};
     default:
         return {};
     }

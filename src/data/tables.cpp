@@ -14,6 +14,12 @@ FieldDef byte(const char* name, std::int64_t initial = 0) {
 FieldDef date(const char* name) {
     return {name, Date, 10, 0, 1};
 }
+FieldDef number(const char* name) {
+    return {name, Long, 10, 0, 1};
+}
+FieldDef texts(const char* name, int width, int elements) {
+    return {name, String, width, 0, elements};
+}
 FieldDef decimal(const char* name, int digits, int decimals, int elements = 1) {
     return {name, Decimal, digits, decimals, elements};
 }
@@ -101,6 +107,26 @@ const std::array<TableDef, tableCount>& definitions() {
           text("IST:STANCIJA", 40), byte("IST:DEJSTVIE"), byte("IST:POZDNO"), byte("IST:MESTO"),
           text("IST:LURM", 25), decimal("IST:BYLO", 9, 0), decimal("IST:STALO", 9, 0)},
          {{"IST:ZAJ_KEY", {IST::ZAJAVKA, IST::DATA}}, {"IST:DATA_KEY", {IST::DATA}}}},
+        {Table::Postzaj,
+         "POSTZAJ",
+         "POS",
+         "PostZaj",
+         {text("POS:MAGAZIN", 20), byte("POS:DEN"), texts("POS:LURM", 25, placeCount),
+          decimal("POS:SHTUK", 5, 0, placeCount)},
+         {{"POS:MAG_KEY", {POS::MAGAZIN, POS::DEN}}}},
+        {Table::Nevyvoz,
+         "NEVYVOZ",
+         "NEV",
+         "NeVyvoz",
+         {text("NEV:MAGAZIN", 20), date("NEV:NACH"), date("NEV:KON"), byte("NEV:DEN"),
+          text("NEV:PRICH", 30)},
+         {{"NEV:MAG_KEY", {NEV::MAGAZIN, NEV::NACH}}}},
+        {Table::Postsdel,
+         "POSTSDEL",
+         "PSD",
+         "PostSdel",
+         {text("PSD:MAGAZIN", 20), date("PSD:DATA"), number("PSD:NOMER"), number("PSD:VERS")},
+         {{"PSD:MAG_KEY", {PSD::MAGAZIN, PSD::DATA}}}},
     }};
     return defs;
 }

@@ -13,7 +13,10 @@ namespace lurm {
 
 // Nastroj holds the bakery's settings (data/bakery_settings.h), one row per setting;
 // Polzovat the bakery's users (users/users.h), one row per login; Istorija the history
-// of the orders (orders/history.h): appended to, never edited.
+// of the orders (orders/history.h): appended to, never edited. Postzaj holds the standing
+// orders (a shop's order for a weekday), Nevyvoz the days without delivery (the bakery's
+// holidays, a shop's pauses and weekdays without delivery), Postsdel the orders made from
+// standing orders (orders/standing_orders.h).
 enum class Table {
     Syrje,
     Region,
@@ -26,12 +29,15 @@ enum class Table {
     Nastroj,
     Polzovat,
     Istorija,
+    Postzaj,
+    Nevyvoz,
+    Postsdel,
 };
-inline constexpr int tableCount = 11;
+inline constexpr int tableCount = 14;
 inline constexpr std::array<Table, tableCount> allTables{
-    Table::Syrje, Table::Region,   Table::Lurm,   Table::Magazin, Table::Nezaj,
-    Table::Prais, Table::Nerecept, Table::Recept, Table::Nastroj, Table::Polzovat,
-    Table::Istorija,
+    Table::Syrje,   Table::Region,   Table::Lurm,     Table::Magazin,  Table::Nezaj,
+    Table::Prais,   Table::Nerecept, Table::Recept,   Table::Nastroj,  Table::Polzovat,
+    Table::Istorija, Table::Postzaj, Table::Nevyvoz, Table::Postsdel,
 };
 
 enum class FieldType {
@@ -173,6 +179,25 @@ enum Field {
 };
 enum Key { ZAJ_KEY, DATA_KEY };
 } // namespace IST
+// A standing order: the shop, the weekday (1 Monday .. 7 Sunday) and, by element, a
+// product's name and its quantity. The names are kept so that a product that moves to
+// another place keeps its quantity.
+namespace POS {
+enum Field { MAGAZIN, DEN, LURM, SHTUK };
+enum Key { MAG_KEY };
+} // namespace POS
+// A day without delivery: of the whole bakery (no shop) or of one shop; either the days
+// from NACH to KON or, with DEN (1..7) given, that weekday every week; PRICH says why.
+namespace NEV {
+enum Field { MAGAZIN, NACH, KON, DEN, PRICH };
+enum Key { MAG_KEY };
+} // namespace NEV
+// An order made from a standing order: the shop, the day, and the order's position and
+// version as made (the order counts as made from its standing order until it changes).
+namespace PSD {
+enum Field { MAGAZIN, DATA, NOMER, VERS };
+enum Key { MAG_KEY };
+} // namespace PSD
 
 inline constexpr int placeCount = 30;
 

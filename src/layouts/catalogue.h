@@ -38,6 +38,8 @@
     X(dateDialog) \
     X(periodDialog) \
     X(settingsForm) \
+    X(noDeliveryList) \
+    X(noDeliveryForm) \
     X(printPreview) \
     X(loginDialog) \
     X(usersList) \

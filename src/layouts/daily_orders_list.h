@@ -7,5 +7,7 @@ namespace lurm::layout {
 inline constexpr int ordersListCopyDay = 6;
 // "История": the history of the highlighted order and of its day.
 inline constexpr int ordersListHistory = 7;
+// "Заявки по постоянным": the day's orders made from the standing orders of its weekday.
+inline constexpr int ordersListStanding = 8;
 
 } // namespace lurm::layout

@@ -56,6 +56,8 @@ Window frame() {
              {
                  item(DailyOrders, "Ежедневная общая заявка"),
                  item(DaySheet, "Заявки дня (таблица)"),
+                 item(StandingOrders, "Постоянные заявки"),
+                 item(NoDelivery, "Дни без доставки"),
                  item(Processing, "Обработка общей заявки"),
                  item(PeriodInvoices, "Счета - фактуры за период"),
                  item(RegionOrders, "Заявки по районам"),

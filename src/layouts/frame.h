@@ -31,8 +31,10 @@ enum Item : int {
     ArrangeIcons = -22,
     Settings = -23,
     DaySheet = -24,
-    Backup = -25, // "Файл" → "Резервная копия"
-    Users = -30,  // "Файл" → "Пользователи", for the administrator
+    Backup = -25,         // "Файл" → "Резервная копия"
+    StandingOrders = -26, // "Текущие данные" → "Постоянные заявки"
+    NoDelivery = -27,     // "Текущие данные" → "Дни без доставки"
+    Users = -30,          // "Файл" → "Пользователи", for the administrator
 };
 
 } // namespace lurm::layout::FrameMenu

@@ -88,6 +88,10 @@ struct ListDescription {
     // (copying records in, say), given the list's window as the caller: the list waits
     // for it, taking no other action meanwhile, and then re-reads its page.
     std::map<int, std::function<QCoro::Task<void>(QWidget* caller)>> extraActions;
+    // A mark of a row: a short text saying what sets the row apart (an order made from a
+    // standing order, say), shown as its tooltip with the row tinted; empty for most rows.
+    // Asked for the rows shown, so it reads nothing itself (onReload gathers what it needs).
+    std::function<QString(const Record& row)> rowMark;
     // Further items of the popup menu, after the standard ones: the item's text and the
     // extra button (its control number) that choosing it presses.
     std::vector<std::pair<QString, int>> popupItems;

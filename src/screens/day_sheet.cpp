@@ -14,6 +14,7 @@
 #include "engine/form_engine.h"
 #include "orders/orders.h"
 #include "orders/repeat_orders.h"
+#include "orders/standing_orders.h"
 #include "screens/day_sheet_model.h"
 #include "screens/order_history.h"
 #include "screens/parameter_dialogs.h"
@@ -74,7 +75,7 @@ bool editsAQuantity(const QKeyEvent* e) {
 }
 
 const QString positionSection = QStringLiteral("NewZajTab");
-const QString caption = QStringLiteral("Заявки дня");
+const QString sheetCaption = QStringLiteral("Заявки дня");
 const QString allRegions = QStringLiteral("Все районы");
 
 QString word(Table t) {
@@ -140,9 +141,17 @@ protected:
     }
 };
 
-DaySheet::DaySheet(const Parameters& window, QWidget* parent) : QWidget(parent), m_window(window) {
+DaySheet::DaySheet(const Parameters& window, QWidget* parent)
+    : DaySheet(window,
+               {.caption = sheetCaption,
+                .title = QStringLiteral("Заявки дня на %1 (таблица)").arg(dayText(window.data)),
+                .asLastTime = true},
+               parent) {}
+
+DaySheet::DaySheet(const Parameters& window, const Kind& kind, QWidget* parent)
+    : QWidget(parent), m_window(window), m_kind(kind) {
     m_window.reg.clear();
-    setWindowTitle(QStringLiteral("Заявки дня на %1 (таблица)").arg(dayText(m_window.data)));
+    setWindowTitle(m_kind.title);
     setAccessibleName(windowTitle());
     m_model = new DaySheetModel(m_window, this);
     m_totalsModel = new SheetTotalsModel(m_model, this);
@@ -177,7 +186,7 @@ void DaySheet::layOut() {
     auto* header = new TurnedHeader;
     m_view->setHorizontalHeader(header);
     m_view->setModel(m_model);
-    m_view->setAccessibleName(caption);
+    m_view->setAccessibleName(m_kind.caption);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSelectionMode(QAbstractItemView::ContiguousSelection);
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -264,12 +273,17 @@ void DaySheet::layOut() {
     });
 
     auto* top = new QHBoxLayout;
+    m_top = top;
     top->addWidget(regionLabel);
     top->addWidget(m_regions);
     top->addSpacing(24);
-    top->addWidget(asLastTime);
+    if (m_kind.asLastTime) {
+        top->addWidget(asLastTime);
+        top->addSpacing(24);
+    } else {
+        asLastTime->hide();
+    }
     top->addWidget(history);
-    top->addSpacing(24);
     top->addWidget(m_counts);
     top->addStretch();
 
@@ -339,27 +353,8 @@ StoreError DaySheet::reload() {
             return code;
         }
     }
-    {
-        const CompiledFilter ofDay = compileFilter(QStringLiteral("(NEZ:data=data)"), Table::Nezaj,
-                                                   parameterVariables(m_window));
-        View orders(Table::Nezaj, NEZ::MAG_KEY, ofDay.filter);
-        Record order(Table::Nezaj);
-        StoreError code = orders.set();
-        while (code == Err::None && (code = orders.next(order)) == Err::None) {
-            const auto at = rowOfShop.constFind(order.text(NEZ::MAGAZIN));
-            if (at == rowOfShop.constEnd() || rows[*at].order)
-                continue; // a shop of another region, or a second order of the same shop
-            SheetRow& row = rows[*at];
-            row.order = order;
-            // Watching a record just read does not fail.
-            std::ignore = Store::instance().watch(*row.order);
-            row.quantity = row.stored();
-        }
-        if (code != Err::NoRecord) {
-            m_unread = Table::Nezaj;
-            return code;
-        }
-    }
+    if (StoreError read = readRecords(rows, rowOfShop); read.failed())
+        return read;
     // Typing not saved yet stays, against the order it was typed over.
     const QModelIndex current = m_view->currentIndex();
     const QString currentShop = current.isValid() ? m_model->row(current.row()).shop : QString();
@@ -372,7 +367,10 @@ StoreError DaySheet::reload() {
         SheetRow& fresh = rows[*at];
         const bool sameOrder =
             old.order && fresh.order && old.order->rowId() == fresh.order->rowId();
-        fresh.order = sameOrder ? old.order : std::nullopt;
+        if (sameOrder)
+            fresh.take(*old.order, old.saved);
+        else
+            fresh.forget();
         fresh.quantity = old.quantity;
     }
     m_model->setRows(std::move(rows));
@@ -387,6 +385,36 @@ StoreError DaySheet::reload() {
             moveTo(row, std::max(column, 0));
     }
     showCounts();
+    return {};
+}
+
+StoreError DaySheet::readRecords(std::vector<SheetRow>& rows,
+                                 const QHash<QString, int>& rowOfShop) {
+    orders::MadeOrders made;
+    if (StoreError read = orders::madeOrdersOf(m_window.data, made); read.failed()) {
+        m_unread = Table::Postsdel;
+        return read;
+    }
+    const CompiledFilter ofDay = compileFilter(QStringLiteral("(NEZ:data=data)"), Table::Nezaj,
+                                               parameterVariables(m_window));
+    View orders(Table::Nezaj, NEZ::MAG_KEY, ofDay.filter);
+    Record order(Table::Nezaj);
+    StoreError code = orders.set();
+    while (code == Err::None && (code = orders.next(order)) == Err::None) {
+        const auto at = rowOfShop.constFind(order.text(NEZ::MAGAZIN));
+        if (at == rowOfShop.constEnd() || rows[*at].order)
+            continue; // a shop of another region, or a second order of the same shop
+        SheetRow& row = rows[*at];
+        row.takeOrder(order);
+        // Watching a record just read does not fail.
+        std::ignore = Store::instance().watch(*row.order);
+        row.quantity = row.stored();
+        row.madeFromStanding = made.contains(order);
+    }
+    if (code != Err::NoRecord) {
+        m_unread = Table::Nezaj;
+        return code;
+    }
     return {};
 }
 
@@ -642,7 +670,7 @@ void DaySheet::paste() {
                   .arg(block.size())
                   .arg(width);
     if (!why.isEmpty()) {
-        auto task = tell(caption, why);
+        auto task = tell(m_kind.caption, why);
         Q_UNUSED(task); // the box is awaited on its own; nothing was changed
         return;
     }
@@ -765,31 +793,21 @@ QCoro::Task<void> DaySheet::saveRows(std::vector<int> rows) {
         QStringList shops;
         for (int r : toDelete)
             shops << QStringLiteral("«%1»").arg(m_model->row(r).shop);
-        const QString question =
-            toDelete.size() == 1
-                ? QStringLiteral("Удалить заявку магазина %1 на %2 вместе с её строками?")
-                      .arg(shops.first(), dayText(m_window.data))
-                : QStringLiteral("Удалить заявки магазинов %1 на %2 вместе с их строками?")
-                      .arg(shops.join(QStringLiteral(", ")), dayText(m_window.data));
-        const int answer = co_await ask(caption, question);
+        const int answer = co_await ask(m_kind.caption, deleteQuestion(shops));
         if (!self)
             co_return;
-        // Held by this call: the sheet may close while a delete waits for its tables.
-        const Parameters places = m_window;
-        const SaveAlongside keepLines = orders::keepLinesOfTheDay(places);
         for (int r : toDelete) {
             SheetRow row = m_model->row(r);
             if (answer != Button::Yes) {
-                row.quantity = row.stored(); // the order stays as it is
+                row.quantity = row.stored(); // the record stays as it is
                 m_model->replaceRow(r, std::move(row));
                 continue;
             }
-            const Record order = *row.order;
-            const int result = co_await deleteRecord(order, keepLines);
+            const bool deleted = co_await deleteRow(row);
             if (!self)
                 co_return;
-            if (result == Integrity::Done) {
-                row.order.reset();
+            if (deleted) {
+                row.forget();
                 m_model->replaceRow(r, std::move(row));
             }
         }
@@ -799,6 +817,23 @@ QCoro::Task<void> DaySheet::saveRows(std::vector<int> rows) {
         if (!self)
             co_return;
     }
+}
+
+QString DaySheet::deleteQuestion(const QStringList& shops) const {
+    return shops.size() == 1
+               ? QStringLiteral("Удалить заявку магазина %1 на %2 вместе с её строками?")
+                     .arg(shops.first(), dayText(m_window.data))
+               : QStringLiteral("Удалить заявки магазинов %1 на %2 вместе с их строками?")
+                     .arg(shops.join(QStringLiteral(", ")), dayText(m_window.data));
+}
+
+QCoro::Task<bool> DaySheet::deleteRow(SheetRow row) {
+    // Held by this call: the sheet may close while a delete waits for its tables.
+    const Parameters places = m_window;
+    const SaveAlongside keepLines = orders::keepLinesOfTheDay(places);
+    const Record order = *row.order;
+    const int result = co_await deleteRecord(order, keepLines);
+    co_return result == Integrity::Done;
 }
 
 QCoro::Task<bool> DaySheet::writeRow(int r) {
@@ -825,8 +860,9 @@ QCoro::Task<bool> DaySheet::writeRow(int r) {
         co_return false;
     if (outcome == Integrity::Changed)
         m_recall[row.shop] = typed; // the recall key brings the typing back
-    row.order = order;
+    row.takeOrder(order);
     row.quantity = row.stored();
+    row.madeFromStanding = false; // changed since it was made
     m_model->replaceRow(r, std::move(row));
     co_return outcome == Integrity::Done;
 }
@@ -868,12 +904,12 @@ QCoro::Task<int> DaySheet::rowSaved(orders::OrderSave saved, Record& order, bool
         co_return Integrity::Changed;
     }
     case orders::OrderSaved::QuantityRefused: {
-        QCoro::Task<void> told = tell(caption, orders::quantityRule());
+        QCoro::Task<void> told = tell(m_kind.caption, orders::quantityRule());
         co_await told;
         co_return Integrity::Failed;
     }
     case orders::OrderSaved::LateRefused: {
-        QCoro::Task<void> told = tell(caption, saved.error.text);
+        QCoro::Task<void> told = tell(m_kind.caption, saved.error.text);
         co_await told;
         co_return Integrity::Failed;
     }
@@ -935,9 +971,12 @@ void DaySheet::windowEntered() {
     Q_UNUSED(task);
 }
 
+bool DaySheet::readsTable(Table t) const {
+    return t == Table::Magazin || t == Table::Region || t == Table::Nezaj || t == Table::Postsdel;
+}
+
 void DaySheet::onTableChanged(Table t) {
-    // The tables that reload() reads.
-    if (t != Table::Magazin && t != Table::Region && t != Table::Nezaj)
+    if (!readsTable(t))
         return;
     if (!m_changes->isActive())
         m_changes->start();
@@ -978,10 +1017,8 @@ QCoro::Task<void> DaySheet::reloadShown(bool keepTyping) {
     }
 }
 
-QCoro::Task<void> DaySheet::regionChosen(int index) {
+QCoro::Task<bool> DaySheet::leaveRows() {
     QPointer<DaySheet> self = this;
-    if (index == m_regionShown)
-        co_return;
     // The rows shown are left: what was typed in them is saved first.
     const QModelIndex current = m_view->currentIndex();
     if (current.isValid() && m_model->isChanged(current.row()))
@@ -989,9 +1026,19 @@ QCoro::Task<void> DaySheet::regionChosen(int index) {
     while (m_saving) {
         co_await QCoro::sleepFor(std::chrono::milliseconds(10));
         if (!self)
-            co_return;
+            co_return false;
     }
-    if (!changedRows().empty()) {
+    co_return changedRows().empty();
+}
+
+QCoro::Task<void> DaySheet::regionChosen(int index) {
+    QPointer<DaySheet> self = this;
+    if (index == m_regionShown)
+        co_return;
+    const bool left = co_await leaveRows();
+    if (!self)
+        co_return;
+    if (!left) {
         m_regions->setCurrentIndex(m_regionShown); // unsaved typing stays in view
         co_return;
     }
@@ -1033,7 +1080,7 @@ QCoro::Task<void> DaySheet::closeAsked() {
     const QString question =
         QStringLiteral("Изменения в заявках магазинов %1 не сохранены. Сохранить их?")
             .arg(shops.join(QStringLiteral(", ")));
-    QCoro::Task<int> asked = askOrCancel(caption, question);
+    QCoro::Task<int> asked = askOrCancel(m_kind.caption, question);
     const int answer = co_await asked;
     if (!self)
         co_return;
@@ -1067,7 +1114,7 @@ QCoro::Task<void> DaySheet::closeAsked() {
 
 QCoro::Task<void> runDaySheet(Parameters window) {
     TableUse tables({Table::Magazin, Table::Region, Table::Nezaj, Table::Prais, Table::Istorija,
-                     Table::Nastroj});
+                     Table::Nastroj, Table::Postsdel});
     co_await tables.open();
     QPointer<DaySheet> sheet = new DaySheet(window);
     if (const StoreError read = sheet->reload(); read.failed()) {

@@ -10,6 +10,7 @@
 #include "data/globals.h"
 #include "data/store_error.h"
 
+#include <QHash>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -18,6 +19,7 @@
 #include <vector>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QKeyEvent;
 class QScrollBar;
@@ -27,6 +29,7 @@ class QTimer;
 namespace lurm {
 
 class Record;
+struct SheetRow;
 namespace orders {
 struct OrderSave;
 }
@@ -39,7 +42,7 @@ class DaySheet : public QWidget {
     Q_OBJECT
 public:
     // The sheet of `window.data` over the product places loaded into `window`. The
-    // tables MAGAZIN, REGION, NEZAJ and PRAIS must be open while it exists.
+    // tables MAGAZIN, REGION, NEZAJ, PRAIS and POSTSDEL must be open while it exists.
     explicit DaySheet(const Parameters& window, QWidget* parent = nullptr);
     ~DaySheet() override;
 
@@ -60,6 +63,47 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    Parameters m_window;
+
+protected:
+    // What makes another sheet of shops and products (the standing orders of a weekday)
+    // differ from the day's: its caption, and whether it offers the shop's previous order.
+    struct Kind {
+        QString caption;
+        QString title;
+        bool asLastTime = true;
+    };
+    DaySheet(const Parameters& window, const Kind& kind, QWidget* parent);
+
+    // The records the rows stand for: the day's orders (each row's `order`, `saved` and
+    // mark) of the shops in `rows`, found by name in `rowOfShop`. A read that failed is
+    // returned, and its table kept for unreadTable().
+    virtual StoreError readRecords(std::vector<SheetRow>& rows,
+                                   const QHash<QString, int>& rowOfShop);
+    // Saves row `row` (changed, not blank); true when it was saved as typed.
+    virtual QCoro::Task<bool> writeRow(int row);
+    // Deletes what the blanked row stands for, after the question; true when it is gone.
+    virtual QCoro::Task<bool> deleteRow(SheetRow row);
+    // The question before blanked rows delete their records; `shops` named in quotes.
+    virtual QString deleteQuestion(const QStringList& shops) const;
+    // Whether another station's change of `t` makes the sheet read again.
+    virtual bool readsTable(Table t) const;
+
+    // Leaving the rows shown (for another region, say): the row being typed is saved
+    // first. True when no row keeps typing not saved, and the sheet still exists.
+    QCoro::Task<bool> leaveRows();
+    // Reads the sheet again and tells a failed read (closing the sheet); `keepTyping`:
+    // digits being typed into the current cell go on being typed after it.
+    QCoro::Task<void> reloadShown(bool keepTyping = false);
+    // Tells what the saving of a row's record came to: the record another station saved
+    // is shown and the typing kept for the recall key.
+    void keepForRecall(const QString& shop, const std::array<int, placeCount + 1>& typed) {
+        m_recall[shop] = typed;
+    }
+    void setUnreadTable(Table t) { m_unread = t; }
+    QHBoxLayout* topRow() const { return m_top; }
+    const QString& caption() const { return m_kind.caption; }
+
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -79,13 +123,9 @@ private:
     void save(std::vector<int> rows);
     QCoro::Task<void> saveQueued();
     QCoro::Task<void> saveRows(std::vector<int> rows);
-    QCoro::Task<bool> writeRow(int row);
     QCoro::Task<int> rowSaved(orders::OrderSave saved, Record& order, bool stored);
     QCoro::Task<void> closeAsked();
     QCoro::Task<void> regionChosen(int index);
-    // Reads the sheet again and tells a failed read (closing the sheet); `keepTyping`:
-    // digits being typed into the current cell go on being typed after it.
-    QCoro::Task<void> reloadShown(bool keepTyping = false);
     // Another station changed `t`: read again after the burst, or after the saves.
     void onTableChanged(Table t);
     void applyChanges();
@@ -95,7 +135,8 @@ private:
     void fitShopNames();
     void layOut();
 
-    Parameters m_window;
+    Kind m_kind;
+    QHBoxLayout* m_top = nullptr;
     QComboBox* m_regions = nullptr;
     QLabel* m_counts = nullptr;
     SheetView* m_view = nullptr;

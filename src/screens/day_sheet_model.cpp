@@ -1,5 +1,7 @@
 #include "screens/day_sheet_model.h"
 
+#include "orders/standing_orders.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QFont>
@@ -17,12 +19,25 @@ const QColor changedRow(255, 248, 214);
 
 } // namespace
 
-std::array<int, placeCount + 1> SheetRow::stored() const {
+// Orders made from standing orders stand out too, until they are changed.
+const QColor madeRow(222, 236, 252);
+
+void SheetRow::take(const Record& record, const std::array<int, placeCount + 1>& quantities) {
+    order = record;
+    saved = quantities;
+}
+
+void SheetRow::takeOrder(const Record& dayOrder) {
     std::array<int, placeCount + 1> q{};
-    if (order)
-        for (int i = 1; i <= placeCount; ++i)
-            q[i] = int(order->number(NEZ::SHTUK, i));
-    return q;
+    for (int i = 1; i <= placeCount; ++i)
+        q[i] = int(dayOrder.number(NEZ::SHTUK, i));
+    take(dayOrder, q);
+}
+
+void SheetRow::forget() {
+    order.reset();
+    saved = {};
+    madeFromStanding = false;
 }
 
 bool SheetRow::isBlank() const {
@@ -74,6 +89,12 @@ QVariant DaySheetModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole:
         if (m_changed[r])
             return QBrush(changedRow);
+        if (m_rows[r].madeFromStanding)
+            return QBrush(madeRow);
+        return {};
+    case Qt::ToolTipRole:
+        if (!m_changed[r] && m_rows[r].madeFromStanding)
+            return orders::madeFromStandingText();
         return {};
     case Qt::ForegroundRole:
         // The total column takes no input (the cursor passes it by) but reads as text.
@@ -98,8 +119,13 @@ QVariant DaySheetModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation == Qt::Vertical) {
         if (section < 0 || section >= int(m_rows.size()))
             return {};
-        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        if (role == Qt::DisplayRole)
             return m_rows[section].shop;
+        if (role == Qt::ToolTipRole)
+            return m_rows[section].madeFromStanding && !m_changed[section]
+                       ? QStringLiteral("%1: %2").arg(m_rows[section].shop,
+                                                      orders::madeFromStandingText())
+                       : m_rows[section].shop;
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         return {};

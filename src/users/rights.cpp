@@ -23,6 +23,9 @@ Data dataOf(Table t) {
     case Table::Nezaj:
     case Table::Prais:
     case Table::Istorija: // written with the orders, in their transactions
+    case Table::Postzaj:  // the standing orders, and the days they are made for
+    case Table::Nevyvoz:
+    case Table::Postsdel:
         return Data::Orders;
     case Table::Nastroj:
         return Data::Settings;

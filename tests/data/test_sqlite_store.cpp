@@ -57,14 +57,27 @@ TEST(StoreFiles, CreateOpenCloseAndMissingFile) {
     EXPECT_EQ(recordCount(store(), Table::Region), 1);
 }
 
-TEST(StoreFiles, EveryTableCanBeOpenedAtOnceAndIsPlainSqlite) {
+// The bakery has more tables than SQLite attaches files at once: as many as it attaches
+// are open side by side, one more is refused (53) until one of them closes.
+TEST(StoreFiles, EveryTableCanBeOpenedAsManyAtOnceAsSqliteAttachesAndIsPlainSqlite) {
     WorkDir dir;
-    for (Table t : allTables)
+    for (Table t : allTables) {
+        if (int(t) >= lurm::storage::maxAttached) {
+            ASSERT_EQ(store().create(t), 0);
+            EXPECT_EQ(store().open(t), Err::TooManyOpen);
+            EXPECT_EQ(store().close(Table(int(t) - lurm::storage::maxAttached)), 0);
+            ASSERT_EQ(store().open(t), 0);
+            continue;
+        }
         createAndOpen(t);
+    }
     for (Table t : allTables)
-        EXPECT_TRUE(store().isOpen(t));
-    for (Table t : allTables)
-        EXPECT_EQ(store().close(t), 0);
+        EXPECT_EQ(store().isOpen(t), int(t) >= tableCount - lurm::storage::maxAttached);
+    for (Table t : allTables) {
+        if (store().isOpen(t)) {
+            EXPECT_EQ(store().close(t), 0);
+        }
+    }
 
     // The files stay readable with the ordinary sqlite3 tool: no custom collation,
     // rollback journal, the folded key copy beside the field.

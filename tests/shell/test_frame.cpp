@@ -174,8 +174,9 @@ TEST(Frame, MenusAreInTheirOrderWithTheSeparatorUnderPrinterSetup) {
                            "Составы рецептов"}));
     EXPECT_EQ(
         actionTexts(frame.menuAction(FrameMenu::CurrentDataMenu)->menu()->actions()),
-        QStringList({"Ежедневная общая заявка", "Заявки дня (таблица)", "Обработка общей заявки",
-                     "Счета - фактуры за период", "Заявки по районам"}));
+        QStringList({"Ежедневная общая заявка", "Заявки дня (таблица)", "Постоянные заявки",
+                     "Дни без доставки", "Обработка общей заявки", "Счета - фактуры за период",
+                     "Заявки по районам"}));
     EXPECT_EQ(actionTexts(frame.menuAction(FrameMenu::SummaryDataMenu)->menu()->actions()),
               QStringList({"Итоги за период", "Удаление старых данных"}));
 }
