@@ -6,16 +6,21 @@
 //   bench_list [DATA_DIR]
 //
 // Each size runs in a process of its own, so that its peak memory is its own; the goals
-// are ratios of medians measured in the same run.
+// are ratios of medians measured in the same run. Opening and paging down are measured
+// beside their floor too: the same pages read through the plain SQLite C API (the first
+// page and the last record; the next page from the last key shown) into a plain
+// QTableView of the list's size.
 
 #include "data/open.h"
 #include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
 #include "engine/list_engine.h"
 #include "generate.h"
+#include "plain_sqlite.h"
 #include "screens/regions.h"
 #include "shell/window_builder.h"
 
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -90,6 +95,85 @@ struct OpenList {
     }
 };
 
+// --- the floor -------------------------------------------------------------------------
+
+// The page's texts in memory.
+class PageModel : public QAbstractListModel {
+public:
+    int rowCount(const QModelIndex& = {}) const override { return int(m_texts.size()); }
+    QVariant data(const QModelIndex& i, int role) const override {
+        return role == Qt::DisplayRole ? QVariant(m_texts[i.row()]) : QVariant();
+    }
+    void setTexts(QStringList texts) {
+        beginResetModel();
+        m_texts = std::move(texts);
+        endResetModel();
+    }
+
+private:
+    QStringList m_texts;
+};
+
+// The regions list done by hand: pages of REGION in key order through the C API, shown in
+// a plain table view.
+class PlainList {
+public:
+    PlainList(lurm::bench::PlainSqlite& sql, int rows, QSize size) : m_sql(sql), m_rows(rows) {
+        m_view.setModel(&m_model);
+        m_view.resize(size);
+    }
+    // The first page and the last record (for the scroll bar), shown.
+    void open() {
+        readPage("SELECT * FROM region ORDER BY region_fold, id LIMIT ?1", nullptr);
+        sqlite3_stmt* last =
+            m_sql.statement("SELECT * FROM region ORDER BY region_fold DESC, id DESC LIMIT 1");
+        std::ignore = m_sql.rows(last);
+        m_view.show();
+        settle();
+    }
+    // The page after the one shown.
+    void pageDown() {
+        readPage("SELECT * FROM region WHERE (region_fold, id) > (?2, ?3) ORDER BY region_fold, "
+                 "id LIMIT ?1",
+                 &m_lastKey);
+        QCoreApplication::processEvents();
+    }
+    void close() { m_view.close(); }
+
+private:
+    struct Key {
+        QByteArray fold;
+        std::int64_t id = 0;
+    };
+    void readPage(const char* sql, const Key* after) {
+        sqlite3_stmt* s = m_sql.statement(sql);
+        sqlite3_bind_int(s, 1, m_rows);
+        if (after) {
+            sqlite3_bind_text(s, 2, after->fold.constData(), int(after->fold.size()),
+                              SQLITE_TRANSIENT);
+            sqlite3_bind_int64(s, 3, after->id);
+        }
+        QStringList texts;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            // id, ver, region, region_fold
+            texts << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)),
+                                       sqlite3_column_bytes(s, 2));
+            m_lastKey = {QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, 3)),
+                                    sqlite3_column_bytes(s, 3)),
+                         sqlite3_column_int64(s, 0)};
+        }
+        if (texts.isEmpty()) // past the end: from the top again, as a long run needs
+            return readPage("SELECT * FROM region ORDER BY region_fold, id LIMIT ?1", nullptr);
+        m_model.setTexts(std::move(texts));
+    }
+
+    lurm::bench::PlainSqlite& m_sql;
+    int m_rows;
+    PageModel m_model;
+    QTableView m_view;
+    Key m_lastKey;
+};
+
 // One size, in this process: prints "name micros" lines, the reads of opening, the
 // visible rows and the peak memory.
 int generateSize(const QString& dir, std::int64_t rows) {
@@ -133,6 +217,26 @@ int runSize(const QString& dir) {
     // A Cyrillic letter that begins real region names ("Кировский ...").
     result[QStringLiteral("locate")] = medianMicros([&] { list.type(QStringLiteral("К")); });
 
+    {
+        QSize size;
+        {
+            OpenList shown;
+            size = shown.window->size();
+        }
+        lurm::bench::PlainSqlite sql(dir, "REGION.db");
+        {
+            PlainList warm(sql, visible, size); // the plain connection's first touch
+            warm.open();
+        }
+        result[QStringLiteral("open.floor")] = medianMicros([&] {
+            PlainList plain(sql, visible, size);
+            plain.open();
+            plain.close();
+        });
+        PlainList plain(sql, visible, size);
+        plain.open();
+        result[QStringLiteral("pagedown.floor")] = medianMicros([&] { plain.pageDown(); });
+    }
     for (const auto& [name, micros] : result)
         std::printf("%s %.3f\n", qPrintable(name), micros);
     std::printf("reads %lld\nvisible %d\npeakkb %ld\n", static_cast<long long>(openReads), visible,
@@ -199,13 +303,22 @@ int main(int argc, char** argv) {
 
     for (const char* op : {"open", "scroll", "pagedown", "thumb50", "locate"}) {
         const QString name = QString::fromLatin1(op);
-        std::printf("%-9s 1k %9.1f us   1M %9.1f us\n", op, small.at(name), large.at(name));
+        std::printf("%-9s 1k %9.1f us   1M %9.1f us", op, small.at(name), large.at(name));
+        if (large.values.contains(name + QStringLiteral(".floor")))
+            std::printf("   floor on 1M %9.1f us", large.at(name + QStringLiteral(".floor")));
+        std::printf("\n");
     }
     std::printf("peak memory: 1k %.1f MB, 1M %.1f MB\n", small.at(QStringLiteral("peakkb")) / 1024,
                 large.at(QStringLiteral("peakkb")) / 1024);
     for (const char* op : {"open", "scroll", "pagedown", "thumb50", "locate"}) {
         const QString name = QString::fromLatin1(op);
         std::printf("GOAL list.%s.1M/1k %.2f <= 2\n", op, large.at(name) / small.at(name));
+    }
+    for (const char* op : {"open", "pagedown"}) {
+        const QString name = QString::fromLatin1(op);
+        std::printf("GOAL list.%s/floor.1M %.2f <= %g\n", op,
+                    large.at(name) / large.at(name + QStringLiteral(".floor")),
+                    name == QStringLiteral("open") ? 3.5 : 2.2);
     }
     const double pagePlusTwo = large.at(QStringLiteral("visible")) + 2;
     std::printf("GOAL list.open.reads/(page+2) %.2f <= 1\n",

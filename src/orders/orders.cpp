@@ -1,6 +1,7 @@
 #include "orders/orders.h"
 
 #include "data/integrity.h"
+#include "data/slowdown.h"
 #include "data/store_error.h"
 #include "data/warnings.h"
 
@@ -81,6 +82,7 @@ QString quantityRule() {
 }
 
 OrderSave saveOrderInTransaction(Record& order, const Parameters& places) {
+    slowdown::pause(slowdown::Point::OrderSave);
     if (!quantitiesAllowed(order))
         return {.outcome = OrderSaved::QuantityRefused};
     Store& store = Store::instance();

@@ -15,6 +15,7 @@
 // other stations show from the next batch (or the next set, setAt, resetTo, resetAt) on.
 
 #include "data/postgres/internal.h"
+#include "data/slowdown.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -252,6 +253,7 @@ StoreError PostgresCursor::read(bool forward, Record& into) {
         if (cacheEmpty())
             return storage::noMoreRecordsError();
     }
+    slowdown::pause(slowdown::Point::StoreRead);
     Record& row = m_rows[m_nextRow++];
     m_placeKey = storage::keyValues(row, m_key);
     m_placeId = row.rowId();

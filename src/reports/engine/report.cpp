@@ -1,6 +1,7 @@
 #include "reports/engine/report.h"
 
 #include "data/record.h"
+#include "data/slowdown.h"
 #include "text/picture.h"
 
 #include <QFontMetricsF>
@@ -413,6 +414,7 @@ void Report::endPage(const ReportRow& row) {
 }
 
 void Report::drawBand(const Band& band, double topMm, const ReportRow& row) {
+    slowdown::pause(slowdown::Point::ReportDrawing);
     const double left = m_layout.page.left;
     drawBandAt(band, left, topMm, row);
     for (double offset : band.copyOffsets)

@@ -1,0 +1,28 @@
+#pragma once
+// Deliberate delays at a few places of the code, for checking that the benchmarks notice
+// when the product gets slower: a build made with -DLURM_SLOWDOWN=ON waits at each point
+// for the time the environment variable LURM_SLOWDOWN gives it, e.g.
+//
+//   LURM_SLOWDOWN="store_read=2us,order_save=5ms,report_drawing=50us"
+//
+// (units ns, us, ms; a point not named waits not at all). Without the option every call
+// compiles to nothing, so that the application carries no cost for it.
+
+#include <cstdint>
+
+namespace lurm::slowdown {
+
+enum class Point {
+    StoreRead,     // a record (or a line totalled) the store reads
+    OrderSave,     // an order saved with its lines
+    ReportDrawing, // a band of a document drawn onto its page
+};
+
+#ifdef LURM_SLOWDOWN
+// Waits `times` times the delay of `point` (busy, so that short delays are exact).
+void pause(Point point, std::int64_t times = 1);
+#else
+inline void pause(Point, std::int64_t = 1) {}
+#endif
+
+} // namespace lurm::slowdown
