@@ -13,7 +13,7 @@ namespace lurm::slowdown {
 
 namespace {
 
-constexpr std::array names{"store_read", "order_save", "report_drawing"};
+constexpr std::array names{"store_read", "order_save", "report_drawing", "screen_drawing"};
 using Delays = std::array<std::chrono::nanoseconds, names.size()>;
 
 std::chrono::nanoseconds parseDelay(const QByteArray& text) {
