@@ -143,15 +143,21 @@ double dayTotals(const Parameters& window) {
     });
 }
 
-// The same totals by plain SQL over the same file, on a connection kept open (warm).
+// The same totals by plain SQL over the same file, on a connection kept open (warm),
+// through the fastest index measured: the day's lines by shop, which are in the order
+// they were stored (SQLite's own choice, by product, jumps about the table).
+// The orders written in between invalidate this connection's page cache (the store's own
+// connection keeps its cache over its writes), so the totals run once untimed first.
 double sqlDayTotals(PlainSqlite& sql, std::int64_t day) {
-    return timeMs([&] {
-        sqlite3_stmt* st = sql.statement(
-            "SELECT lurm, sum(shtuk), count(*) FROM prais WHERE data = ?1 GROUP BY lurm_fold");
+    const auto totals = [&] {
+        sqlite3_stmt* st = sql.statement("SELECT lurm, sum(shtuk), count(*) FROM prais INDEXED BY "
+                                         "pra_aux_data_mag WHERE data = ?1 GROUP BY lurm");
         PlainSqlite::bind(st, 1, day);
         if (sql.rows(st) != generate::productCount)
             fail("the plain day totals read the wrong products");
-    });
+    };
+    totals();
+    return timeMs(totals);
 }
 
 // The same order written, changed and deleted through the plain C API: the rows are made
@@ -266,7 +272,6 @@ int main(int argc, char** argv) {
 
     std::vector<double> save[2], change[2], remove[2], open[2], totals, sql;
     PlainSqlite plainLines(big.dir, false);
-    std::ignore = sqlDayTotals(plainLines, generate::dayNumber(0)); // its pages read once
     for (int r = 0; r < rounds; ++r)
         for (int s = 0; s < 2; ++s) {
             const DataSet& set = s == 0 ? small : big;

@@ -109,7 +109,7 @@ double sqlTotals(PlainSqlite& sql, const Parameters& w, std::int64_t& lines) {
     lines = 0;
     return timeMs([&] {
         sqlite3_stmt* st = sql.statement("SELECT lurm, sum(shtuk), count(*) FROM prais WHERE "
-                                         "data BETWEEN ?1 AND ?2 GROUP BY lurm_fold");
+                                         "data BETWEEN ?1 AND ?2 GROUP BY lurm");
         PlainSqlite::bind(st, 1, w.dn);
         PlainSqlite::bind(st, 2, w.dk);
         while (sqlite3_step(st) == SQLITE_ROW)
