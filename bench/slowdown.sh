@@ -15,11 +15,12 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${LURM_SLOWDOWN_BUILD:-$root/build-slowdown}
 data=${LURM_BENCH_DATA:-$root/build-bench/bench-data}
-# Each delay makes the work it falls on plainly slower (two to many times on this
-# machine) and leaves the floors as they are: a record read by the store, or a line
-# it totals, costs 1-3 us, an order saved with its lines 4-50 ms (its commit syncs two
-# files), a band of a document drawn 20-100 us.
-read -r -a slowdowns <<<"${LURM_SLOWDOWNS:-store_read=store_read=20us order_save=order_save=40ms report_drawing=report_drawing=100us screen_drawing=screen_drawing=3us}"
+# Each delay makes the work it falls on plainly slower and leaves the floors as they
+# are: a record read by the store, or a line it totals, costs 1-3 us (40 us shows even
+# where building a window is most of the work), an order saved with its lines 4-50 ms
+# (its commit syncs two files), a band of a document drawn 20-100 us, a cell of the day
+# sheet shown about 2 us.
+read -r -a slowdowns <<<"${LURM_SLOWDOWNS:-store_read=store_read=40us order_save=order_save=40ms report_drawing=report_drawing=100us screen_drawing=screen_drawing=3us}"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLURM_BENCH=ON \
     -DLURM_SLOWDOWN=ON >/dev/null

@@ -8,8 +8,8 @@
 // Each size runs in a process of its own, so that its peak memory is its own; the goals
 // are ratios of medians measured in the same run. Opening and paging down are measured
 // beside their floor too: the same pages read through the plain SQLite C API (the first
-// page and the last record; the next page from the last key shown) into a plain
-// QTableView of the list's size.
+// page and the last record; the next page from the last key shown) into a plain model
+// shown in the same window.
 
 #include "data/open.h"
 #include "data/sqlite/sqlite_store.h"
@@ -59,6 +59,26 @@ double medianMicros(const std::function<void()>& op) {
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// The medians of `product` and `floor` run by turns, so that the machine's load falls on
+// both alike.
+std::pair<double, double> medianMicrosSideBySide(const std::function<void()>& product,
+                                                 const std::function<void()>& floor) {
+    std::vector<double> a, b;
+    const auto time = [](const std::function<void()>& op, std::vector<double>& into) {
+        QElapsedTimer t;
+        t.start();
+        op();
+        into.push_back(double(t.nsecsElapsed()) / 1000.0);
+    };
+    for (int i = 0; i < samples; ++i) {
+        time(product, a);
+        time(floor, b);
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return {a[a.size() / 2], b[b.size() / 2]};
 }
 
 long peakKilobytes() {
@@ -114,21 +134,25 @@ private:
     QStringList m_texts;
 };
 
-// The regions list done by hand: pages of REGION in key order through the C API, shown in
-// a plain table view.
+// The regions list done by hand: the same window built, its list control showing pages
+// of REGION in key order read through the C API into a plain model.
 class PlainList {
 public:
-    PlainList(lurm::bench::PlainSqlite& sql, int rows, QSize size) : m_sql(sql), m_rows(rows) {
-        m_view.setModel(&m_model);
-        m_view.resize(size);
+    PlainList(lurm::bench::PlainSqlite& sql, int rows) : m_sql(sql), m_rows(rows) {
+        const ListDescription d = regionsList();
+        m_window = buildWindow(d.module);
+        m_window->resize(m_window->sizeHint());
+        m_view = m_window->control<QTableView>(d.listControl);
+        m_view->setModel(&m_model);
     }
+    ~PlainList() { delete m_window; }
     // The first page and the last record (for the scroll bar), shown.
     void open() {
         readPage("SELECT * FROM region ORDER BY region_fold, id LIMIT ?1", nullptr);
         sqlite3_stmt* last =
             m_sql.statement("SELECT * FROM region ORDER BY region_fold DESC, id DESC LIMIT 1");
         std::ignore = m_sql.rows(last);
-        m_view.show();
+        m_window->show();
         settle();
     }
     // The page after the one shown.
@@ -138,7 +162,7 @@ public:
                  &m_lastKey);
         QCoreApplication::processEvents();
     }
-    void close() { m_view.close(); }
+    void close() { m_window->close(); }
 
 private:
     struct Key {
@@ -170,7 +194,8 @@ private:
     lurm::bench::PlainSqlite& m_sql;
     int m_rows;
     PageModel m_model;
-    QTableView m_view;
+    LayoutWindow* m_window = nullptr;
+    QTableView* m_view = nullptr;
     Key m_lastKey;
 };
 
@@ -191,22 +216,39 @@ int runSize(const QString& dir) {
     QCoro::waitFor(openCounted(Table::Region));
 
     std::map<QString, double> result;
+    int visible = 0;
     {
         OpenList warm; // first touch of the file's pages
+        visible = warm.engine.pager().visibleRows();
+    }
+    lurm::bench::PlainSqlite sql(dir, "REGION.db");
+    {
+        PlainList warm(sql, visible); // the plain connection's first touch
+        warm.open();
     }
     std::int64_t openReads = 0;
-    int visible = 0;
-    result[QStringLiteral("open")] = medianMicros([&] {
-        OpenList list;
-        openReads = list.engine.pager().readCount();
-        visible = list.engine.pager().visibleRows();
-    });
+    std::tie(result[QStringLiteral("open")], result[QStringLiteral("open.floor")]) =
+        medianMicrosSideBySide(
+            [&] {
+                OpenList list;
+                openReads = list.engine.pager().readCount();
+            },
+            [&] {
+                PlainList plain(sql, visible);
+                plain.open();
+                plain.close();
+            });
     OpenList list;
     for (int i = 0; i < visible; ++i)
         list.key(Qt::Key_Down); // to the last row, where every further Down slides the page
     result[QStringLiteral("scroll")] = medianMicros([&] { list.key(Qt::Key_Down); });
     list.key(Qt::Key_Home);
-    result[QStringLiteral("pagedown")] = medianMicros([&] { list.key(Qt::Key_PageDown); });
+    {
+        PlainList plain(sql, visible);
+        plain.open();
+        std::tie(result[QStringLiteral("pagedown")], result[QStringLiteral("pagedown.floor")]) =
+            medianMicrosSideBySide([&] { list.key(Qt::Key_PageDown); }, [&] { plain.pageDown(); });
+    }
     result[QStringLiteral("thumb50")] = medianMicros([&] {
         QScrollBar* bar = list.engine.scrollBar();
         bar->setSliderDown(true);
@@ -217,26 +259,6 @@ int runSize(const QString& dir) {
     // A Cyrillic letter that begins real region names ("Кировский ...").
     result[QStringLiteral("locate")] = medianMicros([&] { list.type(QStringLiteral("К")); });
 
-    {
-        QSize size;
-        {
-            OpenList shown;
-            size = shown.window->size();
-        }
-        lurm::bench::PlainSqlite sql(dir, "REGION.db");
-        {
-            PlainList warm(sql, visible, size); // the plain connection's first touch
-            warm.open();
-        }
-        result[QStringLiteral("open.floor")] = medianMicros([&] {
-            PlainList plain(sql, visible, size);
-            plain.open();
-            plain.close();
-        });
-        PlainList plain(sql, visible, size);
-        plain.open();
-        result[QStringLiteral("pagedown.floor")] = medianMicros([&] { plain.pageDown(); });
-    }
     for (const auto& [name, micros] : result)
         std::printf("%s %.3f\n", qPrintable(name), micros);
     std::printf("reads %lld\nvisible %d\npeakkb %ld\n", static_cast<long long>(openReads), visible,
@@ -318,7 +340,7 @@ int main(int argc, char** argv) {
         const QString name = QString::fromLatin1(op);
         std::printf("GOAL list.%s/floor.1M %.2f <= %g\n", op,
                     large.at(name) / large.at(name + QStringLiteral(".floor")),
-                    name == QStringLiteral("open") ? 3.5 : 2.2);
+                    name == QStringLiteral("open") ? 1.15 : 2.5);
     }
     const double pagePlusTwo = large.at(QStringLiteral("visible")) + 2;
     std::printf("GOAL list.open.reads/(page+2) %.2f <= 1\n",

@@ -3,7 +3,7 @@
 // when the product gets slower: a build made with -DLURM_SLOWDOWN=ON waits at each point
 // for the time the environment variable LURM_SLOWDOWN gives it, e.g.
 //
-//   LURM_SLOWDOWN="store_read=20us,order_save=40ms,report_drawing=100us,screen_drawing=3us"
+//   LURM_SLOWDOWN="store_read=40us,order_save=40ms,report_drawing=100us,screen_drawing=3us"
 //
 // (units ns, us, ms; a point not named waits not at all). Without the option every call
 // compiles to nothing, so that the application carries no cost for it.
