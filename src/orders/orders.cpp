@@ -2,6 +2,7 @@
 
 #include "data/actor.h"
 #include "data/integrity.h"
+#include "data/slowdown.h"
 #include "data/store_error.h"
 #include "data/warnings.h"
 #include "orders/cut_off.h"
@@ -164,6 +165,7 @@ std::optional<OrderSaved> closedDayRefusal(std::int64_t day, bool lateConfirmed,
 } // namespace
 
 OrderSave saveOrderInTransaction(Record& order, const Parameters& places, bool lateConfirmed) {
+    slowdown::pause(slowdown::Point::OrderSave);
     if (!quantitiesAllowed(order))
         return {.outcome = OrderSaved::QuantityRefused};
     Store& store = Store::instance();

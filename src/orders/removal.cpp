@@ -1,6 +1,7 @@
 #include "orders/removal.h"
 
 #include "data/integrity.h"
+#include "data/slowdown.h"
 #include "data/store.h"
 #include "data/store_error.h"
 #include "orders/history.h"
@@ -59,6 +60,7 @@ StoreError Removal::begin() {
 StoreError Removal::step(int slice) {
     if (!m_transaction)
         return notBegun();
+    slowdown::pause(slowdown::Point::OrderSave);
     std::int64_t removed = 0;
     if (StoreError e = m_transaction->removeSome(Table::Prais, m_lines, slice, removed); e.failed())
         return e;

@@ -1,5 +1,6 @@
 #include "screens/day_sheet_model.h"
 
+#include "data/slowdown.h"
 #include "orders/standing_orders.h"
 
 #include <QBrush>
@@ -81,6 +82,7 @@ QVariant DaySheetModel::data(const QModelIndex& index, int role) const {
     const int c = index.column();
     switch (role) {
     case Qt::DisplayRole:
+        slowdown::pause(slowdown::Point::ScreenDrawing);
         return quantityText(c == totalColumn() ? rowTotal(r) : quantity(r, c));
     case Qt::EditRole:
         return qlonglong(c == totalColumn() ? rowTotal(r) : quantity(r, c));

@@ -16,6 +16,7 @@
 // other stations show from the next batch (or the next set, setAt, resetTo, resetAt) on.
 
 #include "data/postgres/internal.h"
+#include "data/slowdown.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -299,6 +300,7 @@ StoreError PostgresCursor::read(bool forward, Record& into) {
         if (cacheEmpty())
             return storage::noMoreRecordsError();
     }
+    slowdown::pause(slowdown::Point::StoreRead);
     readRecord(m_batchRows, int(m_nextRow++), into);
     const Record& row = into;
     // The key as read; folded only if a later batch starts from here.

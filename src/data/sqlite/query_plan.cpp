@@ -11,6 +11,7 @@
 // better-scoring index does not give that order, it drives the read and its matches are
 // sorted, which costs the matches, not the table.
 
+#include "data/slowdown.h"
 #include "data/sqlite/diagnostics.h"
 #include "data/sqlite/internal.h"
 
@@ -296,6 +297,7 @@ StoreError SqliteTables::sumBy(Table t, const SqlFilter& filter, int groupField,
     if (rc != SQLITE_DONE)
         return sqliteError(d->db, rc);
     groups.finish(out, records);
+    slowdown::pause(slowdown::Point::StoreRead, records);
     return {};
 }
 

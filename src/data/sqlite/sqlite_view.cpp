@@ -21,6 +21,7 @@
 // One file, though long: the positioning, the batches and the read-ahead kept through
 // writes are one state machine over one statement cache.
 
+#include "data/slowdown.h"
 #include "data/sqlite/diagnostics.h"
 #include "data/sqlite/internal.h"
 
@@ -717,6 +718,7 @@ StoreError SqliteView::Impl::read(bool forward, Record& into) {
         if (cacheEmpty())
             return noMoreRecordsError();
     }
+    slowdown::pause(slowdown::Point::StoreRead);
     Record& row = rows[nextRow++];
     // Remember the key as read; it is folded only if a later seek starts from here.
     const TableDef& def = tableDef(table);

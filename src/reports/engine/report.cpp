@@ -1,6 +1,7 @@
 #include "reports/engine/report.h"
 
 #include "data/record.h"
+#include "data/slowdown.h"
 #include "text/picture.h"
 
 #include <QFontMetricsF>
@@ -456,6 +457,7 @@ void Report::endPage(const ReportRow& row) {
 // A band's texts are laid out once and drawn at the band's place and at each of its
 // copies: the copies show the same texts in the same fonts.
 void Report::drawBand(const Band& band, double topMm, const ReportRow& row) {
+    slowdown::pause(slowdown::Point::ReportDrawing);
     const double left = m_layout.page.left;
     layOutTexts(band, row);
     drawBandAt(band, left, topMm);
