@@ -32,6 +32,7 @@ enum Item : int {
     Settings = -23,
     DaySheet = -24,
     Backup = -25, // "Файл" → "Резервная копия"
+    Charts = -40, // "Итоговые данные" → "Графики"
 };
 
 } // namespace lurm::layout::FrameMenu

@@ -24,14 +24,6 @@ constexpr int numberEntry = 2, numberEnter = 5; // layout::documentNumberDialog
 
 const QDate day(2026, 12, 18);
 
-// A child window of the frame of class W, or nullptr.
-template <class W> W* child() {
-    for (QMdiSubWindow* sub : mdiArea()->subWindowList())
-        if (auto* w = qobject_cast<W*>(sub->widget()); w && sub->isVisible())
-            return w;
-    return nullptr;
-}
-
 struct DayDocumentsTest : ::testing::Test {
     WorkDir dir;
     Frame frame;

@@ -245,6 +245,12 @@ void Report::finish() {
         endPage(*m_last);
 }
 
+void Report::addPage(Page page) {
+    const QSizeF paper = paperMm();
+    page.setBoundingRect(QRect(0, 0, units(paper.width()), units(paper.height())));
+    m_pages.push_back(std::move(page));
+}
+
 void Report::clearPages() {
     if (m_painting) {
         m_painting->painter.end();

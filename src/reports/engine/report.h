@@ -56,6 +56,9 @@ public:
 
     const PageList& pages() const { return m_pages; }
     int pageCount() const { return int(m_pages.size()); }
+    // Adds a page drawn elsewhere (a chart) after the pages printed so far; it gets the
+    // size of the report's paper.
+    void addPage(Page page);
     // Drops every page (a cancelled run, or a closed report).
     void clearPages();
 
