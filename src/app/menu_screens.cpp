@@ -5,6 +5,7 @@
 
 #include "layouts/frame.h"
 #include "screens/backup.h"
+#include "screens/charts.h"
 #include "screens/daily_orders.h"
 #include "screens/day_sheet.h"
 #include "screens/no_delivery.h"
@@ -40,6 +41,7 @@ void registerMenuScreens() {
     registerScreen(FrameMenu::PeriodInvoices, periodOrdersScreen);
     registerScreen(FrameMenu::RegionOrders, regionOrdersScreen);
     registerScreen(FrameMenu::PeriodTotals, periodTotalsScreen);
+    registerScreen(FrameMenu::Charts, chartsScreen);
     registerScreen(FrameMenu::RemoveOldData, removalScreen);
     registerScreen(FrameMenu::Settings, [] { return settingsForm(); });
     registerScreen(FrameMenu::DaySheet, daySheetScreen);

@@ -215,12 +215,13 @@ public:
 
     // Totals by group: for the records of `t` that pass `filter`, one entry per distinct
     // key text (folded as keys compare it: one case, no trailing blanks) of the text field
-    // `groupField`, in key order, with the sum of the numeric field `sumField` and the
+    // `groupField`, in key order (a day or whole number field groups by its value, given
+    // as its decimal text, in no set order), with the sum of the numeric field `sumField` and the
     // number of records; `records` gets the number of all filtered records. With `folded`
     // false the groups are the texts as stored (only trailing blanks ignored), in code
     // order. One query, served by an index when the filter fixes or bounds an indexed
     // field. 0, 91 (not open), 37 (a filter the back end cannot use), 58 (the fields are
-    // not a text and a number), or the read error.
+    // not a text, day or whole number and a number), or the read error.
     virtual StoreError sumBy(Table t, const Filter& filter, int groupField, int sumField,
                              std::vector<GroupSum>& out, std::int64_t& records,
                              bool folded = true) = 0;

@@ -58,13 +58,18 @@ bool numeric(const FieldDef& f) {
     return f.type == FieldType::Byte || f.type == FieldType::Long || f.type == FieldType::Decimal;
 }
 
+// Records group by a text, or by a day or a whole number (a chart's days).
+bool groupable(const FieldDef& f) {
+    return f.type == FieldType::String || f.type == FieldType::Date || f.type == FieldType::Long;
+}
+
 } // namespace
 
 StoreError checkTotals(Table t, int groupField, int sumField) {
     const TableDef& def = tableDef(t);
     const int fields = int(def.fields.size());
     if (groupField < 0 || groupField >= fields || sumField < 0 || sumField >= fields ||
-        def.fields[groupField].type != FieldType::String || def.fields[groupField].elements != 1 ||
+        !groupable(def.fields[groupField]) || def.fields[groupField].elements != 1 ||
         !numeric(def.fields[sumField]) || def.fields[sumField].elements != 1)
         return storeError(Err::Internal, QStringLiteral("Store Error: no such totals"));
     return {};

@@ -65,6 +65,7 @@ Window frame() {
         menu(SummaryDataMenu, "&Итоговые данные",
              {
                  item(PeriodTotals, "Итоги за период"),
+                 item(Charts, "Графики"),
                  item(RemoveOldData, "Удаление старых данных"),
              }),
         menu(WindowMenu, "&Окно",

@@ -35,6 +35,7 @@ enum Item : int {
     StandingOrders = -26, // "Текущие данные" → "Постоянные заявки"
     NoDelivery = -27,     // "Текущие данные" → "Дни без доставки"
     Users = -30,          // "Файл" → "Пользователи", for the administrator
+    Charts = -40,         // "Итоговые данные" → "Графики"
 };
 
 } // namespace lurm::layout::FrameMenu

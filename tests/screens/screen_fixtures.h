@@ -65,6 +65,14 @@ struct Frame {
     }
 };
 
+// A child window of the frame of class W, or nullptr.
+template <class W> W* child() {
+    for (QMdiSubWindow* sub : mdiArea()->subWindowList())
+        if (auto* w = qobject_cast<W*>(sub->widget()); w && sub->isVisible())
+            return w;
+    return nullptr;
+}
+
 // Tests name a window by its layout (layout::shopForm); the forms that take a module id
 // are for a window in hand (w->description().module).
 

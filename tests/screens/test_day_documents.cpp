@@ -40,14 +40,6 @@ constexpr NumberDialog invoiceNumber{layout::invoiceNumberDialog, 9};
 
 const QDate day(2026, 12, 18);
 
-// A child window of the frame of class W, or nullptr.
-template <class W> W* child() {
-    for (QMdiSubWindow* sub : mdiArea()->subWindowList())
-        if (auto* w = qobject_cast<W*>(sub->widget()); w && sub->isVisible())
-            return w;
-    return nullptr;
-}
-
 struct DayDocumentsTest : ::testing::Test {
     WorkDir dir;
     Frame frame;

@@ -118,6 +118,7 @@ const MenuCase menuCases[] = {
     {FrameMenu::RegionOrders, "Заявки по районам", ""},
     {FrameMenu::SummaryDataMenu, "&Итоговые данные", ""},
     {FrameMenu::PeriodTotals, "Итоги за период", ""},
+    {FrameMenu::Charts, "Графики", ""},
     {FrameMenu::RemoveOldData, "Удаление старых данных", ""},
     {FrameMenu::WindowMenu, "&Окно", "Create and Arrange windows"},
     {FrameMenu::Tile, "Часть", "Make all open windows visible"},
@@ -178,7 +179,7 @@ TEST(Frame, MenusAreInTheirOrderWithTheSeparatorUnderPrinterSetup) {
                      "Дни без доставки", "Обработка общей заявки", "Счета - фактуры за период",
                      "Заявки по районам"}));
     EXPECT_EQ(actionTexts(frame.menuAction(FrameMenu::SummaryDataMenu)->menu()->actions()),
-              QStringList({"Итоги за период", "Удаление старых данных"}));
+              QStringList({"Итоги за период", "Графики", "Удаление старых данных"}));
 }
 
 // Built, before the first start sizes it for its windows.

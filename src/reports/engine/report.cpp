@@ -276,6 +276,18 @@ void Report::setPageSink(PageSink sink) {
     m_sink = std::move(sink);
 }
 
+void Report::addPage(Page page) {
+    const QSizeF paper = paperMm();
+    page.setBoundingRect(QRect(0, 0, units(paper.width()), units(paper.height())));
+    if (m_sink) {
+        if (!m_sink(page))
+            m_sinkFailed = true;
+    } else {
+        m_pages.push_back(std::move(page));
+    }
+    Q_EMIT pageAdded(++m_pagesFinished);
+}
+
 void Report::clearPages() {
     if (m_painting) {
         m_painting->painter.end();

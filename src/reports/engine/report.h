@@ -80,6 +80,9 @@ public:
     int pageCount() const { return m_pagesFinished; }
     // True once finish() has ended the last page: no page will be added any more.
     bool isComplete() const { return m_finished; }
+    // Adds a page drawn elsewhere (a chart) as the next finished page; it gets the size of
+    // the report's paper.
+    void addPage(Page page);
     // Drops every page (a cancelled run, or a closed report).
     void clearPages();
     // Ends a report that will not be completed (a cancelled run, a read that failed):
