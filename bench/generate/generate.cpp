@@ -182,6 +182,13 @@ void makeRecord(Record& r, std::int64_t i, Random& random) {
         r.setText(NAS::NAME, QStringLiteral("Generated/%1").arg(n));
         r.setText(NAS::VALUE, QString::number(random.below(99999)));
         break;
+    case Table::Polzovat:
+        // Users that cannot log in: no password hash, not active.
+        r.setText(POL::LOGIN, QStringLiteral("user%1").arg(n));
+        r.setText(POL::FIO, QStringLiteral("Пользователь %1").arg(n));
+        r.setText(POL::ROL, QStringLiteral("Просмотр"));
+        r.setNumber(POL::AKTIV, 0);
+        break;
     }
 }
 

@@ -20,6 +20,7 @@
 #include "screens/removal.h"
 #include "screens/settings_form.h"
 #include "screens/shops.h"
+#include "screens/users.h"
 #include "shell/screen_registry.h"
 
 namespace lurm {
@@ -43,6 +44,7 @@ void registerMenuScreens() {
     registerScreen(FrameMenu::Settings, [] { return settingsForm(); });
     registerScreen(FrameMenu::DaySheet, daySheetScreen);
     registerScreen(FrameMenu::Backup, backupScreen);
+    registerScreen(FrameMenu::Users, usersScreen);
 }
 
 } // namespace lurm

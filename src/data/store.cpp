@@ -2,6 +2,8 @@
 
 #include "data/store.h"
 
+#include "users/rights.h"
+
 #include <QtGlobal>
 #include <cassert>
 
@@ -28,6 +30,39 @@ bool Store::hasInstance() {
 
 void Store::install(Store* backEnd) {
     installed = backEnd;
+}
+
+StoreError Store::add(Record& rec) {
+    if (StoreError refused = rights::writeRefusal(rec.table(), rights::Write::Insert))
+        return refused;
+    return addRecord(rec);
+}
+
+StoreError Store::put(Record& rec) {
+    if (StoreError refused = rights::writeRefusal(rec.table(), rights::Write::Change))
+        return refused;
+    return putRecord(rec);
+}
+
+StoreError Store::remove(Record& rec) {
+    if (StoreError refused = rights::writeRefusal(rec.table(), rights::Write::Delete))
+        return refused;
+    return removeRecord(rec);
+}
+
+StoreError Store::removeSome(Table t, const Filter& filter, int limit, std::int64_t& removed) {
+    removed = 0;
+    if (StoreError refused = rights::writeRefusal(t, rights::Write::Delete))
+        return refused;
+    return removeRecords(t, filter, limit, removed);
+}
+
+StoreError Store::beginApart(std::span<const Table> tables, int waitMs, const QString& holder,
+                             std::unique_ptr<ApartRemoval>& out) {
+    for (Table t : tables)
+        if (StoreError refused = rights::writeRefusal(t, rights::Write::RemoveOld))
+            return refused;
+    return beginApartTransaction(tables, waitMs, holder, out);
 }
 
 namespace {

@@ -162,8 +162,11 @@ public:
     // lasts, the store refuses at once, with 32 and a text naming `holder`, the writes
     // and transactions of this process on its tables: waiting for a lock this process
     // holds itself would only stop the removal too.
-    virtual StoreError beginApart(std::span<const Table> tables, int waitMs, const QString& holder,
-                                  std::unique_ptr<ApartRemoval>& out) = 0;
+    //
+    // Removing old data is a right of its own (users/rights.h): without it the removal is
+    // refused (64) before any lock is taken.
+    StoreError beginApart(std::span<const Table> tables, int waitMs, const QString& holder,
+                          std::unique_ptr<ApartRemoval>& out);
 
     // Writes. add() stores `rec` as a new record and gives it its identity. put()
     // writes `rec` over the record it was read from and takes the new version: 89 when
@@ -171,9 +174,13 @@ public:
     // wrote it since it was read), 35 when it no longer exists. remove() deletes the
     // record `rec` was read from: 35 when it is gone. add() and put() refuse a value that
     // does not fit its field (57, naming the field); nothing is ever cut to fit.
-    virtual StoreError add(Record& rec) = 0;
-    virtual StoreError put(Record& rec) = 0;
-    virtual StoreError remove(Record& rec) = 0;
+    //
+    // Every write first asks whether the user of this station may make it (the role's
+    // rights on the table, users/rights.h): a write the role lacks the right to is refused
+    // with 64 and a text naming the right, whichever window or program asked for it.
+    StoreError add(Record& rec);
+    StoreError put(Record& rec);
+    StoreError remove(Record& rec);
     // Arms change detection for the record in `rec` and for the record that the next
     // reget() into this same record reads (so it may come before or after that re-read):
     // from then on put() of that record is refused with 89 if its stored version differs
@@ -194,9 +201,8 @@ public:
     // Removes at most `limit` of the records that `filter` selects, the first in stored
     // order, without reading them; `removed` gets how many went. Inside a transaction
     // they go with it; the caller takes a slice at a time, so that a long removal can
-    // show its progress between slices.
-    virtual StoreError removeSome(Table t, const Filter& filter, int limit,
-                                  std::int64_t& removed) = 0;
+    // show its progress between slices. Needs the right to delete from `t`, as remove().
+    StoreError removeSome(Table t, const Filter& filter, int limit, std::int64_t& removed);
     // Hint that a long sequential scan follows: views read ahead in larger batches.
     virtual void setQuickScan(Table t, bool on) = 0;
 
@@ -215,6 +221,18 @@ public:
 
     // A cursor over `t` in the order of key `key` (< 0: stored order), placed at the start.
     virtual std::unique_ptr<Cursor> cursor(Table t, int key, Filter filter) = 0;
+
+protected:
+    // The writes as each back end makes them, once the rights have been checked: what
+    // add(), put(), remove(), removeSome() and beginApart() promise, but for the rights.
+    virtual StoreError addRecord(Record& rec) = 0;
+    virtual StoreError putRecord(Record& rec) = 0;
+    virtual StoreError removeRecord(Record& rec) = 0;
+    virtual StoreError removeRecords(Table t, const Filter& filter, int limit,
+                                     std::int64_t& removed) = 0;
+    virtual StoreError beginApartTransaction(std::span<const Table> tables, int waitMs,
+                                             const QString& holder,
+                                             std::unique_ptr<ApartRemoval>& out) = 0;
 };
 
 // A view: one table in the order of one key, optionally filtered, read one record at

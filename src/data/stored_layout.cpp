@@ -65,6 +65,11 @@ std::vector<IndexDef> uniqueIndexes(Table t) {
                  .fields = {NAS::NAME},
                  .plainText = {NAS::NAME},
                  .unique = true}};
+    // A login is one user whatever its letter case: "Ivanova" cannot log in as "ivanova".
+    case Table::Polzovat:
+        return {{.name = QStringLiteral("pol_one_per_login"),
+                 .fields = {POL::LOGIN},
+                 .unique = true}};
     default:
         return {};
     }

@@ -85,6 +85,13 @@ const std::array<TableDef, tableCount>& definitions() {
          "nastroj",
          {text("NAS:NAME", 40), text("NAS:VALUE", 250)},
          {{"NAS:NAME_KEY", {NAS::NAME}}}},
+        {Table::Polzovat,
+         "POLZOVAT",
+         "POL",
+         "polzovat",
+         {text("POL:LOGIN", 20), text("POL:FIO", 40), text("POL:PAROL", 120), text("POL:ROL", 20),
+          byte("POL:AKTIV")},
+         {{"POL:LOGIN_KEY", {POL::LOGIN}}}},
     }};
     return defs;
 }

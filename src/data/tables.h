@@ -10,12 +10,25 @@
 
 namespace lurm {
 
-// Nastroj holds the bakery's settings (data/bakery_settings.h), one row per setting.
-enum class Table { Syrje, Region, Lurm, Magazin, Nezaj, Prais, Nerecept, Recept, Nastroj };
-inline constexpr int tableCount = 9;
+// Nastroj holds the bakery's settings (data/bakery_settings.h), one row per setting;
+// Polzovat the bakery's users (users/users.h), one row per login.
+enum class Table {
+    Syrje,
+    Region,
+    Lurm,
+    Magazin,
+    Nezaj,
+    Prais,
+    Nerecept,
+    Recept,
+    Nastroj,
+    Polzovat,
+};
+inline constexpr int tableCount = 10;
 inline constexpr std::array<Table, tableCount> allTables{
     Table::Syrje, Table::Region,   Table::Lurm,   Table::Magazin, Table::Nezaj,
-    Table::Prais, Table::Nerecept, Table::Recept, Table::Nastroj};
+    Table::Prais, Table::Nerecept, Table::Recept, Table::Nastroj, Table::Polzovat,
+};
 
 enum class FieldType {
     String,  // fixed width text, blank padded, trailing blanks ignored in comparisons
@@ -103,6 +116,13 @@ namespace NAS {
 enum Field { NAME, VALUE };
 enum Key { NAME_KEY };
 } // namespace NAS
+namespace POL {
+// LOGIN: the name a user logs in with (unique whatever its letter case); FIO: the full
+// name; PAROL: the password's salted slow hash, never the password; ROL: the role's
+// caption (users/rights.h); AKTIV: 1 while the user may log in.
+enum Field { LOGIN, FIO, PAROL, ROL, AKTIV };
+enum Key { LOGIN_KEY };
+} // namespace POL
 
 inline constexpr int placeCount = 30;
 

@@ -412,7 +412,7 @@ void ListEngine::showPage(int row) {
     if (m_d.updateButtons) {
         for (Button b : {Button::Change, Button::Delete})
             if (auto* button = m_window->control<QAbstractButton>(controlNumber(b)))
-                button->setEnabled(rows);
+                button->setEnabled(rows && mayUse(b));
     }
     if (m_bar) {
         const bool thumb = rows && m_controller->pager().isFull();

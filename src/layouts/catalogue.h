@@ -37,7 +37,10 @@
     X(dateDialog) \
     X(periodDialog) \
     X(settingsForm) \
-    X(printPreview)
+    X(printPreview) \
+    X(loginDialog) \
+    X(usersList) \
+    X(userForm)
 // clang-format on
 
 namespace lurm::layout {

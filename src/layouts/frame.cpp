@@ -38,6 +38,7 @@ Window frame() {
                  item(PrinterSetup, "Установка принтера", "Setup Printer"),
                  item(Settings, "Настройки", "Supplier requisites and access code"),
                  item(Backup, "Резервная копия", "Copy every table into a dated folder"),
+                 item(Users, "Пользователи", "Users of the bakery and their roles"),
                  separator(),
                  item(Exit, "Выход", "Exit this application"),
              }),

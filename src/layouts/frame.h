@@ -32,6 +32,7 @@ enum Item : int {
     Settings = -23,
     DaySheet = -24,
     Backup = -25, // "Файл" → "Резервная копия"
+    Users = -30,  // "Файл" → "Пользователи", for the administrator
     Charts = -40, // "Итоговые данные" → "Графики"
 };
 

@@ -14,7 +14,6 @@
 #include "screens/parameter_dialogs.h"
 #include "screens/shops.h"
 #include "screens/window_documents.h"
-#include "shell/access_code.h"
 #include "shell/window_builder.h"
 #include "text/dates.h"
 #include "text/picture.h"
@@ -267,19 +266,6 @@ QCoro::Task<void> copyEarlierDay(const Parameters& window, QWidget* caller) {
     }
 }
 
-// The password typed and the day chosen for one orders window.
-QCoro::Task<std::optional<Parameters>> askOrdersDay() {
-    const std::int64_t seed = dates::today();
-    QCoro::Task<std::optional<DateAndPassword>> asking = askDateAndPassword(nullptr, seed);
-    std::optional<DateAndPassword> asked = co_await asking;
-    // A window opened after a closed dialog works with the date the dialog started with,
-    // and no password: the gate then ends it.
-    Parameters window;
-    window.data = asked ? asked->date : seed;
-    window.parol = asked ? std::move(asked->password) : QString();
-    co_return window;
-}
-
 } // namespace
 
 ListDescription dailyOrdersList(Parameters& window) {
@@ -317,16 +303,15 @@ ListDescription dailyOrdersList(Parameters& window) {
 }
 
 QCoro::Task<void> dailyOrdersScreen() {
-    QCoro::Task<std::optional<Parameters>> asking = askOrdersDay();
-    std::optional<Parameters> window = co_await asking;
-    // The access code guards this window alone; a wrong code ends it before it opens.
-    if (!window)
+    QCoro::Task<std::optional<std::int64_t>> asking = askGuardedOrdersDay(dates::today());
+    const std::optional<std::int64_t> day = co_await asking;
+    // A closed dialog or a wrong access code ends the window before it opens.
+    if (!day)
         co_return;
-    QCoro::Task<bool> checked = checkAccessCode(window->parol);
-    if (!co_await checked)
-        co_return;
-    co_await loadProductPlaces(*window);
-    ListDescription list = dailyOrdersList(*window);
+    Parameters window;
+    window.data = *day;
+    co_await loadProductPlaces(window);
+    ListDescription list = dailyOrdersList(window);
     co_await runList(list);
 }
 

@@ -17,7 +17,6 @@
 #include "screens/day_sheet_model.h"
 #include "screens/parameter_dialogs.h"
 #include "screens/window_documents.h"
-#include "shell/access_code.h"
 #include "shell/positions.h"
 #include "shell/windows.h"
 #include "text/dates.h"
@@ -1034,17 +1033,13 @@ QCoro::Task<void> runDaySheet(Parameters window) {
 }
 
 QCoro::Task<void> daySheetScreen() {
-    const std::int64_t seed = dates::today();
-    QCoro::Task<std::optional<DateAndPassword>> asking = askDateAndPassword(nullptr, seed);
-    std::optional<DateAndPassword> asked = co_await asking;
-    // The access code guards this window alone, as it guards the daily orders list.
-    if (!asked)
-        co_return;
-    QCoro::Task<bool> checked = checkAccessCode(asked->password);
-    if (!co_await checked)
+    QCoro::Task<std::optional<std::int64_t>> asking = askGuardedOrdersDay(dates::today());
+    const std::optional<std::int64_t> day = co_await asking;
+    // Guarded as the daily orders list is.
+    if (!day)
         co_return;
     Parameters window;
-    window.data = asked->date;
+    window.data = *day;
     co_await loadProductPlaces(window);
     co_await runDaySheet(window);
 }

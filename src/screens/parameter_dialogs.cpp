@@ -11,6 +11,7 @@
 #include "shell/windows.h"
 #include "text/dates.h"
 #include "text/picture.h"
+#include "users/users.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -266,6 +267,21 @@ QCoro::Task<std::optional<QString>> askDocumentNumber(QWidget* caller) {
         co_return std::nullopt;
     lastChoices().nomer = values.nomer;
     co_return values.nomer;
+}
+
+QCoro::Task<std::optional<std::int64_t>> askGuardedOrdersDay(std::int64_t seed) {
+    if (users::bakeryHasUsers()) {
+        QCoro::Task<std::optional<std::int64_t>> asking = askDate(nullptr, seed);
+        co_return co_await asking;
+    }
+    QCoro::Task<std::optional<DateAndPassword>> asking = askDateAndPassword(nullptr, seed);
+    std::optional<DateAndPassword> asked = co_await asking;
+    if (!asked)
+        co_return std::nullopt;
+    QCoro::Task<bool> checked = checkAccessCode(asked->password);
+    if (!co_await checked)
+        co_return std::nullopt;
+    co_return asked->date;
 }
 
 QCoro::Task<std::optional<std::int64_t>> askDate(QWidget* caller, std::int64_t seed) {

@@ -41,6 +41,12 @@ QCoro::Task<std::optional<DateAndPassword>> askDateAndPassword(QWidget* caller, 
 QCoro::Task<std::optional<QString>> askDocumentNumber(QWidget* caller);
 // layout::dateDialog: the work date.
 QCoro::Task<std::optional<std::int64_t>> askDate(QWidget* caller, std::int64_t seed);
+// The work date of the windows of the day's orders (the daily orders list, the day
+// sheet), and what guards them: while the bakery has no users, the access code asked
+// with the date (layout::datePasswordDialog) and checked (shell/access_code.h); once it
+// has users, the login at start guards them and only the date is asked
+// (layout::dateDialog). Nothing when the dialog was closed or the code was wrong.
+QCoro::Task<std::optional<std::int64_t>> askGuardedOrdersDay(std::int64_t seed);
 // layout::periodDialog: the period, showing the last one confirmed.
 QCoro::Task<std::optional<Period>> askPeriod(QWidget* caller);
 

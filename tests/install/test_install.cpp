@@ -23,7 +23,8 @@ const QString buildDir = QStringLiteral(LURM_BUILD_DIR);
 const QString version = QStringLiteral(LURM_PROJECT_VERSION);
 const QString appId = QStringLiteral("org.lurm.Bakery");
 const QStringList programs = {QStringLiteral("lurm"), QStringLiteral("lurm-migrate"),
-                              QStringLiteral("lurm-print"), QStringLiteral("lurm-backup")};
+                              QStringLiteral("lurm-print"), QStringLiteral("lurm-backup"),
+                              QStringLiteral("lurm-admin")};
 
 struct Result {
     bool ended = false;

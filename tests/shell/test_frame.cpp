@@ -168,7 +168,8 @@ TEST(Frame, MenusAreInTheirOrderWithTheSeparatorUnderPrinterSetup) {
         actionTexts(frame.menuBar()->actions()),
         QStringList({"&Файл", "&Базовые данные", "&Текущие данные", "&Итоговые данные", "&Окно"}));
     EXPECT_EQ(actionTexts(frame.menuAction(FrameMenu::FileMenu)->menu()->actions()),
-              QStringList({"Установка принтера", "Настройки", "Резервная копия", "-", "Выход"}));
+              QStringList({"Установка принтера", "Настройки", "Резервная копия", "Пользователи",
+                           "-", "Выход"}));
     EXPECT_EQ(actionTexts(frame.menuAction(FrameMenu::BaseDataMenu)->menu()->actions()),
               QStringList({"Районы", "Магазины", "Х/Б изделия", "Сырье", "Ввод рецептов",
                            "Составы рецептов"}));

@@ -31,7 +31,7 @@ StoreError PostgresStore::count(Table t, const Filter& filter, std::int64_t& out
     return {};
 }
 
-StoreError PostgresStore::removeSome(Table t, const Filter& filter, int limit,
+StoreError PostgresStore::removeRecords(Table t, const Filter& filter, int limit,
                                      std::int64_t& removed) {
     removed = 0;
     if (!isOpen(t))

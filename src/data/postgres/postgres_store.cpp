@@ -318,7 +318,7 @@ bool PostgresStore::inTransaction() const {
     return d->s->inTransaction;
 }
 
-StoreError PostgresStore::beginApart(std::span<const Table> tables, int waitMs,
+StoreError PostgresStore::beginApartTransaction(std::span<const Table> tables, int waitMs,
                                      const QString& holder, std::unique_ptr<ApartRemoval>& out) {
     out.reset();
     for (Table t : tables)
@@ -327,7 +327,7 @@ StoreError PostgresStore::beginApart(std::span<const Table> tables, int waitMs,
     return beginApartRemoval(d->s, tables, waitMs, holder, out);
 }
 
-StoreError PostgresStore::add(Record& rec) {
+StoreError PostgresStore::addRecord(Record& rec) {
     const Table t = rec.table();
     Session& s = *d->s;
     if (!isOpen(t))
@@ -356,7 +356,7 @@ StoreError PostgresStore::add(Record& rec) {
     return {};
 }
 
-StoreError PostgresStore::put(Record& rec) {
+StoreError PostgresStore::putRecord(Record& rec) {
     const Table t = rec.table();
     Session& s = *d->s;
     if (!isOpen(t))
@@ -405,7 +405,7 @@ StoreError PostgresStore::put(Record& rec) {
     return recordChangedError();
 }
 
-StoreError PostgresStore::remove(Record& rec) {
+StoreError PostgresStore::removeRecord(Record& rec) {
     const Table t = rec.table();
     Session& s = *d->s;
     if (!isOpen(t))
