@@ -189,6 +189,22 @@ void makeRecord(Record& r, std::int64_t i, Random& random) {
         r.setText(POL::ROL, QStringLiteral("Просмотр"));
         r.setNumber(POL::AKTIV, 0);
         break;
+    case Table::Istorija: {
+        // Each order of a day changed at a few places, as a day's typing leaves them.
+        const int shop = n / 4 % shopCount;
+        r.setDecimal(IST::ZAJAVKA, Decimal(n / 4 + 1));
+        r.setNumber(IST::DATA, dayNumber(n / 4 / shopCount));
+        r.setText(IST::MAGAZIN, shopName(shop));
+        r.setDecimal(IST::VREMJA, Decimal(1798761600000LL + std::int64_t(n) * 1000));
+        r.setText(IST::KTO, QStringLiteral("user%1").arg(n % 5));
+        r.setText(IST::STANCIJA, QStringLiteral("station%1").arg(n % 3));
+        r.setNumber(IST::DEJSTVIE, n % 4 == 0 ? 1 : 2);
+        r.setNumber(IST::MESTO, 1 + n % placeCount);
+        r.setText(IST::LURM, productName(n % productCount));
+        r.setDecimal(IST::BYLO, Decimal(random.below(60)));
+        r.setDecimal(IST::STALO, Decimal(random.below(60)));
+        break;
+    }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "users/rights.h"
 
+#include <QDateTime>
 #include <QtGlobal>
 #include <cassert>
 
@@ -24,6 +25,18 @@ Store& Store::instance() {
     return *installed;
 }
 
+StoreError Store::clock(std::int64_t& msSinceEpoch) {
+    msSinceEpoch = QDateTime::currentMSecsSinceEpoch();
+    return {};
+}
+
+StoreError refuseEdit(const Record& rec) {
+    if (rec.table() != Table::Istorija)
+        return {};
+    return storeError(Err::AccessDenied,
+                      QStringLiteral("Access Denied: the history of the orders is never changed"));
+}
+
 bool Store::hasInstance() {
     return installed != nullptr;
 }
@@ -39,12 +52,16 @@ StoreError Store::add(Record& rec) {
 }
 
 StoreError Store::put(Record& rec) {
+    if (StoreError refused = refuseEdit(rec))
+        return refused;
     if (StoreError refused = rights::writeRefusal(rec.table(), rights::Write::Change))
         return refused;
     return putRecord(rec);
 }
 
 StoreError Store::remove(Record& rec) {
+    if (StoreError refused = refuseEdit(rec))
+        return refused;
     if (StoreError refused = rights::writeRefusal(rec.table(), rights::Write::Delete))
         return refused;
     return removeRecord(rec);

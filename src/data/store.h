@@ -222,6 +222,12 @@ public:
     // A cursor over `t` in the order of key `key` (< 0: stored order), placed at the start.
     virtual std::unique_ptr<Cursor> cursor(Table t, int key, Filter filter) = 0;
 
+    // The store's clock in milliseconds since 1970 UTC, for what is stamped with the time
+    // it was written: the server's on a server (every station then agrees, and inside a
+    // transaction it is the transaction's start), this machine's for the files of a
+    // directory. No error, or the error of asking the server.
+    virtual StoreError clock(std::int64_t& msSinceEpoch);
+
 protected:
     // The writes as each back end makes them, once the rights have been checked: what
     // add(), put(), remove(), removeSome() and beginApart() promise, but for the rights.
@@ -233,7 +239,13 @@ protected:
     virtual StoreError beginApartTransaction(std::span<const Table> tables, int waitMs,
                                              const QString& holder,
                                              std::unique_ptr<ApartRemoval>& out) = 0;
+
 };
+
+// Whether the store lets `rec` be written over or deleted one record at a time: no error,
+// or 5 for a table that is only ever appended to (the history of the orders), whatever
+// the writer. Every back end asks it before a put() or remove().
+StoreError refuseEdit(const Record& rec);
 
 // A view: one table in the order of one key, optionally filtered, read one record at
 // a time forward or backward. Many views may be open on one table at once; each

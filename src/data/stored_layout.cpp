@@ -38,6 +38,10 @@ std::vector<IndexDef> auxiliaryIndexes(Table t) {
         return {
             {QStringLiteral("nez_aux_data_mag"), {NEZ::DATA, NEZ::MAGAZIN}, {}, true},
             {QStringLiteral("nez_aux_region_data"), {NEZ::REGION, NEZ::DATA}, {NEZ::REGION}, true}};
+    case Table::Istorija:
+        // Whether a day is closed is asked at every save of an order: its closes are
+        // found among the day's many rows of history without reading them.
+        return {{QStringLiteral("ist_aux_data_action"), {IST::DATA, IST::DEJSTVIE}, {}, true}};
     default:
         return {};
     }

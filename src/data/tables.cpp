@@ -92,6 +92,15 @@ const std::array<TableDef, tableCount>& definitions() {
          {text("POL:LOGIN", 20), text("POL:FIO", 40), text("POL:PAROL", 120), text("POL:ROL", 20),
           byte("POL:AKTIV")},
          {{"POL:LOGIN_KEY", {POL::LOGIN}}}},
+        {Table::Istorija,
+         "ISTORIJA",
+         "IST",
+         "istorija",
+         {decimal("IST:ZAJAVKA", 12, 0), date("IST:DATA"), text("IST:MAGAZIN", 20),
+          decimal("IST:VREMJA", 15, 0), text("IST:KTO", 40), byte("IST:SAJT"),
+          text("IST:STANCIJA", 40), byte("IST:DEJSTVIE"), byte("IST:POZDNO"), byte("IST:MESTO"),
+          text("IST:LURM", 25), decimal("IST:BYLO", 9, 0), decimal("IST:STALO", 9, 0)},
+         {{"IST:ZAJ_KEY", {IST::ZAJAVKA}}, {"IST:DATA_KEY", {IST::DATA}}}},
     }};
     return defs;
 }

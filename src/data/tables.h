@@ -11,7 +11,8 @@
 namespace lurm {
 
 // Nastroj holds the bakery's settings (data/bakery_settings.h), one row per setting;
-// Polzovat the bakery's users (users/users.h), one row per login.
+// Polzovat the bakery's users (users/users.h), one row per login; Istorija the history
+// of the orders (orders/history.h): appended to, never edited.
 enum class Table {
     Syrje,
     Region,
@@ -23,11 +24,13 @@ enum class Table {
     Recept,
     Nastroj,
     Polzovat,
+    Istorija,
 };
-inline constexpr int tableCount = 10;
+inline constexpr int tableCount = 11;
 inline constexpr std::array<Table, tableCount> allTables{
     Table::Syrje, Table::Region,   Table::Lurm,   Table::Magazin, Table::Nezaj,
     Table::Prais, Table::Nerecept, Table::Recept, Table::Nastroj, Table::Polzovat,
+    Table::Istorija,
 };
 
 enum class FieldType {
@@ -123,6 +126,29 @@ namespace POL {
 enum Field { LOGIN, FIO, PAROL, ROL, AKTIV };
 enum Key { LOGIN_KEY };
 } // namespace POL
+
+namespace IST {
+// ZAJAVKA: the order's position in NEZAJ (0 for what concerns the whole day); VREMJA:
+// milliseconds since 1970 UTC; KTO: the user's login, or the shop's on the web (SAJT 1);
+// DEJSTVIE: orders::HistoryAction; POZDNO 1: written after the day closed; MESTO: the
+// product place (0 when no quantity changed); BYLO, STALO: its quantity before and after.
+enum Field {
+    ZAJAVKA,
+    DATA,
+    MAGAZIN,
+    VREMJA,
+    KTO,
+    SAJT,
+    STANCIJA,
+    DEJSTVIE,
+    POZDNO,
+    MESTO,
+    LURM,
+    BYLO,
+    STALO
+};
+enum Key { ZAJ_KEY, DATA_KEY };
+} // namespace IST
 
 inline constexpr int placeCount = 30;
 

@@ -70,6 +70,11 @@ void ListEngine::setUpButtons() {
         if (auto* button = m_window->control<QAbstractButton>(number))
             connect(button, &QAbstractButton::clicked, this, [this, n = number] { pressExtra(n); });
     }
+    for (const auto& [number, start] : m_d.highlightedButtons) {
+        Q_UNUSED(start);
+        if (auto* button = m_window->control<QAbstractButton>(number))
+            connect(button, &QAbstractButton::clicked, this, [this, n = number] { pressExtra(n); });
+    }
     for (const auto& [number, action] : m_d.extraActions) {
         Q_UNUSED(action);
         if (auto* button = m_window->control<QAbstractButton>(number)) {
@@ -188,6 +193,9 @@ void ListEngine::pressExtra(int number) {
     takeHighlighted();
     if (auto it = m_d.extraButtons.find(number); it != m_d.extraButtons.end() && it->second)
         it->second();
+    if (auto it = m_d.highlightedButtons.find(number);
+        it != m_d.highlightedButtons.end() && it->second)
+        it->second(m_controller->isEmpty() ? Record(m_d.table) : m_controller->current());
     m_ownRequest = m_entryRequest;
     refreshWindow(false);
 }

@@ -2,9 +2,9 @@
 // the shop and the quantities of places 1 to 21 headed Х1..Х21. The change button is
 // there but hidden (a double click, Ctrl+Enter or the popup menu still change an order),
 // and "Заявки как за ..." (copy an earlier day's orders) stands in its place, beside
-// "Добавить". The quantity columns are 20 units wide rather than 15, so that the headings
-// Х10..Х21 fit them, and the window is as wide as its columns. A quantity shows in four
-// places, as the order form takes it (up to 9999).
+// "Добавить"; "История" follows it. The quantity columns are 20 units wide rather than 15, so that
+// the headings Х10..Х21 fit them, and the window is as wide as its columns. A quantity shows in
+// four places, as the order form takes it (up to 9999).
 
 #include "layouts/daily_orders_list.h"
 
@@ -26,14 +26,15 @@ QString ordersFormat() {
 } // namespace
 
 Window dailyOrdersList() {
-    Window w = listWindow({.module = QStringLiteral("LURM038"),
-                           .caption = QStringLiteral("Ежедневная заявка магазинов"),
-                           .window = {580, 188},
-                           .list = {570, 128},
-                           .format = ordersFormat(),
-                           .section = QStringLiteral("NewZaj"),
-                           .selectText = QStringLiteral("&Select"),
-                           .extraButtons = {QStringLiteral("Заявки как за ...")}});
+    Window w = listWindow(
+        {.module = QStringLiteral("LURM038"),
+         .caption = QStringLiteral("Ежедневная заявка магазинов"),
+         .window = {580, 188},
+         .list = {570, 128},
+         .format = ordersFormat(),
+         .section = QStringLiteral("NewZaj"),
+         .selectText = QStringLiteral("&Select"),
+         .extraButtons = {QStringLiteral("Заявки как за ..."), QStringLiteral("История")}});
     // The copy takes the place of the hidden change button, and its turn on the keyboard.
     const auto at = [&](int number) {
         return std::ranges::find(w.controls, number, &Control::number);

@@ -76,6 +76,9 @@ struct ListDescription {
     // Extra buttons (by control number) that start something else; the list takes the
     // highlighted record first and does not wait.
     std::map<int, std::function<void()>> extraButtons;
+    // The same for buttons that start something about the highlighted record, which they
+    // are given (a cleared record when the list is empty).
+    std::map<int, std::function<void(const Record& highlighted)>> highlightedButtons;
     // The list control of the window that shows this list (1 for the window's own list).
     int listControl = 1;
     // Further lists in the same window (another list control each), run alongside this

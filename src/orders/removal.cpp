@@ -3,6 +3,7 @@
 #include "data/integrity.h"
 #include "data/store.h"
 #include "data/store_error.h"
+#include "orders/history.h"
 
 #include <array>
 #include <tuple>
@@ -25,11 +26,22 @@ Removal::Removal(std::int64_t lastDay) : m_lastDay(lastDay) {
         compileFilter(QStringLiteral("NEZ:data <= lastday"), Table::Nezaj, m_variables).filter;
     m_lines =
         compileFilter(QStringLiteral("PRA:data <= lastday"), Table::Prais, m_variables).filter;
+    // The notes of earlier removals stay: they tell who removed what, when.
+    m_variables.insert(QStringLiteral("removalnote"), [] {
+        return QVariant(qlonglong(static_cast<int>(HistoryAction::RemovedAsOld)));
+    });
+    m_history = compileFilter(QStringLiteral("IST:data <= lastday and IST:dejstvie <> removalnote"),
+                              Table::Istorija, m_variables)
+                    .filter;
 }
 
 StoreError Removal::count(RemovalCount& out) {
     Store& store = Store::instance();
+    if (m_historyOpen.error().failed())
+        return m_historyOpen.error();
     if (StoreError e = store.count(Table::Nezaj, m_orders, out.orders); e.failed())
+        return e;
+    if (StoreError e = store.count(Table::Istorija, m_history, out.history); e.failed())
         return e;
     return store.count(Table::Prais, m_lines, out.lines);
 }
@@ -37,7 +49,9 @@ StoreError Removal::count(RemovalCount& out) {
 StoreError Removal::begin() {
     m_removed = {};
     m_done = false;
-    constexpr std::array tables{Table::Nezaj, Table::Prais};
+    if (m_historyOpen.error().failed())
+        return m_historyOpen.error();
+    constexpr std::array tables{Table::Nezaj, Table::Prais, Table::Istorija};
     return Store::instance().beginApart(tables, transactionWaitMs, QString::fromLatin1(holderName),
                                         m_transaction);
 }
@@ -55,15 +69,40 @@ StoreError Removal::step(int slice) {
         e.failed())
         return e;
     m_removed.orders += removed;
+    if (removed == slice)
+        return {};
+    if (StoreError e = m_transaction->removeSome(Table::Istorija, m_history, slice, removed);
+        e.failed())
+        return e;
+    m_removed.history += removed;
     m_done = removed < slice;
     return {};
 }
 
-StoreError Removal::commit() {
+StoreError Removal::commit(StoreError* noteError) {
     if (!m_transaction)
         return notBegun();
     StoreError e = m_transaction->commit();
     m_transaction.reset();
+    if (e.failed())
+        return e;
+    StoreError noted = noteRemoval();
+    if (noteError)
+        *noteError = noted;
+    return {};
+}
+
+StoreError Removal::noteRemoval() {
+    // The removal's own connection writes no records: the note follows on the store's,
+    // in a transaction of its own.
+    Store& store = Store::instance();
+    if (StoreError e = store.begin({Table::Istorija}, transactionWaitMs); e.failed())
+        return e;
+    StoreError e = recordDayEvent(HistoryAction::RemovedAsOld, m_lastDay,
+                                  QStringLiteral("заявок: %1").arg(m_removed.orders));
+    if (!e.failed())
+        return store.commit();
+    std::ignore = store.rollback();
     return e;
 }
 

@@ -11,10 +11,12 @@
 #include "layouts/order_form.h"
 #include "orders/orders.h"
 #include "orders/repeat_orders.h"
+#include "screens/order_history.h"
 #include "screens/parameter_dialogs.h"
 #include "screens/shops.h"
 #include "screens/window_documents.h"
 #include "shell/window_builder.h"
+#include "shell/windows.h"
 #include "text/dates.h"
 #include "text/picture.h"
 
@@ -73,7 +75,8 @@ QString tableWord(Table t) {
 // from being saved is told as the form tells it.
 QCoro::Task<FormSaved> saveOrder(const OrderFormValues& form, Record& order) {
     const bool stored = order.rowId() != 0;
-    const orders::OrderSave saved = orders::saveOrder(order, form.values);
+    QCoro::Task<orders::OrderSave> saving = orders::saveOrderAsking(order, form.values);
+    const orders::OrderSave saved = co_await saving;
     switch (saved.outcome) {
     case orders::OrderSaved::Saved:
         co_return FormSaved{};
@@ -94,6 +97,10 @@ QCoro::Task<FormSaved> saveOrder(const OrderFormValues& form, Record& order) {
         }
         co_return FormSaved{Integrity::Changed, std::nullopt};
     }
+    case orders::OrderSaved::DayClosed:
+    case orders::OrderSaved::LateRefused:
+        // Told or asked already: the form stays as the clerk left it.
+        co_return FormSaved{Integrity::Failed, std::nullopt};
     case orders::OrderSaved::CouldNotBegin:
     case orders::OrderSaved::Failed:
         break;
@@ -151,11 +158,12 @@ QCoro::Task<void> fillAsLastTime(const OrderFormValues& form, Record& order) {
 
 FormDescription orderForm(OrderFormValues& form) {
     OrderFormValues* at = &form;
-    FormDescription d{.module = layout::moduleOf(layout::orderForm),
-                      .table = Table::Nezaj,
-                      .parameters = &form.values,
-                      .extraTables = {Table::Prais, Table::Magazin},
-                      .lookups = {{layout::orderFormShop, shopLookup(form)}}};
+    FormDescription d{
+        .module = layout::moduleOf(layout::orderForm),
+        .table = Table::Nezaj,
+        .parameters = &form.values,
+        .extraTables = {Table::Prais, Table::Magazin, Table::Istorija, Table::Nastroj},
+        .lookups = {{layout::orderFormShop, shopLookup(form)}}};
     // The ditto key recalls a quantity from the order this form saved last: after another
     // station's change, the quantities the clerk had typed.
     d.ditto.emplace();
@@ -266,6 +274,15 @@ QCoro::Task<void> copyEarlierDay(const Parameters& window, QWidget* caller) {
     }
 }
 
+// What "История" shows first: the highlighted order, or the list's day when it has none.
+HistoryScope historyOfHighlighted(const Record& order, std::int64_t day) {
+    if (order.rowId() == 0)
+        return {.day = day};
+    return {.day = order.number(NEZ::DATA),
+            .order = order.rowId(),
+            .shop = trimmedRight(order.text(NEZ::MAGAZIN))};
+}
+
 } // namespace
 
 ListDescription dailyOrdersList(Parameters& window) {
@@ -281,7 +298,9 @@ ListDescription dailyOrdersList(Parameters& window) {
         .steps = StepMethod::Strings,
         .filter = QStringLiteral("(NEZ:data=data)"),
         .parameters = &window,
-        .extraTables = {Table::Prais},
+        // The history of the orders and the settings of the cut-off are written and read
+        // with every save and delete.
+        .extraTables = {Table::Prais, Table::Istorija, Table::Nastroj},
         .updateForm = [at](Request request, Record& order,
                            QWidget* caller) { return updateOrder(request, order, *at, caller); },
         // Х1, Х2, ... name the product at their place.
@@ -297,6 +316,12 @@ ListDescription dailyOrdersList(Parameters& window) {
                 list.setWindowTitle(
                     QStringLiteral("Ежедневная заявка магазинов на %1").arg(dayText(at->data)));
             },
+        .highlightedButtons = {{layout::ordersListHistory,
+                                [at](const Record& order) {
+                                    startScreen([scope = historyOfHighlighted(order, at->data)] {
+                                        return orderHistoryScreen(scope);
+                                    });
+                                }}},
         .extraActions = {{layout::ordersListCopyDay,
                           [at](QWidget* caller) { return copyEarlierDay(*at, caller); }}},
         .popupItems = {{QStringLiteral("Заявки как за ..."), layout::ordersListCopyDay}}};

@@ -15,6 +15,7 @@
 #include "orders/orders.h"
 #include "orders/repeat_orders.h"
 #include "screens/day_sheet_model.h"
+#include "screens/order_history.h"
 #include "screens/parameter_dialogs.h"
 #include "screens/window_documents.h"
 #include "shell/positions.h"
@@ -228,11 +229,25 @@ void DaySheet::layOut() {
         Q_UNUSED(task); // runs on by itself
     });
 
+    // The history of the current row's order, or of the sheet's day.
+    auto* history = new QPushButton(QStringLiteral("&История"), this);
+    history->setFocusPolicy(Qt::NoFocus);
+    history->setToolTip(QStringLiteral("Кто и когда менял заявку текущей строки и заявки дня"));
+    connect(history, &QPushButton::clicked, this, [this] {
+        HistoryScope scope{.day = m_window.data};
+        const QModelIndex current = m_view->currentIndex();
+        if (current.isValid() && current.row() < m_model->rowCount())
+            if (const SheetRow& row = m_model->row(current.row()); row.order)
+                scope = {.day = m_window.data, .order = row.order->rowId(), .shop = row.shop};
+        startScreen([scope] { return orderHistoryScreen(scope); });
+    });
+
     auto* top = new QHBoxLayout;
     top->addWidget(regionLabel);
     top->addWidget(m_regions);
     top->addSpacing(24);
     top->addWidget(asLastTime);
+    top->addWidget(history);
     top->addSpacing(24);
     top->addWidget(m_counts);
     top->addStretch();
@@ -775,7 +790,10 @@ QCoro::Task<bool> DaySheet::writeRow(int r) {
     for (int c = 0; c < m_model->placeColumns(); ++c)
         order.setNumber(NEZ::SHTUK, typed[m_model->placeOf(c)], m_model->placeOf(c));
 
-    const orders::OrderSave saved = orders::saveOrder(order, m_window);
+    QCoro::Task<orders::OrderSave> saving = orders::saveOrderAsking(order, m_window);
+    const orders::OrderSave saved = co_await saving;
+    if (!self)
+        co_return false;
     QCoro::Task<int> result = rowSaved(saved, order, row.order.has_value());
     const int outcome = co_await result;
     if (!self || outcome == Integrity::Failed)
@@ -829,6 +847,9 @@ QCoro::Task<int> DaySheet::rowSaved(orders::OrderSave saved, Record& order, bool
         co_await told;
         co_return Integrity::Failed;
     }
+    case orders::OrderSaved::DayClosed:
+    case orders::OrderSaved::LateRefused:
+        co_return Integrity::Failed; // told or asked already
     case orders::OrderSaved::CouldNotBegin:
     case orders::OrderSaved::Failed:
         break;
@@ -1016,7 +1037,8 @@ QCoro::Task<void> DaySheet::closeAsked() {
 }
 
 QCoro::Task<void> runDaySheet(Parameters window) {
-    TableUse tables({Table::Magazin, Table::Region, Table::Nezaj, Table::Prais});
+    TableUse tables({Table::Magazin, Table::Region, Table::Nezaj, Table::Prais, Table::Istorija,
+                     Table::Nastroj});
     co_await tables.open();
     QPointer<DaySheet> sheet = new DaySheet(window);
     if (const StoreError read = sheet->reload(); read.failed()) {

@@ -41,10 +41,12 @@ StoreError showLineCount(LayoutWindow& window) {
 }
 
 QString question(const orders::RemovalCount& count, std::int64_t lastDay) {
-    return QStringLiteral("Удалить %1 заявок и %2 строк заявок по %3 включительно?")
+    return QStringLiteral("Удалить %1 заявок и %2 строк заявок по %3 включительно вместе с "
+                          "историей этих заявок (записей истории: %4)?")
         .arg(count.orders)
         .arg(count.lines)
-        .arg(QDate::fromJulianDay(lastDay).toString(QStringLiteral("dd.MM.yy")));
+        .arg(QDate::fromJulianDay(lastDay).toString(QStringLiteral("dd.MM.yy")))
+        .arg(count.history);
 }
 
 // How a removal under its progress window ended.
@@ -64,7 +66,7 @@ QCoro::Task<RemovalEnd> removeInSlices(orders::Removal& removal,
     openChild(progress);
     progress->setWindowTitle(QStringLiteral("Удаление старых данных"));
     QObject context;
-    const std::int64_t all = std::max<std::int64_t>(1, total.orders + total.lines);
+    const std::int64_t all = std::max<std::int64_t>(1, total.orders + total.lines + total.history);
     RemovalEnd end;
     while (!removal.done()) {
         if (!progress || progress->cancelRequested()) {
@@ -73,8 +75,9 @@ QCoro::Task<RemovalEnd> removeInSlices(orders::Removal& removal,
         }
         if ((end.error = removal.step(removalSlice)).failed())
             break;
-        progress->showPercent(
-            int(100 * (removal.removed().orders + removal.removed().lines) / all));
+        progress->showPercent(int(
+            100 * (removal.removed().orders + removal.removed().lines + removal.removed().history) /
+            all));
         co_await NextTurn{&context};
     }
     if (progress)
@@ -147,6 +150,8 @@ ListDescription removalList() {
                           .key = PRA::MAG_LUR_KEY,
                           .columns = {PRA::MAGAZIN, PRA::DATA},
                           .steps = StepMethod::Strings,
+                          // The history of the removed days goes with them.
+                          .extraTables = {Table::Istorija},
                           .updateButtons = false,
                           .onOpen = [window](LayoutWindow& w) { *window = &w; },
                           .onReload = showLineCount};

@@ -22,6 +22,7 @@ Data dataOf(Table t) {
         return Data::Reference;
     case Table::Nezaj:
     case Table::Prais:
+    case Table::Istorija: // written with the orders, in their transactions
         return Data::Orders;
     case Table::Nastroj:
         return Data::Settings;

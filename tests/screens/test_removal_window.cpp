@@ -3,11 +3,11 @@
 
 #include "data/backup.h"
 #include "data/sqlite/sqlite_store.h"
-#include "report_fixtures.h"
 #include "engine/list_engine.h"
 #include "layouts/removal_window.h"
 #include "preview/progress_window.h"
 #include "preview/report_run.h"
+#include "report_fixtures.h"
 #include "reports/delivery_note.h"
 #include "screen_fixtures.h"
 #include "screens/backup.h"
@@ -164,7 +164,8 @@ TEST_F(RemovalWindowTest, ClosingTheDialogOrAnsweringNoRemovesNothing) {
     askRemoval(w, day.addDays(-1));
     ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
     EXPECT_EQ(shownBoxes().back().text,
-              qs("Удалить 3 заявок и 6 строк заявок по 17.12.26 включительно?"));
+              qs("Удалить 3 заявок и 6 строк заявок по 17.12.26 включительно вместе с историей "
+                 "этих заявок (записей истории: 0)?"));
     settle();
     EXPECT_EQ(records(Table::Nezaj).size(), 6u);
     EXPECT_EQ(records(Table::Prais).size(), 12u);

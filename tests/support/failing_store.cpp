@@ -157,6 +157,7 @@ public:
                      std::vector<GroupSum>& out, std::int64_t& records, bool folded) override {
         return m_inner.sumBy(t, filter, groupField, sumField, out, records, folded);
     }
+    StoreError clock(std::int64_t& msSinceEpoch) override { return m_inner.clock(msSinceEpoch); }
     std::unique_ptr<Cursor> cursor(Table t, int key, Filter filter) override {
         return m_inner.cursor(t, key, std::move(filter));
     }

@@ -509,4 +509,13 @@ std::unique_ptr<Cursor> PostgresStore::cursor(Table t, int key, Filter filter) {
     return makePostgresCursor(d->s, t, key, std::move(filter));
 }
 
+StoreError PostgresStore::clock(std::int64_t& msSinceEpoch) {
+    Result r;
+    if (StoreError e = d->s->run(
+            QStringLiteral("SELECT (extract(epoch FROM now()) * 1000)::bigint"), Params{}, &r))
+        return e;
+    msSinceEpoch = r.integer(0, 0);
+    return {};
+}
+
 } // namespace lurm

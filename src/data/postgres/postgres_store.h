@@ -53,6 +53,7 @@ public:
     StoreError sumBy(Table t, const Filter& filter, int groupField, int sumField,
                      std::vector<GroupSum>& out, std::int64_t& records, bool folded) override;
     std::unique_ptr<Cursor> cursor(Table t, int key, Filter filter) override;
+    StoreError clock(std::int64_t& msSinceEpoch) override;
 
     struct Impl;
 
