@@ -8,7 +8,7 @@ constexpr double marginMm = 10;
 
 ReportLayout chartPageLayout(const QString& title) {
     ReportLayout layout;
-    layout.module = QStringLiteral("LURM060");
+    layout.module = QStringLiteral("LURM070");
     layout.name = QStringLiteral("P1$CHART");
     layout.title = title;
     layout.page.orientation = QPageLayout::Landscape;
