@@ -101,6 +101,13 @@ const std::array<TableDef, tableCount>& definitions() {
           text("IST:STANCIJA", 40), byte("IST:DEJSTVIE"), byte("IST:POZDNO"), byte("IST:MESTO"),
           text("IST:LURM", 25), decimal("IST:BYLO", 9, 0), decimal("IST:STALO", 9, 0)},
          {{"IST:ZAJ_KEY", {IST::ZAJAVKA}}, {"IST:DATA_KEY", {IST::DATA}}}},
+        {Table::Sajt,
+         "SAJT",
+         "SAJ",
+         "sajt",
+         {text("SAJ:MAGAZIN", 20), text("SAJ:LOGIN", 20), text("SAJ:PAROL", 120), byte("SAJ:BLOK"),
+          decimal("SAJ:VHOD", 15, 0)},
+         {{"SAJ:MAG_KEY", {SAJ::MAGAZIN}}, {"SAJ:LOGIN_KEY", {SAJ::LOGIN}}}},
     }};
     return defs;
 }

@@ -12,7 +12,8 @@ namespace lurm {
 
 // Nastroj holds the bakery's settings (data/bakery_settings.h), one row per setting;
 // Polzovat the bakery's users (users/users.h), one row per login; Istorija the history
-// of the orders (orders/history.h): appended to, never edited.
+// of the orders (orders/history.h): appended to, never edited; Sajt the shops' logins
+// to the ordering pages (users/shop_logins.h).
 enum class Table {
     Syrje,
     Region,
@@ -25,12 +26,13 @@ enum class Table {
     Nastroj,
     Polzovat,
     Istorija,
+    Sajt,
 };
-inline constexpr int tableCount = 11;
+inline constexpr int tableCount = 12;
 inline constexpr std::array<Table, tableCount> allTables{
     Table::Syrje, Table::Region,   Table::Lurm,   Table::Magazin, Table::Nezaj,
     Table::Prais, Table::Nerecept, Table::Recept, Table::Nastroj, Table::Polzovat,
-    Table::Istorija,
+    Table::Istorija, Table::Sajt,
 };
 
 enum class FieldType {
@@ -126,6 +128,14 @@ namespace POL {
 enum Field { LOGIN, FIO, PAROL, ROL, AKTIV };
 enum Key { LOGIN_KEY };
 } // namespace POL
+
+namespace SAJ {
+// MAGAZIN: the shop (one login each); LOGIN: the name it logs in with on the ordering
+// pages (unique whatever its letter case); PAROL: the password's salted slow hash; BLOK 1:
+// blocked; VHOD: the last login, in milliseconds since 1970 UTC (0: never).
+enum Field { MAGAZIN, LOGIN, PAROL, BLOK, VHOD };
+enum Key { MAG_KEY, LOGIN_KEY };
+} // namespace SAJ
 
 namespace IST {
 // ZAJAVKA: the order's position in NEZAJ (0 for what concerns the whole day); VREMJA:
