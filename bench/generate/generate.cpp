@@ -189,6 +189,12 @@ void makeRecord(Record& r, std::int64_t i, Random& random) {
         r.setText(POL::ROL, QStringLiteral("Просмотр"));
         r.setNumber(POL::AKTIV, 0);
         break;
+    case Table::Sajt:
+        // Shops' logins that cannot log in: no password hash, blocked.
+        r.setText(SAJ::MAGAZIN, shopName(int(n % shopCount)));
+        r.setText(SAJ::LOGIN, QStringLiteral("shop%1").arg(n));
+        r.setNumber(SAJ::BLOK, 1);
+        break;
     case Table::Istorija: {
         // Each order of a day changed at a few places, as a day's typing leaves them.
         const int shop = n / 4 % shopCount;

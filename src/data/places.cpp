@@ -74,6 +74,10 @@ QCoro::Task<int> loadProductPlaces(Parameters& into, ProductPlaceValues values) 
     co_return co_await loadPlaces(Table::Lurm, LUR::N_KEY, LUR::N, LUR::LURM, place);
 }
 
+StoreError readProductPlaces(const std::function<void(int, const Record&)>& place, int& found) {
+    return scanPlaces(Table::Lurm, LUR::N_KEY, LUR::N, LUR::LURM, place, found);
+}
+
 QCoro::Task<int> loadRawMaterialPlaces(Parameters& into) {
     Parameters* target = &into;
     const std::function<void(int, const Record&)> place = [target](int i, const Record& rec) {

@@ -84,6 +84,15 @@ std::vector<IndexDef> uniqueIndexes(Table t) {
                  .fields = {PSD::MAGAZIN, PSD::DATA},
                  .plainText = {PSD::MAGAZIN},
                  .unique = true}};
+    // One login per shop, and a login names one shop whatever its letter case.
+    case Table::Sajt:
+        return {{.name = QStringLiteral("saj_one_per_shop"),
+                 .fields = {SAJ::MAGAZIN},
+                 .plainText = {SAJ::MAGAZIN},
+                 .unique = true},
+                {.name = QStringLiteral("saj_one_per_login"),
+                 .fields = {SAJ::LOGIN},
+                 .unique = true}};
     default:
         return {};
     }

@@ -127,6 +127,13 @@ const std::array<TableDef, tableCount>& definitions() {
          "PostSdel",
          {text("PSD:MAGAZIN", 20), date("PSD:DATA"), number("PSD:NOMER"), number("PSD:VERS")},
          {{"PSD:MAG_KEY", {PSD::MAGAZIN, PSD::DATA}}}},
+        {Table::Sajt,
+         "SAJT",
+         "SAJ",
+         "sajt",
+         {text("SAJ:MAGAZIN", 20), text("SAJ:LOGIN", 20), text("SAJ:PAROL", 120), byte("SAJ:BLOK"),
+          decimal("SAJ:VHOD", 15, 0)},
+         {{"SAJ:MAG_KEY", {SAJ::MAGAZIN}}, {"SAJ:LOGIN_KEY", {SAJ::LOGIN}}}},
     }};
     return defs;
 }

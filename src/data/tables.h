@@ -16,7 +16,8 @@ namespace lurm {
 // of the orders (orders/history.h): appended to, never edited. Postzaj holds the standing
 // orders (a shop's order for a weekday), Nevyvoz the days without delivery (the bakery's
 // holidays, a shop's pauses and weekdays without delivery), Postsdel the orders made from
-// standing orders (orders/standing_orders.h).
+// standing orders (orders/standing_orders.h). Sajt holds the shops' logins to the ordering
+// pages (users/shop_logins.h).
 enum class Table {
     Syrje,
     Region,
@@ -32,12 +33,13 @@ enum class Table {
     Postzaj,
     Nevyvoz,
     Postsdel,
+    Sajt,
 };
-inline constexpr int tableCount = 14;
+inline constexpr int tableCount = 15;
 inline constexpr std::array<Table, tableCount> allTables{
-    Table::Syrje,   Table::Region,   Table::Lurm,     Table::Magazin,  Table::Nezaj,
-    Table::Prais,   Table::Nerecept, Table::Recept,   Table::Nastroj,  Table::Polzovat,
-    Table::Istorija, Table::Postzaj, Table::Nevyvoz, Table::Postsdel,
+    Table::Syrje,    Table::Region,  Table::Lurm,     Table::Magazin,  Table::Nezaj,
+    Table::Prais,    Table::Nerecept, Table::Recept,  Table::Nastroj,  Table::Polzovat,
+    Table::Istorija, Table::Postzaj, Table::Nevyvoz, Table::Postsdel, Table::Sajt,
 };
 
 enum class FieldType {
@@ -154,6 +156,14 @@ namespace POL {
 enum Field { LOGIN, FIO, PAROL, ROL, AKTIV };
 enum Key { LOGIN_KEY };
 } // namespace POL
+
+namespace SAJ {
+// MAGAZIN: the shop (one login each); LOGIN: the name it logs in with on the ordering
+// pages (unique whatever its letter case); PAROL: the password's salted slow hash; BLOK 1:
+// blocked; VHOD: the last login, in milliseconds since 1970 UTC (0: never).
+enum Field { MAGAZIN, LOGIN, PAROL, BLOK, VHOD };
+enum Key { MAG_KEY, LOGIN_KEY };
+} // namespace SAJ
 
 namespace IST {
 // ZAJAVKA: the order's position in NEZAJ (0 for what concerns the whole day, so that the

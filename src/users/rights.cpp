@@ -19,6 +19,7 @@ Data dataOf(Table t) {
     case Table::Magazin:
     case Table::Nerecept:
     case Table::Recept:
+    case Table::Sajt: // the shops' logins to the ordering pages, kept with the shops
         return Data::Reference;
     case Table::Nezaj:
     case Table::Prais:
