@@ -41,7 +41,7 @@ fi
 # (Only the folders that exist: grep would give up on a missing one and hide its hits. A
 # folder renamed away from this list has no layer either, which the layer check reports.)
 core=''
-for folder in text data users orders lists layouts reports command_line; do
+for folder in text data users orders lists layouts reports command_line web; do
     [ -d "$folder" ] && core+=" $folder"
 done
 widgets='#include *<(QtWidgets/|QtPrintSupport/|QWidget|QApplication|QPrinter|QPrintDialog|QDialog|QMainWindow|QMessageBox|QFileDialog)'
@@ -78,7 +78,7 @@ layer_of() {
     text) echo 0 ;;
     data | users) echo 1 ;;
     orders) echo 2 ;;
-    reports | lists | layouts | command_line | migrate | print | backup | admin) echo 3 ;;
+    reports | lists | layouts | command_line | migrate | print | backup | admin | web) echo 3 ;;
     shell | engine) echo 4 ;;
     screens | preview) echo 5 ;;
     app) echo 6 ;;
