@@ -52,17 +52,17 @@ StoreError Store::add(Record& rec) {
 }
 
 StoreError Store::put(Record& rec) {
-    if (StoreError refused = refuseEdit(rec))
-        return refused;
     if (StoreError refused = rights::writeRefusal(rec.table(), rights::Write::Change))
+        return refused;
+    if (StoreError refused = refuseEdit(rec))
         return refused;
     return putRecord(rec);
 }
 
 StoreError Store::remove(Record& rec) {
-    if (StoreError refused = refuseEdit(rec))
-        return refused;
     if (StoreError refused = rights::writeRefusal(rec.table(), rights::Write::Delete))
+        return refused;
+    if (StoreError refused = refuseEdit(rec))
         return refused;
     return removeRecord(rec);
 }

@@ -7,7 +7,7 @@
 namespace lurm::layout {
 
 Window noDeliveryForm() {
-    Window w = formWindow(QStringLiteral("LURM062"), QStringLiteral("Update the NeVyvoz File"),
+    Window w = formWindow(QStringLiteral("LURM064"), QStringLiteral("Update the NeVyvoz File"),
                           QSize(250, 118), QStringLiteral("NeVyvozUp"), QRect(4, 4, 242, 92));
     const FormColumns columns{9, 80, 92};
     addPromptedEntry(w, columns, 12, 4, 3, QStringLiteral("Магазин (пусто — все):"), 92,

@@ -7,7 +7,7 @@ namespace lurm::layout {
 
 Window noDeliveryList() {
     return listWindow(
-        {.module = QStringLiteral("LURM061"),
+        {.module = QStringLiteral("LURM063"),
          .caption = QStringLiteral("Дни без доставки"),
          .window = {330, 188},
          .list = {314, 124},

@@ -1,4 +1,6 @@
 // Shop form.
+#include "layouts/shop_form.h"
+
 #include "layouts/form_windows.h"
 
 namespace lurm::layout {
@@ -59,6 +61,8 @@ Window shopForm() {
            QStringLiteral("MAG:OKOHX"));
     addRow(w, 11, 23, 24, QStringLiteral("OKПO:"), 48, QStringLiteral("@s8"),
            QStringLiteral("MAG:OKPO"));
+    w.controls.push_back(button(shopFormWebAccess, QStringLiteral("Доступ через сайт"),
+                                QRect(112, rowY(11), 80, 11)));
     addFormButtons(w, 25);
     return w;
 }

@@ -3,7 +3,9 @@
 #include "engine/form_engine.h"
 #include "engine/list_engine.h"
 #include "layouts/catalogue.h"
+#include "layouts/shop_form.h"
 #include "screens/regions.h"
+#include "screens/shop_web_access.h"
 #include "shell/window_builder.h"
 #include "text/tax.h"
 
@@ -62,10 +64,16 @@ FormDescription shopForm() {
             .accepted = {{innControl, checkInn}, {kppControl, checkKpp}},
             // The delivery address and КПП, numbered after the form's buttons, are reached
             // from the address and the ИНН beside them.
-            .onOpen = [](LayoutWindow& w) {
-                QWidget::setTabOrder(w.control(addressControl), w.control(deliveryControl));
-                QWidget::setTabOrder(w.control(innControl), w.control(kppControl));
-            }};
+            .onOpen =
+                [](LayoutWindow& w) {
+                    QWidget::setTabOrder(w.control(addressControl), w.control(deliveryControl));
+                    QWidget::setTabOrder(w.control(innControl), w.control(kppControl));
+                },
+            // "Доступ через сайт": the shop's login to the ordering pages, kept apart from
+            // the shop's record (nothing of it waits for OK).
+            .buttons = {{layout::shopFormWebAccess, [](Record& shop) {
+                             return shopWebAccess(nullptr, shop.text(MAG::MAGAZIN));
+                         }}}};
 }
 
 QCoro::Task<void> shopsScreen() {

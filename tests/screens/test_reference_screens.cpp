@@ -4,16 +4,21 @@
 
 #include "engine/form_engine.h"
 #include "engine/list_engine.h"
+#include "layouts/shop_form.h"
 #include "screen_fixtures.h"
 #include "screens/products.h"
 #include "screens/raw_materials.h"
 #include "screens/regions.h"
 #include "screens/shops.h"
 #include "shell/settings.h"
+#include "users/shop_logins.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QCheckBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace lurm;
@@ -552,4 +557,62 @@ TEST(ProductsList, ThePriceListButtonStartsADocumentAndTheListStaysUsable) {
     frame.area.closeAllSubWindows();
     QCoro::waitFor(list);
     QCoro::waitFor(allScreensEnded());
+}
+
+// "Доступ через сайт" of the shop form: a login given with a password shown once (and
+// stored only as a hash), then blocked; the shop's record itself is not touched.
+TEST(ShopForm, GivesTheShopALoginToTheOrderingPagesWithAPasswordShownOnce) {
+    WorkDir dir;
+    Frame frame;
+    seedRegions({"Центр"});
+    seedShop("Ромашка", "Центр");
+    Using shops(Table::Magazin);
+    Record shop = takeRecord(Table::Magazin, MAG::MAG_KEY, MAG::MAGAZIN, qs("Ромашка"));
+    auto form = runForm(shopForm(), Request::Change, shop, nullptr);
+    LayoutWindow* pick = waitForWindow(layout::regionPickList);
+    ASSERT_NE(pick, nullptr);
+    click(pick, lastControl(pick));
+    LayoutWindow* fw = waitForWindow(layout::shopForm);
+    ASSERT_NE(fw, nullptr);
+    clearShownBoxes();
+    click(fw, layout::shopFormWebAccess);
+    QDialog* access = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w);
+                d && d->isVisible() && d->windowTitle().startsWith(qs("Доступ через сайт")))
+                access = d;
+        return access != nullptr;
+    }));
+    auto* login = access->findChild<QLineEdit*>();
+    ASSERT_NE(login, nullptr);
+    QTest::keyClicks(login, QStringLiteral("romashka"));
+    QPushButton* give = nullptr;
+    for (QPushButton* b : access->findChildren<QPushButton*>())
+        if (b->text() == qs("Выдать доступ"))
+            give = b;
+    ASSERT_NE(give, nullptr);
+    QTest::mouseClick(give, Qt::LeftButton);
+    ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
+    const QString told = shownBoxes().back().text;
+    const auto password = QRegularExpression(qs("Пароль: (\\S+)")).match(told).captured(1);
+    EXPECT_EQ(password.size(), 12) << told.toStdString();
+    std::optional<users::ShopLogin> stored;
+    ASSERT_EQ(users::readShopLogin(qs("Ромашка"), stored), 0);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->login, qs("romashka"));
+    users::ShopLogin checked;
+    EXPECT_EQ(users::checkShopLogin(qs("romashka"), password, 1, checked),
+              users::ShopLoginCheck::LoggedIn);
+    for (const Record& r : records(Table::Sajt))
+        EXPECT_FALSE(r.text(SAJ::PAROL).contains(password)) << "only its hash is stored";
+    auto* blocked = access->findChild<QCheckBox*>();
+    ASSERT_NE(blocked, nullptr);
+    QTest::mouseClick(blocked, Qt::LeftButton);
+    ASSERT_TRUE(eventually([] {
+        std::optional<users::ShopLogin> now;
+        return !users::readShopLogin(qs("Ромашка"), now).failed() && now && now->blocked;
+    }));
+    access->accept();
+    settle();
 }

@@ -192,7 +192,13 @@ TEST_P(Rights, TheStoreMakesOnlyTheWritesOfTheRole) {
             const StoreError e = write(t, kind);
             const bool allowed = kind == Kind::RemoveOld ? c.removesOldData && c.writable.count(t)
                                                          : c.writable.count(t) > 0;
-            if (allowed) {
+            // The history of the orders is appended to, never edited, whoever asks.
+            const bool neverEdited =
+                t == Table::Istorija && (kind == Kind::Put || kind == Kind::Remove);
+            if (allowed && neverEdited) {
+                EXPECT_EQ(e.code, Err::AccessDenied) << describe(e).toStdString();
+                EXPECT_EQ(firstTexts(t), before);
+            } else if (allowed) {
                 EXPECT_EQ(e.code, 0) << describe(e).toStdString();
                 EXPECT_NE(firstTexts(t), before);
             } else {
