@@ -7,6 +7,7 @@
 
 #include <QVariant>
 #include <cassert>
+#include <map>
 
 namespace lurm::orders {
 
@@ -173,6 +174,26 @@ StoreError historyOfDay(std::int64_t day, const std::optional<QString>& login,
     }
     View view(Table::Istorija, IST::DATA_KEY, compileFilter(text, Table::Istorija, own).filter);
     return readAll(view, out);
+}
+
+StoreError webOrdersOf(std::int64_t day, std::set<std::int64_t>& out) {
+    out.clear();
+    std::vector<HistoryEntry> entries;
+    if (StoreError e = historyOfDay(day, std::nullopt, entries); e.failed())
+        return e;
+    // Oldest first: the last entry of each order tells who wrote it last.
+    std::map<std::int64_t, bool> lastFromWeb;
+    for (const HistoryEntry& e : entries)
+        if (e.order != 0)
+            lastFromWeb[e.order] = e.web && e.what != HistoryAction::Deleted;
+    for (const auto& [order, web] : lastFromWeb)
+        if (web)
+            out.insert(order);
+    return {};
+}
+
+QString fromTheWebText() {
+    return QStringLiteral("Заявка магазина с сайта");
 }
 
 } // namespace lurm::orders

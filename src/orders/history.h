@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace lurm::orders {
@@ -75,5 +76,11 @@ StoreError historyOfOrder(std::int64_t order, std::vector<HistoryEntry>& out);
 // The history of one day, oldest first: of every user, or only of `login`.
 StoreError historyOfDay(std::int64_t day, const std::optional<QString>& login,
                         std::vector<HistoryEntry>& out);
+
+// The orders of `day` whose last write came from a shop on the ordering pages (the
+// clerks' lists mark them until a clerk changes them), by position. ISTORIJA must be open.
+StoreError webOrdersOf(std::int64_t day, std::set<std::int64_t>& out);
+// What the mark of such an order says where it is shown.
+QString fromTheWebText();
 
 } // namespace lurm::orders

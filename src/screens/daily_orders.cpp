@@ -12,8 +12,9 @@
 #include "layouts/order_form.h"
 #include "orders/orders.h"
 #include "orders/repeat_orders.h"
-#include "screens/order_history.h"
 #include "orders/standing_orders.h"
+#include "orders/history.h"
+#include "screens/order_history.h"
 #include "screens/parameter_dialogs.h"
 #include "screens/shops.h"
 #include "screens/window_documents.h"
@@ -226,8 +227,8 @@ FormDescription orderForm(OrderFormValues& form) {
     FormDescription d{.module = layout::moduleOf(layout::orderForm),
                       .table = Table::Nezaj,
                       .parameters = &form.values,
-                      .extraTables = {Table::Prais, Table::Magazin, Table::Istorija,
-                                      Table::Nastroj, Table::Postzaj},
+                      .extraTables = {Table::Prais, Table::Magazin, Table::Istorija, Table::Nastroj,
+                                      Table::Postzaj},
                       .lookups = {{layout::orderFormShop, shopLookup(form)}}};
     // The ditto key recalls a quantity from the order this form saved last: after another
     // station's change, the quantities the clerk had typed.
@@ -494,6 +495,8 @@ ListDescription dailyOrdersList(Parameters& window) {
     // The orders of the day made from standing orders and not changed since, read again
     // with every page.
     auto made = std::make_shared<orders::MadeOrders>();
+    // And those a shop saved on the ordering pages, until a clerk changes them.
+    auto web = std::make_shared<std::set<std::int64_t>>();
     return {
         .module = layout::moduleOf(layout::dailyOrdersList),
         .table = Table::Nezaj,
@@ -520,7 +523,12 @@ ListDescription dailyOrdersList(Parameters& window) {
                 list.setWindowTitle(
                     QStringLiteral("Ежедневная заявка магазинов на %1").arg(dayText(at->data)));
             },
-        .onReload = [at, made](LayoutWindow&) { return orders::madeOrdersOf(at->data, *made); },
+        .onReload =
+            [at, made, web](LayoutWindow&) {
+                if (StoreError e = orders::webOrdersOf(at->data, *web); e.failed())
+                    return e;
+                return orders::madeOrdersOf(at->data, *made);
+            },
         .highlightedButtons = {{layout::ordersListHistory,
                                 [at](const Record& order) {
                                     startScreen([scope = historyOfHighlighted(order, at->data)] {
@@ -532,7 +540,9 @@ ListDescription dailyOrdersList(Parameters& window) {
                          {layout::ordersListStanding,
                           [at](QWidget*) { return makeFromStanding(*at); }}},
         .rowMark =
-            [made](const Record& order) {
+            [made, web](const Record& order) {
+                if (web->count(order.rowId()))
+                    return orders::fromTheWebText();
                 return made->contains(order) ? orders::madeFromStandingText() : QString();
             },
         .popupItems = {{QStringLiteral("Заявки как за ..."), layout::ordersListCopyDay},

@@ -10,6 +10,7 @@
 #include "shell/message_boxes.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"
+#include "test_text.h"
 #include "work_dir.h"
 
 #include <QAbstractItemModel>
@@ -27,10 +28,6 @@
 #include <vector>
 
 namespace lurm::test {
-
-inline QString qs(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 // Lets posted events (timers of zero, deferred deletes, activations) run.
 inline void settle(int rounds = 10) {

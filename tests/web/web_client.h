@@ -9,6 +9,7 @@
 #include "data/record.h"
 #include "data/store.h"
 #include "users/shop_logins.h"
+#include "test_text.h"
 #include "work_dir.h"
 
 #include <QDate>
@@ -23,10 +24,6 @@
 #include <tuple>
 
 namespace lurm::test {
-
-inline QString qs(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 struct HttpReply {
     int status = 0;
