@@ -592,6 +592,7 @@ TEST(ShopForm, GivesTheShopALoginToTheOrderingPagesWithAPasswordShownOnce) {
         if (b->text() == qs("Выдать доступ"))
             give = b;
     ASSERT_NE(give, nullptr);
+    scriptAnswer(Button::Ok); // the clerk reads the password and closes the box
     QTest::mouseClick(give, Qt::LeftButton);
     ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
     const QString told = shownBoxes().back().text;
