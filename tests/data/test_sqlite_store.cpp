@@ -59,24 +59,14 @@ TEST(StoreFiles, CreateOpenCloseAndMissingFile) {
 
 // The bakery has more tables than SQLite attaches files at once: as many as it attaches
 // are open side by side, one more is refused (53) until one of them closes.
-TEST(StoreFiles, EveryTableCanBeOpenedAsManyAtOnceAsSqliteAttachesAndIsPlainSqlite) {
+TEST(StoreFiles, EveryTableCanBeOpenedAtOnceAndIsPlainSqlite) {
     WorkDir dir;
-    for (Table t : allTables) {
-        if (int(t) >= lurm::storage::maxAttached) {
-            ASSERT_EQ(store().create(t), 0);
-            EXPECT_EQ(store().open(t), Err::TooManyOpen);
-            EXPECT_EQ(store().close(Table(int(t) - lurm::storage::maxAttached)), 0);
-            ASSERT_EQ(store().open(t), 0);
-            continue;
-        }
-        createAndOpen(t);
-    }
+    // A day's windows may hold every table open in the one connection at once.
     for (Table t : allTables)
-        EXPECT_EQ(store().isOpen(t), int(t) >= tableCount - lurm::storage::maxAttached);
+        createAndOpen(t);
     for (Table t : allTables) {
-        if (store().isOpen(t)) {
-            EXPECT_EQ(store().close(t), 0);
-        }
+        EXPECT_TRUE(store().isOpen(t)) << tableDef(t).label;
+        EXPECT_EQ(store().close(t), 0);
     }
 
     // The files stay readable with the ordinary sqlite3 tool: no custom collation,

@@ -144,8 +144,9 @@ namespace lurm::storage {
 inline constexpr int defaultWaitMs = 2000;      // ordinary reads and writes
 inline constexpr int openWaitMs = 1000;         // attaching and checking a file
 inline constexpr int maintenanceWaitMs = 10000; // create, key rebuild
-// SQLite's own limit on attached files.
-inline constexpr int maxAttached = 10;
+// The limit on attached files of the SQLite the store is built with (third_party/sqlite):
+// every table of the bakery, and room for many more.
+inline constexpr int maxAttached = 125;
 // Identifies our table files in the SQLite header.
 inline constexpr int applicationId = 0x4C55524D;
 // Name of the connection's main database in the table directory. It holds no table; it

@@ -617,6 +617,7 @@ StoreError SqliteTables::open(Table t) {
         return storeError(Err::FileNotFound, QStringLiteral("File Not Found"));
     if (StoreError code = d->connect())
         return code;
+    static_assert(tableCount <= maxAttached, "every table of the bakery can be open at once");
     if (d->attachedCount() >= maxAttached)
         return storeError(Err::TooManyOpen, QStringLiteral("Too Many Open Files"));
 
