@@ -35,8 +35,9 @@ const QString databaseOption = QStringLiteral("database");
 const QString insecureOption = QStringLiteral("insecure-http");
 
 // The tables the pages read and write, open for the server's whole run.
-const std::vector<Table> servedTables{Table::Region, Table::Magazin, Table::Lurm,     Table::Nezaj,
-                                      Table::Prais,  Table::Nastroj, Table::Istorija, Table::Sajt};
+const std::vector<Table> servedTables{Table::Region,   Table::Magazin, Table::Lurm,
+                                      Table::Nezaj,    Table::Prais,   Table::Nastroj,
+                                      Table::Istorija, Table::Sajt,    Table::Postzaj};
 
 ProgramSyntax webSyntax() {
     return {

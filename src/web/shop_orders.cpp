@@ -9,6 +9,7 @@
 #include "orders/cut_off.h"
 #include "orders/orders.h"
 #include "orders/repeat_orders.h"
+#include "orders/standing_orders.h"
 #include "web/html.h"
 
 #include <QDate>
@@ -134,11 +135,24 @@ StoreError shopDay(const QString& shop, std::int64_t day, const Parameters& plac
         for (int i = 1; i <= placeCount; ++i)
             out.quantity[i] = order.decimal(NEZ::SHTUK, i);
     } else {
+        // The shop's standing order for the weekday first, else its last order of it.
+        Record standing(Table::Postzaj);
+        bool hasStanding = false;
+        if (StoreError e =
+                orders::findStanding(shop, orders::weekdayOf(day), standing, hasStanding);
+            e.failed())
+            return e;
         orders::EarlierOrder earlier;
         bool same = false;
-        if (StoreError e = sameWeekday(shop, day, places, earlier, same); e.failed())
-            return e;
-        if (same) {
+        if (!hasStanding)
+            if (StoreError e = sameWeekday(shop, day, places, earlier, same); e.failed())
+                return e;
+        if (hasStanding) {
+            out.quantity = orders::standingQuantities(standing, places).quantity;
+            out.origin =
+                QStringLiteral("Заполнено по постоянной заявке на %1: проверьте и сохраните")
+                    .arg(orders::weekdayAfterOn(orders::weekdayOf(day)));
+        } else if (same) {
             out.quantity = earlier.quantities.quantity;
             out.origin =
                 QStringLiteral("Заполнено как в прошлый раз, в %1 %2: проверьте и сохраните")

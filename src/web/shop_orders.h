@@ -5,7 +5,7 @@
 // the same transaction, the history with the shop's login, the cut-off), and its past
 // documents. The shop is always the session's: nothing a request names chooses another.
 //
-// NEZAJ, PRAIS, MAGAZIN, LURM, NASTROJ and ISTORIJA must be open.
+// NEZAJ, PRAIS, MAGAZIN, LURM, NASTROJ, ISTORIJA and POSTZAJ must be open.
 
 #include "data/globals.h"
 #include "data/store_error.h"
@@ -46,7 +46,8 @@ struct ShopDay {
     QString cutOff; // "заявка принимается до 18:00 3 января", "приём заявок закрыт"
 };
 // The shop's order of `day` as the order page shows it at `nowMs`: the order itself, or
-// quantities pre-filled from the shop's last order of the same weekday (marked).
+// quantities pre-filled from the shop's standing order for the weekday, else from its last
+// order of the same weekday (marked).
 StoreError shopDay(const QString& shop, std::int64_t day, const Parameters& places,
                    std::int64_t nowMs, ShopDay& out);
 

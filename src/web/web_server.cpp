@@ -75,10 +75,10 @@ void send(QHttpServerResponder& responder, const Reply& reply) {
     responder.writeBody(reply.body);
 }
 
-void logRequest(const Request& r, int status, qsizetype bytes, qint64 ms) {
+void logRequest(const Request& r, int status, qsizetype bytes, double ms) {
     // The path only: a query or a form may hold what is nobody's business.
     QTextStream(stderr) << r.address << ' ' << r.method << ' ' << r.path << ' ' << status << ' '
-                        << bytes << ' ' << ms << "ms\n";
+                        << bytes << ' ' << QString::number(ms, 'f', 1) << "ms\n";
 }
 
 std::map<int, QString> typedQuantities(const QUrlQuery& form) {
@@ -158,7 +158,7 @@ QCoro::Task<void> WebServer::answer(Request request, QPointer<QTcpSocket> socket
     if (!socket)
         co_return;
     send(responder, reply);
-    logRequest(request, reply.status, reply.body.size(), timer.elapsed());
+    logRequest(request, reply.status, reply.body.size(), double(timer.nsecsElapsed()) / 1e6);
 }
 
 QCoro::Task<Reply> WebServer::route(const Request& r) {

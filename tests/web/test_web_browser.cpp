@@ -18,8 +18,9 @@ using namespace lurm::test;
 
 namespace {
 
-const std::vector<Table> tables{Table::Region, Table::Magazin, Table::Lurm,     Table::Nezaj,
-                                Table::Prais,  Table::Nastroj, Table::Istorija, Table::Sajt};
+const std::vector<Table> tables{Table::Region,   Table::Magazin, Table::Lurm,
+                                Table::Nezaj,    Table::Prais,   Table::Nastroj,
+                                Table::Istorija, Table::Sajt,    Table::Postzaj};
 
 QString addressOf(std::int64_t day) {
     return QDate::fromJulianDay(day).toString(Qt::ISODate);

@@ -7,6 +7,7 @@
 #include "orders/cut_off.h"
 #include "orders/history.h"
 #include "orders/orders.h"
+#include "orders/standing_orders.h"
 #include "pdf_words.h"
 #include "web/login_limits.h"
 #include "web_client.h"
@@ -18,8 +19,9 @@ using namespace lurm::test;
 
 namespace {
 
-const std::vector<Table> tables{Table::Region, Table::Magazin, Table::Lurm,     Table::Nezaj,
-                                Table::Prais,  Table::Nastroj, Table::Istorija, Table::Sajt};
+const std::vector<Table> tables{Table::Region,   Table::Magazin, Table::Lurm,
+                                Table::Nezaj,    Table::Prais,   Table::Nastroj,
+                                Table::Istorija, Table::Sajt,    Table::Postzaj};
 
 std::int64_t today() {
     return QDate::currentDate().toJulianDay();
@@ -162,6 +164,22 @@ TEST_F(WebPages, AShopOrdersForTomorrowAndChangesItsOrder) {
                              QStringLiteral(" 303")));
     EXPECT_FALSE(log.contains(password));
     EXPECT_TRUE(log.contains(qs("lurm-web: stopped"))) << "ends cleanly on SIGTERM";
+}
+
+TEST_F(WebPages, AStandingOrderOfTheWeekdayComesBeforeTheLastOrder) {
+    Record standing(Table::Postzaj);
+    standing.setText(POS::MAGAZIN, qs("Весна"));
+    standing.setNumber(POS::DEN, orders::weekdayOf(tomorrow));
+    orders::setStandingQuantities(standing, {0, 0, 9, 0}, places());
+    ASSERT_EQ(Store::instance().add(standing), 0);
+    WebServerProcess server(dir.path());
+    WebClient web(server.port());
+    ASSERT_EQ(web.logIn(qs("vesna"), password).status, 303);
+    const HttpReply page = web.get(QStringLiteral("/order/") + addressOf(tomorrow));
+    EXPECT_TRUE(page.text().contains(qs("Заполнено по постоянной заявке")))
+        << page.text().toStdString();
+    EXPECT_TRUE(page.text().contains(QStringLiteral("name=\"q2\" value=\"9\"")));
+    EXPECT_TRUE(page.text().contains(QStringLiteral("name=\"q1\" value=\"\"")));
 }
 
 TEST_F(WebPages, AChangeMeetingAClerksChangeIsRefusedWithTheOrderAsItIsNow) {

@@ -19,8 +19,9 @@ using namespace lurm::test;
 
 namespace {
 
-const std::vector<Table> tables{Table::Region, Table::Magazin, Table::Lurm,     Table::Nezaj,
-                                Table::Prais,  Table::Nastroj, Table::Istorija, Table::Sajt};
+const std::vector<Table> tables{Table::Region,   Table::Magazin, Table::Lurm,
+                                Table::Nezaj,    Table::Prais,   Table::Nastroj,
+                                Table::Istorija, Table::Sajt,    Table::Postzaj};
 
 TEST(WebStation, AShopsOrderAppearsInTheOpenListByItselfMarkedAsFromTheWeb) {
     if (!onServer())
