@@ -41,7 +41,7 @@ fi
 # (Only the folders that exist: grep would give up on a missing one and hide its hits. A
 # folder renamed away from this list has no layer either, which the layer check reports.)
 core=''
-for folder in text data orders lists layouts reports command_line; do
+for folder in text data users orders lists layouts reports command_line web; do
     [ -d "$folder" ] && core+=" $folder"
 done
 widgets='#include *<(QtWidgets/|QtPrintSupport/|QWidget|QApplication|QPrinter|QPrintDialog|QDialog|QMainWindow|QMessageBox|QFileDialog)'
@@ -68,16 +68,17 @@ if hits=$(grep -rniE "$ids" --include='*.cpp' --include='*.h' . $others |
 fi
 
 # The layers, from the bottom up. A folder may include its own layer and those below it:
-# the values' texts; the store; the orders; the rest of the core (the documents, the lists
+# the values' texts; the store with the users and their rights (which the store asks
+# before every write); the orders; the rest of the core (the documents, the lists
 # without their windows, the window layouts, the command line) and the command-line
 # programs on it; the shell and the engines of the windows; the screens and the preview;
 # the application.
 layer_of() {
     case $1 in
     text) echo 0 ;;
-    data) echo 1 ;;
+    data | users) echo 1 ;;
     orders) echo 2 ;;
-    reports | lists | layouts | command_line | migrate | print | backup) echo 3 ;;
+    reports | lists | layouts | command_line | migrate | print | backup | admin | web) echo 3 ;;
     shell | engine) echo 4 ;;
     screens | preview) echo 5 ;;
     app) echo 6 ;;

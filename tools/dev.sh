@@ -11,7 +11,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
 
 # qt6-l10n-tools compiles the translations; qt6-translations-l10n holds Qt's own Russian.
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev qcoro-qt6-dev libsqlite3-dev libpq-dev
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev qt6-httpserver-dev
+          qcoro-qt6-dev libpq-dev
           libgtest-dev fonts-liberation2 poppler-utils util-linux
           xvfb xauth libgl-dev sqlite3 qt6-l10n-tools qt6-translations-l10n)
 # The printing tests start a CUPS scheduler of their own with a PDF and a generic queue;
@@ -20,7 +21,8 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qcoro-qt6-dev libsqlite3
 # and check it with lintian.
 if [ "${1:-}" = test ]; then
     packages+=(cups printer-driver-cups-pdf postgresql clang libclang-rt-dev
-               desktop-file-utils appstream lintian dpkg-dev man-db)
+               desktop-file-utils appstream lintian dpkg-dev man-db chromium chromium-driver
+               python3-selenium)
 fi
 
 install_missing() {

@@ -1084,4 +1084,94 @@ A database that already holds the bakery&apos;s records is refused.
 </translation>
     </message>
 </context>
+<context>
+    <name>lurm-admin</name>
+    <message>
+        <source>reset-password LOGIN: gives the user LOGIN a new password and switches the
+user on, for an administrator who has forgotten theirs. The tables are those
+of the data directory DIR (the working directory when none is given) or of
+the database server at --database. The password is read from the terminal
+without echo, or as one line from standard input.
+</source>
+        <translation>reset-password LOGIN: даёт пользователю LOGIN новый пароль и снова включает
+его — для администратора, который забыл свой пароль. Таблицы — это таблицы
+каталога данных DIR (рабочего каталога, если DIR не задан) или сервера базы
+данных, заданного --database. Пароль читается с терминала без отображения
+или одной строкой со стандартного ввода.
+</translation>
+    </message>
+    <message>
+        <source>the tables on this database server</source>
+        <translation>таблицы на этом сервере базы данных</translation>
+    </message>
+    <message>
+        <source>no password on standard input</source>
+        <translation>на стандартном вводе нет пароля</translation>
+    </message>
+    <message>
+        <source>New password: </source>
+        <translation>Новый пароль: </translation>
+    </message>
+    <message>
+        <source>The new password again: </source>
+        <translation>Новый пароль ещё раз: </translation>
+    </message>
+    <message>
+        <source>no password typed</source>
+        <translation>пароль не введён</translation>
+    </message>
+    <message>
+        <source>the two passwords differ</source>
+        <translation>пароли не совпадают</translation>
+    </message>
+    <message>
+        <source>%1: no such user</source>
+        <translation>%1: такого пользователя нет</translation>
+    </message>
+    <message>
+        <source>the password must have at least %1 characters</source>
+        <translation>пароль должен быть не короче %1 знаков</translation>
+    </message>
+    <message>
+        <source>the system could not hash the password</source>
+        <translation>система не смогла зашифровать пароль</translation>
+    </message>
+    <message>
+        <source>give either DIR or --database, not both</source>
+        <translation>задайте либо DIR, либо --database, но не оба</translation>
+    </message>
+    <message>
+        <source>%1: no such directory</source>
+        <translation>%1: такого каталога нет</translation>
+    </message>
+    <message>
+        <source>the password of %1 has been reset
+</source>
+        <translation>пароль пользователя %1 заменён
+</translation>
+    </message>
+    <message>
+        <source>%1: no such command</source>
+        <translation>%1: такой команды нет</translation>
+    </message>
+</context>
+<context>
+    <name>StoreErrors</name>
+    <message>
+        <source>No Right To Add To </source>
+        <translation>Нет права добавлять в </translation>
+    </message>
+    <message>
+        <source>No Right To Change </source>
+        <translation>Нет права изменять </translation>
+    </message>
+    <message>
+        <source>No Right To Delete From </source>
+        <translation>Нет права удалять из </translation>
+    </message>
+    <message>
+        <source>No Right To Remove Old Data From </source>
+        <translation>Нет права удалять старые данные из </translation>
+    </message>
+</context>
 </TS>

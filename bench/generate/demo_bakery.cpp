@@ -4,9 +4,12 @@
 #include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
 #include "screens/recipe_arithmetic.h"
+#include "text/tax.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <tuple>
 #include <vector>
 
@@ -93,7 +96,8 @@ struct ProductDef {
     const char* standard;
     int yield; // of a batch
     std::vector<Ingredient> recipe;
-    int usualOrder; // items a shop usually orders a day
+    int usualOrder;   // items a shop usually orders a day
+    int vatRate = 10; // percent: confectionery is taxed at the general rate
 };
 
 // Ingredients of the usual doughs, per batch.
@@ -184,7 +188,8 @@ const std::vector<ProductDef>& products() {
          "ГОСТ 15052-96",
          250,
          {{1, "100.00"}, {7, "70.00"}, {8, "60.00"}, {11, "40.00"}, {19, "30.00"}},
-         8},
+         8,
+         22},
         {"Рулет с маком", "в/с", false, "0.40", "3.60", "ГОСТ 24557-89", 180,
          with(sweetDough, {{16, "25.00"}}), 8},
         {"Хала плетёная", "в/с", false, "0.40", "2.20", "ГОСТ 27844-88", 140,
@@ -208,7 +213,8 @@ const std::vector<ProductDef>& products() {
          "ГОСТ 15810-96",
          120,
          {{1, "100.00"}, {7, "35.00"}, {12, "20.00"}, {8, "5.00"}, {11, "3.00"}},
-         3},
+         3,
+         22},
     };
     return all;
 }
@@ -235,6 +241,25 @@ QString regionOf(int shop) {
     return u(regionNames[shop % std::size(regionNames)]);
 }
 
+// A shop's ИНН with its control digits: an organisation's of 10 digits, a sole trader's
+// (every fifth shop) of 12.
+QString innOf(int i) {
+    const auto control = [](const QString& digits, std::initializer_list<int> weights) {
+        int sum = 0;
+        int at = 0;
+        for (int w : weights)
+            sum += w * digits[at++].digitValue();
+        return QString::number(sum % 11 % 10);
+    };
+    if (i % 5 == 4) {
+        QString inn = QStringLiteral("54%1").arg(10000000 + i * 7919);
+        inn += control(inn, {7, 2, 4, 10, 3, 5, 9, 4, 6, 8});
+        return inn + control(inn, {3, 7, 2, 4, 10, 3, 5, 9, 4, 6, 8});
+    }
+    const QString inn = QStringLiteral("5401%1").arg(10000 + i * 1033, 5, 10, QLatin1Char('0'));
+    return inn + control(inn, {2, 4, 10, 3, 5, 9, 4, 6, 8});
+}
+
 void shop(Record& r, int i) {
     const ShopDef& s = shops[i];
     r.setText(MAG::REGION, regionOf(i));
@@ -250,7 +275,15 @@ void shop(Record& r, int i) {
     r.setText(MAG::PASH_SH, QStringLiteral("407028101000%1").arg(10000000 + i * 4711));
     r.setText(MAG::BANK, u(banks[i % std::size(banks)]));
     r.setText(MAG::VILL, u("Энск"));
-    r.setText(MAG::INN, QStringLiteral("%1").arg(5401000000LL + i * 10327));
+    r.setText(MAG::INN, innOf(i));
+    // Organisations have a КПП; every fifth shop is a sole trader's, whose ИНН has 12
+    // digits and who has none. Every seventh takes its goods at a store of its own.
+    if (i % 5 != 4)
+        r.setText(MAG::KPP, QStringLiteral("5401%1").arg(i % 100, 2, 10, QLatin1Char('0')) +
+                                QStringLiteral("001"));
+    if (i % 7 == 3)
+        r.setText(MAG::DOSTAVKA,
+                  QStringLiteral("ул. Складская, %1, склад %2").arg(1 + i % 9).arg(1 + i % 3));
     r.setText(MAG::OKOHX, QStringLiteral("71100"));
     r.setText(MAG::OKPO, QStringLiteral("%1").arg(40100000 + i * 523));
 }
@@ -264,7 +297,8 @@ void product(Record& r, int i) {
     r.setDecimal(LUR::VES, amount(p.weight));
     r.setDecimal(LUR::CENA1, amount(p.price));
     // The price with VAT, as the product form works it out.
-    r.setDecimal(LUR::CENA, (amount(p.price) * Decimal::fromUnits(11, 1)).rounded(2));
+    r.setNumber(LUR::NDS, p.vatRate);
+    r.setDecimal(LUR::CENA, tax::withVat(amount(p.price), p.vatRate));
     r.setText(LUR::STAND, u(p.standard));
 }
 
@@ -469,13 +503,23 @@ StoreError writeDemoBakery(const QString& dir, QDate lastOrderDay) {
     Store& store = useTablesIn(dir);
     std::vector<Table> opened;
     StoreError code;
+    // Every table's file is made; those the demo leaves empty are closed again at once,
+    // since SQLite attaches fewer files than the bakery has tables.
+    const std::vector<Table> filled{Table::Region, Table::Magazin, Table::Lurm,
+                                    Table::Syrje,  Table::Recept,  Table::Nerecept,
+                                    Table::Nezaj,  Table::Prais,   Table::Vozvrat};
     for (Table t : allTables) {
         const bool wasOpen = store.isOpen(t);
         code = ensureOpen(t);
         if (code)
             break;
-        if (!wasOpen)
+        const bool fills = std::ranges::find(filled, t) != filled.end();
+        if (!wasOpen && !fills)
+            code = store.close(t);
+        else if (!wasOpen)
             opened.push_back(t);
+        if (code)
+            break;
     }
     if (code == 0)
         code = writeAll(lastOrderDay);

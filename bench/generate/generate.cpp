@@ -182,6 +182,57 @@ void makeRecord(Record& r, std::int64_t i, Random& random) {
         r.setText(NAS::NAME, QStringLiteral("Generated/%1").arg(n));
         r.setText(NAS::VALUE, QString::number(random.below(99999)));
         break;
+    case Table::Polzovat:
+        // Users that cannot log in: no password hash, not active.
+        r.setText(POL::LOGIN, QStringLiteral("user%1").arg(n));
+        r.setText(POL::FIO, QStringLiteral("Пользователь %1").arg(n));
+        r.setText(POL::ROL, QStringLiteral("Просмотр"));
+        r.setNumber(POL::AKTIV, 0);
+        break;
+    case Table::Sajt:
+        // Shops' logins that cannot log in: no password hash, blocked.
+        r.setText(SAJ::MAGAZIN, shopName(int(n % shopCount)));
+        r.setText(SAJ::LOGIN, QStringLiteral("shop%1").arg(n));
+        r.setNumber(SAJ::BLOK, 1);
+        break;
+    case Table::Istorija: {
+        // Each order of a day changed at a few places, as a day's typing leaves them.
+        const int shop = n / 4 % shopCount;
+        r.setDecimal(IST::ZAJAVKA, Decimal(n / 4 + 1));
+        r.setNumber(IST::DATA, dayNumber(n / 4 / shopCount));
+        r.setText(IST::MAGAZIN, shopName(shop));
+        r.setDecimal(IST::VREMJA, Decimal(1798761600000LL + std::int64_t(n) * 1000));
+        r.setText(IST::KTO, QStringLiteral("user%1").arg(n % 5));
+        r.setText(IST::STANCIJA, QStringLiteral("station%1").arg(n % 3));
+        r.setNumber(IST::DEJSTVIE, n % 4 == 0 ? 1 : 2);
+        r.setNumber(IST::MESTO, 1 + n % placeCount);
+        r.setText(IST::LURM, productName(n % productCount));
+        r.setDecimal(IST::BYLO, Decimal(random.below(60)));
+        r.setDecimal(IST::STALO, Decimal(random.below(60)));
+        break;
+    }
+    case Table::Postzaj:
+        // Every shop's standing orders, Monday to Sunday, ten products each.
+        r.setText(POS::MAGAZIN, shopName(n / 7));
+        r.setNumber(POS::DEN, 1 + n % 7);
+        for (int k = 0; k < linesPerOrder; ++k) {
+            const int product = (n * 13 + k * 7) % productCount;
+            r.setText(POS::LURM, productName(product), product + 1);
+            r.setNumber(POS::SHTUK, 1 + random.below(120), product + 1);
+        }
+        break;
+    case Table::Nevyvoz:
+        r.setText(NEV::MAGAZIN, shopName(n));
+        r.setNumber(NEV::NACH, dayNumber(n % 333));
+        r.setNumber(NEV::KON, dayNumber(n % 333 + 6));
+        r.setText(NEV::PRICH, QStringLiteral("Ремонт"));
+        break;
+    case Table::Postsdel:
+        r.setText(PSD::MAGAZIN, shopName(n % shopCount));
+        r.setNumber(PSD::DATA, dayNumber(n / shopCount));
+        r.setNumber(PSD::NOMER, n + 1);
+        r.setNumber(PSD::VERS, 1);
+        break;
     case Table::Vozvrat: {
         // A few products of each shop's day come back, as the order lines run: day by
         // day, each shop's returns together.
@@ -215,14 +266,20 @@ StoreError writeRecords(Table t, std::int64_t rows, std::uint32_t seed,
     if (StoreError code = ensureFile(t))
         return code;
     StoreError code = store.begin({t}, 10000);
-    Record r(t);
+    // Written a batch at a time through the store's bulk path, as a migration writes.
+    constexpr std::int64_t batchRecords = 10000;
+    std::vector<Record> batch;
     Random random(seed);
     for (std::int64_t i = 0; code == 0 && i < rows; ++i) {
+        batch.emplace_back(t);
         if (make)
-            make(r, i);
+            make(batch.back(), i);
         else
-            makeRecord(r, i, random);
-        code = store.add(r);
+            makeRecord(batch.back(), i, random);
+        if (std::int64_t(batch.size()) == batchRecords || i + 1 == rows) {
+            code = store.addMany(batch);
+            batch.clear();
+        }
     }
     if (code == 0)
         code = store.commit();

@@ -3,11 +3,14 @@
 // 10,000 lines (the smallest table that holds a whole day of 3,000 lines, so that the
 // day read on both sizes has the same lines):
 //   - an order of 30 lines confirmed, changed and deleted through the order services and
-//     the integrity routines, as the order form does it;
+//     the integrity routines, as the order form does it, on both sizes and against the
+//     same rows written through the plain SQLite C API (plain_sqlite.h);
 //   - the processing list opened for one day: its first page and the day's totals;
-//   - the day's totals against the plain SQL aggregate over the same lines;
+//   - the day's totals against the plain SQL aggregate over the same lines, on a warm
+//     connection with the store's cache;
 //   - the removal of the oldest 300,000 lines with their orders, against the plain SQL
-//     DELETE of the same rows in one transaction (each on a copy of the 1M tables).
+//     DELETE of the same rows in one transaction with the removal's cache (each on a copy
+//     of the 1M tables).
 //
 //   bench_orders [DATA_DIR]      DATA_DIR keeps the generated files between runs
 
@@ -22,8 +25,10 @@
 #include "lists/list_pager.h"
 #include "orders/orders.h"
 #include "orders/removal.h"
+#include "plain_sqlite.h"
+#include "processing_open_floor.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -83,14 +88,20 @@ struct OrderTimes {
     double save = 0, change = 0, remove = 0;
 };
 
-OrderTimes orderRound(const Parameters& window, int shop) {
-    OrderTimes t;
+// An order of 30 lines for a shop on a day past the data.
+Record newOrder(std::int64_t day, int shop) {
     Record order(Table::Nezaj);
-    order.setNumber(NEZ::DATA, window.data);
+    order.setNumber(NEZ::DATA, day);
     order.setText(NEZ::MAGAZIN, generate::shopName(shop));
     order.setText(NEZ::REGION, generate::regionOfShop(shop));
     for (int i = 1; i <= placeCount; ++i)
         order.setDecimal(NEZ::SHTUK, Decimal::fromUnits(i, 0), i);
+    return order;
+}
+
+OrderTimes orderRound(const Parameters& window, int shop) {
+    OrderTimes t;
+    Record order = newOrder(window.data, shop);
     t.save = timeMs([&] {
         if (const orders::OrderSave saved = orders::saveOrder(order, window); !saved.saved())
             fail("saving an order", saved.error);
@@ -133,24 +144,65 @@ double dayTotals(const Parameters& window) {
     });
 }
 
-// The same totals by plain SQL over the same file, through a connection of its own.
-double sqlDayTotals(const QString& dir, std::int64_t day) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QDir(dir).filePath(QStringLiteral("PRAIS.db")).toUtf8().constData(), &db,
-                    SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT lurm, sum(shtuk), count(*) FROM prais WHERE data = ? GROUP BY lurm",
-                       -1, &st, nullptr);
-    const double ms = timeMs([&] {
-        sqlite3_bind_int64(st, 1, day);
-        while (sqlite3_step(st) == SQLITE_ROW) {
+// The same totals by plain SQL over the same file, on a connection kept open (warm),
+// through the fastest index measured: the day's lines by shop, which are in the order
+// they were stored (SQLite's own choice, by product, jumps about the table).
+// The orders written in between invalidate this connection's page cache (the store's own
+// connection keeps its cache over its writes), so the totals run once untimed first.
+double sqlDayTotals(PlainSqlite& sql, std::int64_t day) {
+    const auto totals = [&] {
+        sqlite3_stmt* st = sql.statement("SELECT lurm, sum(shtuk), count(*) FROM prais INDEXED BY "
+                                         "pra_aux_data_mag WHERE data = ?1 GROUP BY lurm");
+        PlainSqlite::bind(st, 1, day);
+        if (sql.rows(st) != generate::productCount)
+            fail("the plain day totals read the wrong products");
+    };
+    totals();
+    return timeMs(totals);
+}
+
+// The same order written, changed and deleted through the plain C API: the rows are made
+// beforehand, only their writing is timed.
+OrderTimes plainOrderRound(PlainOrders& plain, const Parameters& window, int shop) {
+    OrderTimes t;
+    Record order = newOrder(window.data, shop);
+    const std::vector<Record> lines = orders::linesOf(order, window);
+    t.save = timeMs([&] { plain.save(order, lines); });
+    for (int i = 1; i <= placeCount; ++i)
+        order.setDecimal(NEZ::SHTUK, Decimal::fromUnits(i + 1, 0), i);
+    const std::vector<Record> changed = orders::linesOf(order, window);
+    t.change = timeMs([&] { plain.change(order, changed); });
+    t.remove = timeMs([&] { plain.remove(order); });
+    return t;
+}
+
+// The order form's writes on the 1M tables against the same rows written plainly, round
+// by round, alternating which goes first, each order on a shop and day of its own:
+// [0] through the order services, [1] plain.
+struct WriteFloors {
+    std::vector<double> save[2], change[2], remove[2];
+};
+
+WriteFloors orderWritesAgainstPlain(const DataSet& set, int rounds) {
+    WriteFloors out;
+    useTablesIn(set.dir);
+    TableUse tables({Table::Nezaj, Table::Prais});
+    QCoro::waitFor(tables.open());
+    PlainSqlite sql(set.dir);
+    PlainOrders plain(sql);
+    for (int r = 0; r < rounds; ++r)
+        for (int k = 0; k < 2; ++k) {
+            const int side = (r + k) % 2;
+            const Parameters window = places(generate::dayNumber(100100 + r));
+            const int shop = 2 * (r * 37 % (generate::shopCount / 2)) + side;
+            const OrderTimes t =
+                side == 0 ? orderRound(window, shop) : plainOrderRound(plain, window, shop);
+            out.save[side].push_back(t.save);
+            out.change[side].push_back(t.change);
+            out.remove[side].push_back(t.remove);
         }
-        sqlite3_reset(st);
-    });
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return ms;
+    tables.release();
+    return out;
 }
 
 void copyTables(const QString& from, const QString& to) {
@@ -188,8 +240,11 @@ double removalBySql(const QString& dir, std::int64_t lastDay) {
                                .arg(QDir(dir).filePath(QStringLiteral("PRAIS.db")),
                                     QDir(dir).filePath(QStringLiteral("NEZAJ.db")));
     sqlite3_exec(db, attach.toUtf8().constData(), nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "PRAGMA p.synchronous=FULL; PRAGMA n.synchronous=FULL", nullptr, nullptr,
-                 nullptr);
+    // The removal's own connection keeps up to 256 MiB of pages per file; so does this one.
+    sqlite3_exec(db,
+                 "PRAGMA p.synchronous=FULL; PRAGMA n.synchronous=FULL; PRAGMA "
+                 "p.cache_size=-262144; PRAGMA n.cache_size=-262144",
+                 nullptr, nullptr, nullptr);
     const QByteArray sql = QStringLiteral("BEGIN; DELETE FROM p.prais WHERE data <= %1; "
                                           "DELETE FROM n.nezaj WHERE data <= %1; COMMIT")
                                .arg(lastDay)
@@ -205,7 +260,9 @@ double removalBySql(const QString& dir, std::int64_t lastDay) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // the processing list opens its window
+    QApplication app(argc, argv);
     programName() = "bench_orders";
     NoBoxes presenter;
     setWarningPresenter(&presenter);
@@ -217,11 +274,14 @@ int main(int argc, char** argv) {
     prepare(big);
 
     std::vector<double> save[2], change[2], remove[2], open[2], totals, sql;
+    PlainSqlite plainLines(big.dir, false);
     for (int r = 0; r < rounds; ++r)
         for (int s = 0; s < 2; ++s) {
             const DataSet& set = s == 0 ? small : big;
             useTablesIn(set.dir);
-            TableUse tables({Table::Nezaj, Table::Prais});
+            // The tables the orders window holds: the orders, their lines and history,
+            // and the settings of the cut-off.
+            TableUse tables({Table::Nezaj, Table::Prais, Table::Istorija, Table::Nastroj});
             QCoro::waitFor(tables.open());
             const Parameters past = places(generate::dayNumber(100000 + r));
             const OrderTimes t = orderRound(past, r * 37 % generate::shopCount);
@@ -233,7 +293,7 @@ int main(int argc, char** argv) {
             open[s].push_back(processingOpen(first));
             if (s == 1) {
                 totals.push_back(dayTotals(first));
-                sql.push_back(sqlDayTotals(set.dir, first.data));
+                sql.push_back(sqlDayTotals(plainLines, first.data));
             }
             tables.release();
         }
@@ -242,6 +302,16 @@ int main(int argc, char** argv) {
     goal("orders.delete.1M/10k", median(remove[1]) / median(remove[0]), 2);
     goal("orders.processing_open.1M/10k", median(open[1]) / median(open[0]), 2);
     goal("orders.day_totals/sql.1M", median(totals) / median(sql), 1.5);
+    bench::processingOpenAgainstFloor(big.dir, places(generate::dayNumber(0)), 41);
+
+    const WriteFloors writes = orderWritesAgainstPlain(big, 15);
+    std::printf("an order of 30 lines on 1M, ms (order services / plain C API): save %.2f / "
+                "%.2f, change %.2f / %.2f, delete %.2f / %.2f\n",
+                median(writes.save[0]), median(writes.save[1]), median(writes.change[0]),
+                median(writes.change[1]), median(writes.remove[0]), median(writes.remove[1]));
+    goal("orders.save/plain_sqlite", median(writes.save[0]) / median(writes.save[1]), 1.5);
+    goal("orders.change/plain_sqlite", median(writes.change[0]) / median(writes.change[1]), 1.5);
+    goal("orders.delete/plain_sqlite", median(writes.remove[0]) / median(writes.remove[1]), 1.5);
 
     // The oldest 300,000 lines: the first 100 days of 3,000 lines.
     const std::int64_t lastDay = generate::dayNumber(300000 / generate::linesPerDay - 1);

@@ -8,7 +8,9 @@
 //     that holds that whole day: the same 3,000 lines in both sets);
 //   - the reload of the totals for a period, over 31 days of every shop (93,000 lines),
 //     against the plain SQL aggregate of the same lines through the SQLite C API; the
-//     lines the totals count must be the lines the aggregate counts, or the run fails.
+//     lines the totals count must be the lines the aggregate counts, or the run fails;
+//   - the shop's reload on 1M against the same first page and totals through the C API.
+// The plain side runs on one warm connection with the store's page cache (plain_sqlite.h).
 //
 //   bench_period [DATA_DIR]      DATA_DIR keeps the generated files between runs
 
@@ -21,6 +23,7 @@
 #include "generate.h"
 #include "lists/list_pager.h"
 #include "orders/orders.h"
+#include "plain_sqlite.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -101,27 +104,43 @@ double totalsReload(const Parameters& w, orders::PlaceTotals& totals) {
     });
 }
 
-// The same totals by plain SQL over the same file, through a connection of its own.
-double sqlTotals(const QString& dir, const Parameters& w, std::int64_t& lines) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QDir(dir).filePath(QStringLiteral("PRAIS.db")).toUtf8().constData(), &db,
-                    SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT lurm, sum(shtuk), count(*) FROM prais WHERE data BETWEEN ? AND ? "
-                       "GROUP BY lurm",
-                       -1, &st, nullptr);
+// The same totals by plain SQL over the same file, on a connection kept open (warm).
+double sqlTotals(PlainSqlite& sql, const Parameters& w, std::int64_t& lines) {
     lines = 0;
-    const double ms = timeMs([&] {
-        sqlite3_bind_int64(st, 1, w.dn);
-        sqlite3_bind_int64(st, 2, w.dk);
+    return timeMs([&] {
+        sqlite3_stmt* st = sql.statement("SELECT lurm, sum(shtuk), count(*) FROM prais WHERE "
+                                         "data BETWEEN ?1 AND ?2 GROUP BY lurm");
+        PlainSqlite::bind(st, 1, w.dn);
+        PlainSqlite::bind(st, 2, w.dk);
         while (sqlite3_step(st) == SQLITE_ROW)
             lines += sqlite3_column_int64(st, 2);
-        sqlite3_reset(st);
     });
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return ms;
+}
+
+// The shop's reload by plain SQL: the first page of its lines in the list's order (every
+// column taken out), and its totals by product with their number.
+double sqlOrdersReload(PlainSqlite& sql, const Parameters& w, std::int64_t& lines) {
+    lines = 0;
+    return timeMs([&] {
+        const auto bindShop = [&](sqlite3_stmt* st) {
+            PlainSqlite::bind(st, 1, foldKey(w.mag));
+            PlainSqlite::bind(st, 2, w.mag);
+            PlainSqlite::bind(st, 3, w.dn);
+            PlainSqlite::bind(st, 4, w.dk);
+        };
+        sqlite3_stmt* page = sql.statement(
+            "SELECT * FROM prais WHERE magazin_fold = ?1 AND magazin = ?2 AND data BETWEEN ?3 "
+            "AND ?4 ORDER BY magazin_fold, data, id LIMIT " +
+            std::to_string(pageRows));
+        bindShop(page);
+        std::ignore = sql.rows(page);
+        sqlite3_stmt* sums =
+            sql.statement("SELECT lurm, sum(shtuk), count(*) FROM prais WHERE magazin_fold = ?1 "
+                          "AND magazin = ?2 AND data BETWEEN ?3 AND ?4 GROUP BY lurm_fold");
+        bindShop(sums);
+        while (sqlite3_step(sums) == SQLITE_ROW)
+            lines += sqlite3_column_int64(sums, 2);
+    });
 }
 
 } // namespace
@@ -146,8 +165,10 @@ int main(int argc, char** argv) {
     std::int64_t ordersLines[2] = {0, 0}, firstDayLines[2] = {0, 0};
     // The totals of the 31 days from day 100 on, inside the 1M set.
     const Parameters month = window(100 + periodDays - 1);
-    std::vector<double> totals, sql;
-    std::int64_t totalsLines = 0, sqlLines = 0;
+    std::vector<double> totals, sql, plainOrders;
+    std::int64_t totalsLines = 0, sqlLines = 0, plainOrdersLines = 0;
+    PlainSqlite plain(big.dir, false);
+    std::ignore = sqlTotals(plain, month, sqlLines); // its pages read once
     for (int r = 0; r < rounds; ++r)
         for (int s = 0; s < 2; ++s) {
             const DataSet& set = s == 0 ? small : big;
@@ -172,7 +193,8 @@ int main(int argc, char** argv) {
                 totals.push_back(totalsReload(month, t));
                 totalsLines = t.lines;
                 bigTables.release();
-                sql.push_back(sqlTotals(set.dir, month, sqlLines));
+                sql.push_back(sqlTotals(plain, month, sqlLines));
+                plainOrders.push_back(sqlOrdersReload(plain, window(0), plainOrdersLines));
             }
         }
     std::printf("orders of a shop for a period: %lld lines on 1k, %lld on 1M; %.2f ms / %.2f ms\n",
@@ -181,7 +203,9 @@ int main(int argc, char** argv) {
     std::printf("totals of %d days: %lld lines (SQL %lld); %.2f ms, plain SQL %.2f ms\n",
                 periodDays, static_cast<long long>(totalsLines), static_cast<long long>(sqlLines),
                 median(totals), median(sql));
-    if (ordersLines[0] != ordersLines[1] || ordersLines[0] == 0)
+    std::printf("the shop's reload on 1M through the C API: %.2f ms\n", median(plainOrders));
+    if (ordersLines[0] != ordersLines[1] || ordersLines[0] == 0 ||
+        plainOrdersLines != ordersLines[1])
         fail("the period of the shop does not hold the same lines in both sets");
     std::printf("totals of the first day's month: %lld lines on 10k, %lld on 1M; %.2f ms / %.2f "
                 "ms\n",
@@ -194,5 +218,6 @@ int main(int argc, char** argv) {
     goal("period.orders_reload.1M/1k", median(orders[1]) / median(orders[0]), 2);
     goal("period.totals_reload.1M/10k", median(firstDay[1]) / median(firstDay[0]), 2);
     goal("period.totals_31_days/sql.1M", median(totals) / median(sql), 1.5);
+    goal("period.orders_reload/plain_sqlite.1M", median(orders[1]) / median(plainOrders), 2.5);
     return 0;
 }

@@ -6,19 +6,25 @@
 //   - a keyed page read (a new view placed at a shop, 20 lines read) against the same
 //     SELECT through plain libpq;
 //   - an order of 30 lines confirmed as the order form does it, against the same rows
-//     through plain libpq in one transaction with the same lock and announcements.
+//     through plain libpq in one transaction with the same lock and announcements;
+//   - a day's 3,000 lines read through a view as a document scans them, against one
+//     prepared SELECT of the same lines through plain libpq;
+//   - 1,000,000 lines loaded through the store, against the same load on SQLite files.
 // Each data set is a schema of the server's database with a station of its own; the
-// tables are generated once per run, through the store, each in one transaction.
+// tables are generated once per run, through the store, each in one transaction. The
+// server syncs its commits as a bakery's server does.
 //
-//   bench_postgres [DATA_DIR]    DATA_DIR is not used: the server and its data are
-//                                temporary
+//   bench_postgres [DATA_DIR]    DATA_DIR holds the SQLite files of the load compared
+//                                with; the server and its data are temporary
 //
 // Without the server programs the run says so and measures nothing.
 
 #include "bench_support.h"
+#include "data/filter.h"
 #include "data/integrity.h"
 #include "data/postgres/postgres_store.h"
 #include "data/record.h"
+#include "data/sqlite/sqlite_store.h"
 #include "data/store.h"
 #include "data/stored_layout.h"
 #include "data/tables.h"
@@ -29,7 +35,11 @@
 #include "postgres_server.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -108,7 +118,8 @@ void settle() {
 
 // --- plain libpq -----------------------------------------------------------------------
 
-// A connection of its own to the same schema, for the same statements without the store.
+// A connection of its own to the same schema, for the same statements without the store;
+// each statement with parameters prepared once.
 class Plain {
 public:
     Plain(const DatabaseAddress& a, const QString& schema) {
@@ -131,16 +142,48 @@ public:
     Plain& operator=(const Plain&) = delete;
 
     // Runs one statement with text parameters; a failure ends the run.
+    // A statement with parameters is prepared the first time it runs and reused after,
+    // as the store does it: the plain side at its best.
     PGresult* exec(const QByteArray& sql, const std::vector<QByteArray>& params = {}) {
         m_values.clear();
         for (const QByteArray& v : params)
             m_values.push_back(v.constData());
-        PGresult* r = PQexecParams(m_conn, sql.constData(), int(m_values.size()), nullptr,
-                                   m_values.data(), nullptr, nullptr, 0);
+        if (!params.empty() && !m_prepared.contains(sql)) {
+            const QByteArray name = "plain_" + QByteArray::number(m_prepared.size() + 1);
+            prepare(name.constData(), sql);
+            m_prepared.insert(sql, name);
+        }
+        PGresult* r =
+            params.empty()
+                ? PQexecParams(m_conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+                : PQexecPrepared(m_conn, m_prepared.value(sql).constData(), int(m_values.size()),
+                                 m_values.data(), nullptr, nullptr, 0);
         const ExecStatusType status = PQresultStatus(r);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             std::fprintf(stderr, "%s: %s: %s\n", programName(), sql.constData(),
                          PQresultErrorMessage(r));
+            std::exit(1);
+        }
+        return r;
+    }
+    // Prepares a statement once, for execPrepared().
+    void prepare(const char* name, const QByteArray& sql) {
+        PGresult* r = PQprepare(m_conn, name, sql.constData(), 0, nullptr);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+            std::fprintf(stderr, "%s: %s: %s\n", programName(), sql.constData(),
+                         PQresultErrorMessage(r));
+            std::exit(1);
+        }
+        PQclear(r);
+    }
+    PGresult* execPrepared(const char* name, const std::vector<QByteArray>& params) {
+        m_values.clear();
+        for (const QByteArray& v : params)
+            m_values.push_back(v.constData());
+        PGresult* r = PQexecPrepared(m_conn, name, int(m_values.size()), m_values.data(), nullptr,
+                                     nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            std::fprintf(stderr, "%s: %s: %s\n", programName(), name, PQresultErrorMessage(r));
             std::exit(1);
         }
         return r;
@@ -158,6 +201,7 @@ public:
 private:
     PGconn* m_conn = nullptr;
     std::vector<const char*> m_values;
+    QHash<QByteArray, QByteArray> m_prepared; // statement text -> its name
 };
 
 QByteArray text(const Record::Value& v) {
@@ -419,9 +463,75 @@ void checkOrder(Plain& plain, int shop, std::int64_t day) {
         fail("an order was not stored with its 30 lines");
 }
 
+// --- a day's lines scanned ------------------------------------------------------------
+
+// The day the scans read: in the middle of the big set, 3,000 lines.
+std::int64_t scannedDay = 0;
+
+// Every line of the day in shop order through a new view, with the quick-scan hint a
+// document sets; the positions read.
+std::vector<std::int64_t> storeDayScan(const Filter& day) {
+    std::vector<std::int64_t> ids;
+    ids.reserve(generate::linesPerDay);
+    Store::instance().setQuickScan(Table::Prais, true);
+    View v(Table::Prais, PRA::MAG_KEY, day);
+    if (const StoreError e = v.set())
+        fail("placing a view", e);
+    Record line(Table::Prais);
+    while (v.next(line) == 0)
+        ids.push_back(line.rowId());
+    Store::instance().setQuickScan(Table::Prais, false);
+    return ids;
+}
+
+// The same lines in one statement, prepared once on the plain connection, every value
+// taken out of the result as the store takes it.
+class PlainDayScan {
+public:
+    explicit PlainDayScan(Plain& plain) : m_plain(plain) {
+        const std::vector<QString> order = storage::sortColumns(Table::Prais, PRA::MAG_KEY);
+        QStringList columns;
+        for (const QString& c : order)
+            columns << c;
+        m_plain.prepare("day_scan", "SELECT " + storage::recordColumnList(Table::Prais).toUtf8() +
+                                        " FROM " + storage::tableName(Table::Prais).toUtf8() +
+                                        " WHERE " + column(Table::Prais, PRA::DATA) +
+                                        " = $1::bigint ORDER BY " +
+                                        columns.join(QStringLiteral(", ")).toUtf8());
+    }
+    std::vector<std::int64_t> read() const {
+        static const std::vector<bool> isText = [] {
+            std::vector<bool> v{false, false}; // id, ver
+            for (const FieldDef& f : tableDef(Table::Prais).fields)
+                for (int e = 0; e < f.elements; ++e)
+                    v.push_back(f.type == FieldType::String);
+            return v;
+        }();
+        std::vector<std::int64_t> ids;
+        ids.reserve(generate::linesPerDay);
+        PGresult* r = m_plain.execPrepared("day_scan", {QByteArray::number(qlonglong(scannedDay))});
+        std::int64_t sum = 0;
+        for (int row = 0; row < PQntuples(r); ++row) {
+            ids.push_back(std::strtoll(PQgetvalue(r, row, 0), nullptr, 10));
+            for (int c = 0; c < int(isText.size()); ++c)
+                if (isText[std::size_t(c)])
+                    sum += QString::fromUtf8(PQgetvalue(r, row, c), PQgetlength(r, row, c)).size();
+                else
+                    sum += std::strtoll(PQgetvalue(r, row, c), nullptr, 10);
+        }
+        PQclear(r);
+        if (sum == 0)
+            fail("the plain scan found nothing");
+        return ids;
+    }
+
+private:
+    Plain& m_plain;
+};
+
 // --- the data --------------------------------------------------------------------------
 
-void generateTable(Station& s, Table t, std::int64_t rows, const char* what) {
+double generateTable(Station& s, Table t, std::int64_t rows, const char* what) {
     use(s, {});
     const double ms = timeMs([&] {
         if (const StoreError e = generate::fillTable(t, rows))
@@ -430,6 +540,31 @@ void generateTable(Station& s, Table t, std::int64_t rows, const char* what) {
     std::printf("generated %lld %s (%s) through the store in one transaction: %.1f s\n",
                 static_cast<long long>(rows), what, s.name, ms / 1000);
     std::fflush(stdout);
+    return ms;
+}
+
+// The same load of order lines through the store on SQLite files in `dir`, from an
+// empty file, as the generator writes them (one transaction, the same batches).
+double generateOnSqlite(const QString& dir, std::int64_t rows) {
+    if (current)
+        for (Table t : allTables)
+            if (current->store->isOpen(t))
+                std::ignore = current->store->close(t);
+    current = nullptr;
+    QDir().mkpath(dir);
+    SqliteStore& sqlite = useTablesIn(dir);
+    QFile::remove(QDir(dir).filePath(sqlite.fileName(Table::Prais)));
+    const double ms = timeMs([&] {
+        if (const StoreError e = generate::fillTable(Table::Prais, rows))
+            fail("generating on SQLite", e);
+    });
+    sqlite.setDirectory(dir); // closes everything
+    QFile::remove(QDir(dir).filePath(sqlite.fileName(Table::Prais)));
+    std::printf("generated %lld order lines on SQLite through the store in one transaction: "
+                "%.1f s\n",
+                static_cast<long long>(rows), ms / 1000);
+    std::fflush(stdout);
+    return ms;
 }
 
 } // namespace
@@ -441,6 +576,7 @@ int main(int argc, char** argv) {
     setWarningPresenter(&presenter);
 
     QString why;
+    test::PostgresServer::startDurable();
     test::PostgresServer* server = test::PostgresServer::instance(&why);
     if (!server) {
         // A machine without the server programs has nothing to measure here; a server that
@@ -461,7 +597,7 @@ int main(int argc, char** argv) {
     Station small{"1k", QStringLiteral("lines_1k"),
                   connectStation(address, QStringLiteral("lines_1k"))};
 
-    generateTable(big, Table::Prais, bigLines, "order lines");
+    const double serverLoad = generateTable(big, Table::Prais, bigLines, "order lines");
     generateTable(big, Table::Nezaj, bigLines / generate::linesPerOrder, "orders");
     generateTable(small, Table::Prais, smallLines, "order lines");
     // A server's own maintenance has long analysed a bakery's tables; done here at once so
@@ -470,6 +606,11 @@ int main(int argc, char** argv) {
         if (!server->run(QStringLiteral("VACUUM (ANALYZE) ") + QLatin1String(table), &why))
             fail(qPrintable(QStringLiteral("analysing the tables: ") + why));
 
+    QTemporaryDir scratch;
+    const QString sqliteDir =
+        QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : scratch.path()).filePath("load-1M");
+    const double sqliteLoad = generateOnSqlite(sqliteDir, bigLines);
+
     Plain plain(address, big.schema);
     const Record shop = middleShop();
     const KeyedRead read = keyedRead(shop, PRA::MAG_KEY);
@@ -477,8 +618,20 @@ int main(int argc, char** argv) {
     if (storePageRead(shop) != plainPageRead(plain, read))
         fail("the view and the plain query read different lines");
 
+    scannedDay = generate::dayNumber(int(bigLines / generate::linesPerDay / 2));
+    registerVariable(QStringLiteral("data"), [] { return QVariant(qlonglong(scannedDay)); });
+    const CompiledFilter dayFilter = compileFilter(QStringLiteral("PRA:data=data"), Table::Prais);
+    if (!dayFilter.ok())
+        fail(qPrintable(dayFilter.errorText));
+    const PlainDayScan plainScan(plain);
+    {
+        const std::vector<std::int64_t> scanned = storeDayScan(dayFilter.filter);
+        if (scanned.size() != std::size_t(generate::linesPerDay) || scanned != plainScan.read())
+            fail("the view and the plain query scanned different lines");
+    }
+
     ListTimes list[2]; // small, big
-    std::vector<double> viewRead, plainRead, storeSave, plainSave;
+    std::vector<double> viewRead, plainRead, storeSave, plainSave, viewScan, plainScanTimes;
     int orderCount = 0;
     for (int round = 0; round <= rounds; ++round) {
         const bool warmUp = round == 0;
@@ -510,6 +663,21 @@ int main(int argc, char** argv) {
             if (!warmUp) {
                 viewRead.push_back(a);
                 plainRead.push_back(b);
+            }
+        }
+
+        for (int i = 0; i < readSamples; ++i) {
+            double a = 0, b = 0;
+            if ((round + i) % 2 == 0) {
+                a = timeMs([&] { storeDayScan(dayFilter.filter); });
+                b = timeMs([&] { plainScan.read(); });
+            } else {
+                b = timeMs([&] { plainScan.read(); });
+                a = timeMs([&] { storeDayScan(dayFilter.filter); });
+            }
+            if (!warmUp) {
+                viewScan.push_back(a);
+                plainScanTimes.push_back(b);
             }
         }
 
@@ -546,12 +714,18 @@ int main(int argc, char** argv) {
                 median(plainRead));
     std::printf("order save  store %8.3f ms   libpq %8.3f ms\n", median(storeSave),
                 median(plainSave));
+    std::printf("day scan    view %8.3f ms   libpq %8.3f ms\n", median(viewScan),
+                median(plainScanTimes));
+    std::printf("1M lines    server %8.1f s   SQLite %8.1f s\n", serverLoad / 1000,
+                sqliteLoad / 1000);
     for (const char* op : ops) {
         const std::string name = std::string("pg.list_") + op + ".1M/1k";
         goal(name.c_str(), median(list[1][op]) / median(list[0][op]), 2);
     }
     goal("pg.page_read/libpq", median(viewRead) / median(plainRead), 1.5);
     goal("pg.order_save/libpq", median(storeSave) / median(plainSave), 1.5);
+    goal("pg.day_scan/libpq", median(viewScan) / median(plainScanTimes), 1.3);
+    goal("pg.bulk_1M/sqlite", serverLoad / sqliteLoad, 2);
 
     use(big, {}); // every table closed before the stations go
     Store::install(nullptr);

@@ -39,7 +39,9 @@ constexpr int linesPerShop = generate::productCount; // 30: every product, every
 constexpr std::int64_t sourceLines = std::int64_t(shops) * linesPerShop;
 constexpr int historyDays = 333;
 constexpr int rounds = 7;
-constexpr double target = 3;
+// The copy also reads the source day, the shops that ordered already and each shop's
+// region and packaging; measured at 1.1-1.2 of the plain inserts.
+constexpr double target = 1.5;
 
 const Table tables[] = {Table::Lurm, Table::Magazin, Table::Nezaj, Table::Prais};
 

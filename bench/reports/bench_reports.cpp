@@ -1,23 +1,22 @@
 // Report benchmark: the price list of 29,000 products (1,000 pages of 29 lines) from the
-// start of the run to the preview's first page on the screen, then to a written PDF.
+// start of the run in the application to its last page and on to a written PDF, side by
+// side with the same pages drawn directly.
 //
 //   bench_reports [DATA_DIR]
 //
-// The run scans in slices on a zero-interval timer; it should be limited by reading and
-// drawing, not by the timer. Side by side in one run, the same scan and drawing is done
-// in a plain loop, and the run's time is compared with it. The page pictures of the
-// whole document stay in memory while the preview is open: their peak is measured too.
+// The floor is the same products read through the plain SQLite C API and the same pages
+// drawn once, directly with QPainter into QPdfWriter (pdf_floor.cpp). The document's way
+// to a PDF in the application (the run to its last page, in slices on a zero-interval
+// timer with its progress window, then the file written as Save as PDF and printing
+// write it) is compared with that floor. The page pictures of the whole document stay in
+// memory while the preview is open: their peak is measured too.
 //
-// The floor of the PDF is the same pages drawn once, directly with QPainter into
-// QPdfWriter, from the rows read through the plain SQLite C API (pdf_floor.cpp). The
-// document's way to a PDF (the run to its last page, then the file written as Save as
-// PDF and printing write it) is compared with that floor.
+// The moments the run prints its records tell how much of its scan lies between the
+// slices: printed, not a goal, as it compares the product with itself.
 //
 // Prints the times and rates, then one line per goal:
-//   GOAL reports.run.timer_share <share of the run not spent reading and drawing> <= 0.10
 //   GOAL reports.memory.1000_pages_mb <peak resident MB> <= 300
-//   GOAL reports.pdf.price_list.29k <(run + PDF) / floor> <= 1.5
-//   GOAL reports.pdf.first_page/scan <first page shown / plain loop> <= 1.5
+//   GOAL reports.pdf.price_list.29k <(run + PDF) / floor> <= 1.2
 
 #include "bench_support.h"
 #include "data/open.h"
@@ -68,36 +67,32 @@ void prepare(const QString& dir) {
         fail("generating products", e);
 }
 
-// The same reading and drawing as the run, in a plain loop: the time it takes.
-double plainLoop() {
-    QElapsedTimer clock;
-    clock.start();
-    if (const StoreError e = Store::instance().open(Table::Lurm); e != 0)
-        fail("opening the products", e);
-    reports::Report document(priceListLayout(supplier()));
-    {
-        View view(Table::Lurm, LUR::LUR_KEY);
-        if (const StoreError e = view.set(); e != 0)
-            fail("reading the products", e);
-        reports::ReportRow row(Table::Lurm);
-        while (view.next(row.record) == 0)
-            document.printDetail(row);
-    }
-    document.finish();
-    const double elapsed = seconds(clock);
-    if (document.pageCount() != 1000)
-        std::fprintf(stderr, "bench_reports: %d pages instead of 1000\n", document.pageCount());
-    std::ignore = Store::instance().close(Table::Lurm);
-    return elapsed;
-}
-
 struct RunTimes {
     double scanned = 0; // start of the run to the last page
     double shown = 0;   // start of the run to the first page on the screen
     double pdf = 0;     // writing the PDF
     int pages = 0;
-    double residentMb = 0; // while the preview shows the whole document
+    double residentMb = 0;    // while the preview shows the whole document
+    double betweenSlices = 0; // the share of the scan spent between its slices
 };
+
+// The share of the scan that lies between its slices, from the moments the records were
+// printed: within a slice one record follows the other at once; between two slices the
+// event loop runs. Each gap at a slice's first record, less an ordinary gap, is time
+// between slices.
+double shareBetweenSlices(const std::vector<qint64>& printedAt, int perSlice) {
+    if (printedAt.size() < 2 * std::size_t(perSlice))
+        return 0;
+    std::vector<double> within;
+    double between = 0;
+    for (std::size_t i = 1; i < printedAt.size(); ++i)
+        if (i % std::size_t(perSlice) != 0)
+            within.push_back(double(printedAt[i] - printedAt[i - 1]));
+    const double ordinary = median(within);
+    for (std::size_t i = std::size_t(perSlice); i < printedAt.size(); i += std::size_t(perSlice))
+        between += std::max(0.0, double(printedAt[i] - printedAt[i - 1]) - ordinary);
+    return between / double(printedAt.back() - printedAt.front());
+}
 
 // Notes when a page of the preview is first painted.
 class FirstPaint : public QObject {
@@ -123,6 +118,14 @@ RunTimes fullRun(const QString& pdf) {
     qApp->installEventFilter(&paint);
 
     ReportJob job = priceListJob(dates::today());
+    auto printedAt = std::make_shared<std::vector<qint64>>();
+    printedAt->reserve(products);
+    job.perRecord = [printedAt, step = job.perRecord, &clock](reports::ReportRow& row) {
+        printedAt->push_back(clock.nsecsElapsed());
+        if (step)
+            step(row);
+    };
+    const int perSlice = job.perCycle;
     job.preview = [&](const reports::Report& report) -> QCoro::Task<bool> {
         times.scanned = seconds(clock);
         times.pages = report.pageCount();
@@ -145,6 +148,7 @@ RunTimes fullRun(const QString& pdf) {
     clock.start();
     QCoro::waitFor(runReport(std::move(job)));
     qApp->removeEventFilter(&paint);
+    times.betweenSlices = shareBetweenSlices(*printedAt, perSlice);
     return times;
 }
 
@@ -164,7 +168,7 @@ int main(int argc, char** argv) {
     const double baseMb = memoryMb("VmRSS:");
     const QString database = QDir(dir).filePath(SqliteStore::instance().fileName(Table::Lurm));
     const QString floorPdf = QDir(temporary.path()).filePath(QStringLiteral("floor.pdf"));
-    std::vector<double> plain, scanned, shown, written, resident, floor, toPdf;
+    std::vector<double> scanned, shown, written, resident, floor, toPdf, between;
     int pages = 0;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer direct;
@@ -174,34 +178,30 @@ int main(int argc, char** argv) {
         if (floorPages != 1000)
             std::fprintf(stderr, "bench_reports: the floor drew %d pages instead of 1000\n",
                          floorPages);
-        plain.push_back(plainLoop());
         const RunTimes run = fullRun(pdf);
         scanned.push_back(run.scanned);
         shown.push_back(run.shown);
         written.push_back(run.pdf);
         toPdf.push_back(run.scanned + run.pdf);
         resident.push_back(run.residentMb);
+        between.push_back(run.betweenSlices);
         pages = run.pages;
     }
 
     const double scan = median(scanned);
-    const double loop = median(plain);
     const double pdfTime = median(written);
-    const double timerShare = std::max(0.0, 1.0 - loop / scan);
     const double peakMb = memoryMb("VmHWM:");
     std::printf("products %d, pages %d\n", products, pages);
     std::printf("run to the last page       %7.3f s  (%.0f pages/s)\n", scan, pages / scan);
-    std::printf("plain loop, same work      %7.3f s  (%.0f pages/s)\n", loop, pages / loop);
-    std::printf("run to first page shown    %7.3f s\n", median(shown));
+    std::printf("finished run in the preview %6.3f s\n", median(shown));
     std::printf("writing the PDF            %7.3f s  (%.0f pages/s)\n", pdfTime, pages / pdfTime);
     std::printf("memory: at start %.0f MB, with the document %.0f MB, peak %.0f MB\n", baseMb,
                 median(resident), peakMb);
     std::printf("run and PDF                %7.3f s\n", median(toPdf));
     std::printf("floor: drawn directly      %7.3f s  (%.0f pages/s)\n", median(floor),
                 pages / median(floor));
-    std::printf("GOAL reports.run.timer_share %.3f <= 0.10\n", timerShare);
+    std::printf("time between the run's slices: %.1f %% of its scan\n", 100 * median(between));
     std::printf("GOAL reports.memory.1000_pages_mb %.0f <= 300\n", peakMb);
-    std::printf("GOAL reports.pdf.price_list.29k %.2f <= 1.5\n", median(toPdf) / median(floor));
-    std::printf("GOAL reports.pdf.first_page/scan %.2f <= 1.5\n", median(shown) / loop);
+    std::printf("GOAL reports.pdf.price_list.29k %.2f <= 1.2\n", median(toPdf) / median(floor));
     return 0;
 }

@@ -1,9 +1,12 @@
 // Day sheet benchmark: the sheet of one day for 500 shops and 30 products.
 //
 //   open    opening the sheet over 1,000,000 stored order lines (100,000 orders) against
-//           opening it over 1,000 lines (100 orders), for the same day of 100 orders
+//           opening it over 1,000 lines (100 orders), for the same day of 100 orders, and
+//           against the floor: the same shops and orders read through the plain SQLite C
+//           API and shown in a plain QTableView with its totals row, of the same size
 //   save    leaving a changed row (the shop's order and its ten lines written) against
-//           confirming the same change of another shop's order in the order form
+//           the same change of another shop's order written through the plain C API in
+//           one transaction (plain_sqlite.h)
 //   scroll  one page down in the sheet against one page down in a plain QTableView over
 //           an in-memory model of the same rows, columns and texts (the floor)
 //
@@ -23,6 +26,7 @@
 #include "generate.h"
 #include "layouts/order_form.h"
 #include "orders/orders.h"
+#include "plain_sqlite.h"
 #include "screens/daily_orders.h"
 #include "screens/day_sheet.h"
 #include "screens/day_sheet_model.h"
@@ -38,6 +42,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -205,6 +210,124 @@ double measureOpen(const QString& dir, int samples) {
     return median(times);
 }
 
+// --- opening against the floor ------------------------------------------------------------
+
+// The floor's sheet: shops down, the places and the row's total across, in memory.
+class SheetFloorModel : public QAbstractTableModel {
+public:
+    SheetFloorModel(QStringList shops, int columns, std::vector<QString> cells)
+        : m_shops(std::move(shops)), m_columns(columns), m_cells(std::move(cells)) {}
+    int rowCount(const QModelIndex& = {}) const override { return int(m_shops.size()); }
+    int columnCount(const QModelIndex& = {}) const override { return m_columns; }
+    QVariant data(const QModelIndex& i, int role) const override {
+        if (role == Qt::DisplayRole)
+            return m_cells[std::size_t(i.row() * m_columns + i.column())];
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
+    QVariant headerData(int s, Qt::Orientation o, int role) const override {
+        if (role != Qt::DisplayRole)
+            return {};
+        return o == Qt::Horizontal ? QVariant(s + 1) : QVariant(m_shops.value(s));
+    }
+
+private:
+    QStringList m_shops;
+    int m_columns;
+    std::vector<QString> m_cells;
+};
+
+struct SheetShape {
+    int columns = 0; // the places and the total
+    QSize size;      // of the sheet's window
+};
+
+// What the sheet reads and shows, at its best: every shop in name order and the day's
+// orders by plain SQL (every column taken out), the cells and the totals row worked out,
+// and both shown in plain table views in a window of the sheet's size.
+double openFloor(PlainSqlite& sql, const SheetShape& shape) {
+    QElapsedTimer t;
+    t.start();
+    QStringList shops;
+    QHash<QString, int> rowOf;
+    sqlite3_stmt* s = sql.statement("SELECT * FROM mag.magazin ORDER BY magazin_fold, id");
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        const QString shop = QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_column_text(s, 3)), sqlite3_column_bytes(s, 3));
+        for (int c = 4; c < sqlite3_column_count(s); ++c)
+            std::ignore = sqlite3_column_text(s, c);
+        rowOf.insert(shop, int(shops.size()));
+        shops << shop;
+    }
+    const int places = shape.columns - 1;
+    std::vector<std::int64_t> quantity(std::size_t(shops.size() * places));
+    s = sql.statement("SELECT * FROM nez.nezaj WHERE data = ?1");
+    PlainSqlite::bind(s, 1, sheetDay);
+    constexpr int firstQuantityColumn = 6; // id, ver, data, region, magazin, upakovka
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        const int row = rowOf.value(QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_column_text(s, 4)), sqlite3_column_bytes(s, 4)));
+        for (int p = 0; p < places; ++p)
+            quantity[std::size_t(row * places + p)] =
+                sqlite3_column_int64(s, firstQuantityColumn + p);
+    }
+    std::vector<QString> cells(std::size_t(shops.size() * shape.columns));
+    std::vector<QString> totalsRow(std::size_t(shape.columns));
+    std::vector<std::int64_t> totals(std::size_t(shape.columns));
+    for (int r = 0; r < shops.size(); ++r) {
+        std::int64_t rowTotal = 0;
+        for (int p = 0; p < places; ++p)
+            if (const std::int64_t q = quantity[std::size_t(r * places + p)]) {
+                cells[std::size_t(r * shape.columns + p)] = QString::number(q);
+                rowTotal += q;
+                totals[std::size_t(p)] += q;
+            }
+        totals[std::size_t(places)] += rowTotal;
+        if (rowTotal)
+            cells[std::size_t(r * shape.columns + places)] = QString::number(rowTotal);
+    }
+    for (int c = 0; c < shape.columns; ++c)
+        totalsRow[std::size_t(c)] = QString::number(totals[std::size_t(c)]);
+    SheetFloorModel model(shops, shape.columns, std::move(cells));
+    SheetFloorModel totalsModel({QStringLiteral("Итого")}, shape.columns, std::move(totalsRow));
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new QTableView;
+    view->setModel(&model);
+    auto* totalsView = new QTableView;
+    totalsView->setModel(&totalsModel);
+    totalsView->setFixedHeight(2 * view->verticalHeader()->defaultSectionSize());
+    layout->addWidget(view);
+    layout->addWidget(totalsView);
+    window.resize(shape.size);
+    window.show();
+    settle();
+    const double us = micros(t);
+    window.close();
+    return us;
+}
+
+double measureOpenFloor(const QString& dir, const SheetShape& shape, int samples) {
+    PlainSqlite sql(dir);
+    sql.attach(dir, "MAGAZIN.db", "mag");
+    std::ignore = openFloor(sql, shape); // first touch of the file's pages
+    std::vector<double> times;
+    for (int i = 0; i < samples; ++i)
+        times.push_back(openFloor(sql, shape));
+    return median(times);
+}
+
+// The sheet's columns and window size, from a sheet opened once.
+SheetShape sheetShape(const QString& dir) {
+    useTablesIn(dir);
+    Tables tables;
+    DaySheet* sheet = openSheet(placesOfTheDay());
+    const SheetShape shape{sheet->model()->columnCount(), outerWindow(sheet)->size()};
+    closeSheet(sheet);
+    return shape;
+}
+
 void key(QWidget* to, int k, Qt::KeyboardModifiers m = Qt::NoModifier, const QString& text = {}) {
     QKeyEvent press(QEvent::KeyPress, k, m, text);
     QApplication::sendEvent(to, &press);
@@ -215,7 +338,7 @@ void key(QWidget* to, int k, Qt::KeyboardModifiers m = Qt::NoModifier, const QSt
 struct SaveBench {
     Parameters window = placesOfTheDay();
     DaySheet* sheet = openSheet(window);
-    std::vector<double> sheetTimes, formTimes;
+    std::vector<double> sheetTimes, plainTimes;
     int value = 11;
 
     ~SaveBench() { closeSheet(sheet); }
@@ -237,42 +360,20 @@ struct SaveBench {
             fail("the sheet did not save its row");
     }
 
-    // Shop 2's order changed the same way in the order form, and confirmed (timed).
-    void formConfirm() {
+    // Shop 2's order changed the same way, written through the plain C API (timed).
+    void plainChange(PlainOrders& plain) {
         Record order(Table::Nezaj);
         order.setText(NEZ::MAGAZIN, generate::shopName(2));
         order.setNumber(NEZ::DATA, sheetDay);
         if (const StoreError e = Store::instance().get(order, NEZ::MAG_KEY))
-            fail("reading the order for the form", e);
-        if (const StoreError e = Store::instance().watch(order))
-            fail("watching the order for the form", e);
-        std::optional<QCoro::Task<Response>> running;
-        running.emplace(updateOrder(Request::Change, order, window, nullptr));
-        settle();
-        QLineEdit* entry = nullptr;
-        QPushButton* ok = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && !isClosed(top))
-                for (QWidget* w : top->findChildren<QWidget*>()) {
-                    const int number = w->property("lurmControl").toInt();
-                    if (number == layout::orderFormQuantityControl(1))
-                        entry = qobject_cast<QLineEdit*>(w);
-                    else if (number == layout::orderFormQuantityControl(30) + 1)
-                        ok = qobject_cast<QPushButton*>(w);
-                }
-        if (!entry || !ok)
-            fail("finding the order form");
-        entry->setFocus();
-        entry->setText(QString::number(value));
+            fail("reading the order for the plain change", e);
+        // The sheet's first column, as sheetSave changes it.
+        order.setNumber(NEZ::SHTUK, value, sheet->model()->placeOf(0));
+        const std::vector<Record> lines = orders::linesOf(order, window);
         QElapsedTimer t;
         t.start();
-        ok->click();
-        while (!running->isReady())
-            QCoreApplication::processEvents();
-        formTimes.push_back(micros(t));
-        if (QCoro::waitFor(*running) != Response::Completed)
-            fail("the order form did not save");
-        settle();
+        plain.change(order, lines);
+        plainTimes.push_back(micros(t));
     }
 };
 
@@ -341,25 +442,34 @@ int main(int argc, char** argv) {
     prepare(smallDir, 0);
     prepare(largeDir, history);
 
-    std::vector<double> openSmall, openLarge;
+    const SheetShape shape = sheetShape(largeDir);
+    std::vector<double> openSmall, openLarge, openPlain;
     for (int round = 0; round < 5; ++round) {
         openSmall.push_back(measureOpen(smallDir, 9));
         openLarge.push_back(measureOpen(largeDir, 9));
+        openPlain.push_back(measureOpenFloor(largeDir, shape, 9));
     }
 
     useTablesIn(largeDir);
-    double saveSheet = 0, saveForm = 0, scrollSheet = 0, scrollFloor = 0;
+    double saveSheet = 0, savePlain = 0, scrollSheet = 0, scrollFloor = 0;
     {
         Tables tables;
         {
+            PlainSqlite sql(largeDir);
+            PlainOrders plain(sql);
             SaveBench save;
             for (int i = 0; i < 25; ++i) {
                 save.value = 11 + i % 2;
-                save.sheetSave();
-                save.formConfirm();
+                if (i % 2 == 0) {
+                    save.sheetSave();
+                    save.plainChange(plain);
+                } else {
+                    save.plainChange(plain);
+                    save.sheetSave();
+                }
             }
             saveSheet = median(save.sheetTimes);
-            saveForm = median(save.formTimes);
+            savePlain = median(save.plainTimes);
         }
 
         DaySheet* sheet = openSheet(placesOfTheDay());
@@ -389,12 +499,13 @@ int main(int argc, char** argv) {
         closeSheet(sheet);
     }
 
-    const double small = median(openSmall), large = median(openLarge);
-    std::printf("open    1k %9.1f us   1M %9.1f us\n", small, large);
-    std::printf("save    sheet %9.1f us   form %9.1f us\n", saveSheet, saveForm);
+    const double small = median(openSmall), large = median(openLarge), plain = median(openPlain);
+    std::printf("open    1k %9.1f us   1M %9.1f us   floor %9.1f us\n", small, large, plain);
+    std::printf("save    sheet %9.1f us   plain C API %9.1f us\n", saveSheet, savePlain);
     std::printf("scroll  sheet %9.1f us   floor %9.1f us\n", scrollSheet, scrollFloor);
     std::printf("GOAL sheet.open.1M/1k %.2f <= 2\n", large / small);
-    std::printf("GOAL sheet.save.sheet/form %.2f <= 1.5\n", saveSheet / saveForm);
+    std::printf("GOAL sheet.open/floor.1M %.2f <= 2\n", large / plain);
+    std::printf("GOAL sheet.save/plain_sqlite.1M %.2f <= 2\n", saveSheet / savePlain);
     std::printf("GOAL sheet.scroll.sheet/floor %.2f <= 1.5\n", scrollSheet / scrollFloor);
     return 0;
 }

@@ -171,14 +171,18 @@ QString text(sqlite3_stmt* s, int c) {
                              sqlite3_column_bytes(s, c));
 }
 
-// A record read the plain way: every column into a value, as the store fills a Record.
-std::int64_t readRow(sqlite3_stmt* s, std::vector<QVariant>& into) {
+// A record read the plain way at its cheapest: every column into a value of a row reused
+// from read to read, texts as QString and numbers as integers, as the store fills the
+// records it reuses.
+std::int64_t readRow(sqlite3_stmt* s, std::vector<Record::Value>& into) {
     const int n = sqlite3_column_count(s);
     into.resize(std::size_t(n));
-    for (int c = 0; c < n; ++c)
-        into[std::size_t(c)] = sqlite3_column_type(s, c) == SQLITE_TEXT
-                                   ? QVariant(text(s, c))
-                                   : QVariant(qlonglong(sqlite3_column_int64(s, c)));
+    for (int c = 0; c < n; ++c) {
+        if (sqlite3_column_type(s, c) == SQLITE_TEXT)
+            into[std::size_t(c)] = text(s, c);
+        else
+            into[std::size_t(c)] = std::int64_t(sqlite3_column_int64(s, c));
+    }
     return sqlite3_column_int64(s, 0);
 }
 
@@ -202,8 +206,10 @@ public:
         sqlite3_open_v2(lines.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_busy_timeout(m_db, 10000);
         exec(m_db, ("ATTACH '" + orders.toUtf8() + "' AS nez").constData());
+        // The store's journal, syncs and cache (64 MiB for each file).
         exec(m_db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA "
-                   "nez.journal_mode=DELETE; PRAGMA nez.synchronous=FULL");
+                   "nez.journal_mode=DELETE; PRAGMA nez.synchronous=FULL; PRAGMA "
+                   "cache_size=-65536; PRAGMA nez.cache_size=-65536");
     }
     ~Plain() {
         for (auto& [sql, s] : m_statements)
@@ -239,34 +245,52 @@ public:
             }
         }
     }
-    // Every match in order, or two pages: the second one sought after the first's last row.
-    std::int64_t read(const FilterCase& c) {
-        const QString select =
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                .arg(columnsOf(c.table),
-                     SqliteStore::instance().fileName(c.table).chopped(3).toLower(),
-                     QLatin1String(c.plainWhere));
-        std::int64_t n = 0;
-        if (c.read == Read::Scan) {
-            sqlite3_stmt* s = statement(c.table, select + QStringLiteral(" ORDER BY ") +
-                                                     QLatin1String(c.plainOrder));
-            bindVariables(s);
-            while (sqlite3_step(s) == SQLITE_ROW) {
-                readRow(s, m_row);
-                ++n;
+    // The query of a case: every match in order, or one page; through SQLite's own
+    // choice of index, or through the index the store reads it by (`index`).
+    static QString readSql(const FilterCase& c, const QString& index) {
+        return QStringLiteral("SELECT %1 FROM %2%3 WHERE %4 ORDER BY %5%6")
+            .arg(columnsOf(c.table), SqliteStore::instance().fileName(c.table).chopped(3).toLower(),
+                 index.isEmpty() ? QString() : QStringLiteral(" INDEXED BY ") + index,
+                 QLatin1String(c.plainWhere), QLatin1String(c.plainOrder),
+                 c.read == Read::Scan ? QString() : QStringLiteral(" LIMIT 20"));
+    }
+    // The floor of a case is the faster of the two queries, warm: what plain SQL does at
+    // its best, whichever index the store chose.
+    void chooseQuery(const FilterCase& c, const QString& storeIndex) {
+        QString best;
+        double bestNs = 0;
+        for (const QString& index : {QString(), storeIndex}) {
+            const QString sql = readSql(c, index);
+            run(c.table, sql); // warm
+            std::vector<double> ns;
+            for (int i = 0; i < 7; ++i) {
+                const auto start = std::chrono::steady_clock::now();
+                run(c.table, sql);
+                ns.push_back(std::chrono::duration<double, std::nano>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count());
             }
-            sqlite3_reset(s);
-            return n;
+            const double n = median(ns);
+            if (best.isEmpty() || n < bestNs) {
+                best = sql;
+                bestNs = n;
+            }
         }
-        sqlite3_stmt* first =
-            statement(c.table, select + QStringLiteral(" ORDER BY ") + QLatin1String(c.plainOrder) +
-                                   QStringLiteral(" LIMIT 20"));
-        bindVariables(first);
-        while (sqlite3_step(first) == SQLITE_ROW) {
-            readRow(first, m_row);
+        m_chosen[QString::fromLatin1(c.name)] = best;
+    }
+    std::int64_t read(const FilterCase& c) {
+        auto it = m_chosen.find(QString::fromLatin1(c.name));
+        return run(c.table, it != m_chosen.end() ? it->second : readSql(c, {}));
+    }
+    std::int64_t run(Table t, const QString& sql) {
+        sqlite3_stmt* s = statement(t, sql);
+        bindVariables(s);
+        std::int64_t n = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            readRow(s, m_row);
             ++n;
         }
-        sqlite3_reset(first);
+        sqlite3_reset(s);
         return n;
     }
 
@@ -281,7 +305,8 @@ public:
 private:
     sqlite3* m_db = nullptr;
     std::map<QString, sqlite3_stmt*> m_statements;
-    std::vector<QVariant> m_row;
+    std::map<QString, QString> m_chosen; // case -> its fastest query
+    std::vector<Record::Value> m_row;
 };
 
 // --- the store --------------------------------------------------------------------------
@@ -358,6 +383,7 @@ void measureFilters(const DataSet& set, Samples& out) {
         store.setQuickScan(c.table, c.read == Read::Scan);
         const QString name = QString::fromLatin1(c.name);
         const std::int64_t n = storeRead(v, c.read);
+        plain.chooseQuery(c, diagnostics::readIndex(v));
         const std::int64_t p = plain.read(c);
         if (n != p || n == 0) {
             std::fprintf(
@@ -700,7 +726,7 @@ void measurePaging(const DataSet& set, Samples& out) {
         Table::Prais,
         QStringLiteral("SELECT %1 FROM prais WHERE lurm_fold >= ?1 ORDER BY lurm_fold, id LIMIT 20")
             .arg(columnsOf(Table::Prais)));
-    std::vector<QVariant> r;
+    std::vector<Record::Value> r;
     sample(out, set.name + QStringLiteral(".locate.plain"), 100, [&] {
         const QByteArray b = letter.toUpper().toUtf8();
         sqlite3_bind_text(s, 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
@@ -782,8 +808,10 @@ int main(int argc, char** argv) {
         const double big1M = ns[QStringLiteral("filter.%1.1M").arg(n)];
         goal(QStringLiteral("store.filter.%1.1M/10k").arg(n),
              big1M / ns[QStringLiteral("filter.%1.10k").arg(n)], 1.5);
+        // The tiny read (20 matches) is where the store's fixed cost per query shows.
         goal(QStringLiteral("store.filter.%1.store/plain.1M").arg(n),
-             big1M / ns[QStringLiteral("filter.%1.1M.plain").arg(n)], 1.5);
+             big1M / ns[QStringLiteral("filter.%1.1M.plain").arg(n)],
+             n.startsWith(QLatin1String("period_shop")) ? 1.3 : 1.5);
     }
     for (const auto& [name, count] : rows) {
         goal(QStringLiteral("store.rows.open.%1/(page+2+readahead)").arg(name),

@@ -1,10 +1,12 @@
 #include "app/app.h"
 
 #include "command_line/translations.h"
+#include "data/actor.h"
 #include "data/back_end.h"
 #include "data/filter.h"
 #include "data/globals.h"
 #include "data/warnings.h"
+#include "screens/login.h"
 #include "shell/frame.h"
 #include "shell/message_boxes.h"
 #include "shell/positions.h"
@@ -12,6 +14,7 @@
 #include "shell/screen_registry.h"
 #include "shell/settings.h"
 #include "shell/windows.h"
+#include "users/users.h"
 
 #include <QApplication>
 #include <QDir>
@@ -95,8 +98,20 @@ QCoro::Task<void> runFrame() {
     setMdiArea(nullptr);
 }
 
-QCoro::Task<void> runFrameThenQuit() {
+QCoro::Task<void> runStation() {
+    // A bakery without users works as it always has, the access code guarding the orders.
+    if (users::bakeryHasUsers()) {
+        // Until a user has logged in the station may read, and write nothing.
+        setCurrentActor({QString(), currentActor().station, Role::Viewer, false});
+        QCoro::Task<bool> login = runLogin();
+        if (!co_await login)
+            co_return;
+    }
     co_await runFrame();
+}
+
+QCoro::Task<void> runStationThenQuit() {
+    co_await runStation();
     QCoreApplication::exit(0);
 }
 
@@ -138,7 +153,7 @@ bool startChosenBackEnd() {
 }
 
 int execFrame() {
-    auto frame = runFrameThenQuit();
+    auto station = runStationThenQuit();
     QApplication::exec();
     return 0;
 }

@@ -4,7 +4,8 @@
 // Start: the platform (QApplication), then the process-wide data (the last choices and
 // every record buffer cleared), the screens of the menu, then the record store the
 // station works on (data/back_end.h: a server named by LURM_DATABASE or the settings, or
-// the tables of the working directory), then the frame procedure. No table is opened at
+// the tables of the working directory), then, once the bakery has users, the login
+// (screens/login.h), then the frame procedure. No table is opened at
 // start. A server that is named but refused or out of reach is told, and the
 // application ends. A failed start (a platform that cannot start, a server that cannot
 // be used) ends with failureExitCode (data/warnings.h), so that scripts and service
@@ -26,6 +27,10 @@ void initialiseProcessData();
 // The frame procedure: opens the frame, restores its position, waits until it is closed
 // and its children have ended, saves its position. Completes when the frame is gone.
 QCoro::Task<void> runFrame();
+
+// The station: in a bakery with users, the login window first (closed without a login,
+// the station ends there); then the frame procedure, for the user who logged in.
+QCoro::Task<void> runStation();
 
 // The whole application; returns the process's exit code: 0 after the frame closed,
 // failureExitCode after a failed start.

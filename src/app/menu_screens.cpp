@@ -5,8 +5,10 @@
 
 #include "layouts/frame.h"
 #include "screens/backup.h"
+#include "screens/charts.h"
 #include "screens/daily_orders.h"
 #include "screens/day_sheet.h"
+#include "screens/no_delivery.h"
 #include "screens/period_orders.h"
 #include "screens/period_totals.h"
 #include "screens/processing.h"
@@ -20,6 +22,8 @@
 #include "screens/returns_sheet.h"
 #include "screens/settings_form.h"
 #include "screens/shops.h"
+#include "screens/users.h"
+#include "screens/standing_sheet.h"
 #include "shell/screen_registry.h"
 
 namespace lurm {
@@ -38,11 +42,15 @@ void registerMenuScreens() {
     registerScreen(FrameMenu::PeriodInvoices, periodOrdersScreen);
     registerScreen(FrameMenu::RegionOrders, regionOrdersScreen);
     registerScreen(FrameMenu::PeriodTotals, periodTotalsScreen);
+    registerScreen(FrameMenu::Charts, chartsScreen);
     registerScreen(FrameMenu::RemoveOldData, removalScreen);
     registerScreen(FrameMenu::Settings, [] { return settingsForm(); });
     registerScreen(FrameMenu::DaySheet, daySheetScreen);
     registerScreen(FrameMenu::ReturnsSheet, returnsSheetScreen);
     registerScreen(FrameMenu::Backup, backupScreen);
+    registerScreen(FrameMenu::Users, usersScreen);
+    registerScreen(FrameMenu::StandingOrders, standingOrdersScreen);
+    registerScreen(FrameMenu::NoDelivery, noDeliveryScreen);
 }
 
 } // namespace lurm

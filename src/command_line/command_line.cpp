@@ -37,7 +37,11 @@ std::vector<OptionLine> optionLines(const ProgramSyntax& syntax) {
     for (const ValueOption& o : syntax.valueOptions) {
         const QString letter =
             o.letter.isNull() ? QStringLiteral("    ") : QStringLiteral("-%1, ").arg(o.letter);
-        lines.push_back({QStringLiteral("  %1--%2 %3").arg(letter, o.name, o.valueName), o.help});
+        lines.push_back({QStringLiteral("  %1--%2 %3")
+                             .arg(letter, o.name, o.valueName)
+                             .trimmed()
+                             .prepend(QStringLiteral("  ")),
+                         o.help});
     }
     lines.push_back({QStringLiteral("  -h, --help"),
                      QCoreApplication::translate("CommandLine", "show this help and exit")});
@@ -123,7 +127,9 @@ CommandLine readCommandLine(const ProgramSyntax& syntax, int argc, char** argv) 
                 printed(stdout, QStringLiteral("%1 %2\n").arg(syntax.name, projectVersion()), 0);
             return line;
         } else if (const ValueOption* o = valueOption(syntax, word)) {
-            if (const qsizetype equals = word.indexOf(QLatin1Char('=')); equals > 0) {
+            if (o->valueName.isEmpty()) {
+                line.values[o->name] = QString();
+            } else if (const qsizetype equals = word.indexOf(QLatin1Char('=')); equals > 0) {
                 line.values[o->name] = word.mid(equals + 1);
             } else if (i + 1 < argc) {
                 line.values[o->name] = QString::fromLocal8Bit(argv[++i]);

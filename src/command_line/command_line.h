@@ -21,7 +21,7 @@ QString projectVersion();
 struct ValueOption {
     QString name;      // "day", given as --day VALUE or --day=VALUE
     QChar letter;      // 'o', given as -o VALUE; none when null
-    QString valueName; // "DATE", as the help shows it
+    QString valueName; // "DATE", as the help shows it; empty for an option without a value
     QString help;      // one line for the help
 };
 

@@ -4,6 +4,7 @@
 #include "data/store.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <algorithm>
@@ -26,10 +27,14 @@ const SupplierField fields[] = {
     {"BankBik", &SupplierRequisites::bankBik},
     {"BankTown", &SupplierRequisites::bankTown},
     {"Inn", &SupplierRequisites::inn},
+    {"Kpp", &SupplierRequisites::kpp, false},
     {"Okonh", &SupplierRequisites::okonh},
     {"Okpo", &SupplierRequisites::okpo},
     {"CorrespondentAccount", &SupplierRequisites::correspondentAccount},
     {"Identification", &SupplierRequisites::identification},
+    {"ConsignorName", &SupplierRequisites::consignorName, false},
+    {"ConsignorAddress", &SupplierRequisites::consignorAddress, false},
+    {"ExtraVatRates", &SupplierRequisites::extraVatRates, false},
 };
 
 QSettings openSettings() {
@@ -187,6 +192,40 @@ QString SupplierRequisites::postalAddress() const {
     return postcodeTown + QStringLiteral(", ") + street;
 }
 
+QString SupplierRequisites::consignor() const {
+    const QString n = consignorName.trimmed();
+    const QString a = consignorAddress.trimmed();
+    const bool ownName = n.isEmpty() || n == name.trimmed();
+    const bool ownAddress = a.isEmpty() || a == postalAddress().trimmed();
+    if (ownName && ownAddress)
+        return QStringLiteral("он же");
+    const QString shipper = n.isEmpty() ? name : n;
+    return a.isEmpty() ? shipper : shipper + QStringLiteral(", ") + a;
+}
+
+std::optional<std::vector<int>> parseVatRates(const QString& text) {
+    std::vector<int> rates;
+    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
+    for (const QString& part : text.split(separators, Qt::SkipEmptyParts)) {
+        bool number = false;
+        const int rate = part.toInt(&number);
+        if (!number || rate < 0 || rate > 99)
+            return std::nullopt;
+        rates.push_back(rate);
+    }
+    return rates;
+}
+
+std::vector<int> SupplierRequisites::vatRates() const {
+    std::vector<int> rates{0, 10, 22};
+    for (int extra : parseVatRates(extraVatRates).value_or(std::vector<int>{}))
+        rates.push_back(extra);
+    std::ranges::sort(rates);
+    const auto [first, last] = std::ranges::unique(rates);
+    rates.erase(first, last);
+    return rates;
+}
+
 SupplierRequisites defaultSupplier() {
     SupplierRequisites s;
     s.name = QStringLiteral("ООО \"КОРУН\"");
@@ -197,7 +236,7 @@ SupplierRequisites defaultSupplier() {
     s.bank = QStringLiteral("Первоуральское отделение № 1725");
     s.bankBik = QStringLiteral("046577674");
     s.bankTown = QStringLiteral("г. Екатеринбург");
-    s.inn = QStringLiteral("6625012345");
+    s.inn = QStringLiteral("6625012346");
     s.okonh = QStringLiteral("18111");
     s.okpo = QStringLiteral("12345678");
     s.correspondentAccount = QStringLiteral("30101810500000000674");
@@ -234,6 +273,27 @@ QString databaseAddressKey() {
 
 QString databaseAddressSetting() {
     return openSettings().value(databaseAddressKey()).toString().trimmed();
+}
+
+QString standingDaysAheadName() {
+    return QStringLiteral("Standing/DaysAhead");
+}
+
+int standingDaysAhead() {
+    SettingValues values;
+    if (readBakerySettings(values).failed())
+        return 0;
+    const auto at = values.find(standingDaysAheadName());
+    if (at == values.end())
+        return 0;
+    bool read = false;
+    const int days = at->second.trimmed().toInt(&read);
+    return read ? std::clamp(days, 0, largestStandingDaysAhead) : 0;
+}
+
+StoreError setStandingDaysAhead(int days) {
+    days = std::clamp(days, 0, largestStandingDaysAhead);
+    return writeBakerySettings({{standingDaysAheadName(), QString::number(days)}});
 }
 
 } // namespace lurm

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <map>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -28,21 +29,41 @@ struct SupplierRequisites {
     QString bankBik;              // the bank's БИК
     QString bankTown;             // the bank's town
     QString inn;                  // ИНН
+    QString kpp;                  // КПП (none for a sole trader)
     QString okonh;                // ОКОНХ
     QString okpo;                 // ОКПО
     QString correspondentAccount; // К/с
     QString identification;       // free text shown in the frame caption
+    // The consignor, when the goods are shipped by another than the supplier or from
+    // another address: its name and address; both empty: the supplier itself.
+    QString consignorName;
+    QString consignorAddress;
+    // VAT rates a product may take besides 0, 10 and 22 percent: "5, 7".
+    QString extraVatRates;
 
     // The postal address on one line: postcode and town, then the street.
     QString postalAddress() const;
+    // The consignor as the invoice names it: "он же" for the supplier from its own
+    // address, else the name and address.
+    QString consignor() const;
+    // The rates a product may take, ascending: 0, 10, 22 and the extra ones.
+    std::vector<int> vatRates() const;
 };
+
+// The rates of `text` ("5, 7", separated by commas or blanks), or nullopt when it holds
+// anything but whole numbers 0..99.
+std::optional<std::vector<int>> parseVatRates(const QString& text);
 
 // Each requisite with its key (which the settings form also binds its entries to), in the
 // order the form shows them. The table names a requisite "<group>/<key>", as the user's
 // file named it before the requisites moved to the data.
+// A requisite added after the settings were first written (КПП, the consignor, the extra
+// VAT rates) is no `original`: settings written before it lack it, and are whole all the
+// same.
 struct SupplierField {
     const char* key;
     QString SupplierRequisites::*member;
+    bool original = true;
 };
 std::span<const SupplierField> supplierFields();
 // The group that holds the requisites.
@@ -78,6 +99,16 @@ StoreError writeNewBakerySettings(const SettingValues& values, std::vector<QStri
 // Reads the requisites from the table; missing ones (and all of them when the table
 // cannot be read) keep their defaults.
 SupplierRequisites supplier();
+
+// How many days ahead the orders list makes the orders of the standing orders when it is
+// opened for a day: 0 (as delivered) makes none ahead. The name of the setting in the
+// table is standingDaysAheadName().
+inline constexpr int largestStandingDaysAhead = 14;
+QString standingDaysAheadName();
+// The setting as the table holds it, within 0..largestStandingDaysAhead (0 when the table
+// cannot be read or holds no number).
+int standingDaysAhead();
+StoreError setStandingDaysAhead(int days);
 
 // The key of the server's address in the user's settings file.
 QString databaseAddressKey();

@@ -32,6 +32,10 @@ ParameterRef parameterRef(Parameters& g, QStringView name, bool indexed, int ele
             return text(&g.parol, 7);
         if (name == u"nomer")
             return text(&g.nomer, 7);
+        if (name == u"nomnak")
+            return text(&g.nomnak, 7);
+        if (name == u"datnak")
+            return day(&g.datnak);
         return {};
     }
     if (element < 1 || element > placeCount)

@@ -26,6 +26,10 @@ struct Parameters {
     QString reg;           // selected region, STRING(20)
     QString parol;         // typed password, STRING(7)
     QString nomer;         // number of the document to print, STRING(7)
+    // The delivery note an invoice goes with, its shipping document: number (STRING(7);
+    // blank: the invoice's own) and date (0: the invoice's day).
+    QString nomnak;
+    std::int64_t datnak = 0;
 
     // Places 1..30 are elements [1..30]; element 0 is unused so that place i is [i].
     std::array<QString, placeCount + 1> izd; // product names, STRING(25)
@@ -38,6 +42,16 @@ struct Parameters {
     // (orders/returns.h): the period documents print what was delivered, what came back
     // and what remains, and charge for what remains.
     std::array<Decimal, placeCount + 1> returned;
+    // VAT rates in percent (LUR:NDS), loaded with the prices; a product's own rate of 10
+    // until a load gives another.
+    std::array<Decimal, placeCount + 1> nds = everyPlace(Decimal(10));
+
+private:
+    static constexpr std::array<Decimal, placeCount + 1> everyPlace(Decimal value) {
+        std::array<Decimal, placeCount + 1> places;
+        places.fill(value);
+        return places;
+    }
 };
 
 // One value of a Parameters, named as windows bind it ("data", "mag", "izd[3]"): a text

@@ -2,6 +2,7 @@
 
 #include "data/open.h"
 #include "data/record.h"
+#include "data/slowdown.h"
 #include "data/store.h"
 #include "data/warnings.h"
 
@@ -114,9 +115,11 @@ std::optional<Failure> deleteInTransaction(Table t, std::int64_t position,
     Record rec(t);
     if (StoreError e = store.reget(rec, position); e.failed())
         return Failure{Warning::DeleteError, e, wordOf(t)};
-    if (const Cascade* c = cascadeOf(t))
+    if (const Cascade* c = cascadeOf(t)) {
+        slowdown::pause(slowdown::Point::OrderSave);
         if (auto failure = deleteChildren(*c, rec))
             return failure;
+    }
     StoreError e = store.remove(rec);
     if (!e.failed() && afterwards.isSet())
         if (StoreError written = afterwards.write(rec); written.failed())

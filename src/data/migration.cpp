@@ -40,16 +40,32 @@ StoreError openSource(Store& from, Table t, bool& present) {
 StoreError copyRecords(Store& from, Store& to, Table t, std::int64_t& copied) {
     copied = 0;
     std::unique_ptr<Cursor> records = from.cursor(t, -1, {});
-    Record r(t);
+    // Written a batch at a time through the store's bulk path: on a server, a few
+    // statements for thousands of records rather than one for each.
+    constexpr std::size_t batchRecords = 10000;
+    std::vector<Record> batch;
+    const auto flush = [&]() -> StoreError {
+        StoreError added = to.addMany(batch);
+        if (!added.failed())
+            copied += std::int64_t(batch.size());
+        batch.clear();
+        return added;
+    };
     StoreError e = records->set();
-    while (!e.failed() && !(e = records->next(r)).failed()) {
-        Record copy = r;
-        copy.setIdentity(0, 0); // a new record of the new table
-        if (StoreError added = to.add(copy); added.failed())
-            return added;
-        ++copied;
+    while (!e.failed()) {
+        batch.emplace_back(t);
+        if ((e = records->next(batch.back())).failed()) {
+            batch.pop_back();
+            break;
+        }
+        batch.back().setIdentity(0, 0); // a new record of the new table
+        if (batch.size() == batchRecords)
+            if (StoreError added = flush(); added.failed())
+                return added;
     }
-    return e.code == Err::NoRecord ? StoreError{} : inFile(e, from.displayName(t));
+    if (e.code != Err::NoRecord)
+        return inFile(e, from.displayName(t));
+    return flush();
 }
 
 StoreError createAll(Store& to) {
@@ -86,6 +102,7 @@ StoreError copyAll(Store& from, Store& to, MigrationReport& report) {
         std::int64_t stored = 0;
         if (StoreError e = to.records(t, stored); e.failed())
             return e;
+        std::ignore = from.close(t); // one table of the directory at a time, as above
         if (inDirectory != copied || stored != copied)
             return failure(QStringLiteral("%1: %2 records read, %3 stored, %4 in the directory")
                                .arg(from.displayName(t))
@@ -107,6 +124,9 @@ StoreError refuseBrokenRules(Store& from) {
             return inFile(e, from.displayName(t));
         const std::vector<BrokenRule> broken =
             present ? from.brokenRules(t) : std::vector<BrokenRule>{};
+        // One table at a time: the directory may hold more tables than SQLite attaches.
+        if (present)
+            std::ignore = from.close(t);
         if (!broken.empty())
             return {Err::DuplicateKey,
                     QStringLiteral("%1: %2; remove the surplus records in the application first")

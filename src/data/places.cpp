@@ -64,12 +64,18 @@ QCoro::Task<int> loadProductPlaces(Parameters& into, ProductPlaceValues values) 
         g.izd[i] = rec.text(LUR::LURM);
         if (values.units)
             g.edi[i] = rec.text(LUR::STYC);
-        if (values.prices)
+        if (values.prices) {
             g.cen[i] = rec.decimal(LUR::CENA1);
+            g.nds[i] = rec.decimal(LUR::NDS);
+        }
         if (values.weights)
             g.ves[i] = rec.decimal(LUR::VES);
     };
     co_return co_await loadPlaces(Table::Lurm, LUR::N_KEY, LUR::N, LUR::LURM, place);
+}
+
+StoreError readProductPlaces(const std::function<void(int, const Record&)>& place, int& found) {
+    return scanPlaces(Table::Lurm, LUR::N_KEY, LUR::N, LUR::LURM, place, found);
 }
 
 QCoro::Task<int> loadRawMaterialPlaces(Parameters& into) {

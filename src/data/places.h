@@ -11,6 +11,10 @@
 // 35 ("Record Retrieval Error").
 
 #include "data/globals.h"
+#include "data/record.h"
+#include "data/store_error.h"
+
+#include <functional>
 
 #include <qcoro/qcorotask.h>
 
@@ -19,13 +23,17 @@ namespace lurm {
 // What a product-places load copies besides the names (izd).
 struct ProductPlaceValues {
     bool units = false;   // LUR:STYC into edi
-    bool prices = false;  // LUR:CENA1 into cen
+    bool prices = false;  // LUR:CENA1 into cen, LUR:NDS into nds
     bool weights = false; // LUR:VES into ves
 };
 
 // Loads the product places from LURM into `into`, which must outlive the load;
 // completes with the number of places found.
 QCoro::Task<int> loadProductPlaces(Parameters& into, ProductPlaceValues values = {});
+// The same read without its warning, for a program without windows (LURM open): hands the
+// product record of each place to `place`; `found` gets the number of places.
+StoreError readProductPlaces(const std::function<void(int, const Record&)>& place, int& found);
+
 // Loads the raw-material places (syr) from SYRJE into `into`; completes with the number
 // found.
 QCoro::Task<int> loadRawMaterialPlaces(Parameters& into);

@@ -17,8 +17,7 @@ void Record::clear() {
     int slot = 0;
     for (const FieldDef& f : d.fields)
         for (int e = 0; e < f.elements; ++e, ++slot)
-            m_values[slot] =
-                f.type == FieldType::String ? Value(QString()) : Value(std::int64_t(0));
+            m_values[slot] = f.type == FieldType::String ? Value(QString()) : Value(f.initial);
     m_rowId = 0;
     m_version = 0;
 }

@@ -23,7 +23,8 @@ public:
     Table table() const { return m_table; }
     const TableDef& def() const { return tableDef(m_table); }
 
-    // Text to blanks, numbers to zero; forgets which stored record it came from.
+    // Text to blanks, numbers to zero (or a field's own initial value, FieldDef::initial);
+    // forgets which stored record it came from.
     void clear();
 
     // Access by field number (SYR::N, PRA::DATA, ...); `element` is 1-based for arrays.

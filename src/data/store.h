@@ -162,8 +162,11 @@ public:
     // lasts, the store refuses at once, with 32 and a text naming `holder`, the writes
     // and transactions of this process on its tables: waiting for a lock this process
     // holds itself would only stop the removal too.
-    virtual StoreError beginApart(std::span<const Table> tables, int waitMs, const QString& holder,
-                                  std::unique_ptr<ApartRemoval>& out) = 0;
+    //
+    // Removing old data is a right of its own (users/rights.h): without it the removal is
+    // refused (64) before any lock is taken.
+    StoreError beginApart(std::span<const Table> tables, int waitMs, const QString& holder,
+                          std::unique_ptr<ApartRemoval>& out);
 
     // Writes. add() stores `rec` as a new record and gives it its identity. put()
     // writes `rec` over the record it was read from and takes the new version: 89 when
@@ -171,9 +174,20 @@ public:
     // wrote it since it was read), 35 when it no longer exists. remove() deletes the
     // record `rec` was read from: 35 when it is gone. add() and put() refuse a value that
     // does not fit its field (57, naming the field); nothing is ever cut to fit.
-    virtual StoreError add(Record& rec) = 0;
-    virtual StoreError put(Record& rec) = 0;
-    virtual StoreError remove(Record& rec) = 0;
+    //
+    // Every write first asks whether the user of this station may make it (the role's
+    // rights on the table, users/rights.h): a write the role lacks the right to is refused
+    // with 64 and a text naming the right, whichever window or program asked for it.
+    StoreError add(Record& rec);
+    StoreError put(Record& rec);
+    StoreError remove(Record& rec);
+    // Adds many new records of one table at once, in their order, each given its identity
+    // as add() gives it: the bulk loads (a migration, generated data, the orders of a day
+    // made at once) in a few statements rather than one per record. The rules are those
+    // of add() (57, 40 for a unique key, 64 for a right the user lacks); outside a
+    // transaction the records go in together or not at all, inside one a failure leaves
+    // the transaction to be rolled back.
+    StoreError addMany(std::span<Record> records);
     // Arms change detection for the record in `rec` and for the record that the next
     // reget() into this same record reads (so it may come before or after that re-read):
     // from then on put() of that record is refused with 89 if its stored version differs
@@ -194,27 +208,52 @@ public:
     // Removes at most `limit` of the records that `filter` selects, the first in stored
     // order, without reading them; `removed` gets how many went. Inside a transaction
     // they go with it; the caller takes a slice at a time, so that a long removal can
-    // show its progress between slices.
-    virtual StoreError removeSome(Table t, const Filter& filter, int limit,
-                                  std::int64_t& removed) = 0;
+    // show its progress between slices. Needs the right to delete from `t`, as remove().
+    StoreError removeSome(Table t, const Filter& filter, int limit, std::int64_t& removed);
     // Hint that a long sequential scan follows: views read ahead in larger batches.
     virtual void setQuickScan(Table t, bool on) = 0;
 
     // Totals by group: for the records of `t` that pass `filter`, one entry per distinct
     // key text (folded as keys compare it: one case, no trailing blanks) of the text field
-    // `groupField`, in key order, with the sum of the numeric field `sumField` and the
+    // `groupField`, in key order (a day or whole number field groups by its value, given
+    // as its decimal text, in no set order), with the sum of the numeric field `sumField` and the
     // number of records; `records` gets the number of all filtered records. With `folded`
     // false the groups are the texts as stored (only trailing blanks ignored), in code
     // order. One query, served by an index when the filter fixes or bounds an indexed
     // field. 0, 91 (not open), 37 (a filter the back end cannot use), 58 (the fields are
-    // not a text and a number), or the read error.
+    // not a text, day or whole number and a number), or the read error.
     virtual StoreError sumBy(Table t, const Filter& filter, int groupField, int sumField,
                              std::vector<GroupSum>& out, std::int64_t& records,
                              bool folded = true) = 0;
 
     // A cursor over `t` in the order of key `key` (< 0: stored order), placed at the start.
     virtual std::unique_ptr<Cursor> cursor(Table t, int key, Filter filter) = 0;
+
+    // The store's clock in milliseconds since 1970 UTC, for what is stamped with the time
+    // it was written: the server's on a server (every station then agrees, and inside a
+    // transaction it is the transaction's start), this machine's for the files of a
+    // directory. No error, or the error of asking the server.
+    virtual StoreError clock(std::int64_t& msSinceEpoch);
+
+protected:
+    // The writes as each back end makes them, once the rights have been checked: what
+    // add(), put(), remove(), removeSome() and beginApart() promise, but for the rights.
+    virtual StoreError addRecord(Record& rec) = 0;
+    // addMany() as a back end makes it; by default one add() after another.
+    virtual StoreError addRecords(std::span<Record> records);
+    virtual StoreError putRecord(Record& rec) = 0;
+    virtual StoreError removeRecord(Record& rec) = 0;
+    virtual StoreError removeRecords(Table t, const Filter& filter, int limit,
+                                     std::int64_t& removed) = 0;
+    virtual StoreError beginApartTransaction(std::span<const Table> tables, int waitMs,
+                                             const QString& holder,
+                                             std::unique_ptr<ApartRemoval>& out) = 0;
 };
+
+// Whether the store lets `rec` be written over or deleted one record at a time: no error,
+// or 5 for a table that is only ever appended to (the history of the orders), whatever
+// the writer. Every back end asks it before a put() or remove().
+StoreError refuseEdit(const Record& rec);
 
 // A view: one table in the order of one key, optionally filtered, read one record at
 // a time forward or backward. Many views may be open on one table at once; each

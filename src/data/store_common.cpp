@@ -58,13 +58,18 @@ bool numeric(const FieldDef& f) {
     return f.type == FieldType::Byte || f.type == FieldType::Long || f.type == FieldType::Decimal;
 }
 
+// Records group by a text, or by a day or a whole number (a chart's days).
+bool groupable(const FieldDef& f) {
+    return f.type == FieldType::String || f.type == FieldType::Date || f.type == FieldType::Long;
+}
+
 } // namespace
 
 StoreError checkTotals(Table t, int groupField, int sumField) {
     const TableDef& def = tableDef(t);
     const int fields = int(def.fields.size());
     if (groupField < 0 || groupField >= fields || sumField < 0 || sumField >= fields ||
-        def.fields[groupField].type != FieldType::String || def.fields[groupField].elements != 1 ||
+        !groupable(def.fields[groupField]) || def.fields[groupField].elements != 1 ||
         !numeric(def.fields[sumField]) || def.fields[sumField].elements != 1)
         return storeError(Err::Internal, QStringLiteral("Store Error: no such totals"));
     return {};
@@ -103,8 +108,12 @@ void GroupMerge::finish(std::vector<GroupSum>& out, std::int64_t& records) {
 }
 
 int BatchSize::take(bool quickScan) {
-    const int now = m_next;
-    m_next = std::min(m_next * 2, quickScan ? largestQuickScan : largest);
+    const int now = next();
+    if (m_started)
+        m_next = std::min(m_next * 2, quickScan ? largestQuickScan : largest);
+    else
+        m_next = std::min(first * 2, quickScan ? largestQuickScan : largest);
+    m_started = true;
     return now;
 }
 

@@ -67,7 +67,9 @@ private:
 
 // How many records a view reads in its next batch: about one list page first, doubling
 // up to a few hundred (more for a quick scan, see Store::setQuickScan), and about one
-// page again whenever the view is placed anew or turns round.
+// page again whenever the view is placed anew or turns round. The first batch is a page
+// and one record more: a read of a page or less (a shop's lines of a few days, the lines
+// of one order) then sees from that one batch that nothing follows, without another query.
 class BatchSize {
 public:
     static constexpr int first = 20;
@@ -77,12 +79,16 @@ public:
     // The size of the batch to read now; the next one is larger.
     int take(bool quickScan);
     // The size the next take() gives.
-    int next() const { return m_next; }
+    int next() const { return m_started ? m_next : first + 1; }
     // Back to the first size.
-    void restart() { m_next = first; }
+    void restart() {
+        m_next = first;
+        m_started = false;
+    }
 
 private:
     int m_next = first;
+    bool m_started = false;
 };
 
 } // namespace lurm::storage

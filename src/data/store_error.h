@@ -25,6 +25,8 @@ inline constexpr int NotOpen = 91;        // the table is not open
 inline constexpr int Transaction = 56;    // a transaction could not begin or end
 inline constexpr int ValueTooLarge = 57;  // a value does not fit its field
 inline constexpr int Internal = 58;       // the store failed in another way (its text says how)
+inline constexpr int NoRight = 64;        // the station's user may not make this write
+inline constexpr int DayClosed = 80;      // the orders of a closed day, refused to this user
 } // namespace Err
 
 // What a store operation reports: its code (0 = none) with the back end's text. Given out

@@ -38,6 +38,10 @@ std::vector<IndexDef> auxiliaryIndexes(Table t) {
         return {
             {QStringLiteral("nez_aux_data_mag"), {NEZ::DATA, NEZ::MAGAZIN}, {}, true},
             {QStringLiteral("nez_aux_region_data"), {NEZ::REGION, NEZ::DATA}, {NEZ::REGION}, true}};
+    case Table::Postsdel:
+        return {{QStringLiteral("psd_aux_data"), {PSD::DATA}, {}, true}};
+    case Table::Postzaj:
+        return {{QStringLiteral("pos_aux_den_mag"), {POS::DEN, POS::MAGAZIN}, {}, true}};
     case Table::Vozvrat:
         return {{QStringLiteral("voz_aux_data_mag"), {VOZ::DATA, VOZ::MAGAZIN}, {}, true},
                 {QStringLiteral("voz_aux_data_lur"), {VOZ::DATA, VOZ::LURM}, {}, true}};
@@ -48,7 +52,8 @@ std::vector<IndexDef> auxiliaryIndexes(Table t) {
 
 // The rules that two stations could break at the same moment, each held by the
 // database itself: one order per shop and day, one recipe per product, one value per
-// setting, one returned quantity per product of a shop's day. The names count
+// setting, one standing order per shop and weekday, one mark of a made order per shop and
+// day, one returned quantity per product of a shop's day. The names count
 // exactly as stored (trailing blanks aside): a name that differs only in letter case is
 // another shop or product.
 std::vector<IndexDef> uniqueIndexes(Table t) {
@@ -73,6 +78,29 @@ std::vector<IndexDef> uniqueIndexes(Table t) {
         return {{.name = QStringLiteral("nas_one_per_name"),
                  .fields = {NAS::NAME},
                  .plainText = {NAS::NAME},
+                 .unique = true}};
+    // A login is one user whatever its letter case: "Ivanova" cannot log in as "ivanova".
+    case Table::Polzovat:
+        return {
+            {.name = QStringLiteral("pol_one_per_login"), .fields = {POL::LOGIN}, .unique = true}};
+    case Table::Postzaj:
+        return {{.name = QStringLiteral("pos_one_per_shop_weekday"),
+                 .fields = {POS::MAGAZIN, POS::DEN},
+                 .plainText = {POS::MAGAZIN},
+                 .unique = true}};
+    case Table::Postsdel:
+        return {{.name = QStringLiteral("psd_one_per_shop_day"),
+                 .fields = {PSD::MAGAZIN, PSD::DATA},
+                 .plainText = {PSD::MAGAZIN},
+                 .unique = true}};
+    // One login per shop, and a login names one shop whatever its letter case.
+    case Table::Sajt:
+        return {{.name = QStringLiteral("saj_one_per_shop"),
+                 .fields = {SAJ::MAGAZIN},
+                 .plainText = {SAJ::MAGAZIN},
+                 .unique = true},
+                {.name = QStringLiteral("saj_one_per_login"),
+                 .fields = {SAJ::LOGIN},
                  .unique = true}};
     default:
         return {};
@@ -293,8 +321,12 @@ std::vector<Record::Value> keyValues(const Record& rec, int key) {
 }
 
 int layoutVersion(Table t) {
+    return layoutVersion(tableDef(t).fields);
+}
+
+int layoutVersion(const std::vector<FieldDef>& fields) {
     QStringList parts;
-    for (const FieldDef& f : tableDef(t).fields)
+    for (const FieldDef& f : fields)
         parts << QStringLiteral("%1/%2/%3/%4/%5")
                      .arg(QLatin1String(f.name))
                      .arg(int(f.type))
@@ -306,6 +338,66 @@ int layoutVersion(Table t) {
     const auto byte = [&](int i) { return std::uint32_t(std::uint8_t(hash[i])); };
     const std::uint32_t v = (byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3)) & 0x7fffffff;
     return v == 0 ? 1 : int(v);
+}
+
+std::span<const LayoutChange> layoutChanges() {
+    using enum LayoutChange::Kind;
+    // The invoices a tax office accepts: a VAT rate per product; a sole trader's ИНН of 12
+    // digits, an organisation's КПП and the consignee's address of a shop.
+    static const LayoutChange changes[] = {
+        {Table::Lurm, Added, "LUR:NDS"},
+        {Table::Magazin, Widened, "MAG:INN", 10},
+        {Table::Magazin, Added, "MAG:KPP"},
+        {Table::Magazin, Added, "MAG:DOSTAVKA"},
+    };
+    return changes;
+}
+
+namespace {
+
+// The changes of `t`, oldest first.
+std::vector<LayoutChange> changesOf(Table t) {
+    std::vector<LayoutChange> result;
+    for (const LayoutChange& c : layoutChanges())
+        if (c.table == t)
+            result.push_back(c);
+    return result;
+}
+
+// Takes one change back from `fields`.
+void undo(std::vector<FieldDef>& fields, const LayoutChange& change) {
+    const auto named = std::ranges::find_if(fields, [&](const FieldDef& f) {
+        return QLatin1String(f.name) == QLatin1String(change.field);
+    });
+    Q_ASSERT(named != fields.end());
+    if (named == fields.end())
+        return;
+    if (change.kind == LayoutChange::Kind::Added)
+        fields.erase(named);
+    else
+        named->width = change.formerWidth;
+}
+
+} // namespace
+
+std::vector<FieldDef> fieldsBefore(Table t, int undone) {
+    std::vector<FieldDef> fields = tableDef(t).fields;
+    const std::vector<LayoutChange> changes = changesOf(t);
+    for (int i = 0; i < undone && i < int(changes.size()); ++i)
+        undo(fields, changes[changes.size() - 1 - std::size_t(i)]);
+    return fields;
+}
+
+std::optional<std::vector<LayoutChange>> upgradeFrom(Table t, int storedVersion) {
+    const std::vector<LayoutChange> changes = changesOf(t);
+    for (std::size_t undone = 0; undone <= changes.size(); ++undone)
+        if (layoutVersion(fieldsBefore(t, int(undone))) == storedVersion)
+            return std::vector<LayoutChange>(changes.end() - std::ptrdiff_t(undone), changes.end());
+    return std::nullopt;
+}
+
+QString addedColumnDefault(const FieldDef& f) {
+    return f.type == FieldType::String ? QStringLiteral("''") : QString::number(f.initial);
 }
 
 QString misfitField(const Record& rec) {

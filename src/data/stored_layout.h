@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -86,6 +88,31 @@ std::vector<Record::Value> keyValues(const Record& rec, int key);
 // A number that changes whenever the field layout of the table does (names, types,
 // widths, decimals, elements): stored with a table, so that another layout is told apart.
 int layoutVersion(Table t);
+int layoutVersion(const std::vector<FieldDef>& fields);
+
+// A change of a table's fields since its files were first written, as a table written
+// before it is brought up to date: a field added after the others (its records take the
+// field's initial value, FieldDef::initial, or an empty text), or a text field made wider
+// (its texts stay as they are). Every later change of the tables' fields is one more of
+// these at the end of layoutChanges(), so that tables of every earlier layout open.
+struct LayoutChange {
+    enum class Kind { Added, Widened };
+    Table table;
+    Kind kind;
+    const char* field;   // as the table definition names it, "MAG:INN"
+    int formerWidth = 0; // Widened: the width before
+};
+// Every change, oldest first.
+std::span<const LayoutChange> layoutChanges();
+
+// The fields of `t` as they stood before its last `undone` changes were made.
+std::vector<FieldDef> fieldsBefore(Table t, int undone);
+// What brings a table of `t` stored with layout `storedVersion` up to the present one:
+// the changes since, oldest first (none when it is the present layout); nullopt for a
+// version of no layout the table ever had (another table, or a later program's).
+std::optional<std::vector<LayoutChange>> upgradeFrom(Table t, int storedVersion);
+// The value an added field's column takes in the records stored before it, as SQL.
+QString addedColumnDefault(const FieldDef& f);
 
 // The name of the first field (with "[element]" for arrays) whose value in `rec` does not
 // fit it, or an empty text when every value fits.

@@ -8,11 +8,17 @@ using enum FieldType;
 FieldDef text(const char* name, int width) {
     return {name, String, width, 0, 1};
 }
-FieldDef byte(const char* name) {
-    return {name, Byte, 3, 0, 1};
+FieldDef byte(const char* name, std::int64_t initial = 0) {
+    return {name, Byte, 3, 0, 1, initial};
 }
 FieldDef date(const char* name) {
     return {name, Date, 10, 0, 1};
+}
+FieldDef number(const char* name) {
+    return {name, Long, 10, 0, 1};
+}
+FieldDef texts(const char* name, int width, int elements) {
+    return {name, String, width, 0, elements};
 }
 FieldDef decimal(const char* name, int digits, int decimals, int elements = 1) {
     return {name, Decimal, digits, decimals, elements};
@@ -38,7 +44,7 @@ const std::array<TableDef, tableCount>& definitions() {
          "lurm",
          {text("LUR:LURM", 25), byte("LUR:N"), text("LUR:SORT", 3), text("LUR:STYC", 3),
           decimal("LUR:VES", 3, 2), decimal("LUR:CENA1", 3, 2), decimal("LUR:CENA", 3, 2),
-          text("LUR:STAND", 35)},
+          text("LUR:STAND", 35), byte("LUR:NDS", 10)},
          {{"LUR:LUR_KEY", {LUR::LURM}}, {"LUR:N_KEY", {LUR::N}}}},
         {Table::Magazin,
          "MAGAZIN",
@@ -46,8 +52,8 @@ const std::array<TableDef, tableCount>& definitions() {
          "magazin",
          {text("MAG:REGION", 20), text("MAG:MAGAZIN", 20), byte("MAG:UPAKOVKA"),
           text("MAG:ADREC", 35), text("MAG:TELEFON", 10), text("MAG:PASH_SH", 20),
-          text("MAG:BANK", 30), text("MAG:VILL", 20), text("MAG:INN", 10), text("MAG:OKOHX", 5),
-          text("MAG:OKPO", 8)},
+          text("MAG:BANK", 30), text("MAG:VILL", 20), text("MAG:INN", 12), text("MAG:OKOHX", 5),
+          text("MAG:OKPO", 8), text("MAG:KPP", 9), text("MAG:DOSTAVKA", 35)},
          {{"MAG:MAG_KEY", {MAG::MAGAZIN}}}},
         {Table::Nezaj,
          "NEZAJ",
@@ -85,6 +91,49 @@ const std::array<TableDef, tableCount>& definitions() {
          "nastroj",
          {text("NAS:NAME", 40), text("NAS:VALUE", 250)},
          {{"NAS:NAME_KEY", {NAS::NAME}}}},
+        {Table::Polzovat,
+         "POLZOVAT",
+         "POL",
+         "polzovat",
+         {text("POL:LOGIN", 20), text("POL:FIO", 40), text("POL:PAROL", 120), text("POL:ROL", 20),
+          byte("POL:AKTIV")},
+         {{"POL:LOGIN_KEY", {POL::LOGIN}}}},
+        {Table::Istorija,
+         "ISTORIJA",
+         "IST",
+         "istorija",
+         {decimal("IST:ZAJAVKA", 12, 0), date("IST:DATA"), text("IST:MAGAZIN", 20),
+          decimal("IST:VREMJA", 15, 0), text("IST:KTO", 40), byte("IST:SAJT"),
+          text("IST:STANCIJA", 40), byte("IST:DEJSTVIE"), byte("IST:POZDNO"), byte("IST:MESTO"),
+          text("IST:LURM", 25), decimal("IST:BYLO", 9, 0), decimal("IST:STALO", 9, 0)},
+         {{"IST:ZAJ_KEY", {IST::ZAJAVKA, IST::DATA}}, {"IST:DATA_KEY", {IST::DATA}}}},
+        {Table::Postzaj,
+         "POSTZAJ",
+         "POS",
+         "PostZaj",
+         {text("POS:MAGAZIN", 20), byte("POS:DEN"), texts("POS:LURM", 25, placeCount),
+          decimal("POS:SHTUK", 5, 0, placeCount)},
+         {{"POS:MAG_KEY", {POS::MAGAZIN, POS::DEN}}}},
+        {Table::Nevyvoz,
+         "NEVYVOZ",
+         "NEV",
+         "NeVyvoz",
+         {text("NEV:MAGAZIN", 20), date("NEV:NACH"), date("NEV:KON"), byte("NEV:DEN"),
+          text("NEV:PRICH", 30)},
+         {{"NEV:MAG_KEY", {NEV::MAGAZIN, NEV::NACH}}}},
+        {Table::Postsdel,
+         "POSTSDEL",
+         "PSD",
+         "PostSdel",
+         {text("PSD:MAGAZIN", 20), date("PSD:DATA"), number("PSD:NOMER"), number("PSD:VERS")},
+         {{"PSD:MAG_KEY", {PSD::MAGAZIN, PSD::DATA}}}},
+        {Table::Sajt,
+         "SAJT",
+         "SAJ",
+         "sajt",
+         {text("SAJ:MAGAZIN", 20), text("SAJ:LOGIN", 20), text("SAJ:PAROL", 120), byte("SAJ:BLOK"),
+          decimal("SAJ:VHOD", 15, 0)},
+         {{"SAJ:MAG_KEY", {SAJ::MAGAZIN}}, {"SAJ:LOGIN_KEY", {SAJ::LOGIN}}}},
         {Table::Vozvrat,
          "VOZVRAT",
          "VOZ",

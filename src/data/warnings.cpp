@@ -111,6 +111,10 @@ const char* const storePrefixes[] = {
     QT_TRANSLATE_NOOP("StoreErrors", "Invalid Filter: "),
     QT_TRANSLATE_NOOP("StoreErrors", "Server Error: "),
     QT_TRANSLATE_NOOP("StoreErrors", "Store Error: "),
+    QT_TRANSLATE_NOOP("StoreErrors", "No Right To Add To "),
+    QT_TRANSLATE_NOOP("StoreErrors", "No Right To Change "),
+    QT_TRANSLATE_NOOP("StoreErrors", "No Right To Delete From "),
+    QT_TRANSLATE_NOOP("StoreErrors", "No Right To Remove Old Data From "),
 };
 
 QString storeText(const char* english) {

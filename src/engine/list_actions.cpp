@@ -5,6 +5,7 @@
 #include "engine/list_engine.h"
 #include "shell/coro.h"
 #include "shell/window_builder.h"
+#include "users/rights.h"
 
 #include <QAbstractButton>
 #include <QMenu>
@@ -33,23 +34,53 @@ int ListEngine::controlNumber(Button b) const {
     return 0;
 }
 
+bool ListEngine::mayUse(Button b) const {
+    const Role role = currentActor().role;
+    switch (b) {
+    case Button::Insert:
+        return rights::mayWrite(role, m_d.table, rights::Write::Insert);
+    case Button::Change:
+        return rights::mayWrite(role, m_d.table, rights::Write::Change);
+    case Button::Delete:
+        return rights::mayWrite(role, m_d.table, rights::Write::Delete);
+    case Button::Select:
+    case Button::Close:
+        break;
+    }
+    return true;
+}
+
+bool ListEngine::mayUseActions() const {
+    return rights::mayWrite(currentActor().role, m_d.table, rights::Write::Insert);
+}
+
 void ListEngine::setUpButtons() {
     for (Button b :
          {Button::Select, Button::Insert, Button::Change, Button::Delete, Button::Close}) {
         if (!m_d.updateButtons && b != Button::Select && b != Button::Close)
             continue;
-        if (auto* button = m_window->control<QAbstractButton>(controlNumber(b)))
+        if (auto* button = m_window->control<QAbstractButton>(controlNumber(b))) {
             connect(button, &QAbstractButton::clicked, this, [this, b] { press(b); });
+            if (!mayUse(b))
+                button->setEnabled(false);
+        }
     }
     for (const auto& [number, start] : m_d.extraButtons) {
         Q_UNUSED(start);
         if (auto* button = m_window->control<QAbstractButton>(number))
             connect(button, &QAbstractButton::clicked, this, [this, n = number] { pressExtra(n); });
     }
-    for (const auto& [number, action] : m_d.extraActions) {
-        Q_UNUSED(action);
+    for (const auto& [number, start] : m_d.highlightedButtons) {
+        Q_UNUSED(start);
         if (auto* button = m_window->control<QAbstractButton>(number))
             connect(button, &QAbstractButton::clicked, this, [this, n = number] { pressExtra(n); });
+    }
+    for (const auto& [number, action] : m_d.extraActions) {
+        Q_UNUSED(action);
+        if (auto* button = m_window->control<QAbstractButton>(number)) {
+            connect(button, &QAbstractButton::clicked, this, [this, n = number] { pressExtra(n); });
+            button->setEnabled(mayUseActions());
+        }
     }
     const int selectNumber = controlNumber(Button::Select);
     if (auto* select = m_window->control<QPushButton>(selectNumber)) {
@@ -73,14 +104,19 @@ QStringList ListEngine::popupTexts() const {
     else if (!m_d.updateForm)
         texts = {canSelect ? QStringLiteral("Выбрать") : QStringLiteral("~Выбрать")};
     else
-        texts = {QStringLiteral("Добавить"),
-                 rows ? QStringLiteral("Изменить") : QStringLiteral("~Изменить"),
-                 rows ? QStringLiteral("Удалить") : QStringLiteral("~Удалить"), QStringLiteral("-"),
+        texts = {mayUse(Button::Insert) ? QStringLiteral("Добавить") : QStringLiteral("~Добавить"),
+                 rows && mayUse(Button::Change) ? QStringLiteral("Изменить")
+                                                : QStringLiteral("~Изменить"),
+                 rows && mayUse(Button::Delete) ? QStringLiteral("Удалить")
+                                                : QStringLiteral("~Удалить"),
+                 QStringLiteral("-"),
                  canSelect ? QStringLiteral("Выбрать") : QStringLiteral("~Выбрать")};
     if (!m_d.popupItems.empty())
         texts << QStringLiteral("-");
-    for (const auto& item : m_d.popupItems)
-        texts << item.first;
+    for (const auto& item : m_d.popupItems) {
+        const bool writes = m_d.extraActions.count(item.second) > 0;
+        texts << (writes && !mayUseActions() ? QLatin1Char('~') + item.first : item.first);
+    }
     return texts;
 }
 
@@ -124,7 +160,9 @@ void ListEngine::onPopup(const QPoint& globalPos) {
 }
 
 void ListEngine::press(Button b) {
-    if (m_running || m_closing)
+    // Keys and the popup menu press buttons too: a write the user may not make is never
+    // started (and the store would refuse it).
+    if (m_running || m_closing || !mayUse(b))
         return;
     switch (b) {
     case Button::Select:
@@ -147,12 +185,17 @@ void ListEngine::pressExtra(int number) {
     if (m_running || m_closing)
         return;
     if (m_d.extraActions.count(number)) {
+        if (!mayUseActions())
+            return;
         detach(runExtraAction(number));
         return;
     }
     takeHighlighted();
     if (auto it = m_d.extraButtons.find(number); it != m_d.extraButtons.end() && it->second)
         it->second();
+    if (auto it = m_d.highlightedButtons.find(number);
+        it != m_d.highlightedButtons.end() && it->second)
+        it->second(m_controller->isEmpty() ? Record(m_d.table) : m_controller->current());
     m_ownRequest = m_entryRequest;
     refreshWindow(false);
 }

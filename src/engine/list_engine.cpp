@@ -131,6 +131,7 @@ void ListEngine::setUpControls() {
     const QString format = m_window->description().control(m_d.listControl)->format;
     m_model = new PageModel(m_controller->pager(), parseListFormat(format), m_d.columns, this);
     m_model->setHeadingTip(m_d.headingTip);
+    m_model->setRowMark(m_d.rowMark);
     m_list->setModel(m_model);
     m_list->setStatusTip(QCoreApplication::translate("StatusBar", "Browsing Records"));
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -412,7 +413,7 @@ void ListEngine::showPage(int row) {
     if (m_d.updateButtons) {
         for (Button b : {Button::Change, Button::Delete})
             if (auto* button = m_window->control<QAbstractButton>(controlNumber(b)))
-                button->setEnabled(rows);
+                button->setEnabled(rows && mayUse(b));
     }
     if (m_bar) {
         const bool thumb = rows && m_controller->pager().isFull();

@@ -87,6 +87,11 @@ private:
     bool selectMode() const { return m_entryRequest == Request::Select; }
     // The number of the window's button for `b` (0: the window has none).
     int controlNumber(Button b) const;
+    // Whether the station's user may make the write that `b` starts on the listed table
+    // (users/rights.h); a button they may not use stays disabled.
+    bool mayUse(Button b) const;
+    // Whether they may use the extra actions, which write the listed table.
+    bool mayUseActions() const;
 
     void setUpControls();
     // The window's buttons, which belong to its first list (list_actions.cpp).

@@ -1,5 +1,8 @@
 #include "engine/page_model.h"
 
+#include <QBrush>
+#include <QColor>
+
 namespace lurm {
 
 namespace {
@@ -63,6 +66,14 @@ QVariant PageModel::data(const QModelIndex& index, int role) const {
         return cellText(index.row(), index.column());
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(alignmentOf(m_format.columns[index.column()].align));
+    if ((role == Qt::ToolTipRole || role == Qt::BackgroundRole) && m_rowMark) {
+        const QString mark = m_rowMark(m_pager.rows()[index.row()].record);
+        if (mark.isEmpty())
+            return {};
+        if (role == Qt::ToolTipRole)
+            return mark;
+        return QBrush(QColor(222, 236, 252)); // the tint the day sheet gives such rows
+    }
     return {};
 }
 

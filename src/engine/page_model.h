@@ -26,6 +26,8 @@ public:
     const ListFormat& format() const { return m_format; }
     // Gives each heading its tooltip (ListDescription::headingTip).
     void setHeadingTip(std::function<QString(int column)> tip) { m_headingTip = std::move(tip); }
+    // Marks rows (ListDescription::rowMark).
+    void setRowMark(std::function<QString(const Record& row)> mark) { m_rowMark = std::move(mark); }
     // Text of a cell as the list shows it.
     QString cellText(int row, int column) const;
     // Tells the views that the page has changed.
@@ -36,6 +38,7 @@ private:
     ListFormat m_format;
     std::vector<ColumnSource> m_sources;
     std::function<QString(int column)> m_headingTip;
+    std::function<QString(const Record& row)> m_rowMark;
     int m_shownRows = 0;
 };
 

@@ -34,10 +34,16 @@
     X(removalWindow) \
     X(datePasswordDialog) \
     X(documentNumberDialog) \
+    X(invoiceNumberDialog) \
     X(dateDialog) \
     X(periodDialog) \
     X(settingsForm) \
-    X(printPreview)
+    X(noDeliveryList) \
+    X(noDeliveryForm) \
+    X(printPreview) \
+    X(loginDialog) \
+    X(usersList) \
+    X(userForm)
 // clang-format on
 
 namespace lurm::layout {

@@ -2,6 +2,7 @@
 // FrameMenu (layouts/frame.h) names them.
 
 #include "layouts/frame.h"
+
 #include "layouts/layout.h"
 
 namespace lurm::layout {
@@ -38,6 +39,7 @@ Window frame() {
                  item(PrinterSetup, "Установка принтера", "Setup Printer"),
                  item(Settings, "Настройки", "Supplier requisites and access code"),
                  item(Backup, "Резервная копия", "Copy every table into a dated folder"),
+                 item(Users, "Пользователи", "Users of the bakery and their roles"),
                  separator(),
                  item(Exit, "Выход", "Exit this application"),
              }),
@@ -55,6 +57,8 @@ Window frame() {
                  item(DailyOrders, "Ежедневная общая заявка"),
                  item(DaySheet, "Заявки дня (таблица)"),
                  item(ReturnsSheet, "Возвраты дня (таблица)"),
+                 item(StandingOrders, "Постоянные заявки"),
+                 item(NoDelivery, "Дни без доставки"),
                  item(Processing, "Обработка общей заявки"),
                  item(PeriodInvoices, "Счета - фактуры за период"),
                  item(RegionOrders, "Заявки по районам"),
@@ -62,6 +66,7 @@ Window frame() {
         menu(SummaryDataMenu, "&Итоговые данные",
              {
                  item(PeriodTotals, "Итоги за период"),
+                 item(Charts, "Графики"),
                  item(RemoveOldData, "Удаление старых данных"),
              }),
         menu(WindowMenu, "&Окно",

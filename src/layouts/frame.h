@@ -31,8 +31,12 @@ enum Item : int {
     ArrangeIcons = -22,
     Settings = -23,
     DaySheet = -24,
-    Backup = -25, // "Файл" → "Резервная копия"
-    ReturnsSheet = -26,
+    Backup = -25,         // "Файл" → "Резервная копия"
+    StandingOrders = -26, // "Текущие данные" → "Постоянные заявки"
+    NoDelivery = -27,     // "Текущие данные" → "Дни без доставки"
+    ReturnsSheet = -28, // "Текущие данные" → "Возвраты дня (таблица)"
+    Users = -30,        // "Файл" → "Пользователи", for the administrator
+    Charts = -40,       // "Итоговые данные" → "Графики"
 };
 
 } // namespace lurm::layout::FrameMenu

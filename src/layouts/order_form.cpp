@@ -3,7 +3,8 @@
 // top to bottom), each the product's name and its quantity. The quantities are numbered
 // in place order, so the keyboard walks them column by column, top to bottom. Beside the
 // shop, "Как в прошлый раз" fills the quantities from the shop's previous order: the
-// keyboard reaches it right after the shop.
+// keyboard reaches it right after the shop. At the bottom left, "Сделать постоянной на
+// <день недели>" keeps the quantities as the shop's standing order for that weekday.
 
 #include "layouts/order_form.h"
 
@@ -51,6 +52,12 @@ Window orderForm() {
     for (int i = 1; i <= 30; ++i)
         addPlace(w, i);
     addFormButtons(w, orderFormNameControl(30) + 2);
+    // Beside "Ввод" and "Отмена", at the left; its text names the weekday when it opens.
+    const QRect ok = w.controls[w.controls.size() - 2].rect;
+    w.controls.insert(w.controls.end() - 2,
+                      button(orderFormMakeStanding,
+                             QStringLiteral("Сделать постоянной на воскресенье"),
+                             QRect(8, ok.y(), 150, ok.height())));
     return w;
 }
 

@@ -14,5 +14,7 @@ inline constexpr int processingInvoice = 8;
 inline constexpr int processingInvoices = 9;
 inline constexpr int processingRawMaterials = 10;
 inline constexpr int processingRawMaterialsMore = 11;
+// What changed after the day closed, and which printed documents that left out of date.
+inline constexpr int processingLateNote = 18;
 
 } // namespace lurm::layout

@@ -35,6 +35,13 @@ Window productForm() {
     for (int i = 0; i < 2; ++i)
         w.controls.push_back(radio(14 + i, units[i], QRect(114, 62 + 11 * i, 70, 10), 13));
 
+    // The product's VAT rate, beside the price and chosen before it: the price with VAT
+    // follows both.
+    w.controls.push_back(prompt(25, QStringLiteral("НДС, %:"), QRect(116, 103, 36, 10)));
+    Control rate =
+        entry(24, QRect(154, 102, 20, 10), QStringLiteral("@n2"), QStringLiteral("LUR:NDS"), 25);
+    rate.tip = QStringLiteral("Ставка НДС изделия в процентах: 0, 10, 22 или ставка из настроек");
+    w.controls.push_back(rate);
     addRow(w, 102, 16, 17, QStringLiteral("Цена:"), 28, QStringLiteral("@n4.2b"),
            QStringLiteral("LUR:CENA1"));
     Control vatPrice = display(18, QRect(columns.fieldX, 116, 28, 10), QStringLiteral("@n4.2b"),

@@ -4,6 +4,8 @@
 // "Supplier:<key>" for a requisite, "AccessCode:<Current|Next|Repeat>" for the three
 // code fields, "Database:<Host|Port|Name|User>" for the parts of the server's address;
 // the texts under them, "Database:Note" and "Database:Override", are filled by the form.
+// Under the requisites, the cut-off of each weekday of the ordered day D: "до HH:MM дня
+// D−k", bound as "CutOff:<1..7>:Time" and "CutOff:<1..7>:Days" (an empty time: none).
 
 #include "layouts/dialog_windows.h"
 
@@ -45,11 +47,16 @@ const Row requisites[] = {
     {"Банк:", "Supplier:Bank", "@s60", 180},
     {"БИК банка:", "Supplier:BankBik", "@s20", 70},
     {"Город банка:", "Supplier:BankTown", "@s60", 180},
-    {"ИНН:", "Supplier:Inn", "@s20", 70},
+    {"ИНН:", "Supplier:Inn", "@s12", 70},
+    {"КПП:", "Supplier:Kpp", "@s9", 70},
     {"ОКОНХ:", "Supplier:Okonh", "@s20", 70},
     {"ОКПО:", "Supplier:Okpo", "@s20", 70},
     {"Корр. счет:", "Supplier:CorrespondentAccount", "@s25", 90},
     {"Строка в заголовке:", "Supplier:Identification", "@s60", 180},
+    // Empty: the supplier ships from its own address, "он же" on the invoice.
+    {"Грузоотправитель:", "Supplier:ConsignorName", "@s60", 180},
+    {"Адрес отправителя:", "Supplier:ConsignorAddress", "@s60", 180},
+    {"Другие ставки НДС, %:", "Supplier:ExtraVatRates", "@s20", 70},
 };
 
 const Row accessCode[] = {
@@ -103,6 +110,36 @@ int addSection(Window& w, int& number, int x, int width, int top, const char* ti
     return top + height;
 }
 
+const char* const weekdays[] = {"понедельник", "вторник", "среду",      "четверг",
+                                "пятницу",     "субботу", "воскресенье"};
+
+// "Приём заявок": per weekday of the ordered day, "на <день> до [HH:MM] дня D− [k]".
+int addCutOffs(Window& w, int& number, int x, int width, int top) {
+    const int height = firstRowBelowTabs + 7 * rowStep + 4;
+    addPanel(w, QRect(x, top, width, height), number, number + 1);
+    w.controls.back().text = QStringLiteral("Приём заявок (пустое время — без срока)");
+    number += 2;
+    int y = top + firstRowBelowTabs;
+    for (int day = 1; day <= 7; ++day) {
+        const int timePrompt = number;
+        w.controls.push_back(
+            prompt(timePrompt,
+                   QStringLiteral("Заявки на %1 до:").arg(QString::fromUtf8(weekdays[day - 1])),
+                   QRect(x + promptX, y, promptWidth, rowHeight)));
+        w.controls.push_back(entry(number + 1, QRect(x + entryX, y, 30, rowHeight),
+                                   QStringLiteral("@s5"), QStringLiteral("CutOff:%1:Time").arg(day),
+                                   timePrompt));
+        w.controls.push_back(
+            prompt(number + 2, QStringLiteral("дня D−"), QRect(x + entryX + 34, y, 30, rowHeight)));
+        w.controls.push_back(entry(number + 3, QRect(x + entryX + 66, y, 16, rowHeight),
+                                   QStringLiteral("@s1"), QStringLiteral("CutOff:%1:Days").arg(day),
+                                   number + 2));
+        number += 4;
+        y += rowStep;
+    }
+    return top + height;
+}
+
 } // namespace
 
 Window settingsForm() {
@@ -112,9 +149,9 @@ Window settingsForm() {
     w.caption = QStringLiteral("Настройки");
     w.section = QStringLiteral("Settings");
     int number = 1;
-    const int requisitesSheet = number;
-    const int left =
-        addSection(w, number, margin, leftWidth, margin, "Реквизиты поставщика", requisites);
+    int left = addSection(w, number, margin, leftWidth, margin, "Реквизиты поставщика", requisites);
+    const int cutOffSheet = number;
+    left = addCutOffs(w, number, margin, leftWidth, left + margin);
     int right = addSection(w, number, rightX, rightWidth, margin, "Код доступа", accessCode);
     const int serverSheet = number;
     right = addSection(w, number, rightX, rightWidth, right + margin, "Сервер базы данных", server,
@@ -122,7 +159,7 @@ Window settingsForm() {
     // The columns' frames end level: the shorter column's last frame reaches down.
     const int bottom = std::max(left, right);
     for (Control& c : w.controls)
-        if (c.number == (left < right ? requisitesSheet : serverSheet))
+        if (c.number == (left < right ? cutOffSheet : serverSheet))
             c.rect.setBottom(bottom - 1);
     const int buttonY = bottom + 6;
     Control save = button(number++, QStringLiteral("Сохранить"),

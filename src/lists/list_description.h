@@ -76,6 +76,9 @@ struct ListDescription {
     // Extra buttons (by control number) that start something else; the list takes the
     // highlighted record first and does not wait.
     std::map<int, std::function<void()>> extraButtons;
+    // The same for buttons that start something about the highlighted record, which they
+    // are given (a cleared record when the list is empty).
+    std::map<int, std::function<void(const Record& highlighted)>> highlightedButtons;
     // The list control of the window that shows this list (1 for the window's own list).
     int listControl = 1;
     // Further lists in the same window (another list control each), run alongside this
@@ -85,6 +88,10 @@ struct ListDescription {
     // (copying records in, say), given the list's window as the caller: the list waits
     // for it, taking no other action meanwhile, and then re-reads its page.
     std::map<int, std::function<QCoro::Task<void>(QWidget* caller)>> extraActions;
+    // A mark of a row: a short text saying what sets the row apart (an order made from a
+    // standing order, say), shown as its tooltip with the row tinted; empty for most rows.
+    // Asked for the rows shown, so it reads nothing itself (onReload gathers what it needs).
+    std::function<QString(const Record& row)> rowMark;
     // Further items of the popup menu, after the standard ones: the item's text and the
     // extra button (its control number) that choosing it presses.
     std::vector<std::pair<QString, int>> popupItems;

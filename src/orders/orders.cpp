@@ -1,8 +1,13 @@
 #include "orders/orders.h"
 
+#include "data/actor.h"
 #include "data/integrity.h"
+#include "data/slowdown.h"
 #include "data/store_error.h"
 #include "data/warnings.h"
+#include "orders/cut_off.h"
+#include "orders/history.h"
+#include "text/picture.h"
 
 #include <QHash>
 #include <optional>
@@ -80,10 +85,95 @@ QString quantityRule() {
     return QStringLiteral("Количество — целое число от 0 до %1.").arg(largestQuantity);
 }
 
-OrderSave saveOrderInTransaction(Record& order, const Parameters& places) {
+std::vector<Table> orderWriteTables() {
+    return {Table::Nezaj, Table::Prais, Table::Istorija};
+}
+
+OrderTablesUse::OrderTablesUse() : OrderTablesUse({Table::Istorija, Table::Nastroj}) {}
+
+OrderTablesUse::OrderTablesUse(std::initializer_list<Table> tables) {
+    Store& store = Store::instance();
+    for (Table t : tables) {
+        if (store.isOpen(t))
+            continue;
+        StoreError e = store.open(t);
+        if (e.code == Err::FileNotFound) {
+            e = store.create(t);
+            if (!e.failed())
+                e = store.open(t);
+        }
+        if (e.failed()) {
+            m_error = e;
+            m_failed = t;
+            return;
+        }
+        m_opened.push_back(t);
+    }
+}
+
+OrderTablesUse::~OrderTablesUse() {
+    Store& store = Store::instance();
+    if (store.inTransaction())
+        return;
+    for (Table t : m_opened)
+        std::ignore = store.close(t);
+}
+
+namespace {
+QString dayShown(std::int64_t day) {
+    return format(*Picture::parse(QStringLiteral("@d6.")), day).trimmed();
+}
+} // namespace
+
+QString lateRefusal(std::int64_t day) {
+    return QStringLiteral("Приём заявок на %1 закрыт: изменить их может только старший "
+                          "оператор или администратор.")
+        .arg(dayShown(day));
+}
+
+QString lateQuestion(std::int64_t day) {
+    return QStringLiteral("Приём заявок на %1 закрыт. Изменить заявку всё же? Изменение будет "
+                          "отмечено в истории.")
+        .arg(dayShown(day));
+}
+
+namespace {
+
+// Whether the current user may write an order of `day` now: none (open), or why not.
+// `late` tells a write of a closed day that is let through.
+std::optional<OrderSaved> closedDayRefusal(std::int64_t day, bool lateConfirmed, bool& late,
+                                           StoreError& error) {
+    std::int64_t now = 0;
+    if ((error = historyNow(now)).failed())
+        return OrderSaved::Failed;
+    DayClosure closure;
+    if ((error = dayClosure(day, now, closure)).failed())
+        return OrderSaved::Failed;
+    // A close that this transaction finds was committed before this write commits, even
+    // when it is stamped after the write's own time (the server's clock of a transaction
+    // is its start, and this one may have waited for the close's lock).
+    if (!closure.closed() && !closure.closeRecorded)
+        return std::nullopt;
+    if (!mayChangeClosedDay(currentActor().role)) {
+        error = storeError(Err::DayClosed, lateRefusal(day));
+        return OrderSaved::LateRefused;
+    }
+    if (!lateConfirmed)
+        return OrderSaved::DayClosed;
+    late = true;
+    return std::nullopt;
+}
+
+} // namespace
+
+OrderSave saveOrderInTransaction(Record& order, const Parameters& places, bool lateConfirmed) {
+    slowdown::pause(slowdown::Point::OrderSave);
     if (!quantitiesAllowed(order))
         return {.outcome = OrderSaved::QuantityRefused};
     Store& store = Store::instance();
+    if (!store.isOpen(Table::Istorija))
+        return failedOn(Table::Istorija,
+                        storeError(Err::NotOpen, QStringLiteral("File Not Open: ISTORIJA")));
     Record other(Table::Nezaj);
     bool found = false;
     if (StoreError e = findOrder(order.text(NEZ::MAGAZIN), order.number(NEZ::DATA), other, found,
@@ -100,23 +190,44 @@ OrderSave saveOrderInTransaction(Record& order, const Parameters& places) {
         if (StoreError e = store.reget(*before, order.rowId()); e.failed())
             return failedOn(Table::Nezaj, e);
     }
+    // The day the order is saved on, and the day it leaves, must both take changes.
+    bool late = false;
+    std::vector<std::int64_t> days{order.number(NEZ::DATA)};
+    if (before && before->number(NEZ::DATA) != order.number(NEZ::DATA))
+        days.push_back(before->number(NEZ::DATA));
+    for (std::int64_t day : days) {
+        StoreError error;
+        if (std::optional<OrderSaved> refused = closedDayRefusal(day, lateConfirmed, late, error)) {
+            if (*refused == OrderSaved::Failed)
+                return failedOn(Table::Istorija, error);
+            return {.outcome = *refused, .error = error};
+        }
+    }
     Record saved = order;
     if (StoreError e = before ? store.put(saved) : store.add(saved); e.failed())
         return failedOn(Table::Nezaj, e);
     if (StoreError e = replaceLines(saved, before ? &*before : nullptr, places); e.failed())
         return failedOn(Table::Prais, e);
+    if (StoreError e = recordOrderWrite(before ? HistoryAction::Changed : HistoryAction::Created,
+                                        saved, quantitiesOf(before ? &*before : nullptr),
+                                        quantitiesOf(&saved), late, places);
+        e.failed())
+        return failedOn(Table::Istorija, e);
     order = saved;
     return {};
 }
 
-OrderSave saveOrder(Record& order, const Parameters& places) {
+OrderSave saveOrder(Record& order, const Parameters& places, bool lateConfirmed) {
     Store& store = Store::instance();
     if (!quantitiesAllowed(order))
         return {.outcome = OrderSaved::QuantityRefused};
-    if (StoreError e = store.begin({Table::Nezaj, Table::Prais}, transactionWaitMs); e.failed())
+    const OrderTablesUse history;
+    if (history.error().failed())
+        return failedOn(history.failedTable(), history.error());
+    if (StoreError e = store.begin(orderWriteTables(), transactionWaitMs); e.failed())
         return {.outcome = OrderSaved::CouldNotBegin, .error = e};
     const Record asGiven = order;
-    OrderSave result = saveOrderInTransaction(order, places);
+    OrderSave result = saveOrderInTransaction(order, places, lateConfirmed);
     if (result.saved())
         if (StoreError e = store.commit(); e.failed())
             result = failedOn(Table::Nezaj, e);
@@ -127,6 +238,17 @@ OrderSave saveOrder(Record& order, const Parameters& places) {
         order = asGiven;
     }
     return result;
+}
+
+QCoro::Task<OrderSave> saveOrderAsking(Record& order, const Parameters& places) {
+    const QString caption = QStringLiteral("Заявка");
+    OrderSave saved = saveOrder(order, places);
+    if (saved.outcome == OrderSaved::DayClosed) {
+        QCoro::Task<int> asked = ask(caption, lateQuestion(order.number(NEZ::DATA)));
+        if (co_await asked == Button::Yes)
+            saved = saveOrder(order, places, true);
+    }
+    co_return saved;
 }
 
 QCoro::Task<void> warnNotSaved(const OrderSave& saved, bool stored) {
@@ -191,8 +313,19 @@ StoreError findOrder(const QString& shop, std::int64_t date, Record& into, bool&
 
 SaveAlongside keepLinesOfTheDay(const Parameters& places) {
     const Parameters* at = &places;
-    return {.tables = {Table::Prais},
+    return {.tables = {Table::Prais, Table::Istorija},
             .write = [at](const Record& deleted) -> StoreError {
+                bool late = false;
+                StoreError refused;
+                // A delete asks no question of its own: the window that deletes asks
+                // it, and a user who may change a closed day deletes from it too.
+                if (closedDayRefusal(deleted.number(NEZ::DATA), true, late, refused))
+                    return refused;
+                if (StoreError e =
+                        recordOrderWrite(HistoryAction::Deleted, deleted, quantitiesOf(&deleted),
+                                         quantitiesOf(nullptr), late, *at);
+                    e.failed())
+                    return e;
                 std::vector<Record> remaining;
                 if (StoreError e = ordersOfDay(deleted.text(NEZ::MAGAZIN),
                                                deleted.number(NEZ::DATA), remaining);

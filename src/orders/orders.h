@@ -13,6 +13,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <qcoro/qcorotask.h>
 #include <vector>
 
@@ -39,6 +40,8 @@ enum class OrderSaved {
     Changed,         // another station wrote the order since it was read (watched): nothing
     CouldNotBegin,   // the transaction could not begin (another station holds the tables)
     Failed,          // a read or a write failed: nothing was written
+    DayClosed,       // the day is closed: saved only when the user, asked, confirms it
+    LateRefused,     // the day is closed, and the user may not change it: nothing written
 };
 struct OrderSave {
     OrderSaved outcome = OrderSaved::Saved;
@@ -47,22 +50,63 @@ struct OrderSave {
     bool saved() const { return outcome == OrderSaved::Saved; }
 };
 
+// The tables a transaction that saves orders is over; the history (ISTORIJA) and the
+// bakery's settings (NASTROJ, for the cut-off) must be open besides NEZAJ and PRAIS.
+std::vector<Table> orderWriteTables();
+
+// The history and the settings open while orders are written: each opened (and created,
+// in data from before it) unless a screen holds it open already, and closed again when
+// this goes if it was opened here. `error()` tells an open that failed.
+class OrderTablesUse {
+public:
+    OrderTablesUse();
+    // The same for `tables` (the removal of old data takes the returns too).
+    explicit OrderTablesUse(std::initializer_list<Table> tables);
+    ~OrderTablesUse();
+    OrderTablesUse(const OrderTablesUse&) = delete;
+    OrderTablesUse& operator=(const OrderTablesUse&) = delete;
+    const StoreError& error() const { return m_error; }
+    Table failedTable() const { return m_failed; }
+
+private:
+    std::vector<Table> m_opened;
+    StoreError m_error;
+    Table m_failed = Table::Istorija;
+};
+
 // Saves an order with its lines: the one way every writer of orders (the order form, the
 // day sheet, the repeat orders) stores one, so that "one order per shop and day" and the
-// lines' agreement with the quantities hold in one place. In one transaction over NEZAJ
-// and PRAIS (both open):
+// lines' agreement with the quantities hold in one place. In one transaction over NEZAJ,
+// PRAIS and ISTORIJA (all open, and NASTROJ too):
+// - the order's day (and, for a stored one, the day it had) must be open at the store's
+//   time (orders/cut_off.h), or the current user may change a closed day and
+//   `lateConfirmed` says they were asked and agreed (DayClosed when not asked,
+//   LateRefused when they may not);
 // - the shop must have no other order on the order's day (the database's unique key
 //   says the same, for a station that does not ask);
 // - a new order (no identity) is added, a stored one written back (refused when it is
 //   watched and another station wrote it meanwhile);
 // - the lines of the order as it was stored (its shop and day then) are replaced by the
 //   lines of the order as saved: one per place with a quantity and a product. A change
-//   onto another shop or day takes along only lines that no order owns there.
+//   onto another shop or day takes along only lines that no order owns there;
+// - the history gets who saved it, when, from where, and each place's quantity before and
+//   after (orders/history.h), marked when the day was closed.
 // On success `order` holds the stored order with its identity; otherwise it is as given.
-OrderSave saveOrder(Record& order, const Parameters& places);
-// The same inside a transaction over NEZAJ and PRAIS that the caller began (and rolls
+OrderSave saveOrder(Record& order, const Parameters& places, bool lateConfirmed = false);
+// The same inside a transaction over orderWriteTables() that the caller began (and rolls
 // back when this fails), for a writer that saves several orders at once.
-OrderSave saveOrderInTransaction(Record& order, const Parameters& places);
+OrderSave saveOrderInTransaction(Record& order, const Parameters& places,
+                                 bool lateConfirmed = false);
+
+// What a user who may not change a closed day is told, and what one who may is asked.
+QString lateRefusal(std::int64_t day);
+QString lateQuestion(std::int64_t day);
+
+// Saves as saveOrder() does, for a window: when the order's day is closed, a user who may
+// change it is asked (lateQuestion) and the order saved again if they agree. DayClosed
+// (declined) and LateRefused (its error's text is lateRefusal, for the window to tell)
+// come back with nothing written; `order` and `places` must outlive the call.
+QCoro::Task<OrderSave> saveOrderAsking(Record& order, const Parameters& places);
 
 // The standard warning of a save that could not begin its transaction (CouldNotBegin) or
 // failed on a read or write (Failed); `stored` tells a change from an insert. Every
@@ -78,8 +122,10 @@ StoreError findOrder(const QString& shop, std::int64_t date, Record& into, bool&
 // Deleting an order deletes the lines of its shop and day (deleteRecord). A table from
 // before the rule of one order per shop and day may hold a second order of that day,
 // whose lines those were too: the lines of every order of the day that remains are
-// written again from its quantities, in the delete's transaction (over NEZAJ and PRAIS,
-// which the delete holds already), so that they stand as if each had just been saved.
+// written again from its quantities, in the delete's transaction (over NEZAJ, PRAIS and
+// ISTORIJA, which the delete holds already), so that they stand as if each had just been
+// saved. The delete is told in the history; on a closed day only a user who may change it
+// deletes (marked in the history), anyone else is refused (Err::DayClosed).
 // `places` must outlive the delete.
 SaveAlongside keepLinesOfTheDay(const Parameters& places);
 

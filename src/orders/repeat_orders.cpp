@@ -212,8 +212,10 @@ StoreError writeDayCopy(DayCopy& copy, const Parameters& places, bool* couldNotB
     Store& store = Store::instance();
     if (couldNotBegin)
         *couldNotBegin = false;
-    if (const StoreError code = store.begin({Table::Nezaj, Table::Prais}, transactionWaitMs);
-        code.failed()) {
+    const OrderTablesUse history;
+    if (history.error().failed())
+        return history.error();
+    if (const StoreError code = store.begin(orderWriteTables(), transactionWaitMs); code.failed()) {
         if (couldNotBegin)
             *couldNotBegin = true;
         return code;

@@ -1,9 +1,9 @@
 #include "orders/returns.h"
 
-#include "data/actor.h"
 #include "data/filter.h"
 #include "data/integrity.h"
 #include "data/warnings.h"
+#include "orders/history.h"
 
 #include <QHash>
 #include <optional>
@@ -67,6 +67,9 @@ bool quantitiesAllowed(const ShopReturn& ret) {
 }
 
 ReturnSave failedOn(Table t, StoreError e) {
+    // The store refuses the write of a user whose role may not make it.
+    if (e.code == Err::NoRight)
+        return {.outcome = ReturnSaved::NotAllowed, .error = e, .failedTable = t};
     // A line the database refuses as a second one of its product: another station's.
     if (e.code == Err::DuplicateKey && t == Table::Vozvrat)
         return {.outcome = ReturnSaved::AlreadyReturned, .error = e};
@@ -90,6 +93,9 @@ ReturnSave saveInTransaction(ShopReturn& ret, const Parameters& places) {
             return {.outcome = ReturnSaved::MoreThanDelivered,
                     .place = i,
                     .delivered = delivered.quantity[i]};
+    ShopReturn before = ret;
+    before.stored = now;
+    const std::array<Decimal, placeCount + 1> was = before.storedQuantities(places);
     // A line of a product at no place cannot be typed again: it stays as it is.
     for (Record& line : now)
         if (placeOf(line.text(VOZ::LURM), places) != 0)
@@ -102,6 +108,15 @@ ReturnSave saveInTransaction(ShopReturn& ret, const Parameters& places) {
     // In key order, as a reading gives them.
     if (StoreError e = linesOfDay(ret.shop, ret.date, written); e.failed())
         return failedOn(Table::Vozvrat, e);
+    // The history tells who changed the shop's return, in the same transaction.
+    PlaceQuantities from{};
+    PlaceQuantities to{};
+    for (int i = 1; i <= placeCount; ++i) {
+        from[i] = was[i].toWhole();
+        to[i] = trimmedRight(places.izd[i]).isEmpty() ? 0 : ret.quantity[i].toWhole();
+    }
+    if (StoreError e = recordReturnWrite(ret.shop, ret.date, from, to, places); e.failed())
+        return failedOn(Table::Istorija, e);
     ret.stored = std::move(written);
     return {};
 }
@@ -155,13 +170,16 @@ StoreError deliveredOfDay(const QString& shop, std::int64_t date, const Paramete
 }
 
 ReturnSave saveReturn(ShopReturn& ret, const Parameters& places) {
-    // Rights are held where the write happens, whatever a window shows.
-    if (currentActor().role == Role::Viewer)
-        return {.outcome = ReturnSaved::NotAllowed};
+    // The rights are held by the store itself, at every write (users/rights.h).
     if (!quantitiesAllowed(ret))
         return {.outcome = ReturnSaved::QuantityRefused};
+    const OrderTablesUse history;
+    if (history.error().failed())
+        return failedOn(history.failedTable(), history.error());
     Store& store = Store::instance();
-    if (StoreError e = store.begin({Table::Vozvrat, Table::Prais}, transactionWaitMs); e.failed())
+    if (StoreError e =
+            store.begin({Table::Vozvrat, Table::Prais, Table::Istorija}, transactionWaitMs);
+        e.failed())
         return {.outcome = ReturnSaved::CouldNotBegin, .error = e};
     const ShopReturn asGiven = ret;
     ReturnSave result = saveInTransaction(ret, places);

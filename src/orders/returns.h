@@ -52,7 +52,7 @@ enum class ReturnSaved {
     Saved,
     AlreadyReturned,   // another station wrote a return of the shop's day meanwhile
     Changed,           // another station changed the return since it was read
-    NotAllowed,        // the person at the station may not write returns: nothing
+    NotAllowed,        // the store refused the user's write (their role's rights): nothing
     QuantityRefused,   // a quantity is not a whole number from 0 to 9999: nothing
     MoreThanDelivered, // a place returns more than the shop was delivered: nothing
     CouldNotBegin,     // the transaction could not begin (another station holds the tables)
@@ -68,8 +68,8 @@ struct ReturnSave {
 };
 
 // Saves a return, the one way every writer of returns stores one. In one transaction over
-// VOZVRAT and PRAIS (both open), so that the day's deliveries cannot change under the
-// check:
+// VOZVRAT, PRAIS (both open) and ISTORIJA (opened unless open), so that the day's
+// deliveries cannot change under the check and the history is written with the return:
 // - the shop's lines of the day must be those `ret` was read with (none for a return not
 //   read from any): otherwise another station wrote the shop's return meanwhile
 //   (AlreadyReturned when `ret` was read with none, Changed otherwise) and nothing is
@@ -78,7 +78,10 @@ struct ReturnSave {
 //   shop without a delivery that day can return nothing, a place without a product too);
 // - the lines of the products at the places are replaced by those of `ret` (a return of
 //   nothing leaves the shop's day without them); a line of a product at no place, which
-//   no window shows, stays.
+//   no window shows, stays;
+// - the history gets who wrote the shop's return, when, from where, and each place's
+//   returned quantity before and after (orders/history.h, HistoryAction::Returned).
+// The store refuses the write of a user whose role may not write returns (NotAllowed).
 // On success `ret.stored` holds the lines written; otherwise `ret` is as given.
 ReturnSave saveReturn(ShopReturn& ret, const Parameters& places);
 

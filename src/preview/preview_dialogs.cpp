@@ -18,6 +18,9 @@ PageView::PageView(QSizeF paperMm, QWidget* parent) : QWidget(parent), m_paperMm
 }
 
 void PageView::setPage(const reports::Page* page, int number) {
+    // The same page again (the count of a growing report changed) is not drawn anew.
+    if (page == m_page && number == m_number)
+        return;
     m_page = page;
     m_number = number;
     setAccessibleName(number > 0 ? QStringLiteral("Page %1").arg(number) : QString());

@@ -27,6 +27,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <cmath>
@@ -175,19 +176,61 @@ PreviewWindow::PreviewWindow(const reports::Report& report, QWidget* parent)
     setMinimumWidth(int(m_description.minimumSize().width() * unit.width()));
     resize(sizeHint());
 
-    if (m_total <= 1) {
-        m_pageField->setEnabled(false);
-        m_acrossField->setEnabled(false);
-        m_downField->setEnabled(false);
-        m_viewMenu->setEnabled(false);
-        for (QAction* a : m_viewMenu->actions())
-            a->setEnabled(false);
-    } else {
-        m_pageField->setMaximum(m_total);
-        m_pageField->setStatusTip(m_description.control(layout::SF::PageField)->tip +
-                                  QString::number(m_total));
-    }
+    enablePaging();
+    m_savePdfAction->setEnabled(report.isComplete());
+
+    m_countTimer = new QTimer(this);
+    m_countTimer->setSingleShot(true);
+    m_countTimer->setInterval(100);
+    connect(m_countTimer, &QTimer::timeout, this, &PreviewWindow::showPageCount);
+    connect(&report, &reports::Report::pageAdded, this, &PreviewWindow::pagesAdded);
+    connect(&report, &reports::Report::completed, this, [this] {
+        showPageCount();
+        m_savePdfAction->setEnabled(true);
+    });
+    connect(&report, &reports::Report::abandoned, this, [this] { finish(false); });
     refresh();
+}
+
+// One page has nothing to page through: the fields and the View menu are offered once
+// there are more.
+void PreviewWindow::enablePaging() {
+    const bool paging = m_total > 1;
+    m_pageField->setEnabled(paging);
+    m_acrossField->setEnabled(paging);
+    m_downField->setEnabled(paging);
+    m_viewMenu->setEnabled(paging);
+    for (QAction* a : m_viewMenu->actions())
+        a->setEnabled(paging);
+    if (!paging)
+        return;
+    m_updating = true;
+    m_pageField->setMaximum(m_total);
+    m_updating = false;
+    m_pageField->setStatusTip(m_description.control(layout::SF::PageField)->tip +
+                              QString::number(m_total));
+}
+
+void PreviewWindow::pagesAdded() {
+    if (!m_countTimer->isActive())
+        m_countTimer->start();
+}
+
+// Takes in the pages made since the count was last shown: the count, the paging, and the
+// places of the shown pages that were still empty.
+void PreviewWindow::showPageCount() {
+    m_countTimer->stop();
+    if (m_report.pageCount() == m_total)
+        return;
+    m_total = m_report.pageCount();
+    enablePaging();
+    if (m_zoom == Zoom::None) {
+        fillThumbnails();
+    } else {
+        m_pagesLabel->setText(pageOfText(m_current, m_total));
+        m_previousAction->setEnabled(m_current > 1);
+        m_nextAction->setEnabled(m_current < m_total);
+    }
 }
 
 PreviewWindow::~PreviewWindow() = default;

@@ -3,7 +3,10 @@
 // shows the pages of a report as a grid of thumbnails or as one zoomed page, pages
 // through them, jumps to a page, changes the grid, and ends with Print or Exit.
 //
-// The preview only reads the report's pages; the report owns them.
+// The preview only reads the report's pages; the report owns them. It may be opened while
+// the report is still being made: it shows the pages there are, counts the pages as they
+// come, and offers Save as PDF once the last page is made. A report that is abandoned
+// closes its preview.
 
 #include "layouts/print_preview_window.h"
 #include "reports/engine/report.h"
@@ -20,6 +23,7 @@ class QLabel;
 class QMenu;
 class QScrollArea;
 class QSpinBox;
+class QTimer;
 class QToolButton;
 
 namespace lurm {
@@ -93,6 +97,9 @@ protected:
 
 private:
     bool pagingKey(QEvent* event);
+    void pagesAdded();
+    void showPageCount();
+    void enablePaging();
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
@@ -128,6 +135,9 @@ private:
     double m_pageRatio = 1.414;
     bool m_print = false;
     bool m_updating = false; // set while the fields are being redrawn
+    // Pages that came while the report is made are counted at most every tenth of a
+    // second, so that the scan is not held up redrawing the count for every page.
+    QTimer* m_countTimer = nullptr;
 
     QScrollArea* m_scroll = nullptr;
     QWidget* m_thumbnailArea = nullptr;

@@ -222,16 +222,24 @@ QString proposedPdfPath(const QString& fileName) {
 }
 
 QCoro::Task<QString> askPdfFileName(QWidget* parent, QString fileName) {
+    QString caption = QCoreApplication::translate("Printing", "Save the Report as PDF");
+    QString filter = QCoreApplication::translate("Printing", "PDF files (*.pdf)");
+    QString suffix = QStringLiteral("pdf");
+    QCoro::Task<QString> asked = askSaveFileName(parent, caption, fileName, filter, suffix);
+    co_return co_await asked;
+}
+
+QCoro::Task<QString> askSaveFileName(QWidget* parent, QString caption, QString fileName,
+                                     QString filter, QString suffix) {
     if (!scriptedNames().empty()) {
         QString answer = scriptedNames().front();
         scriptedNames().pop_front();
         co_return answer;
     }
-    QPointer<QFileDialog> dialog = new QFileDialog(
-        parent, QCoreApplication::translate("Printing", "Save the Report as PDF"),
-        proposedPdfPath(fileName), QCoreApplication::translate("Printing", "PDF files (*.pdf)"));
+    QPointer<QFileDialog> dialog =
+        new QFileDialog(parent, caption, proposedPdfPath(fileName), filter);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setDefaultSuffix(QStringLiteral("pdf"));
+    dialog->setDefaultSuffix(suffix);
     dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     dialog->open();
     const int result = co_await untilFinished(dialog);

@@ -53,6 +53,12 @@ QString proposedPdfPath(const QString& fileName);
 // gives; empty when cancelled.
 QCoro::Task<QString> askPdfFileName(QWidget* parent, QString fileName);
 
+// Asks where to save a file of the kind `filter` names ("PNG images (*.png)"), proposing
+// `fileName` where proposedPdfPath() proposes it; `suffix` is added to a name typed
+// without one. Empty when cancelled. The test hook below answers it too.
+QCoro::Task<QString> askSaveFileName(QWidget* parent, QString caption, QString fileName,
+                                     QString filter, QString suffix);
+
 // Test hook: the next PDF file dialog is answered with `fileName` (empty: cancelled)
 // without being shown. Answers are taken in the order given.
 void scriptPdfFileName(const QString& fileName);

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <coroutine>
 #include <memory>
+#include <optional>
 
 namespace lurm {
 namespace {
@@ -67,11 +68,39 @@ StoreError estimateOf(const ReportJob& job, std::int64_t& out) {
     return {};
 }
 
+// What the user chose in a preview: known once it has closed.
+struct PreviewAnswer {
+    bool closed = false;
+    bool print = false;
+};
+
+QCoro::Task<void> showPages(const reports::Report& document,
+                            std::shared_ptr<PreviewAnswer> answer) {
+    answer->print = co_await printPreview(document);
+    answer->closed = true;
+}
+
+// The print preview of a run, opened as soon as the first page is made, while the scan
+// goes on: the clerk sees the first page of a long document at once.
+struct LivePreview {
+    std::shared_ptr<PreviewAnswer> answer = std::make_shared<PreviewAnswer>();
+    std::optional<QCoro::Task<void>> shown;
+
+    void openOnFirstPage(const reports::Report& document) {
+        if (!shown && document.pageCount() > 0)
+            shown.emplace(showPages(document, answer));
+    }
+    // Left with Exit before the document was made: the rest need not be made.
+    bool leftEarly() const { return answer->closed && !answer->print; }
+};
+
 // Prints the details of the records from the one already read on, `perCycle` records
-// per timer event, until the scan ends or is cancelled. The error of the last read:
-// Err::NoRecord when every record was printed.
+// per timer event, until the scan ends or is cancelled (by the progress window, or by a
+// live preview left with Exit). The error of the last read: Err::NoRecord when every
+// record was printed.
 QCoro::Task<StoreError> printDetails(const ReportJob& job, Scan& scan, View& view,
-                                     reports::ReportRow& row, reports::Report& document) {
+                                     reports::ReportRow& row, reports::Report& document,
+                                     LivePreview* live) {
     QTimer timer;
     timer.setInterval(0);
     timer.start();
@@ -79,20 +108,32 @@ QCoro::Task<StoreError> printDetails(const ReportJob& job, Scan& scan, View& vie
     while (code == 0) {
         NextTick tick(timer);
         co_await tick;
-        if (scan.cancelled())
+        if (scan.cancelled() || (live && live->leftEarly()))
             co_return StoreError{};
         for (int i = 0; i < job.perCycle && code == 0; ++i) {
             printJobRecord(job, row, document);
             code = scan.readNext(view, row.record);
         }
+        if (live)
+            live->openOnFirstPage(document);
     }
     co_return code;
 }
 
-// Shows the finished document and prints it if the user asks for it.
-QCoro::Task<int> offer(const ReportJob& job, reports::Report& document) {
+// Shows the finished document and prints it if the user asks for it: in the preview
+// already open, or in one opened now.
+QCoro::Task<int> offer(const ReportJob& job, reports::Report& document, LivePreview* live) {
     document.finish();
-    const bool printAsked = co_await job.preview(document);
+    bool printAsked = false;
+    if (live) {
+        live->openOnFirstPage(document);
+        if (!live->shown)
+            co_return RunResult::NotPrinted;
+        co_await *live->shown;
+        printAsked = live->answer->print;
+    } else {
+        printAsked = co_await job.preview(document);
+    }
     if (!printAsked)
         co_return RunResult::NotPrinted;
     const bool printed = co_await job.print(document);
@@ -102,8 +143,11 @@ QCoro::Task<int> offer(const ReportJob& job, reports::Report& document) {
 } // namespace
 
 QCoro::Task<int> runReport(ReportJob job) {
+    // Without a preview of its own the run shows its pages in the print preview as they
+    // are made; a preview handed in (a test's) sees the finished document.
+    std::optional<LivePreview> live;
     if (!job.preview)
-        job.preview = printPreview;
+        live.emplace();
     if (!job.print)
         job.print = printReport;
 
@@ -126,7 +170,7 @@ QCoro::Task<int> runReport(ReportJob job) {
     StoreError code = counted.failed() ? counted : scan.readNext(*view, row.record);
     if (code == 0) {
         document = std::make_unique<reports::Report>(job.layout());
-        code = co_await printDetails(job, scan, *view, row, *document);
+        code = co_await printDetails(job, scan, *view, row, *document, live ? &*live : nullptr);
     }
     // A read error ends the run like Cancel: a document that lacks records is not
     // offered for printing.
@@ -139,8 +183,13 @@ QCoro::Task<int> runReport(ReportJob job) {
     view.reset();
 
     int result = RunResult::NotPrinted;
-    if (document && code == Err::NoRecord)
-        result = co_await offer(job, *document);
+    if (document && code == Err::NoRecord) {
+        result = co_await offer(job, *document, live ? &*live : nullptr);
+    } else if (document && live && live->shown) {
+        // The pages shown so far will not be completed: the preview lets go of them.
+        document->abandon();
+        co_await *live->shown;
+    }
     if (document)
         document->clearPages();
     tables.release();

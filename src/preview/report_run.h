@@ -1,9 +1,9 @@
 #pragma once
 // The run of a document in the application: scan one table through a filtered, ordered
 // view while a progress window shows how far it has come, print a detail band per record
-// into the pages of a report, show the pages in the print preview, and print them if the
-// user chooses Print. Every document is one ReportJob (reports/report_job.h) handed to
-// runReport().
+// into the pages of a report, show the pages in the print preview (opened at the first
+// page, while the rest are made), and print them if the user chooses Print. Every
+// document is one ReportJob (reports/report_job.h) handed to runReport().
 //
 // Each run is a coroutine with its own state, progress window, report and pages, so
 // several documents and their previews can be open at once; the scan goes in slices of

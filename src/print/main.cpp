@@ -35,7 +35,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdlib>
 #include <optional>
@@ -472,16 +472,12 @@ QString ordersOf(const Request& r) {
     return orders::dayLines();
 }
 
-// Sends the PDF to the print queue through lp; empty when the queue took it.
-QString sendToQueue(const QString& queue, const QString& title, const QByteArray& pdf) {
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/lurm-print-XXXXXX.pdf"));
-    if (!file.open() || file.write(pdf) != pdf.size() || !file.flush())
-        return QCoreApplication::translate("Print",
-                                           "could not write a temporary file for the queue");
+// Sends the PDF file `pdf` to the print queue through lp; empty when the queue took it.
+QString sendToQueue(const QString& queue, const QString& title, const QString& pdf) {
     QProcess lp;
     lp.setProcessChannelMode(QProcess::MergedChannels);
-    lp.start(QStringLiteral("lp"), {QStringLiteral("-d"), queue, QStringLiteral("-t"), title,
-                                    QStringLiteral("--"), file.fileName()});
+    lp.start(QStringLiteral("lp"),
+             {QStringLiteral("-d"), queue, QStringLiteral("-t"), title, QStringLiteral("--"), pdf});
     if (!lp.waitForStarted(30000))
         return QCoreApplication::translate("Print", "lp could not be started: %1")
             .arg(lp.errorString());
@@ -517,29 +513,34 @@ QCoro::Task<int> print(Request r) {
                 QCoreApplication::translate("Print", "nothing printed: %1").arg(whatIsEmpty(r)));
     }
 
-    const RenderedPages rendered = co_await renderPages(co_await jobOf(r));
-    if (rendered.failure.failed())
+    // The document is written into its file, or for the queue into a file of its own, page
+    // by page as the pages are made.
+    const QTemporaryDir spool(QDir::tempPath() + QStringLiteral("/lurm-print-XXXXXX"));
+    const bool toQueue = r.output.isEmpty();
+    if (toQueue && !spool.isValid())
+        co_return failed(
+            QCoreApplication::translate("Print", "could not write a temporary file for the queue"));
+    const QString pdf = toQueue ? spool.filePath(QStringLiteral("document.pdf")) : r.output;
+    const PdfRendering rendered = co_await renderToPdf(co_await jobOf(r), pdf);
+    switch (rendered.outcome) {
+    case PdfRendering::Outcome::ReadFailed:
         co_return failed(
             QCoreApplication::translate("Print", "nothing printed: a record could not be read: %1")
                 .arg(describeShown(rendered.failure)));
-    if (!rendered.report || rendered.report->pageCount() == 0)
+    case PdfRendering::Outcome::NothingToPrint:
         co_return failed(
             QCoreApplication::translate("Print", "nothing printed: %1").arg(whatIsEmpty(r)));
-    const reports::Report& report = *rendered.report;
-    if (!r.output.isEmpty()) {
-        if (!writeReportPdf(r.output, report))
-            co_return failed(
-                QCoreApplication::translate("Print", "could not write %1").arg(r.output));
-        co_return 0;
-    }
-    const QByteArray pdf = reportPdf(report);
-    if (pdf.isEmpty())
+    case PdfRendering::Outcome::NotWritten:
         co_return failed(
-            QCoreApplication::translate("Print", "the document could not be made into a PDF"));
-    const QString title =
-        report.layout().title.isEmpty() ? report.layout().module : report.layout().title;
-    if (const QString refused = sendToQueue(r.queue, title, pdf); !refused.isEmpty())
-        co_return failed(refused);
+            toQueue
+                ? QCoreApplication::translate("Print", "the document could not be made into a PDF")
+                : QCoreApplication::translate("Print", "could not write %1").arg(r.output));
+    case PdfRendering::Outcome::Written:
+        break;
+    }
+    if (toQueue)
+        if (const QString refused = sendToQueue(r.queue, rendered.title, pdf); !refused.isEmpty())
+            co_return failed(refused);
     co_return 0;
 }
 

@@ -31,7 +31,7 @@ Band pageHeader(const SupplierRequisites& supplier) {
 
     // The supplier as the day's invoice names it, without the shipment's lines: a
     // correction ships nothing.
-    const QStringList lines = invoiceSupplierLines(supplier, 0, 0).mid(0, 8);
+    const QStringList lines = invoiceSupplierLines(supplier).mid(0, 8);
     const double supplierY[] = {11, 16, 20, 25, 29, 33, 38, 42};
     for (int i = 0; i < lines.size(); ++i) {
         TextItem line = label(13, supplierY[i], lines[i]);
@@ -50,9 +50,8 @@ Band pageHeader(const SupplierRequisites& supplier) {
         const BuyerRequisite& r = requisites[i];
         const Place& at = places[i];
         band.texts.push_back(label(at.x, at.y, QString::fromUtf8(r.label)).font(8, true));
-        band.texts.push_back(field(at.valueX, at.y, joinedField(Table::Magazin, r.field),
-                                   QString::fromLatin1(r.picture))
-                                 .size(8));
+        band.texts.push_back(
+            field(at.valueX, at.y, r.value, QString::fromLatin1(r.picture)).size(8));
     }
     return band;
 }
@@ -120,7 +119,14 @@ Band detail(int count) {
         value(CorrectionValue::AmountBefore, 111, 134, moneyPicture),
         value(CorrectionValue::AmountAfter, 134, 157, moneyPicture),
         value(CorrectionValue::AmountDecrease, 157, 180, moneyPicture),
-        label(180, y, QStringLiteral("10")).wide(11).centred(),
+        field(
+            180, y,
+            [](const ReportRow& r) {
+                return Value(QString::number(r.joined(Table::Lurm).number(LUR::NDS)));
+            },
+            QStringLiteral("@s2"))
+            .wide(11)
+            .centred(),
         value(CorrectionValue::VatBefore, 191, 211, moneyPicture),
         value(CorrectionValue::VatAfter, 211, 231, moneyPicture),
         value(CorrectionValue::VatDecrease, 231, 251, moneyPicture),
@@ -190,11 +196,14 @@ void computeLine(ReportRow& row) {
     const Decimal delivered = row.record.decimal(PRA::SHTUK);
     const Decimal back = returnedOf(row, delivered);
     const Decimal kept = delivered - back;
-    const Decimal price = row.joined(Table::Lurm).decimal(LUR::CENA1);
-    // Before and after as the day's invoice would compute each, each rounded to kopecks;
-    // the decrease is their difference, so that the columns add up on the page.
-    const InvoiceAmounts before = invoiceAmounts(price * delivered);
-    const InvoiceAmounts after = invoiceAmounts(price * kept);
+    const Record& product = row.joined(Table::Lurm);
+    const Decimal price = product.decimal(LUR::CENA1);
+    const int rate = int(product.number(LUR::NDS));
+    // Before and after as the day's invoice would compute each, at the product's VAT rate,
+    // each rounded to kopecks; the decrease is their difference, so that the columns add
+    // up on the page.
+    const InvoiceAmounts before = invoiceAmounts(price * delivered, rate);
+    const InvoiceAmounts after = invoiceAmounts(price * kept, rate);
     row.setValue(CorrectionValue::Returned, back);
     row.setValue(CorrectionValue::After, kept);
     row.setValue(CorrectionValue::AmountBefore, before.amount);

@@ -31,8 +31,13 @@ void lookUpProduct(ReportRow& row) {
 }
 
 void lookUpShop(ReportRow& row) {
+    // The lines of a day come shop by shop: a line of the shop the line before found keeps
+    // the record that look-up read.
+    const QString name = row.record.text(PRA::MAGAZIN);
+    if (!name.isEmpty() && row.joined(Table::Magazin).text(MAG::MAGAZIN) == name)
+        return;
     Record& shop = row.join(Table::Magazin);
-    shop.setText(MAG::MAGAZIN, row.record.text(PRA::MAGAZIN));
+    shop.setText(MAG::MAGAZIN, name);
     if (Store::instance().get(shop, MAG::MAG_KEY) != 0)
         shop.clear();
 }
@@ -74,6 +79,20 @@ RowReader inputDate() {
 
 RowReader inputNumber() {
     return [](const ReportRow& row) { return Value(row.input().nomer); };
+}
+
+RowReader inputShippingNumber() {
+    return [](const ReportRow& row) {
+        const QString& number = row.input().nomnak;
+        return Value(trimmedRight(number).isEmpty() ? row.input().nomer : number);
+    };
+}
+
+RowReader inputShippingDate() {
+    return [](const ReportRow& row) {
+        const std::int64_t day = row.input().datnak;
+        return Value(DayNumber{day == 0 ? row.input().data : day});
+    };
 }
 
 RowReader inputShop() {

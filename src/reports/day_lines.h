@@ -40,6 +40,10 @@ reports::Band columnTitles(std::span<const ColumnTitle> titles);
 reports::RowReader inputDate();
 reports::RowReader inputNumber();
 reports::RowReader inputShop();
+// The delivery note an invoice goes with: its number (the invoice's own unless another is
+// given) and its date (the invoice's day unless another is given).
+reports::RowReader inputShippingNumber();
+reports::RowReader inputShippingDate();
 
 // Quantities, amounts and totals are shown wide enough for anything the fields can
 // give: 99,999 pieces of a line at 9.99, with VAT added, and thirty such lines in a

@@ -124,13 +124,25 @@ Band detail(int count) {
     return band;
 }
 
-Band footer(int amounts, int vat) {
+// "В том числе НДС 10%" under a note whose lines share one rate; a note of several
+// rates says only what its VAT part is.
+RowReader vatLabel(std::shared_ptr<const ShopRates> rates) {
+    return [rates](const ReportRow& r) {
+        const auto shop =
+            rates ? rates->find(foldKey(r.record.text(PRA::MAGAZIN))) : ShopRates::const_iterator{};
+        if (!rates || shop == rates->end() || shop->second.size() != 1)
+            return Value(QStringLiteral("В том числе НДС"));
+        return Value(QStringLiteral("В том числе НДС %1%").arg(*shop->second.begin()));
+    };
+}
+
+Band footer(int amounts, int vat, std::shared_ptr<const ShopRates> rates) {
     Band band;
     band.height = 42;
     band.texts = {
         label(4, 1, QStringLiteral("ИТОГО :")),
         totalField(116, 1, amounts, moneyTotalPicture).wide(17).right(),
-        label(4, 10, QStringLiteral("В том числе НДС 10%")),
+        field(4, 10, vatLabel(std::move(rates)), QStringLiteral("@s20")),
         totalField(116, 10, vat, moneyTotalPicture).wide(17).right(),
         label(6, 23, QStringLiteral("ДИРЕКТОР")),
         label(75, 23, QStringLiteral("ОТПУСТИЛ")),
@@ -143,10 +155,12 @@ Band footer(int amounts, int vat) {
 }
 
 // Looks up the line's product and computes the amount and its VAT part, each rounded to
-// kopecks.
-void computeLine(ReportRow& row) {
+// kopecks; `rates` gathers the product's VAT rate.
+void computeLine(ReportRow& row, ShopRates& rates) {
     lookUpProduct(row);
     const Record& product = row.joined(Table::Lurm);
+    if (!product.text(LUR::LURM).isEmpty()) // a line of a product gone has no VAT
+        rates[foldKey(row.record.text(PRA::MAGAZIN))].insert(product.number(LUR::NDS));
     const Decimal pieces = row.record.decimal(PRA::SHTUK);
     const Decimal price = product.decimal(LUR::CENA);
     const Decimal vat = price - product.decimal(LUR::CENA1);
@@ -158,7 +172,8 @@ void computeLine(ReportRow& row) {
 
 namespace {
 
-ReportLayout noteLayout(ShopScope scope, NoteKind kind, const SupplierRequisites& supplier) {
+ReportLayout noteLayout(ShopScope scope, NoteKind kind, const SupplierRequisites& supplier,
+                        std::shared_ptr<const ShopRates> rates) {
     const bool all = scope == ShopScope::AllShops;
     ReportLayout layout;
     layout.module = kind == NoteKind::Return ? QStringLiteral("RETURN_NOTE")
@@ -181,7 +196,7 @@ ReportLayout noteLayout(ShopScope scope, NoteKind kind, const SupplierRequisites
     Group shop;
     shop.breakValue = [](const ReportRow& r) { return r.record.text(PRA::MAGAZIN); };
     shop.header = titles();
-    shop.footer = footer(amounts, vat);
+    shop.footer = footer(amounts, vat, std::move(rates));
     shop.newPageAfterFooter = all;
     layout.groups.push_back(std::move(shop));
     layout.detail = detail(count);
@@ -190,22 +205,26 @@ ReportLayout noteLayout(ShopScope scope, NoteKind kind, const SupplierRequisites
 
 } // namespace
 
-ReportLayout deliveryNoteLayout(ShopScope scope, const SupplierRequisites& supplier) {
-    return noteLayout(scope, NoteKind::Delivery, supplier);
+ReportLayout deliveryNoteLayout(ShopScope scope, const SupplierRequisites& supplier,
+                                std::shared_ptr<const ShopRates> rates) {
+    return noteLayout(scope, NoteKind::Delivery, supplier, std::move(rates));
 }
 
-ReportLayout returnNoteLayout(const SupplierRequisites& supplier) {
-    return noteLayout(ShopScope::OneShop, NoteKind::Return, supplier);
+ReportLayout returnNoteLayout(const SupplierRequisites& supplier,
+                              std::shared_ptr<const ShopRates> rates) {
+    return noteLayout(ShopScope::OneShop, NoteKind::Return, supplier, std::move(rates));
 }
 
 ReportJob deliveryNoteJob(ShopScope scope, ReportInput input, const SupplierRequisites& supplier) {
     ReportJob job = dayLinesJob(scope, PRA::LUR_KEY, {Table::Prais, Table::Lurm}, std::move(input));
-    job.layout = [scope, supplier, title = numberedTitle(QStringLiteral("Накладная"), job.input)] {
-        ReportLayout layout = deliveryNoteLayout(scope, supplier);
+    auto rates = std::make_shared<ShopRates>();
+    job.layout = [scope, supplier, rates,
+                  title = numberedTitle(QStringLiteral("Накладная"), job.input)] {
+        ReportLayout layout = deliveryNoteLayout(scope, supplier, rates);
         layout.title = title;
         return layout;
     };
-    job.perRecord = computeLine;
+    job.perRecord = [rates](ReportRow& row) { computeLine(row, *rates); };
     return job;
 }
 
@@ -218,14 +237,15 @@ ReportJob returnNoteJob(ReportInput input, const SupplierRequisites& supplier) {
     job.estimate = Estimate::fixed(500);
     job.perCycle = 25;
     job.input = std::move(input);
-    job.layout = [supplier,
+    auto rates = std::make_shared<ShopRates>();
+    job.layout = [supplier, rates,
                   title = numberedTitle(QStringLiteral("Накладная на возврат"), job.input)] {
-        ReportLayout layout = returnNoteLayout(supplier);
+        ReportLayout layout = returnNoteLayout(supplier, rates);
         layout.title = title;
         return layout;
     };
-    // The amounts of what comes back, at the prices of the delivery.
-    job.perRecord = computeLine;
+    // The amounts of what comes back, at the prices and VAT rates of the delivery.
+    job.perRecord = [rates](ReportRow& row) { computeLine(row, *rates); };
     return job;
 }
 

@@ -12,6 +12,10 @@
 #include "reports/engine/report_layout.h"
 #include "reports/report_job.h"
 
+#include <map>
+#include <memory>
+#include <set>
+
 namespace lurm {
 
 // The computed values of a line: the amount with VAT and the VAT part of it.
@@ -22,7 +26,11 @@ inline constexpr int Vat = 1;
 
 // The layout of the note with the supplier's requisites in its heading: LURM006 for one
 // shop, its lines by product name; LURM042 for every shop of the day.
-reports::ReportLayout deliveryNoteLayout(ShopScope scope, const SupplierRequisites& supplier);
+// The VAT rates of each shop's lines (by the shop's key value), as a run gathers them
+// while it reads the lines: the footer names the rate of a note whose lines share one.
+using ShopRates = std::map<QString, std::set<std::int64_t>>;
+reports::ReportLayout deliveryNoteLayout(ShopScope scope, const SupplierRequisites& supplier,
+                                         std::shared_ptr<const ShopRates> rates = {});
 
 // The run of the note over the order lines of day `input.data` (and of shop `input.mag`
 // for one shop), numbered `input.nomer`.
@@ -32,7 +40,8 @@ ReportJob deliveryNoteJob(ShopScope scope, reports::ReportInput input,
 // The return note of a shop for a day: the delivery note's layout over the shop's return
 // lines of day `input.data` (VOZSTR), with the quantities returned and their amounts at
 // the delivery's prices, from the shop to the bakery, numbered `input.nomer`.
-reports::ReportLayout returnNoteLayout(const SupplierRequisites& supplier);
+reports::ReportLayout returnNoteLayout(const SupplierRequisites& supplier,
+                                       std::shared_ptr<const ShopRates> rates = {});
 ReportJob returnNoteJob(reports::ReportInput input, const SupplierRequisites& supplier);
 
 } // namespace lurm

@@ -19,24 +19,110 @@ bool setUpPage(QPagedPaintDevice& device, const reports::Report& report) {
            taken.orientation() == page.orientation;
 }
 
-bool drawPages(QPagedPaintDevice& device, const reports::PageList& pages) {
-    QPainter painter;
-    if (!painter.begin(&device))
-        return false;
-    // The painter's origin is the corner of the printable area; the pages are drawn
-    // from the corner of the paper, so every position stays where it is on the sheet.
-    const double resolution = device.logicalDpiX();
-    const QRect paint = device.pageLayout().paintRectPixels(int(resolution));
-    const QPointF origin(-paint.left(), -paint.top());
-    const double pixelsPerMm = resolution / 25.4;
-    bool ok = true;
-    for (std::size_t i = 0; i < pages.size() && ok; ++i) {
-        if (i > 0)
-            ok = device.newPage();
-        if (ok)
-            reports::drawPage(painter, pages[i], origin, pixelsPerMm);
+namespace {
+
+// A painter on a paged device, set up to draw pages from the corner of the sheet, that
+// starts a new sheet for every page after the first.
+class SheetPainter {
+public:
+    bool begin(QPagedPaintDevice& device) {
+        if (!m_painter.begin(&device))
+            return false;
+        m_device = &device;
+        // The painter's origin is the corner of the printable area; the pages are drawn
+        // from the corner of the paper, so every position stays where it is on the sheet.
+        const double resolution = device.logicalDpiX();
+        const QRect paint = device.pageLayout().paintRectPixels(int(resolution));
+        m_origin = QPointF(-paint.left(), -paint.top());
+        m_pixelsPerMm = resolution / 25.4;
+        return true;
     }
+    bool draw(const reports::Page& page) {
+        if (!m_device || (m_sheets > 0 && !m_device->newPage()))
+            return false;
+        ++m_sheets;
+        reports::drawPage(m_painter, page, m_origin, m_pixelsPerMm);
+        return true;
+    }
+    bool end() { return m_painter.isActive() && m_painter.end(); }
+
+private:
+    QPainter m_painter;
+    QPagedPaintDevice* m_device = nullptr;
+    QPointF m_origin;
+    double m_pixelsPerMm = 1;
+    int m_sheets = 0;
+};
+
+} // namespace
+
+bool drawPages(QPagedPaintDevice& device, const reports::PageList& pages) {
+    SheetPainter painter;
+    if (!painter.begin(device))
+        return false;
+    bool ok = true;
+    for (auto page = pages.begin(); page != pages.end() && ok; ++page)
+        ok = painter.draw(*page);
     return painter.end() && ok;
+}
+
+struct PdfPageWriter::Writing {
+    explicit Writing(const QString& fileName) : file(fileName) {}
+    QSaveFile file;
+    std::unique_ptr<QPdfWriter> writer;
+    SheetPainter painter;
+    bool failed = false;
+};
+
+PdfPageWriter::PdfPageWriter(const QString& fileName)
+    : m_writing(std::make_unique<Writing>(fileName)) {}
+
+PdfPageWriter::~PdfPageWriter() {
+    cancel();
+}
+
+bool PdfPageWriter::begin(const reports::Report& report) {
+    Writing& w = *m_writing;
+    if (w.writer || !w.file.open(QIODevice::WriteOnly)) {
+        w.failed = true;
+        return false;
+    }
+    w.writer = std::make_unique<QPdfWriter>(&w.file);
+    w.writer->setCreator(QStringLiteral("lurm"));
+    w.writer->setTitle(report.layout().title);
+    if (!setUpPage(*w.writer, report) || !w.painter.begin(*w.writer))
+        w.failed = true;
+    return !w.failed;
+}
+
+bool PdfPageWriter::add(const reports::Page& page) {
+    Writing& w = *m_writing;
+    if (!w.failed && !w.painter.draw(page))
+        w.failed = true;
+    return !w.failed;
+}
+
+bool PdfPageWriter::commit() {
+    Writing& w = *m_writing;
+    if (!w.writer)
+        return false;
+    // The writer finishes the document when its painter ends.
+    const bool ended = w.painter.end();
+    w.writer.reset();
+    if (w.failed || !ended) {
+        w.file.cancelWriting();
+        return false;
+    }
+    return w.file.commit();
+}
+
+void PdfPageWriter::cancel() {
+    Writing& w = *m_writing;
+    if (!w.writer)
+        return;
+    w.painter.end();
+    w.writer.reset();
+    w.file.cancelWriting();
 }
 
 QByteArray reportPdf(const reports::Report& report) {
@@ -55,13 +141,15 @@ QByteArray reportPdf(const reports::Report& report) {
 }
 
 bool writeReportPdf(const QString& fileName, const reports::Report& report) {
-    const QByteArray pdf = reportPdf(report);
-    if (pdf.isEmpty())
-        return false;
     // Written beside the file and put in its place at the end: a failed write leaves no
     // half a document under the name.
-    QSaveFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size() && file.commit();
+    PdfPageWriter pdf(fileName);
+    if (!pdf.begin(report))
+        return false;
+    for (const reports::Page& page : report.pages())
+        if (!pdf.add(page))
+            return false;
+    return pdf.commit();
 }
 
 QString pdfFileName(const reports::Report& report) {

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 
 class QPagedPaintDevice;
 
@@ -22,6 +23,32 @@ bool setUpPage(QPagedPaintDevice& device, const reports::Report& report);
 // the corner of the sheet whatever the margins. False when the device cannot be painted
 // on or a new page could not be started.
 bool drawPages(QPagedPaintDevice& device, const reports::PageList& pages);
+
+// A PDF file written page by page, as a report finishes its pages, so that no more than
+// the page being drawn is held in memory; it takes the place of the file only once the
+// whole document is written.
+class PdfPageWriter {
+public:
+    explicit PdfPageWriter(const QString& fileName);
+    ~PdfPageWriter();
+    PdfPageWriter(const PdfPageWriter&) = delete;
+    PdfPageWriter& operator=(const PdfPageWriter&) = delete;
+
+    // Begins the document on the paper of `report`, titled as it is; false when the file
+    // cannot be written.
+    bool begin(const reports::Report& report);
+    // Draws `page` as the document's next page; false when it could not be drawn.
+    bool add(const reports::Page& page);
+    // Ends the document and puts it in the place of the file; false when it could not be
+    // written, and the file is then as it was.
+    bool commit();
+    // Leaves the file as it was.
+    void cancel();
+
+private:
+    struct Writing;
+    std::unique_ptr<Writing> m_writing;
+};
 
 // The pages of `report` as a PDF document; empty when it could not be made.
 QByteArray reportPdf(const reports::Report& report);

@@ -6,6 +6,8 @@
 #include "reports/invoice.h"
 #include "reports/net_of_returns.h"
 
+#include <optional>
+
 namespace lurm {
 
 using namespace reports;
@@ -62,10 +64,11 @@ void addHeading(Band& band, const SupplierRequisites& supplier) {
         label(116, 6, QStringLiteral("при расчетах по налогу на добавленную стоимость")).size(7));
 
     const double supplierY[] = {5, 10, 14, 19, 23, 27, 32, 36, 40, 45, 49};
-    const QStringList lines = invoiceSupplierLines(supplier, 46, 47);
+    const QStringList lines = invoiceSupplierLines(supplier);
     for (qsizetype i = 0; i < lines.size(); ++i)
         band.texts.push_back(i == 0 ? label(13, supplierY[i], lines[i]).strong()
                                     : label(13, supplierY[i], lines[i]).size(7));
+    band.texts.push_back(field(47, 45, invoiceConsignee(), QStringLiteral("@s60")).size(7));
 
     // The buyer: the shop of the invoice, with its requisites.
     band.texts.push_back(label(117, 11, QStringLiteral("Покупатель")).strong());
@@ -76,15 +79,14 @@ void addHeading(Band& band, const SupplierRequisites& supplier) {
         double x, y, valueX;
     };
     const Place spots[] = {{117, 17, 136}, {117, 22, 136}, {158, 22, 165}, {117, 27, 123},
-                           {117, 32, 132}, {117, 37, 148}, {117, 42, 147}, {117, 47, 142}};
+                           {117, 32, 132}, {117, 37, 150}, {117, 42, 147}, {117, 47, 142}};
     const auto requisites = invoiceBuyerRequisites();
     for (std::size_t i = 0; i < requisites.size() && i < std::size(spots); ++i) {
         const BuyerRequisite& q = requisites[i];
         const Place& at = spots[i];
         band.texts.push_back(label(at.x, at.y, QString::fromUtf8(q.label)).font(8, true));
-        band.texts.push_back(field(at.valueX, at.y + 0.4, joinedField(Table::Magazin, q.field),
-                                   QString::fromLatin1(q.picture))
-                                 .size(7));
+        band.texts.push_back(
+            field(at.valueX, at.y + 0.4, q.value, QString::fromLatin1(q.picture)).size(7));
     }
 
     // The period stands clear of the end of the payment document's line.
@@ -185,7 +187,7 @@ void addRows(Band& band) {
                                  [k](const ReportRow& r) {
                                      return Value(trimmedRight(r.input().izd[k]).isEmpty()
                                                       ? QString()
-                                                      : QStringLiteral("10"));
+                                                      : r.input().nds[k].toString());
                                  },
                                  QStringLiteral("@s2"))
                                  .size(8));
@@ -224,6 +226,49 @@ void addTotals(Band& band) {
         band.lines.push_back(vline(x, totalsTop, totalsTop + rowHeight));
 }
 
+// The totals at each rate of the places with an amount, when they hold more than one.
+RateSums periodRateSums(const ReportInput& input) {
+    RateSums sums;
+    for (int k = 1; k <= places; ++k)
+        if (const InvoiceAmounts a = periodInvoiceRow(input, k); !a.amount.isZero())
+            addToRateSums(sums, int(input.nds[k].toWhole()), a);
+    return sums.size() > 1 ? sums : RateSums{};
+}
+
+// Under the totals, in the room above the signatures: a line per rate.
+void addRateTotals(Band& band) {
+    constexpr int lines = 6;
+    for (int i = 0; i < lines; ++i) {
+        const double y = 226 + 5 * i;
+        const auto at = [i](const ReportRow& r) -> std::optional<std::pair<int, InvoiceAmounts>> {
+            const RateSums sums = periodRateSums(r.input());
+            if (i >= int(sums.size()))
+                return std::nullopt;
+            return *std::next(sums.begin(), i);
+        };
+        band.texts.push_back(field(
+                                 30, y,
+                                 [at](const ReportRow& r) {
+                                     const auto line = at(r);
+                                     return Value(line ? rateTotalsLabel(line->first) : QString());
+                                 },
+                                 QStringLiteral("@s30"))
+                                 .size(7));
+        const auto figure = [at](Decimal InvoiceAmounts::*f) {
+            return [at, f](const ReportRow& r) {
+                const auto line = at(r);
+                return Value(line ? line->second.*f : Decimal());
+            };
+        };
+        band.texts.push_back(
+            endingAt(field(0, y, figure(&InvoiceAmounts::amount), totalPicture).size(8), 121, 137));
+        band.texts.push_back(
+            endingAt(field(0, y, figure(&InvoiceAmounts::vat), totalPicture).size(8), 153, 171));
+        band.texts.push_back(endingAt(
+            field(0, y, figure(&InvoiceAmounts::withVat), totalPicture).size(8), 175, 194));
+    }
+}
+
 void addSignatures(Band& band) {
     band.texts.push_back(label(10, 257, QStringLiteral("Руководитель предприятия")));
     band.texts.push_back(label(135, 257, QStringLiteral("Гл.бухгалтер")));
@@ -240,7 +285,7 @@ void addSignatures(Band& band) {
 
 InvoiceAmounts periodInvoiceRow(const ReportInput& input, int k) {
     // The shop pays for what it kept: the delivery less its returns.
-    return invoiceAmounts(input.cen[k] * netQuantity(input, k));
+    return invoiceAmounts(input.cen[k] * netQuantity(input, k), int(input.nds[k].toWhole()));
 }
 
 ReportLayout periodInvoiceLayout(const SupplierRequisites& supplier) {
@@ -260,6 +305,7 @@ ReportLayout periodInvoiceLayout(const SupplierRequisites& supplier) {
     addTitles(header);
     addRows(header);
     addTotals(header);
+    addRateTotals(header);
     addSignatures(header);
     layout.pageHeader = std::move(header);
     layout.detail = Band{};

@@ -46,7 +46,8 @@ void printJobRecord(const ReportJob& job, reports::ReportRow& row, reports::Repo
     document.printDetail(row);
 }
 
-QCoro::Task<RenderedPages> renderPages(ReportJob job) {
+QCoro::Task<RenderedPages> renderPages(ReportJob job,
+                                       std::function<void(reports::Report&)> prepare) {
     TableUse tables(job.tables);
     co_await tables.open();
     setJobQuickScan(job, true);
@@ -58,6 +59,8 @@ QCoro::Task<RenderedPages> renderPages(ReportJob job) {
     StoreError code = view->next(row.record);
     if (code == 0) {
         rendered.report = std::make_unique<reports::Report>(job.layout());
+        if (prepare)
+            prepare(*rendered.report);
         while (code == 0) {
             printJobRecord(job, row, *rendered.report);
             code = view->next(row.record);
@@ -76,20 +79,30 @@ QCoro::Task<RenderedPages> renderPages(ReportJob job) {
 }
 
 QCoro::Task<PdfRendering> renderToPdf(ReportJob job, QString fileName) {
-    const RenderedPages rendered = co_await renderPages(std::move(job));
+    // The writer is shared with the sink the report keeps. A writer that did not begin
+    // takes no page and commits nothing.
+    const auto pdf = std::make_shared<PdfPageWriter>(fileName);
+    std::function<void(reports::Report&)> toPdf = [pdf](reports::Report& report) {
+        pdf->begin(report);
+        report.setPageSink([pdf](const reports::Page& page) { return pdf->add(page); });
+    };
+    const RenderedPages rendered = co_await renderPages(std::move(job), std::move(toPdf));
     PdfRendering result;
     if (rendered.failure.failed()) {
+        pdf->cancel();
         result.outcome = PdfRendering::Outcome::ReadFailed;
         result.failure = rendered.failure;
         co_return result;
     }
     if (!rendered.report || rendered.report->pageCount() == 0) {
+        pdf->cancel();
         result.outcome = PdfRendering::Outcome::NothingToPrint;
         co_return result;
     }
     result.pages = rendered.report->pageCount();
-    result.title = rendered.report->layout().title;
-    if (!writeReportPdf(fileName, *rendered.report))
+    const reports::ReportLayout& layout = rendered.report->layout();
+    result.title = layout.title.isEmpty() ? layout.module : layout.title;
+    if (rendered.report->sinkFailed() || !pdf->commit())
         result.outcome = PdfRendering::Outcome::NotWritten;
     co_return result;
 }

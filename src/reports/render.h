@@ -8,6 +8,7 @@
 #include "data/store.h"
 #include "reports/report_job.h"
 
+#include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -34,7 +35,10 @@ struct RenderedPages {
 };
 
 // Renders the job: its tables are opened by the counted open and released on every path.
-QCoro::Task<RenderedPages> renderPages(ReportJob job);
+// `prepare`, when given, sees the report as soon as it is made, before its first page
+// (to hand its pages to a sink as they are finished).
+QCoro::Task<RenderedPages> renderPages(ReportJob job,
+                                       std::function<void(reports::Report&)> prepare = {});
 
 struct PdfRendering {
     enum class Outcome {
@@ -50,7 +54,8 @@ struct PdfRendering {
 };
 
 // Renders the job into the PDF file `fileName`, which is replaced only once the whole
-// document is written.
+// document is written. Every page is drawn into the file as soon as it is finished and
+// let go, so that a document of any length holds one page in memory.
 QCoro::Task<PdfRendering> renderToPdf(ReportJob job, QString fileName);
 
 } // namespace lurm

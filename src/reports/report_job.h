@@ -59,8 +59,10 @@ struct ReportJob {
     std::function<void(reports::ReportRow&)> perRecord;
 
     // Used by the application's run only: shows the pages and tells whether the user
-    // chose Print (the print preview unless a test replaces it), and prints the pages
-    // (the process printer unless a test replaces it).
+    // chose Print, and prints the pages (the process printer unless a test replaces it).
+    // Unless a test replaces the preview, the run opens the print preview as soon as the
+    // first page is made and hands it the pages as they come; a replaced preview is
+    // called with the finished document.
     std::function<QCoro::Task<bool>(const reports::Report&)> preview;
     std::function<QCoro::Task<bool>(const reports::Report&)> print;
 };

@@ -1,5 +1,6 @@
 #include "screens/daily_orders.h"
 
+#include "data/bakery_settings.h"
 #include "data/open.h"
 #include "data/places.h"
 #include "data/store.h"
@@ -9,19 +10,23 @@
 #include "layouts/catalogue.h"
 #include "layouts/daily_orders_list.h"
 #include "layouts/order_form.h"
+#include "orders/history.h"
 #include "orders/orders.h"
 #include "orders/repeat_orders.h"
+#include "orders/standing_orders.h"
+#include "screens/order_history.h"
 #include "screens/parameter_dialogs.h"
 #include "screens/returns_sheet.h"
 #include "screens/shops.h"
 #include "screens/window_documents.h"
-#include "shell/access_code.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"
 #include "text/dates.h"
 #include "text/picture.h"
 
+#include <QPushButton>
 #include <QTableView>
+#include <memory>
 #include <tuple>
 
 namespace lurm {
@@ -77,7 +82,8 @@ QString tableWord(Table t) {
 // from being saved is told as the form tells it.
 QCoro::Task<FormSaved> saveOrder(const OrderFormValues& form, Record& order) {
     const bool stored = order.rowId() != 0;
-    const orders::OrderSave saved = orders::saveOrder(order, form.values);
+    QCoro::Task<orders::OrderSave> saving = orders::saveOrderAsking(order, form.values);
+    const orders::OrderSave saved = co_await saving;
     switch (saved.outcome) {
     case orders::OrderSaved::Saved:
         co_return FormSaved{};
@@ -98,6 +104,13 @@ QCoro::Task<FormSaved> saveOrder(const OrderFormValues& form, Record& order) {
         }
         co_return FormSaved{Integrity::Changed, std::nullopt};
     }
+    case orders::OrderSaved::LateRefused:
+        co_return FormSaved{Integrity::Failed, FormRefusal{0, saved.error.text}};
+    case orders::OrderSaved::DayClosed: // asked, and declined: the typing stays
+        co_return FormSaved{Integrity::Failed,
+                            FormRefusal{0, QStringLiteral("Заявка не сохранена: приём заявок "
+                                                          "на %1 закрыт.")
+                                               .arg(dayText(order.number(NEZ::DATA)))}};
     case orders::OrderSaved::CouldNotBegin:
     case orders::OrderSaved::Failed:
         break;
@@ -153,12 +166,71 @@ QCoro::Task<void> fillAsLastTime(const OrderFormValues& form, Record& order) {
     }
 }
 
+// "Сделать постоянной на <день недели>": the quantities of the form become the shop's
+// standing order for the weekday of the form's day (after a question when it has one).
+QCoro::Task<void> makeStanding(const OrderFormValues& form, const Record& order) {
+    const int weekday = orders::weekdayOf(form.values.data);
+    const QString caption =
+        QStringLiteral("Сделать постоянной на %1").arg(orders::weekdayAfterOn(weekday));
+    const QString shop = trimmedRight(form.values.mag);
+    if (shop.isEmpty()) {
+        QCoro::Task<void> told = tell(caption, QStringLiteral("Сначала выберите магазин."));
+        co_await told;
+        co_return;
+    }
+    Record standing(Table::Postzaj);
+    bool found = false;
+    if (const StoreError read = orders::findStanding(shop, weekday, standing, found);
+        read.failed()) {
+        QCoro::Task<int> shown = warn(Warning::ReadError, read, tableWord(Table::Postzaj));
+        co_await shown;
+        co_return;
+    }
+    if (found) {
+        QCoro::Task<int> asked =
+            ask(caption, QStringLiteral("У магазина %1 уже есть постоянная заявка на %2. "
+                                        "Заменить её количествами этой заявки?")
+                             .arg(shop, orders::weekdayAfterOn(weekday)));
+        if (co_await asked != Button::Yes)
+            co_return;
+    }
+    standing.setText(POS::MAGAZIN, shop);
+    standing.setNumber(POS::DEN, weekday);
+    std::array<int, placeCount + 1> quantity{};
+    for (int i = 1; i <= placeCount; ++i)
+        quantity[i] = int(order.decimal(NEZ::SHTUK, i).rounded(0).units());
+    orders::setStandingQuantities(standing, quantity, form.values);
+    const orders::StandingSave saved = orders::saveStanding(standing);
+    QString text;
+    switch (saved.outcome) {
+    case orders::StandingSaved::Saved:
+        text = QStringLiteral("Постоянная заявка магазина %1 на %2 сохранена.")
+                   .arg(shop, orders::weekdayAfterOn(weekday));
+        break;
+    case orders::StandingSaved::Taken:
+    case orders::StandingSaved::Changed:
+        text = QStringLiteral("Постоянную заявку магазина %1 на %2 только что изменили на другом "
+                              "месте: она не заменена.")
+                   .arg(shop, orders::weekdayAfterOn(weekday));
+        break;
+    case orders::StandingSaved::CouldNotBegin:
+    case orders::StandingSaved::Failed: {
+        QCoro::Task<int> shown = warn(Warning::InsertError, saved.error);
+        co_await shown;
+        co_return;
+    }
+    }
+    QCoro::Task<void> told = tell(caption, text);
+    co_await told;
+}
+
 FormDescription orderForm(OrderFormValues& form) {
     OrderFormValues* at = &form;
     FormDescription d{.module = layout::moduleOf(layout::orderForm),
                       .table = Table::Nezaj,
                       .parameters = &form.values,
-                      .extraTables = {Table::Prais, Table::Magazin},
+                      .extraTables = {Table::Prais, Table::Magazin, Table::Istorija, Table::Nastroj,
+                                      Table::Postzaj},
                       .lookups = {{layout::orderFormShop, shopLookup(form)}}};
     // The ditto key recalls a quantity from the order this form saved last: after another
     // station's change, the quantities the clerk had typed.
@@ -186,11 +258,17 @@ FormDescription orderForm(OrderFormValues& form) {
             if (trimmedRight(at->values.izd[i]).isEmpty())
                 if (QWidget* quantity = window.control(layout::orderFormQuantityControl(i)))
                     quantity->setEnabled(false);
+        if (auto* standing = window.control<QPushButton>(layout::orderFormMakeStanding))
+            standing->setText(QStringLiteral("Сделать постоянной на %1")
+                                  .arg(orders::weekdayAfterOn(orders::weekdayOf(at->values.data))));
     };
     // A change is of quantities, mostly: it starts at the first one, not at the shop.
     d.changeStartsAt = layout::orderFormQuantityControl(1);
     d.buttons[layout::orderFormAsLastTime] = [at](Record& order) {
         return fillAsLastTime(*at, order);
+    };
+    d.buttons[layout::orderFormMakeStanding] = [at](Record& order) {
+        return makeStanding(*at, order);
     };
     return d;
 }
@@ -270,17 +348,143 @@ QCoro::Task<void> copyEarlierDay(const Parameters& window, QWidget* caller) {
     }
 }
 
-// The password typed and the day chosen for one orders window.
-QCoro::Task<std::optional<Parameters>> askOrdersDay() {
-    const std::int64_t seed = dates::today();
-    QCoro::Task<std::optional<DateAndPassword>> asking = askDateAndPassword(nullptr, seed);
-    std::optional<DateAndPassword> asked = co_await asking;
-    // A window opened after a closed dialog works with the date the dialog started with,
-    // and no password: the gate then ends it.
-    Parameters window;
-    window.data = asked ? asked->date : seed;
-    window.parol = asked ? std::move(asked->password) : QString();
-    co_return window;
+// What "История" shows first: the highlighted order, or the list's day when it has none.
+HistoryScope historyOfHighlighted(const Record& order, std::int64_t day) {
+    if (order.rowId() == 0)
+        return {.day = day};
+    return {.day = order.number(NEZ::DATA),
+            .order = order.rowId(),
+            .shop = trimmedRight(order.text(NEZ::MAGAZIN))};
+}
+
+QString names(const QStringList& shops) {
+    return shops.join(QStringLiteral(", "));
+}
+
+// What the confirmation of the day's orders from the standing orders says: how many it
+// makes, how many shops have ordered already and are left alone, which shops are not
+// delivered to that day, and what it cannot take over.
+QString standingQuestion(const orders::StandingDay& day) {
+    QStringList facts{QStringLiteral("Будет сделано заявок: %1.").arg(day.orders.size())};
+    if (!day.alreadyOrdered.isEmpty())
+        facts << QStringLiteral("Магазинов с заявкой на этот день, они не затрагиваются: %1.")
+                     .arg(day.alreadyOrdered.size());
+    if (!day.paused.isEmpty())
+        facts << QStringLiteral("Доставка приостановлена у магазинов: %1 (%2).")
+                     .arg(day.paused.size())
+                     .arg(names(day.paused));
+    if (!day.notThatDay.isEmpty())
+        facts << QStringLiteral("Нет доставки в этот день недели у магазинов: %1 (%2).")
+                     .arg(day.notThatDay.size())
+                     .arg(names(day.notThatDay));
+    if (!day.unknownShops.isEmpty())
+        facts << QStringLiteral("Не делаются заявки магазинов, которых больше нет в списке "
+                                "магазинов: %1.")
+                     .arg(names(day.unknownShops));
+    if (!day.leftOut.empty()) {
+        QStringList products;
+        for (const orders::DayCopy::LeftOut& p : day.leftOut)
+            products << QStringLiteral("%1 (заявок: %2)").arg(p.product).arg(p.orders);
+        facts << QStringLiteral("Не переносятся изделия, которых больше нет в списке изделий: %1.")
+                     .arg(products.join(QStringLiteral(", ")));
+    }
+    return QStringLiteral("Сделать заявки на %1 (%2) по постоянным заявкам?\n\n%3")
+        .arg(dayText(day.day), orders::weekdayName(orders::weekdayOf(day.day)).toLower(),
+             facts.join(QLatin1Char('\n')));
+}
+
+// Why no order is made.
+QString nothingToMake(const orders::StandingDay& day) {
+    if (day.bakeryClosed)
+        return QStringLiteral("%1 — день без доставки%2: заявки по постоянным не делаются.")
+            .arg(dayText(day.day),
+                 day.closedWhy.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(day.closedWhy));
+    QStringList facts;
+    if (!day.alreadyOrdered.isEmpty())
+        facts << QStringLiteral("заявка уже есть у магазинов: %1").arg(day.alreadyOrdered.size());
+    if (!day.paused.isEmpty())
+        facts << QStringLiteral("доставка приостановлена: %1").arg(names(day.paused));
+    if (!day.notThatDay.isEmpty())
+        facts << QStringLiteral("нет доставки в этот день недели: %1").arg(names(day.notThatDay));
+    if (!day.unknownShops.isEmpty())
+        facts
+            << QStringLiteral("магазинов нет в списке магазинов: %1").arg(names(day.unknownShops));
+    if (facts.isEmpty())
+        return QStringLiteral("Постоянных заявок на %1 нет: делать нечего.")
+            .arg(orders::weekdayAfterOn(orders::weekdayOf(day.day)));
+    return QStringLiteral("Делать нечего: %1.").arg(facts.join(QStringLiteral("; ")));
+}
+
+// The tables that making orders from the standing orders reads and writes, besides the
+// list's own NEZAJ and PRAIS.
+const std::vector<Table> standingTables{Table::Magazin, Table::Postzaj, Table::Nevyvoz,
+                                        Table::Postsdel};
+
+// "Заявки по постоянным": the orders of the window's day for the shops with a standing
+// order for its weekday, made in one transaction after the clerk confirmed it.
+QCoro::Task<void> makeFromStanding(const Parameters& window) {
+    const QString caption = QStringLiteral("Заявки по постоянным");
+    TableUse tables(standingTables);
+    co_await tables.open();
+    orders::StandingDay day;
+    if (const StoreError read = orders::planStandingDay(window.data, window, day); read.failed()) {
+        QCoro::Task<int> shown = warn(Warning::ReadError, read, tableWord(day.failedTable));
+        co_await shown;
+        co_return;
+    }
+    if (day.orders.empty()) {
+        QCoro::Task<void> told = tell(caption, nothingToMake(day));
+        co_await told;
+        co_return;
+    }
+    QCoro::Task<int> asked = ask(caption, standingQuestion(day));
+    if (co_await asked != Button::Yes)
+        co_return;
+    bool couldNotBegin = false;
+    if (const StoreError written = orders::makeStandingDay(day, window, &couldNotBegin);
+        written.failed()) {
+        QCoro::Task<int> shown = couldNotBegin
+                                     ? warn(Warning::TransactionError, written,
+                                            QStringLiteral("Insert"), tableWord(Table::Nezaj))
+                                     : warn(Warning::InsertError, written);
+        co_await shown;
+    }
+}
+
+// Made ahead: with the setting on, opening the orders of a day makes the orders of the
+// standing orders for that day and the days after it (never a day before today), each
+// shop's day once; the clerk is told how many were made.
+QCoro::Task<void> makeAhead(const Parameters& window) {
+    const int days = standingDaysAhead();
+    if (days <= 0)
+        co_return;
+    TableUse tables({Table::Nezaj, Table::Prais, Table::Magazin, Table::Postzaj, Table::Nevyvoz,
+                     Table::Postsdel});
+    co_await tables.open();
+    const std::int64_t first = std::max(window.data, dates::today());
+    const std::int64_t last = window.data + days - 1;
+    if (last < first)
+        co_return;
+    int made = 0;
+    bool couldNotBegin = false;
+    if (const StoreError e =
+            orders::makeDaysAhead(first, int(last - first + 1), window, made, &couldNotBegin);
+        e.failed()) {
+        QCoro::Task<int> shown = couldNotBegin
+                                     ? warn(Warning::TransactionError, e, QStringLiteral("Insert"),
+                                            tableWord(Table::Nezaj))
+                                     : warn(Warning::InsertError, e);
+        co_await shown;
+        co_return;
+    }
+    if (made > 0) {
+        QCoro::Task<void> told =
+            tell(QStringLiteral("Заявки по постоянным"),
+                 QStringLiteral("По постоянным заявкам сделано заявок: %1 (на %2 — %3).")
+                     .arg(made)
+                     .arg(dayText(first), dayText(last)));
+        co_await told;
+    }
 }
 
 } // namespace
@@ -301,6 +505,11 @@ ListDescription dailyOrdersList(Parameters& window) {
     for (int i = 1; i <= 21; ++i)
         columns.push_back({NEZ::SHTUK, i});
     const Parameters* at = &window;
+    // The orders of the day made from standing orders and not changed since, read again
+    // with every page.
+    auto made = std::make_shared<orders::MadeOrders>();
+    // And those a shop saved on the ordering pages, until a clerk changes them.
+    auto web = std::make_shared<std::set<std::int64_t>>();
     return {
         .module = layout::moduleOf(layout::dailyOrdersList),
         .table = Table::Nezaj,
@@ -309,7 +518,9 @@ ListDescription dailyOrdersList(Parameters& window) {
         .steps = StepMethod::Strings,
         .filter = QStringLiteral("(NEZ:data=data)"),
         .parameters = &window,
-        .extraTables = {Table::Prais},
+        // The history of the orders and the settings of the cut-off are written and read
+        // with every save and delete; the orders made from standing orders are marked.
+        .extraTables = {Table::Prais, Table::Istorija, Table::Nastroj, Table::Postsdel},
         .updateForm = [at](Request request, Record& order,
                            QWidget* caller) { return updateOrder(request, order, *at, caller); },
         // Х1, Х2, ... name the product at their place.
@@ -325,25 +536,46 @@ ListDescription dailyOrdersList(Parameters& window) {
                 list.setWindowTitle(
                     QStringLiteral("Ежедневная заявка магазинов на %1").arg(dayText(at->data)));
             },
+        .onReload =
+            [at, made, web](LayoutWindow&) {
+                if (StoreError e = orders::webOrdersOf(at->data, *web); e.failed())
+                    return e;
+                return orders::madeOrdersOf(at->data, *made);
+            },
+        .highlightedButtons = {{layout::ordersListHistory,
+                                [at](const Record& order) {
+                                    startScreen([scope = historyOfHighlighted(order, at->data)] {
+                                        return orderHistoryScreen(scope);
+                                    });
+                                }}},
         .extraActions = {{layout::ordersListCopyDay,
                           [at](QWidget* caller) { return copyEarlierDay(*at, caller); }},
+                         {layout::ordersListStanding,
+                          [at](QWidget*) { return makeFromStanding(*at); }},
                          {layout::ordersListReturns,
                           [at](QWidget* caller) { return openReturns(*at, caller); }}},
+        .rowMark =
+            [made, web](const Record& order) {
+                if (web->count(order.rowId()))
+                    return orders::fromTheWebText();
+                return made->contains(order) ? orders::madeFromStandingText() : QString();
+            },
         .popupItems = {{QStringLiteral("Заявки как за ..."), layout::ordersListCopyDay},
+                       {QStringLiteral("Заявки по постоянным"), layout::ordersListStanding},
                        {QStringLiteral("Возврат"), layout::ordersListReturns}}};
 }
 
 QCoro::Task<void> dailyOrdersScreen() {
-    QCoro::Task<std::optional<Parameters>> asking = askOrdersDay();
-    std::optional<Parameters> window = co_await asking;
-    // The access code guards this window alone; a wrong code ends it before it opens.
-    if (!window)
+    QCoro::Task<std::optional<std::int64_t>> asking = askGuardedOrdersDay(dates::today());
+    const std::optional<std::int64_t> day = co_await asking;
+    // A closed dialog or a wrong access code ends the window before it opens.
+    if (!day)
         co_return;
-    QCoro::Task<bool> checked = checkAccessCode(window->parol);
-    if (!co_await checked)
-        co_return;
-    co_await loadProductPlaces(*window);
-    ListDescription list = dailyOrdersList(*window);
+    Parameters window;
+    window.data = *day;
+    co_await loadProductPlaces(window);
+    co_await makeAhead(window);
+    ListDescription list = dailyOrdersList(window);
     co_await runList(list);
 }
 

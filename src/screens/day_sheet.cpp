@@ -14,14 +14,16 @@
 #include "engine/form_engine.h"
 #include "orders/orders.h"
 #include "orders/repeat_orders.h"
+#include "orders/standing_orders.h"
 #include "screens/day_sheet_model.h"
+#include "screens/order_history.h"
 #include "screens/parameter_dialogs.h"
 #include "screens/window_documents.h"
-#include "shell/access_code.h"
 #include "shell/positions.h"
 #include "shell/windows.h"
 #include "text/dates.h"
 #include "text/picture.h"
+#include "users/rights.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -52,6 +54,25 @@
 namespace lurm {
 
 namespace {
+
+// Whether the station's user may write the day's orders (users/rights.h); one who may
+// not reads the sheet and copies from it, and nothing they type changes it.
+bool mayWriteOrders() {
+    const Role role = currentActor().role;
+    using rights::Write;
+    for (Table t : {Table::Nezaj, Table::Prais})
+        for (Write kind : {Write::Insert, Write::Change, Write::Delete})
+            if (!rights::mayWrite(role, t, kind))
+                return false;
+    return true;
+}
+
+// Whether the key `e` would change a quantity.
+bool editsAQuantity(const QKeyEvent* e) {
+    const QString text = e->text();
+    return e->matches(QKeySequence::Paste) || isDittoKey(e) || e->key() == Qt::Key_Delete ||
+           e->key() == Qt::Key_Backspace || (text.size() == 1 && text[0].isPrint());
+}
 
 const QString allRegions = QStringLiteral("Все районы");
 
@@ -119,24 +140,23 @@ protected:
 };
 
 // The day's orders: what the sheet was first made for.
-SheetLook ordersLook() {
+SheetLook ordersLook(const Parameters& window) {
     return {.caption = QStringLiteral("Заявки дня"),
-            .title = QStringLiteral("Заявки дня на %1 (таблица)"),
+            .title = QStringLiteral("Заявки дня на %1 (таблица)").arg(dayText(window.data)),
             .positionSection = QStringLiteral("NewZajTab"),
             .countsText = QStringLiteral("Магазинов: %1    Заявок: %2"),
             .cellSample = QStringLiteral("99999"),
             .unsavedQuestion =
-                QStringLiteral("Изменения в заявках магазинов %1 не сохранены. Сохранить их?"),
-            .watched = {Table::Magazin, Table::Region, Table::Nezaj}};
+                QStringLiteral("Изменения в заявках магазинов %1 не сохранены. Сохранить их?")};
 }
 
 DaySheet::DaySheet(const Parameters& window, QWidget* parent)
-    : DaySheet(window, ordersLook(), parent) {}
+    : DaySheet(window, ordersLook(window), parent) {}
 
 DaySheet::DaySheet(const Parameters& window, SheetLook look, QWidget* parent)
     : QWidget(parent), m_window(window), m_look(std::move(look)) {
     m_window.reg.clear();
-    setWindowTitle(m_look.title.arg(dayText(m_window.data)));
+    setWindowTitle(m_look.title);
     setAccessibleName(windowTitle());
     m_model = new DaySheetModel(m_window, this);
     m_totalsModel = new SheetTotalsModel(m_model, this);
@@ -238,21 +258,39 @@ void DaySheet::layOut() {
     asLastTime->setMinimumWidth(asLastTime->sizeHint().width() + 12);
     asLastTime->setToolTip(
         QStringLiteral("Количества текущей строки из предыдущей заявки магазина"));
+    asLastTime->setEnabled(mayWriteOrders());
     connect(asLastTime, &QPushButton::clicked, this, [this] {
         auto task = fillAsLastTime();
         Q_UNUSED(task); // runs on by itself
     });
 
+    // The history of the current row's order, or of the sheet's day.
+    auto* history = new QPushButton(QStringLiteral("&История"), this);
+    history->setFocusPolicy(Qt::NoFocus);
+    history->setToolTip(QStringLiteral("Кто и когда менял заявку текущей строки и заявки дня"));
+    connect(history, &QPushButton::clicked, this, [this] {
+        HistoryScope scope{.day = m_window.data};
+        const QModelIndex current = m_view->currentIndex();
+        if (current.isValid() && current.row() < m_model->rowCount())
+            if (const SheetRow& row = m_model->row(current.row()); row.order)
+                scope = {.day = m_window.data, .order = row.order->rowId(), .shop = row.shop};
+        startScreen([scope] { return orderHistoryScreen(scope); });
+    });
+
     auto* top = new QHBoxLayout;
+    m_top = top;
     top->addWidget(regionLabel);
     top->addWidget(m_regions);
     top->addSpacing(24);
-    top->addWidget(asLastTime);
-    top->addSpacing(24);
+    if (m_look.offersLastTime) {
+        top->addWidget(asLastTime);
+        top->addSpacing(24);
+    } else {
+        asLastTime->hide();
+    }
+    top->addWidget(history);
     top->addWidget(m_counts);
     top->addStretch();
-    asLastTime->setVisible(m_look.offersLastTime);
-    m_top = top;
 
     auto* grid = new QGridLayout;
     grid->setSpacing(0);
@@ -320,8 +358,8 @@ StoreError DaySheet::reload() {
             return code;
         }
     }
-    if (StoreError e = readRecords(rows, rowOfShop, m_unread); e.failed())
-        return e;
+    if (StoreError read = readRecords(rows, rowOfShop); read.failed())
+        return read;
     // Typing not saved yet stays, against the order it was typed over.
     const QModelIndex current = m_view->currentIndex();
     const QString currentShop = current.isValid() ? m_model->row(current.row()).shop : QString();
@@ -348,6 +386,36 @@ StoreError DaySheet::reload() {
     return {};
 }
 
+StoreError DaySheet::readRecords(std::vector<SheetRow>& rows,
+                                 const QHash<QString, int>& rowOfShop) {
+    orders::MadeOrders made;
+    if (StoreError read = orders::madeOrdersOf(m_window.data, made); read.failed()) {
+        m_unread = Table::Postsdel;
+        return read;
+    }
+    const CompiledFilter ofDay = compileFilter(QStringLiteral("(NEZ:data=data)"), Table::Nezaj,
+                                               parameterVariables(m_window));
+    View orders(Table::Nezaj, NEZ::MAG_KEY, ofDay.filter);
+    Record order(Table::Nezaj);
+    StoreError code = orders.set();
+    while (code == Err::None && (code = orders.next(order)) == Err::None) {
+        const auto at = rowOfShop.constFind(order.text(NEZ::MAGAZIN));
+        if (at == rowOfShop.constEnd() || rows[*at].order)
+            continue; // a shop of another region, or a second order of the same shop
+        SheetRow& row = rows[*at];
+        row.takeOrder(order);
+        // Watching a record just read does not fail.
+        std::ignore = Store::instance().watch(*row.order);
+        row.quantity = row.stored();
+        row.madeFromStanding = made.contains(order);
+    }
+    if (code != Err::NoRecord) {
+        m_unread = Table::Nezaj;
+        return code;
+    }
+    return {};
+}
+
 // The shop names stand in the rows' header, which stays in view when the sheet scrolls
 // sideways; the totals row's header is as wide, so that the columns line up.
 void DaySheet::fitShopNames() {
@@ -361,30 +429,6 @@ void DaySheet::fitShopNames() {
     const int width = widest + 12;
     m_view->verticalHeader()->setFixedWidth(width);
     m_totals->verticalHeader()->setFixedWidth(width);
-}
-
-StoreError DaySheet::readRecords(std::vector<SheetRow>& rows, const QHash<QString, int>& rowOfShop,
-                                 Table& unread) {
-    const CompiledFilter ofDay = compileFilter(QStringLiteral("(NEZ:data=data)"), Table::Nezaj,
-                                               parameterVariables(m_window));
-    View orders(Table::Nezaj, NEZ::MAG_KEY, ofDay.filter);
-    Record order(Table::Nezaj);
-    StoreError code = orders.set();
-    while (code == Err::None && (code = orders.next(order)) == Err::None) {
-        const auto at = rowOfShop.constFind(order.text(NEZ::MAGAZIN));
-        if (at == rowOfShop.constEnd() || rows[*at].order)
-            continue; // a shop of another region, or a second order of the same shop
-        SheetRow& row = rows[*at];
-        row.order = order;
-        // Watching a record just read does not fail.
-        std::ignore = Store::instance().watch(*row.order);
-        row.quantity = row.stored();
-    }
-    if (code != Err::NoRecord) {
-        unread = Table::Nezaj;
-        return code;
-    }
-    return {};
 }
 
 int DaySheet::currentRow() const {
@@ -413,6 +457,10 @@ bool DaySheet::onKey(QKeyEvent* e) {
     const QModelIndex current = m_view->currentIndex();
     if (e->matches(QKeySequence::Copy)) {
         copySelection();
+        return true;
+    }
+    if (!mayWriteOrders() && editsAQuantity(e)) {
+        QApplication::beep();
         return true;
     }
     if (e->matches(QKeySequence::Paste)) {
@@ -747,31 +795,21 @@ QCoro::Task<void> DaySheet::saveRows(std::vector<int> rows) {
         QStringList shops;
         for (int r : toDelete)
             shops << QStringLiteral("«%1»").arg(m_model->row(r).shop);
-        const QString question =
-            toDelete.size() == 1
-                ? QStringLiteral("Удалить заявку магазина %1 на %2 вместе с её строками?")
-                      .arg(shops.first(), dayText(m_window.data))
-                : QStringLiteral("Удалить заявки магазинов %1 на %2 вместе с их строками?")
-                      .arg(shops.join(QStringLiteral(", ")), dayText(m_window.data));
-        const int answer = co_await ask(m_look.caption, question);
+        const int answer = co_await ask(m_look.caption, deleteQuestion(shops));
         if (!self)
             co_return;
-        // Held by this call: the sheet may close while a delete waits for its tables.
-        const Parameters places = m_window;
-        const SaveAlongside keepLines = orders::keepLinesOfTheDay(places);
         for (int r : toDelete) {
             SheetRow row = m_model->row(r);
             if (answer != Button::Yes) {
-                row.quantity = row.stored(); // the order stays as it is
+                row.quantity = row.stored(); // the record stays as it is
                 m_model->replaceRow(r, std::move(row));
                 continue;
             }
-            const Record order = *row.order;
-            const int result = co_await deleteRecord(order, keepLines);
+            const bool deleted = co_await deleteRow(row);
             if (!self)
                 co_return;
-            if (result == Integrity::Done) {
-                row.order.reset();
+            if (deleted) {
+                row.forget();
                 m_model->replaceRow(r, std::move(row));
             }
         }
@@ -781,6 +819,23 @@ QCoro::Task<void> DaySheet::saveRows(std::vector<int> rows) {
         if (!self)
             co_return;
     }
+}
+
+QString DaySheet::deleteQuestion(const QStringList& shops) const {
+    return shops.size() == 1
+               ? QStringLiteral("Удалить заявку магазина %1 на %2 вместе с её строками?")
+                     .arg(shops.first(), dayText(m_window.data))
+               : QStringLiteral("Удалить заявки магазинов %1 на %2 вместе с их строками?")
+                     .arg(shops.join(QStringLiteral(", ")), dayText(m_window.data));
+}
+
+QCoro::Task<bool> DaySheet::deleteRow(SheetRow row) {
+    // Held by this call: the sheet may close while a delete waits for its tables.
+    const Parameters places = m_window;
+    const SaveAlongside keepLines = orders::keepLinesOfTheDay(places);
+    const Record order = *row.order;
+    const int result = co_await deleteRecord(order, keepLines);
+    co_return result == Integrity::Done;
 }
 
 QCoro::Task<bool> DaySheet::writeRow(int r) {
@@ -797,15 +852,19 @@ QCoro::Task<bool> DaySheet::writeRow(int r) {
     for (int c = 0; c < m_model->placeColumns(); ++c)
         order.setNumber(NEZ::SHTUK, typed[m_model->placeOf(c)], m_model->placeOf(c));
 
-    const orders::OrderSave saved = orders::saveOrder(order, m_window);
+    QCoro::Task<orders::OrderSave> saving = orders::saveOrderAsking(order, m_window);
+    const orders::OrderSave saved = co_await saving;
+    if (!self)
+        co_return false;
     QCoro::Task<int> result = rowSaved(saved, order, row.order.has_value());
     const int outcome = co_await result;
     if (!self || outcome == Integrity::Failed)
         co_return false;
     if (outcome == Integrity::Changed)
         m_recall[row.shop] = typed; // the recall key brings the typing back
-    row.order = order;
+    row.takeOrder(order);
     row.quantity = row.stored();
+    row.madeFromStanding = false; // changed since it was made
     m_model->replaceRow(r, std::move(row));
     co_return outcome == Integrity::Done;
 }
@@ -851,6 +910,13 @@ QCoro::Task<int> DaySheet::rowSaved(orders::OrderSave saved, Record& order, bool
         co_await told;
         co_return Integrity::Failed;
     }
+    case orders::OrderSaved::LateRefused: {
+        QCoro::Task<void> told = tell(m_look.caption, saved.error.text);
+        co_await told;
+        co_return Integrity::Failed;
+    }
+    case orders::OrderSaved::DayClosed:
+        co_return Integrity::Failed; // asked, and declined
     case orders::OrderSaved::CouldNotBegin:
     case orders::OrderSaved::Failed:
         break;
@@ -907,9 +973,12 @@ void DaySheet::windowEntered() {
     Q_UNUSED(task);
 }
 
+bool DaySheet::readsTable(Table t) const {
+    return t == Table::Magazin || t == Table::Region || t == Table::Nezaj || t == Table::Postsdel;
+}
+
 void DaySheet::onTableChanged(Table t) {
-    // The tables that reload() reads.
-    if (std::find(m_look.watched.begin(), m_look.watched.end(), t) == m_look.watched.end())
+    if (!readsTable(t))
         return;
     if (!m_changes->isActive())
         m_changes->start();
@@ -950,10 +1019,8 @@ QCoro::Task<void> DaySheet::reloadShown(bool keepTyping) {
     }
 }
 
-QCoro::Task<void> DaySheet::regionChosen(int index) {
+QCoro::Task<bool> DaySheet::leaveRows() {
     QPointer<DaySheet> self = this;
-    if (index == m_regionShown)
-        co_return;
     // The rows shown are left: what was typed in them is saved first.
     const QModelIndex current = m_view->currentIndex();
     if (current.isValid() && m_model->isChanged(current.row()))
@@ -961,9 +1028,19 @@ QCoro::Task<void> DaySheet::regionChosen(int index) {
     while (m_saving) {
         co_await QCoro::sleepFor(std::chrono::milliseconds(10));
         if (!self)
-            co_return;
+            co_return false;
     }
-    if (!changedRows().empty()) {
+    co_return changedRows().empty();
+}
+
+QCoro::Task<void> DaySheet::regionChosen(int index) {
+    QPointer<DaySheet> self = this;
+    if (index == m_regionShown)
+        co_return;
+    const bool left = co_await leaveRows();
+    if (!self)
+        co_return;
+    if (!left) {
         m_regions->setCurrentIndex(m_regionShown); // unsaved typing stays in view
         co_return;
     }
@@ -1055,22 +1132,19 @@ QCoro::Task<void> runSheet(std::vector<Table> tables, std::function<DaySheet*()>
 
 QCoro::Task<void> runDaySheet(Parameters window) {
     // Not a coroutine itself: the sheet is made from the copy the maker holds.
-    return runSheet({Table::Magazin, Table::Region, Table::Nezaj, Table::Prais},
+    return runSheet({Table::Magazin, Table::Region, Table::Nezaj, Table::Prais, Table::Istorija,
+                     Table::Nastroj, Table::Postsdel},
                     [window = std::move(window)] { return new DaySheet(window); });
 }
 
 QCoro::Task<void> daySheetScreen() {
-    const std::int64_t seed = dates::today();
-    QCoro::Task<std::optional<DateAndPassword>> asking = askDateAndPassword(nullptr, seed);
-    std::optional<DateAndPassword> asked = co_await asking;
-    // The access code guards this window alone, as it guards the daily orders list.
-    if (!asked)
-        co_return;
-    QCoro::Task<bool> checked = checkAccessCode(asked->password);
-    if (!co_await checked)
+    QCoro::Task<std::optional<std::int64_t>> asking = askGuardedOrdersDay(dates::today());
+    const std::optional<std::int64_t> day = co_await asking;
+    // Guarded as the daily orders list is.
+    if (!day)
         co_return;
     Parameters window;
-    window.data = asked->date;
+    window.data = *day;
     co_await loadProductPlaces(window);
     co_await runDaySheet(window);
 }

@@ -38,24 +38,25 @@ class DaySheetModel;
 class SheetTotalsModel;
 class SheetView;
 
-// What a sheet of the day is of, as its window names it: the orders, or the returns.
+// What a sheet of shops and products is of, as its window names it and what it offers:
+// the day's orders, the standing orders of a weekday, or the day's returns. What it reads
+// and writes, the subclass gives (DaySheet's virtual members).
 struct SheetLook {
     QString caption;              // of its questions and messages: "Заявки дня"
-    QString title;                // of its window, with %1 for the day
+    QString title;                // of its window
     QString positionSection;      // of the window's position in lurm.INI
     QString countsText;           // of the line above the sheet, %1 shops and %2 of them stored
     QString cellSample;           // the widest text of a cell
     QString unsavedQuestion;      // asked on closing with typing not saved, %1 the shops
-    bool offersLastTime = true;   // "Как в прошлый раз"
+    bool offersLastTime = true;   // "Как в прошлый раз": the shop's previous order
     bool deletesBlankRows = true; // a row blanked out deletes after a question; else saved
-    std::vector<Table> watched;   // another station's change of these reads the sheet again
 };
 
 class DaySheet : public QWidget {
     Q_OBJECT
 public:
     // The sheet of `window.data` over the product places loaded into `window`. The
-    // tables MAGAZIN, REGION, NEZAJ and PRAIS must be open while it exists.
+    // tables MAGAZIN, REGION, NEZAJ, PRAIS and POSTSDEL must be open while it exists.
     explicit DaySheet(const Parameters& window, QWidget* parent = nullptr);
     ~DaySheet() override;
 
@@ -78,26 +79,43 @@ public:
     const SheetLook& look() const { return m_look; }
 
 protected:
-    // A sheet of another kind of the shops' day, as `look` names it.
+    // A sheet of another kind of shops and products, as `look` names it.
     DaySheet(const Parameters& window, SheetLook look, QWidget* parent);
-    void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
 
-    // Fills the rows (the shops, `rowOfShop` telling which row is whose) with what the
-    // shops keep of the day. No error, or the read's error with its table in `unread`.
+    // The records the rows stand for: the day's orders (each row's `order`, `saved` and
+    // mark) of the shops in `rows`, found by name in `rowOfShop`. A read that failed is
+    // returned, and its table kept for unreadTable() (setUnreadTable()).
     virtual StoreError readRecords(std::vector<SheetRow>& rows,
-                                   const QHash<QString, int>& rowOfShop, Table& unread);
-    // Saves row `row` as typed; true when it was saved as typed.
+                                   const QHash<QString, int>& rowOfShop);
+    // Saves row `row` (changed; not blank unless the look saves blank rows); true when it
+    // was saved as typed.
     virtual QCoro::Task<bool> writeRow(int row);
+    // Deletes what the blanked row stands for, after the question; true when it is gone.
+    virtual QCoro::Task<bool> deleteRow(SheetRow row);
+    // The question before blanked rows delete their records; `shops` named in quotes.
+    virtual QString deleteQuestion(const QStringList& shops) const;
+    // Whether another station's change of `t` makes the sheet read again.
+    virtual bool readsTable(Table t) const;
+
+    // Leaving the rows shown (for another region, say): the row being typed is saved
+    // first. True when no row keeps typing not saved, and the sheet still exists.
+    QCoro::Task<bool> leaveRows();
+    // Reads the sheet again and tells a failed read (closing the sheet); `keepTyping`:
+    // digits being typed into the current cell go on being typed after it.
+    QCoro::Task<void> reloadShown(bool keepTyping = false);
     // Remembers what was typed into `shop`'s row where another station's save replaced
     // it: the recall key brings it back.
     void keepForRecall(const QString& shop, const std::array<int, placeCount + 1>& typed) {
         m_recall[shop] = typed;
     }
+    void setUnreadTable(Table t) { m_unread = t; }
     // The row of buttons and counts above the sheet.
     QHBoxLayout* topRow() const { return m_top; }
     // The row the cursor is on, or -1.
     int currentRow() const;
+
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     bool onKey(QKeyEvent* event);
@@ -118,9 +136,6 @@ private:
     QCoro::Task<int> rowSaved(orders::OrderSave saved, Record& order, bool stored);
     QCoro::Task<void> closeAsked();
     QCoro::Task<void> regionChosen(int index);
-    // Reads the sheet again and tells a failed read (closing the sheet); `keepTyping`:
-    // digits being typed into the current cell go on being typed after it.
-    QCoro::Task<void> reloadShown(bool keepTyping = false);
     // Another station changed `t`: read again after the burst, or after the saves.
     void onTableChanged(Table t);
     void applyChanges();

@@ -1,5 +1,8 @@
 #include "screens/day_sheet_model.h"
 
+#include "data/slowdown.h"
+#include "orders/standing_orders.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QFont>
@@ -24,15 +27,31 @@ const QColor changedRow(255, 248, 214);
 
 } // namespace
 
-std::array<int, placeCount + 1> SheetRow::stored() const {
+// Orders made from standing orders stand out too, until they are changed.
+const QColor madeRow(222, 236, 252);
+
+void SheetRow::take(const Record& record, const std::array<int, placeCount + 1>& quantities) {
+    order = record;
+    saved = quantities;
+}
+
+void SheetRow::takeOrder(const Record& dayOrder) {
     std::array<int, placeCount + 1> q{};
-    if (order)
-        for (int i = 1; i <= placeCount; ++i)
-            q[i] = int(order->number(NEZ::SHTUK, i));
-    if (returned)
-        for (int i = 1; i <= placeCount; ++i)
-            q[i] = int(returned->quantity[i].rounded(0).units());
-    return q;
+    for (int i = 1; i <= placeCount; ++i)
+        q[i] = int(dayOrder.number(NEZ::SHTUK, i));
+    take(dayOrder, q);
+}
+
+void SheetRow::takeReturn(const orders::ShopReturn& shopReturn) {
+    returned = shopReturn;
+    for (int i = 1; i <= placeCount; ++i)
+        saved[i] = int(shopReturn.quantity[i].rounded(0).units());
+}
+
+void SheetRow::forget() {
+    order.reset();
+    saved = {};
+    madeFromStanding = false;
 }
 
 bool SheetRow::isStored() const {
@@ -44,9 +63,12 @@ void SheetRow::takeTypingFrom(const SheetRow& old) {
     // saved as new, and the save finds the other station's. A return is saved against
     // its lines as they were read when the typing began.
     const bool sameOrder = old.order && order && old.order->rowId() == order->rowId();
-    order = sameOrder ? old.order : std::nullopt;
+    if (sameOrder)
+        take(*old.order, old.saved);
+    else
+        forget();
     if (old.returned)
-        returned = old.returned;
+        takeReturn(*old.returned);
     quantity = old.quantity;
 }
 
@@ -92,6 +114,8 @@ QVariant DaySheetModel::data(const QModelIndex& index, int role) const {
     const SheetRow& row = m_rows[r];
     switch (role) {
     case Qt::DisplayRole:
+        slowdown::pause(slowdown::Point::ScreenDrawing);
+        [[fallthrough]];
     case Qt::AccessibleTextRole:
         if (row.delivered && c != totalColumn())
             return besideDelivered(quantity(r, c), (*row.delivered)[placeOf(c)]);
@@ -103,6 +127,12 @@ QVariant DaySheetModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole:
         if (m_changed[r])
             return QBrush(changedRow);
+        if (m_rows[r].madeFromStanding)
+            return QBrush(madeRow);
+        return {};
+    case Qt::ToolTipRole:
+        if (!m_changed[r] && m_rows[r].madeFromStanding)
+            return orders::madeFromStandingText();
         return {};
     case Qt::ForegroundRole:
         // The total column takes no input (the cursor passes it by) but reads as text.
@@ -125,8 +155,13 @@ QVariant DaySheetModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation == Qt::Vertical) {
         if (section < 0 || section >= int(m_rows.size()))
             return {};
-        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        if (role == Qt::DisplayRole)
             return m_rows[section].shop;
+        if (role == Qt::ToolTipRole)
+            return m_rows[section].madeFromStanding && !m_changed[section]
+                       ? QStringLiteral("%1: %2").arg(m_rows[section].shop,
+                                                      orders::madeFromStandingText())
+                       : m_rows[section].shop;
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         return {};

@@ -22,17 +22,28 @@ inline constexpr int largestQuantity = 9999;
 
 struct SheetRow {
     QString shop;
-    QString region;                             // the shop's region, written into its order
-    std::int64_t packed = 0;                    // the shop's packaging flag, written into its order
-    std::optional<Record> order;                // the order of the day as read (watched), if any
+    QString region;              // the shop's region, written into its order
+    std::int64_t packed = 0;     // the shop's packaging flag, written into its order
+    std::optional<Record> order; // the record the row stands for as read (watched), if any:
+                                 // the order of the day, or the shop's standing order
+    std::array<int, placeCount + 1> saved{};    // the quantities of what it stands for, by place
     std::array<int, placeCount + 1> quantity{}; // what the row shows, by place [1..30]
+    bool madeFromStanding = false;              // the order is as it was made from a standing order
     // In the sheet of returns: the shop's return of the day as read (with no lines when it
     // returned nothing), and what the shop was delivered that day, by place.
     std::optional<orders::ShopReturn> returned;
     std::optional<std::array<int, placeCount + 1>> delivered;
 
-    // The quantities of the order (or the return) as read; zeros without one.
-    std::array<int, placeCount + 1> stored() const;
+    // The row stands for `record`, whose quantities by place are `quantities`.
+    void take(const Record& record, const std::array<int, placeCount + 1>& quantities);
+    // The row stands for the order of the day `dayOrder`.
+    void takeOrder(const Record& dayOrder);
+    // The row stands for the shop's return of the day `shopReturn`.
+    void takeReturn(const orders::ShopReturn& shopReturn);
+    // The row stands for no record.
+    void forget();
+    // The quantities of the record (or the return) as read (zeros without one).
+    const std::array<int, placeCount + 1>& stored() const { return saved; }
     bool isChanged() const { return quantity != stored(); }
     bool isBlank() const;
     // Whether the shop has an order (or a return) of the day.

@@ -1,5 +1,6 @@
 #include "screens/parameter_dialogs.h"
 
+#include "data/actor.h"
 #include "data/globals.h"
 #include "data/open.h"
 #include "data/record.h"
@@ -40,6 +41,7 @@ struct DialogSpec {
 
 const DialogSpec dateAndPassword{layout::datePasswordDialog, 6, 7, false};
 const DialogSpec documentNumber{layout::documentNumberDialog, 4, 5, true};
+const DialogSpec invoiceNumbers{layout::invoiceNumberDialog, 8, 9, true};
 const DialogSpec oneDate{layout::dateDialog, 4, 5, false};
 const DialogSpec period{layout::periodDialog, 6, 7, false};
 
@@ -266,6 +268,35 @@ QCoro::Task<std::optional<QString>> askDocumentNumber(QWidget* caller) {
         co_return std::nullopt;
     lastChoices().nomer = values.nomer;
     co_return values.nomer;
+}
+
+QCoro::Task<std::optional<std::int64_t>> askGuardedOrdersDay(std::int64_t seed) {
+    // A station whose user logged in is guarded by the login; only a station of a bakery
+    // without users (unrestricted) asks for the code.
+    if (currentActor().role != Role::Unrestricted) {
+        QCoro::Task<std::optional<std::int64_t>> asking = askDate(nullptr, seed);
+        co_return co_await asking;
+    }
+    QCoro::Task<std::optional<DateAndPassword>> asking = askDateAndPassword(nullptr, seed);
+    std::optional<DateAndPassword> asked = co_await asking;
+    if (!asked)
+        co_return std::nullopt;
+    QCoro::Task<bool> checked = checkAccessCode(asked->password);
+    if (!co_await checked)
+        co_return std::nullopt;
+    co_return asked->date;
+}
+
+QCoro::Task<std::optional<InvoiceNumbers>> askInvoiceNumbers(QWidget* caller, std::int64_t day) {
+    Parameters values;
+    values.nomer = lastChoices().nomer;
+    values.datnak = day;
+    const bool confirmed = co_await runDialog(invoiceNumbers, caller, values);
+    if (!confirmed)
+        co_return std::nullopt;
+    lastChoices().nomer = values.nomer;
+    co_return InvoiceNumbers{values.nomer, trimmedRight(values.nomnak),
+                             values.datnak == 0 ? day : values.datnak};
 }
 
 QCoro::Task<std::optional<std::int64_t>> askDate(QWidget* caller, std::int64_t seed) {

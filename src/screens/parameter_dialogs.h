@@ -39,8 +39,25 @@ QCoro::Task<std::optional<DateAndPassword>> askDateAndPassword(QWidget* caller, 
 // layout::documentNumberDialog: the number of the document to print, showing the last one
 // confirmed.
 QCoro::Task<std::optional<QString>> askDocumentNumber(QWidget* caller);
+
+// layout::invoiceNumberDialog: the number of an invoice, as askDocumentNumber() asks it,
+// with the number and date of the delivery note it goes with, proposed blank (the
+// invoice's own number) and `day`. Nothing when it was closed without "Ввод".
+struct InvoiceNumbers {
+    QString number;
+    QString noteNumber; // blank: the invoice's number
+    std::int64_t noteDate = 0;
+};
+QCoro::Task<std::optional<InvoiceNumbers>> askInvoiceNumbers(QWidget* caller, std::int64_t day);
 // layout::dateDialog: the work date.
 QCoro::Task<std::optional<std::int64_t>> askDate(QWidget* caller, std::int64_t seed);
+// The work date of the windows of the day's orders (the daily orders list, the day
+// sheet), and what guards them: at a station working unrestricted (a bakery without
+// users), the access code asked with the date (layout::datePasswordDialog) and checked
+// (shell/access_code.h); once a user has logged in, the login guards them and only the
+// date is asked (layout::dateDialog). Nothing when the dialog was closed or the code was
+// wrong.
+QCoro::Task<std::optional<std::int64_t>> askGuardedOrdersDay(std::int64_t seed);
 // layout::periodDialog: the period, showing the last one confirmed.
 QCoro::Task<std::optional<Period>> askPeriod(QWidget* caller);
 

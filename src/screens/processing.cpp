@@ -2,10 +2,12 @@
 
 #include "data/filter.h"
 #include "data/places.h"
+#include "data/warnings.h"
 #include "engine/bound_values.h"
 #include "engine/list_engine.h"
 #include "layouts/catalogue.h"
 #include "layouts/processing_list.h"
+#include "orders/cut_off.h"
 #include "orders/orders.h"
 #include "orders/returns.h"
 #include "preview/report_run.h"
@@ -28,14 +30,50 @@ namespace {
 
 const QString dayFilter = orders::dayLines();
 
+// A document of the day printed: noted in the history, so that a change after the day's
+// close names it as out of date. The raw-material request goes to production: its print
+// asks whether the day's orders are to be closed.
+QCoro::Task<void> notePrinted(int result, std::int64_t day, QString name, bool mayClose) {
+    if (result != RunResult::Printed)
+        co_return;
+    const orders::OrderTablesUse history;
+    StoreError e = history.error();
+    if (!e.failed())
+        e = orders::notePrinted(day, name);
+    if (!e.failed() && mayClose) {
+        QCoro::Task<int> asked =
+            ask(QStringLiteral("Заявка на сырье"),
+                QStringLiteral("Заявка на сырье на %1 передана в производство. Закрыть приём "
+                               "заявок на %1? После закрытия заявки дня может изменить только "
+                               "старший оператор или администратор.")
+                    .arg(dayText(day)));
+        if (co_await asked == Button::Yes)
+            e = orders::closeDay(day);
+    }
+    if (e.failed()) {
+        QCoro::Task<int> shown = warn(Warning::InsertError, e);
+        co_await shown;
+    }
+}
+
 // The job of a document of the day's lines for one shop or every shop.
 using ShopDocument = ReportJob (*)(ShopScope, reports::ReportInput, const SupplierRequisites&);
 
+// The name a printed document of shops is noted under.
+QString documentName(ShopScope scope, ShopDocument print) {
+    const bool one = scope == ShopScope::OneShop;
+    if (print == deliveryNoteJob)
+        return one ? QStringLiteral("Накладная") : QStringLiteral("Накладные");
+    return one ? QStringLiteral("Счет-фактура") : QStringLiteral("Счета-фактуры");
+}
+
 // A delivery note or invoice of the window's day: the document of one shop asks for the
 // shop (the pick list opens at the shop chosen last), then every one asks for its
-// number. A question left without an answer ends the document there: nothing is read
-// and nothing is printed.
-QCoro::Task<void> shopDocument(ShopScope scope, ShopDocument print, Parameters window) {
+// number, an invoice with the number and date of the delivery note it goes with. A
+// question left without an answer ends the document there: nothing is read and nothing
+// is printed.
+QCoro::Task<void> shopDocument(ShopScope scope, ShopDocument print, bool invoice,
+                               Parameters window) {
     if (scope == ShopScope::OneShop) {
         const std::optional<Record> shop = co_await pickShop(nullptr, lastChoices().mag);
         if (!shop)
@@ -43,19 +81,38 @@ QCoro::Task<void> shopDocument(ShopScope scope, ShopDocument print, Parameters w
         window.mag = trimmedRight(shop->text(MAG::MAGAZIN));
         lastChoices().mag = window.mag;
     }
-    const std::optional<QString> number = co_await askDocumentNumber(nullptr);
-    if (!number)
-        co_return;
-    window.nomer = *number;
-    co_await runReport(print(scope, reports::ReportInput{window}, supplier()));
+    if (invoice) {
+        const std::optional<InvoiceNumbers> numbers =
+            co_await askInvoiceNumbers(nullptr, window.data);
+        if (!numbers)
+            co_return;
+        window.nomer = numbers->number;
+        window.nomnak = numbers->noteNumber;
+        window.datnak = numbers->noteDate;
+    } else {
+        const std::optional<QString> number = co_await askDocumentNumber(nullptr);
+        if (!number)
+            co_return;
+        window.nomer = *number;
+    }
+    const ReportJob job = print(scope, reports::ReportInput{window}, supplier());
+    const int result = co_await runReport(job);
+    co_await notePrinted(result, window.data, documentName(scope, print), false);
 }
 
-DayDocument shopDocument(ShopScope scope, ShopDocument print) {
-    return [scope, print](Parameters window) { return shopDocument(scope, print, window); };
+DayDocument shopDocument(ShopScope scope, ShopDocument print, bool invoice = false) {
+    return [scope, print, invoice](Parameters window) {
+        return shopDocument(scope, print, invoice, window);
+    };
 }
 
 QCoro::Task<void> rawMaterials(RequestPart part, Parameters window) {
-    co_await runReport(rawMaterialRequestJob(part, reports::ReportInput{window}));
+    const int result =
+        co_await runReport(rawMaterialRequestJob(part, reports::ReportInput{window}));
+    co_await notePrinted(result, window.data,
+                         part == RequestPart::Request ? QStringLiteral("Заявка на сырье")
+                                                      : QStringLiteral("Продолжение заявки"),
+                         part == RequestPart::Request);
 }
 
 DayDocument rawMaterials(RequestPart part) {
@@ -76,13 +133,21 @@ StoreError showReturnsOfDay(LayoutWindow& list, const Parameters& window, const 
     return {};
 }
 
+StoreError showLateChanges(LayoutWindow& list, std::int64_t day) {
+    orders::LateChanges late;
+    if (StoreError e = orders::lateChanges(day, late); e.failed())
+        return e;
+    showText(list, layout::processingLateNote, orders::lateChangesText(late));
+    return {};
+}
+
 } // namespace
 
 std::map<int, DayDocument> dayDocuments() {
     return {{layout::processingDeliveryNote, shopDocument(ShopScope::OneShop, deliveryNoteJob)},
             {layout::processingDeliveryNotes, shopDocument(ShopScope::AllShops, deliveryNoteJob)},
-            {layout::processingInvoice, shopDocument(ShopScope::OneShop, invoiceJob)},
-            {layout::processingInvoices, shopDocument(ShopScope::AllShops, invoiceJob)},
+            {layout::processingInvoice, shopDocument(ShopScope::OneShop, invoiceJob, true)},
+            {layout::processingInvoices, shopDocument(ShopScope::AllShops, invoiceJob, true)},
             {layout::processingRawMaterials, rawMaterials(RequestPart::Request)},
             {layout::processingRawMaterialsMore, rawMaterials(RequestPart::Continuation)}};
 }
@@ -101,7 +166,9 @@ ListDescription processingList(Parameters& window, std::map<int, DayDocument> do
                       .steps = StepMethod::Strings,
                       .filter = dayFilter,
                       .parameters = &window,
-                      .extraTables = {Table::Vozvrat},
+                      // The day's history: what changed after its close, which printed
+                      // documents are out of date; and the day's returns.
+                      .extraTables = {Table::Istorija, Table::Nastroj, Table::Vozvrat},
                       .updateButtons = false,
                       .onOpen =
                           [at](LayoutWindow& list) {
@@ -116,7 +183,9 @@ ListDescription processingList(Parameters& window, std::map<int, DayDocument> do
                                                       QStringLiteral("@n4b"));
                                   e.failed())
                                   return e;
-                              return showReturnsOfDay(list, *at, *returns);
+                              if (StoreError e = showReturnsOfDay(list, *at, *returns); e.failed())
+                                  return e;
+                              return showLateChanges(list, at->data);
                           }};
     for (const auto& [number, document] : documents)
         d.extraButtons[number] = startWithSnapshot(at, document);

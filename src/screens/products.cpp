@@ -1,5 +1,6 @@
 #include "screens/products.h"
 
+#include "data/bakery_settings.h"
 #include "data/globals.h"
 #include "data/open.h"
 #include "data/store.h"
@@ -9,8 +10,13 @@
 #include "layouts/catalogue.h"
 #include "preview/report_run.h"
 #include "reports/price_list.h"
+#include "shell/window_builder.h"
 #include "shell/windows.h"
 #include "text/dates.h"
+#include "text/tax.h"
+
+#include <QStringList>
+#include <algorithm>
 
 namespace lurm {
 
@@ -18,23 +24,49 @@ namespace {
 
 constexpr int priceListButton = 6;
 constexpr int priceControl = 16;
+constexpr int rateControl = 24;
 
-// The price accepted: the price with VAT follows it at once. A price whose VAT price
-// would not fit its field (at most 9.99) is refused rather than stored cut short.
+// The highest price whose price with VAT at `rate` still fits the field (9.99).
+Decimal highestPrice(int rate) {
+    Decimal price =
+        Decimal::divide(Decimal::fromUnits(999, 2) * Decimal(100), Decimal(100 + rate), 2);
+    while (!priceWithVat(price, rate).fits(3, 2))
+        price = price - Decimal::fromUnits(1, 2);
+    return price;
+}
+
+// The price or the rate accepted: the price with VAT follows at once. A price whose VAT
+// price would not fit its field (at most 9.99) is refused rather than stored cut short.
 QString computeVatPrice(Record& product) {
-    const Decimal vat = priceWithVat(product.decimal(LUR::CENA1));
+    const int rate = int(product.number(LUR::NDS));
+    const Decimal vat = priceWithVat(product.decimal(LUR::CENA1), rate);
     if (!product.decimalFits(LUR::CENA, vat))
         return QStringLiteral("Цена с НДС %1 не помещается в поле, которое вмещает не более "
-                              "9.99. Введите цену не больше 9.08.")
-            .arg(vat.toString());
+                              "9.99. Введите цену не больше %2.")
+            .arg(vat.toString(), highestPrice(rate).toString());
     product.setDecimal(LUR::CENA, vat);
     return {};
 }
 
+// A rate from the short list of `rates` (0, 10, 22 and those the settings add), and the
+// price with VAT that follows it.
+AcceptedHandler rateFrom(std::vector<int> rates) {
+    return [rates](Record& product) {
+        if (std::ranges::find(rates, int(product.number(LUR::NDS))) == rates.end()) {
+            QStringList allowed;
+            for (int r : rates)
+                allowed << QString::number(r);
+            return QStringLiteral("Ставка НДС может быть только одной из: %1 %.")
+                .arg(allowed.join(QStringLiteral(", ")));
+        }
+        return computeVatPrice(product);
+    };
+}
+
 } // namespace
 
-Decimal priceWithVat(Decimal price) {
-    return (price * Decimal::fromUnits(11, 1)).rounded(2);
+Decimal priceWithVat(Decimal price, int ratePercent) {
+    return tax::withVat(price, ratePercent);
 }
 
 QCoro::Task<void> startPriceList() {
@@ -63,7 +95,12 @@ ListDescription productPickList() {
 FormDescription productForm() {
     return {.module = layout::moduleOf(layout::productForm),
             .table = Table::Lurm,
-            .accepted = {{priceControl, computeVatPrice}}};
+            .accepted = {{priceControl, computeVatPrice},
+                         {rateControl, rateFrom(supplier().vatRates())}},
+            // The rate, numbered after the form's buttons, is chosen just before the price.
+            .onOpen = [](LayoutWindow& w) {
+                QWidget::setTabOrder(w.control(15), w.control(rateControl));
+            }};
 }
 
 QCoro::Task<void> productsScreen() {

@@ -17,8 +17,9 @@ ListDescription productsList();
 ListDescription productPickList();
 FormDescription productForm();
 
-// The price with VAT: the price × 1.1, rounded half away from zero to 2 decimals.
-Decimal priceWithVat(Decimal price);
+// The price with VAT at the product's rate: 1.1 times the price at 10 %, rounded half
+// away from zero to 2 decimals.
+Decimal priceWithVat(Decimal price, int ratePercent);
 
 // The price list as the products list's button starts it: the list of today, which
 // becomes the last work date chosen, the one the next date dialog proposes.

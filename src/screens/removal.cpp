@@ -51,8 +51,10 @@ QString counted(const orders::RemovalCount& count) {
 }
 
 QString question(const orders::RemovalCount& count, std::int64_t lastDay) {
-    return QStringLiteral("Удалить %1 по %2 включительно?")
-        .arg(counted(count), QDate::fromJulianDay(lastDay).toString(QStringLiteral("dd.MM.yy")));
+    return QStringLiteral("Удалить %1 по %2 включительно вместе с историей этих заявок "
+                          "(записей истории: %3)?")
+        .arg(counted(count), QDate::fromJulianDay(lastDay).toString(QStringLiteral("dd.MM.yy")))
+        .arg(count.history);
 }
 
 // How a removal under its progress window ended.
@@ -157,6 +159,8 @@ ListDescription removalList() {
                           .key = PRA::MAG_LUR_KEY,
                           .columns = {PRA::MAGAZIN, PRA::DATA},
                           .steps = StepMethod::Strings,
+                          // The history of the removed days goes with them.
+                          .extraTables = {Table::Istorija},
                           .updateButtons = false,
                           .onOpen = [window](LayoutWindow& w) { *window = &w; },
                           .onReload = showLineCount};

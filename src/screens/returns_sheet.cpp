@@ -12,7 +12,7 @@
 #include "reports/delivery_note.h"
 #include "screens/day_sheet_model.h"
 #include "screens/parameter_dialogs.h"
-#include "shell/access_code.h"
+#include "screens/window_documents.h"
 #include "text/dates.h"
 
 #include <QHBoxLayout>
@@ -27,9 +27,9 @@ namespace {
 
 const QString caption = QStringLiteral("Возвраты дня");
 
-SheetLook returnsLook() {
+SheetLook returnsLook(const Parameters& window) {
     return {.caption = caption,
-            .title = QStringLiteral("Возвраты дня %1 (таблица)"),
+            .title = QStringLiteral("Возвраты дня %1 (таблица)").arg(dayText(window.data)),
             .positionSection = QStringLiteral("VozvratTab"),
             .countsText = QStringLiteral("Магазинов: %1    Возвратов: %2"),
             .cellSample = QStringLiteral("999/9999"),
@@ -37,8 +37,7 @@ SheetLook returnsLook() {
                 QStringLiteral("Изменения в возвратах магазинов %1 не сохранены. Сохранить их?"),
             .offersLastTime = false,
             // A return of nothing is saved as such: the shop's day is then without one.
-            .deletesBlankRows = false,
-            .watched = {Table::Magazin, Table::Region, Table::Prais, Table::Vozvrat}};
+            .deletesBlankRows = false};
 }
 
 QString word(Table t) {
@@ -52,7 +51,7 @@ int whole(const Decimal& d) {
 } // namespace
 
 ReturnsSheet::ReturnsSheet(const Parameters& window, QWidget* parent)
-    : DaySheet(window, returnsLook(), parent) {
+    : DaySheet(window, returnsLook(window), parent) {
     // The documents of the current row's shop; the keyboard stays in the sheet.
     const auto button = [this](const QString& text, Document document) {
         auto* b = new QPushButton(text, this);
@@ -68,7 +67,7 @@ ReturnsSheet::ReturnsSheet(const Parameters& window, QWidget* parent)
 }
 
 StoreError ReturnsSheet::readRecords(std::vector<SheetRow>& rows,
-                                     const QHash<QString, int>& rowOfShop, Table& unread) {
+                                     const QHash<QString, int>& rowOfShop) {
     const Parameters& window = parameters();
     for (SheetRow& row : rows) {
         row.returned =
@@ -92,7 +91,7 @@ StoreError ReturnsSheet::readRecords(std::vector<SheetRow>& rows,
                     (*rows[*at].delivered)[i] += whole(line.decimal(PRA::SHTUK));
         }
         if (code != Err::NoRecord) {
-            unread = Table::Prais;
+            setUnreadTable(Table::Prais);
             return code;
         }
     }
@@ -108,15 +107,20 @@ StoreError ReturnsSheet::readRecords(std::vector<SheetRow>& rows,
                 rows[*at].returned->stored.push_back(line);
         }
         if (code != Err::NoRecord) {
-            unread = Table::Vozvrat;
+            setUnreadTable(Table::Vozvrat);
             return code;
         }
     }
     for (SheetRow& row : rows) {
         row.returned->quantity = row.returned->storedQuantities(window);
+        row.takeReturn(*row.returned);
         row.quantity = row.stored();
     }
     return {};
+}
+
+bool ReturnsSheet::readsTable(Table t) const {
+    return t == Table::Magazin || t == Table::Region || t == Table::Prais || t == Table::Vozvrat;
 }
 
 QCoro::Task<bool> ReturnsSheet::writeRow(int r) {
@@ -131,7 +135,7 @@ QCoro::Task<bool> ReturnsSheet::writeRow(int r) {
     const orders::ReturnSave saved = orders::saveReturn(ret, places);
     switch (saved.outcome) {
     case orders::ReturnSaved::Saved:
-        row.returned = ret;
+        row.takeReturn(ret);
         row.quantity = row.stored();
         model()->replaceRow(r, std::move(row));
         co_return true;
@@ -149,7 +153,7 @@ QCoro::Task<bool> ReturnsSheet::writeRow(int r) {
         if (!self)
             co_return false;
         keepForRecall(row.shop, typed);
-        row.returned = std::move(other);
+        row.takeReturn(other);
         row.quantity = row.stored();
         model()->replaceRow(r, std::move(row));
         co_return false;
@@ -209,17 +213,13 @@ QCoro::Task<void> runReturnsSheet(Parameters window, QString shop) {
 }
 
 QCoro::Task<void> returnsSheetScreen() {
-    const std::int64_t seed = dates::today();
-    QCoro::Task<std::optional<DateAndPassword>> asking = askDateAndPassword(nullptr, seed);
-    std::optional<DateAndPassword> asked = co_await asking;
-    // The access code guards the returns as it guards the orders.
-    if (!asked)
-        co_return;
-    QCoro::Task<bool> checked = checkAccessCode(asked->password);
-    if (!co_await checked)
+    QCoro::Task<std::optional<std::int64_t>> asking = askGuardedOrdersDay(dates::today());
+    const std::optional<std::int64_t> day = co_await asking;
+    // Guarded as the day's orders are.
+    if (!day)
         co_return;
     Parameters window;
-    window.data = asked->date;
+    window.data = *day;
     co_await loadProductPlaces(window);
     co_await runReturnsSheet(window);
 }

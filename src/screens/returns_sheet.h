@@ -19,9 +19,10 @@ public:
     explicit ReturnsSheet(const Parameters& window, QWidget* parent = nullptr);
 
 protected:
-    StoreError readRecords(std::vector<SheetRow>& rows, const QHash<QString, int>& rowOfShop,
-                           Table& unread) override;
+    StoreError readRecords(std::vector<SheetRow>& rows,
+                           const QHash<QString, int>& rowOfShop) override;
     QCoro::Task<bool> writeRow(int row) override;
+    bool readsTable(Table t) const override;
 
 private:
     // The return note or the correction invoice of the current row's shop.
@@ -33,8 +34,8 @@ private:
 // opens at the row of `shop` when one is given. Completes when the sheet has closed.
 QCoro::Task<void> runReturnsSheet(Parameters window, QString shop = {});
 
-// The sheet as the menu starts it: the date and password dialog first; a password that
-// is not the access code ends it at once.
+// The sheet as the menu starts it: the date first, guarded as the day's orders are
+// (askGuardedOrdersDay).
 QCoro::Task<void> returnsSheetScreen();
 
 } // namespace lurm

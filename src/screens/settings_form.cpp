@@ -5,12 +5,14 @@
 #include "data/record.h"
 #include "data/warnings.h"
 #include "layouts/catalogue.h"
+#include "orders/cut_off.h"
 #include "shell/access_code.h"
 #include "shell/frame.h"
 #include "shell/settings.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"
 #include "text/picture.h"
+#include "text/tax.h"
 
 #include <QDir>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <algorithm>
+#include <tuple>
 
 namespace lurm {
 
@@ -104,6 +107,23 @@ void fillServer(const LayoutWindow* window, const QString& setting) {
                       .arg(name, addressShown(variable)));
 }
 
+QString cutOffBind(int weekday, const char* part) {
+    return QStringLiteral("CutOff:%1:%2").arg(weekday).arg(QLatin1String(part));
+}
+
+// The cut-off of each weekday as the bakery's settings hold it.
+void fillCutOffs(const LayoutWindow* window) {
+    SettingValues settings;
+    std::ignore = readBakerySettings(settings); // unread: the fields stay empty
+    const orders::CutOffWeek week = orders::cutOffWeek(settings);
+    for (int d = 1; d <= 7; ++d) {
+        setEntry(window, cutOffBind(d, "Time"),
+                 week[d] ? week[d]->time.toString(QStringLiteral("HH:mm")) : QString());
+        setEntry(window, cutOffBind(d, "Days"),
+                 week[d] ? QString::number(week[d]->daysBefore) : QString());
+    }
+}
+
 void fill(LayoutWindow* window, const SupplierRequisites& s) {
     for (const SupplierField& r : supplierFields())
         if (QLineEdit* edit = requisiteEntry(window, r))
@@ -112,6 +132,7 @@ void fill(LayoutWindow* window, const SupplierRequisites& s) {
         if (QLineEdit* edit = boundEntry(window, bind))
             edit->setEchoMode(QLineEdit::Password);
     fillServer(window, databaseAddressSetting());
+    fillCutOffs(window);
 }
 
 // The text of `edit` read through its picture; nullopt when the picture refuses it or
@@ -134,6 +155,23 @@ struct Refusal {
     QString text;
 };
 
+// The supplier's ИНН and КПП as the tax office checks them, and the extra VAT rates as
+// whole percents: what the invoices print and the product form offers.
+std::optional<Refusal> checkTaxRequisites(const LayoutWindow* window, const SupplierRequisites& s) {
+    const auto entryOf = [&](const char* key) {
+        return boundEntry(window, supplierPrefix + QString::fromLatin1(key));
+    };
+    if (const QString problem = tax::innProblem(s.inn); !problem.isEmpty())
+        return Refusal{entryOf("Inn"), problem};
+    if (const QString problem = tax::kppProblem(s.kpp, s.inn); !problem.isEmpty())
+        return Refusal{entryOf("Kpp"), problem};
+    if (!parseVatRates(s.extraVatRates))
+        return Refusal{entryOf("ExtraVatRates"),
+                       QStringLiteral("Другие ставки НДС: целые числа от 0 до 99 через "
+                                      "запятую, например \"5, 7\".")};
+    return std::nullopt;
+}
+
 std::optional<Refusal> readRequisites(const LayoutWindow* window, SupplierRequisites& s) {
     for (const SupplierField& r : supplierFields()) {
         QLineEdit* edit = requisiteEntry(window, r);
@@ -145,7 +183,7 @@ std::optional<Refusal> readRequisites(const LayoutWindow* window, SupplierRequis
                                      .arg(edit->accessibleName().remove(u':'))};
         s.*r.member = *value;
     }
-    return std::nullopt;
+    return checkTaxRequisites(window, s);
 }
 
 // The server's address from its fields: empty for an empty host (the tables of the
@@ -181,6 +219,34 @@ std::optional<Refusal> readServer(const LayoutWindow* window, QString& address) 
         !read || read->host.isEmpty())
         return Refusal{host, QStringLiteral("Адрес сервера базы данных не принят: %1.").arg(why)};
     address = a.text();
+    return std::nullopt;
+}
+
+// The cut-offs typed: a setting per weekday, or its removal for an empty time. A time
+// that is not HH:MM, or days before that are not 0 to 9, are refused.
+std::optional<Refusal> readCutOffs(const LayoutWindow* window, SettingValues& out) {
+    for (int d = 1; d <= 7; ++d) {
+        QLineEdit* time = boundEntry(window, cutOffBind(d, "Time"));
+        QLineEdit* days = boundEntry(window, cutOffBind(d, "Days"));
+        if (!time || !days)
+            continue;
+        const QString name = orders::cutOffSettingName(d);
+        if (time->text().trimmed().isEmpty()) {
+            out[name] = QString(); // no cut-off: the setting goes
+            continue;
+        }
+        const QString daysText =
+            days->text().trimmed().isEmpty() ? QStringLiteral("0") : days->text().trimmed();
+        const std::optional<orders::CutOff> cutOff =
+            orders::parseCutOff(daysText + QLatin1Char(' ') + time->text().trimmed());
+        if (!cutOff || cutOff->daysBefore > 9) {
+            QLineEdit* wrong =
+                orders::parseCutOff(QStringLiteral("0 ") + time->text().trimmed()) ? days : time;
+            return Refusal{wrong, QStringLiteral("Срок приёма заявок: время ЧЧ:ММ и число дней "
+                                                 "до дня заявки от 0 до 9.")};
+        }
+        out[name] = orders::cutOffValue(*cutOff);
+    }
     return std::nullopt;
 }
 
@@ -252,7 +318,10 @@ QCoro::Task<void> save(QPointer<LayoutWindow> window) {
     SupplierRequisites s = supplier();
     QString address;
     const std::optional<CodeChange> code = codeChangeAsked(window);
+    SettingValues cutOffs;
     std::optional<Refusal> refusal = readRequisites(window, s);
+    if (!refusal)
+        refusal = readCutOffs(window, cutOffs);
     if (!refusal)
         refusal = readServer(window, address);
     if (!refusal && code) {
@@ -269,6 +338,9 @@ QCoro::Task<void> save(QPointer<LayoutWindow> window) {
         refusal = Refusal{requisiteEntry(window, supplierFields().front()),
                           QStringLiteral("Не удалось записать настройки. Реквизиты и адрес "
                                          "сервера остались прежними.")};
+    if (!refusal && writeBakerySettings(cutOffs).failed())
+        refusal = Refusal{boundEntry(window, cutOffBind(1, "Time")),
+                          QStringLiteral("Не удалось записать сроки приёма заявок.")};
     if (!refusal && code && !changeAccessCode(code->current->text(), code->next->text()))
         refusal = Refusal{code->next, QStringLiteral("Не удалось записать новый код доступа. "
                                                      "Действует прежний код.")};

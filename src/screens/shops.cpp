@@ -3,7 +3,11 @@
 #include "engine/form_engine.h"
 #include "engine/list_engine.h"
 #include "layouts/catalogue.h"
+#include "layouts/shop_form.h"
 #include "screens/regions.h"
+#include "screens/shop_web_access.h"
+#include "shell/window_builder.h"
+#include "text/tax.h"
 
 namespace lurm {
 
@@ -17,6 +21,21 @@ Lookup regionLookup() {
                    const Record& shop) { return pickRegion(caller, shop.text(MAG::REGION)); },
         .copy = [](Record& shop,
                    const Record& region) { shop.setText(MAG::REGION, region.text(REG::REGION)); }};
+}
+
+constexpr int addressControl = 9;
+constexpr int deliveryControl = 27;
+constexpr int innControl = 19;
+constexpr int kppControl = 29;
+
+// The taxpayer's numbers as the tax office checks them: a mistyped ИНН would be printed
+// on every invoice of the shop.
+QString checkInn(Record& shop) {
+    return tax::innProblem(shop.text(MAG::INN));
+}
+
+QString checkKpp(Record& shop) {
+    return tax::kppProblem(shop.text(MAG::KPP), shop.text(MAG::INN));
 }
 
 } // namespace
@@ -41,7 +60,20 @@ ListDescription shopPickList() {
 FormDescription shopForm() {
     return {.module = layout::moduleOf(layout::shopForm),
             .table = Table::Magazin,
-            .lookups = {{3, regionLookup()}}};
+            .lookups = {{3, regionLookup()}},
+            .accepted = {{innControl, checkInn}, {kppControl, checkKpp}},
+            // The delivery address and КПП, numbered after the form's buttons, are reached
+            // from the address and the ИНН beside them.
+            .onOpen =
+                [](LayoutWindow& w) {
+                    QWidget::setTabOrder(w.control(addressControl), w.control(deliveryControl));
+                    QWidget::setTabOrder(w.control(innControl), w.control(kppControl));
+                },
+            // "Доступ через сайт": the shop's login to the ordering pages, kept apart from
+            // the shop's record (nothing of it waits for OK).
+            .buttons = {{layout::shopFormWebAccess, [](Record& shop) {
+                             return shopWebAccess(nullptr, shop.text(MAG::MAGAZIN));
+                         }}}};
 }
 
 QCoro::Task<void> shopsScreen() {

@@ -7,6 +7,7 @@
 #include "shell/screen_registry.h"
 #include "shell/settings.h"
 #include "shell/windows.h"
+#include "users/rights.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QStatusBar>
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <qcoro/qcorotimer.h>
 
 // The resources (the icon) live in a static library, whose unreferenced parts the
@@ -62,7 +64,57 @@ QString doingOf(const QWidget* focused) {
     return {};
 }
 
+// The windows each menu item starts, as the rights group them; none for the items of the
+// windowing system and the menus.
+std::optional<rights::Screen> screenOfItem(int number) {
+    using rights::Screen;
+    switch (number) {
+    case Item::Regions:
+    case Item::Shops:
+    case Item::Products:
+    case Item::RawMaterials:
+    case Item::Recipes:
+    case Item::RecipeCompositions:
+        return Screen::ReferenceData;
+    case Item::DailyOrders:
+    case Item::DaySheet:
+    case Item::Processing:
+    case Item::PeriodInvoices:
+    case Item::RegionOrders:
+    case Item::PeriodTotals:
+        return Screen::Orders;
+    case Item::RemoveOldData:
+        return Screen::RemoveOldData;
+    case Item::Settings:
+        return Screen::Settings;
+    case Item::Backup:
+        return Screen::Backup;
+    case Item::Users:
+        return Screen::Users;
+    default:
+        return std::nullopt;
+    }
+}
+
+QString actorText(const Actor& actor) {
+    if (actor.login.isEmpty())
+        return {};
+    return QStringLiteral("Пользователь: %1 (%2)")
+        .arg(actor.login, rights::roleCaption(actor.role));
+}
+
 } // namespace
+
+bool mayChooseMenuItem(int number) {
+    const std::optional<rights::Screen> screen = screenOfItem(number);
+    return !screen || rights::mayOpen(currentActor().role, *screen);
+}
+
+void showActorInFrames() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* frame = qobject_cast<Frame*>(w))
+            frame->showActor();
+}
 
 QPixmap frameIcon() {
     static const bool registered = (registerResources(), true);
@@ -93,7 +145,11 @@ Frame::Frame() : m_description(frameDescription()) {
     m_settingsNote = new QLabel(this);
     m_settingsNote->setObjectName(QStringLiteral("settingsNote"));
     statusBar()->addPermanentWidget(m_settingsNote);
+    m_actorNote = new QLabel(this);
+    m_actorNote->setObjectName(QStringLiteral("actorNote"));
+    statusBar()->addPermanentWidget(m_actorNote);
     showSettings();
+    showActor();
     // The status bar says what the focused window is doing: the tip of the control that
     // has the focus (the list's "Browsing Records"), or else of its window (a form's
     // "Adding Record"), as it shows the tips of the menu items; nothing once no window is
@@ -123,6 +179,15 @@ void Frame::showSettings() {
     const QString note = sampleSettingsNote(stored);
     m_settingsNote->setText(note);
     m_settingsNote->setVisible(!note.isEmpty());
+}
+
+void Frame::showActor() {
+    for (QAction* action : findChildren<QAction*>())
+        if (action->data().isValid())
+            action->setEnabled(mayChooseMenuItem(action->data().toInt()));
+    const QString text = actorText(currentActor());
+    m_actorNote->setText(text);
+    m_actorNote->setVisible(!text.isEmpty());
 }
 
 QAction* Frame::menuAction(int number) const {
@@ -172,6 +237,9 @@ void Frame::addItem(QMenu* menu, const layout::MenuItem& item) {
 }
 
 void Frame::onItem(int number) {
+    // A disabled item is not chosen; this holds for an item triggered otherwise too.
+    if (!mayChooseMenuItem(number))
+        return;
     switch (number) {
     case Item::PrinterSetup: {
         auto task = runPrinterSetup();

@@ -49,6 +49,10 @@ public:
     // caption, and in the status line whether the requisites are still the sample's.
     void showSettings();
 
+    // Shows who works at the station (data/actor.h): the items of the windows their role
+    // may not open are disabled, and the status line names the user and the role.
+    void showActor();
+
     // Arranges the minimised child windows in a row along the bottom of the area.
     void arrangeIcons();
 
@@ -76,6 +80,7 @@ private:
     QMdiArea* m_area = nullptr;
     QMenu* m_windowMenu = nullptr;
     QLabel* m_settingsNote = nullptr;
+    QLabel* m_actorNote = nullptr;
     QList<QAction*> m_windowListActions;
     bool m_mayClose = false;
 };
@@ -86,5 +91,11 @@ QString frameCaption();
 QString frameCaption(const SupplierRequisites& supplier);
 // The application's icon (the frame's), loaded from the resources.
 QPixmap frameIcon();
+
+// Whether the station's user may open what menu item `number` starts (items the frame
+// handles itself and menus: always).
+bool mayChooseMenuItem(int number);
+// Has every open frame show the actor as it is now (after the first user was created).
+void showActorInFrames();
 
 } // namespace lurm

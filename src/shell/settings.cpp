@@ -137,9 +137,13 @@ QString settingsProblem() {
             .arg(e.text);
     QStringList problems;
     int held = 0;
+    int original = 0;
     for (const SupplierField& e : supplierFields())
-        held += values.contains(supplierSettingName(e)) ? 1 : 0;
-    if (held > 0 && held < int(supplierFields().size()))
+        if (e.original) {
+            ++original;
+            held += values.contains(supplierSettingName(e)) ? 1 : 0;
+        }
+    if (held > 0 && held < original)
         problems << QStringLiteral("В них не хватает реквизитов поставщика: документы печатают "
                                    "вместо них реквизиты-образец, пока они не будут введены "
                                    "заново в окне \"Настройки\".");

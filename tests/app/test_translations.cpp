@@ -44,6 +44,7 @@ struct Seen {
     const char* usage;      // how lurm-migrate --help begins
     const char* lockedText; // the store's error inside the file access warning
     const char* notADate;   // lurm-print's refusal of a day that is no date
+    const char* noRight;    // the store's refusal of a write the user's role lacks
 };
 
 const Seen seen[] = {
@@ -53,14 +54,14 @@ const Seen seen[] = {
      "Предварительный просмотр", "&Файл", "&Масштаб", "Страница 1 из 1", "Выполнено  53%", "Отмена",
      "Просмотр записей", "Копировать", "использование: lurm-migrate",
      "Не удалось открыть файл (MAGAZIN). Ошибка: Файл занят удалением старых данных (32).",
-     "lurm-print: --day: «32.13.2027» — это не дата"},
+     "lurm-print: --day: «32.13.2027» — это не дата", "Нет права изменять NEZAJ (64)"},
     {"C.UTF-8", "Record Was Not Updated",
      "This record was changed by another station. Those changes will now be displayed. Use "
      "Ctrl+` to recall your changes.",
      "Report Preview", "&File", "&Zoom", "Page 1 of 1", " 53% Completed", "Cancel",
      "Browsing Records", "Copy", "usage: lurm-migrate",
      "File (MAGAZIN) could not be opened.  Error: File Is Locked By The Removal Of Old Data (32).",
-     "lurm-print: --day: '32.13.2027' is not a date"},
+     "lurm-print: --day: '32.13.2027' is not a date", "No Right To Change NEZAJ (64)"},
 };
 
 QString text(const char* utf8) {
@@ -208,6 +209,12 @@ TEST_P(Translations, TheStoreErrorInAWarning) {
     EXPECT_EQ(box->text(), text(GetParam().lockedText));
     box->button(QMessageBox::Ok)->click();
     QCoro::waitFor(std::move(warned));
+}
+
+// The store's refusal of a write names the right missing in the clerk's language.
+TEST_P(Translations, TheRefusalOfAWriteTheRoleLacks) {
+    EXPECT_EQ(describeShown(storeError(Err::NoRight, QStringLiteral("No Right To Change NEZAJ"))),
+              text(GetParam().noRight));
 }
 
 // The environment of a program started on a desktop of the locale.

@@ -7,6 +7,7 @@
 #include "data/store.h"
 #include "demo_bakery.h"
 #include "screens/recipe_arithmetic.h"
+#include "text/tax.h"
 #include "work_dir.h"
 
 #include <QSet>
@@ -67,10 +68,12 @@ TEST_F(DemoBakery, FillsEveryTableOfAnEmptyDirectory) {
         for (int field : {MAG::ADREC, MAG::TELEFON, MAG::PASH_SH, MAG::BANK, MAG::VILL, MAG::INN,
                           MAG::OKOHX, MAG::OKPO})
             EXPECT_FALSE(s.text(field).isEmpty()) << tableDef(Table::Magazin).fields[field].name;
+        EXPECT_EQ(tax::innProblem(s.text(MAG::INN)), QString());
+        EXPECT_EQ(tax::kppProblem(s.text(MAG::KPP), s.text(MAG::INN)), QString());
     }
     EXPECT_EQ(shopNames.size(), 40);
 
-    // Products numbered 1..25, each with its weight and its price with VAT.
+    // Products numbered 1..25, each with its weight and its price with VAT at its rate.
     const std::vector<Record> products = all(Table::Lurm, LUR::N_KEY);
     ASSERT_EQ(products.size(), 25u);
     for (int i = 0; i < 25; ++i) {
@@ -79,8 +82,10 @@ TEST_F(DemoBakery, FillsEveryTableOfAnEmptyDirectory) {
         EXPECT_EQ(p.number(LUR::N), i + 1);
         EXPECT_GT(p.decimal(LUR::VES), Decimal());
         EXPECT_GT(p.decimal(LUR::CENA1), Decimal());
+        const std::int64_t rate = p.number(LUR::NDS);
+        EXPECT_TRUE(rate == 10 || rate == 22) << rate;
         EXPECT_EQ(p.decimal(LUR::CENA),
-                  (p.decimal(LUR::CENA1) * Decimal::fromUnits(11, 1)).rounded(2));
+                  Decimal::divide(p.decimal(LUR::CENA1) * Decimal(100 + rate), Decimal(100), 2));
         EXPECT_TRUE(QStringList({QStringLiteral("шт."), QStringLiteral(" кГ")})
                         .contains(p.text(LUR::STYC)));
     }

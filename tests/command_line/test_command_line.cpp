@@ -48,6 +48,7 @@ Answer run(const QString& program, const QStringList& args) {
 const QString lurm = QStringLiteral(LURM_PROGRAM);
 const QString migrate = QStringLiteral(LURM_MIGRATE);
 const QString backup = QStringLiteral(LURM_BACKUP);
+const QString admin = QStringLiteral(LURM_ADMIN);
 const QString print = QStringLiteral(LURM_PRINT);
 const QString version = QStringLiteral(LURM_PROJECT_VERSION);
 
@@ -86,6 +87,7 @@ TEST_P(CommandLine, AnswersAsTheConventionsSay) {
 const QString lurmUsage = QStringLiteral("usage: lurm [OPTION]... [DIR]\n");
 const QString migrateUsage = QStringLiteral("usage: lurm-migrate [OPTION]... DIR ");
 const QString backupUsage = QStringLiteral("usage: lurm-backup [OPTION]... DIR");
+const QString adminUsage = QStringLiteral("usage: lurm-admin [OPTION]... reset-password LOGIN");
 
 INSTANTIATE_TEST_SUITE_P(
     EveryProgram, CommandLine,
@@ -144,6 +146,25 @@ INSTANTIATE_TEST_SUITE_P(
         Case{backup, {QStringLiteral("a")}, 2, {}, QStringLiteral("too few arguments")},
         Case{backup,
              {QStringLiteral("/no/such/folder"), QStringLiteral("out")},
+             2,
+             {},
+             QStringLiteral("/no/such/folder: no such directory")},
+        Case{admin, {QStringLiteral("--help")}, 0, adminUsage, {}},
+        Case{admin,
+             {QStringLiteral("--version")},
+             0,
+             QStringLiteral("lurm-admin %1\n").arg(version),
+             {}},
+        Case{admin, {QStringLiteral("reset-password")}, 2, {}, QStringLiteral("too few arguments")},
+        Case{admin,
+             {QStringLiteral("reset-password"), QStringLiteral("admin"), QStringLiteral("d"),
+              QStringLiteral("--database"), QStringLiteral("postgresql://u@h/d")},
+             2,
+             {},
+             QStringLiteral("give either DIR or --database, not both")},
+        Case{admin,
+             {QStringLiteral("reset-password"), QStringLiteral("admin"),
+              QStringLiteral("/no/such/folder")},
              2,
              {},
              QStringLiteral("/no/such/folder: no such directory")}));

@@ -49,11 +49,16 @@ QString shopName(int shop) {
     return QStringLiteral("Магазин %1").arg(shop);
 }
 
-// Opens every table, creating those the directory lacks.
+// Creates every table the directory lacks, and keeps the orders and their lines open
+// (the bakery has more tables than SQLite attaches at once).
 void openEveryTable() {
-    TableUse tables(std::vector<Table>(allTables.begin(), allTables.end()));
-    QCoro::waitFor(tables.open());
-    ASSERT_TRUE(tables.isOpen());
+    for (Table t : allTables) {
+        TableUse table({t});
+        QCoro::waitFor(table.open());
+        ASSERT_TRUE(table.isOpen());
+    }
+    for (Table t : {Table::Nezaj, Table::Prais})
+        QCoro::waitFor(openCounted(t)); // released by the next case's clean store
 }
 
 using Tables = std::map<Table, QStringList>;
@@ -175,8 +180,12 @@ TEST(Backup, TakenWhileAnotherProcessSavesOrdersEveryOrderAgreesWithItsLines) {
         const QString failure = backUpTables(out);
         ASSERT_EQ(failure, QString()) << failure.toStdString();
         SqliteStore& copy = useTablesIn(out);
-        for (Table t : allTables)
+        for (Table t : allTables) {
             ASSERT_EQ(copy.open(t), 0) << tableDef(t).label;
+            ASSERT_EQ(copy.close(t), 0) << tableDef(t).label;
+        }
+        ASSERT_EQ(copy.open(Table::Nezaj), 0);
+        ASSERT_EQ(copy.open(Table::Prais), 0);
         EXPECT_GT(ordersIn(copy), 0);
         EXPECT_EQ(disagreements(copy), QStringList());
         seen.insert(tableContents(copy, Table::Prais));

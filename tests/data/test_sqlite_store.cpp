@@ -57,14 +57,17 @@ TEST(StoreFiles, CreateOpenCloseAndMissingFile) {
     EXPECT_EQ(recordCount(store(), Table::Region), 1);
 }
 
+// The bakery has more tables than SQLite attaches files at once: as many as it attaches
+// are open side by side, one more is refused (53) until one of them closes.
 TEST(StoreFiles, EveryTableCanBeOpenedAtOnceAndIsPlainSqlite) {
     WorkDir dir;
+    // A day's windows may hold every table open in the one connection at once.
     for (Table t : allTables)
         createAndOpen(t);
-    for (Table t : allTables)
-        EXPECT_TRUE(store().isOpen(t));
-    for (Table t : allTables)
+    for (Table t : allTables) {
+        EXPECT_TRUE(store().isOpen(t)) << tableDef(t).label;
         EXPECT_EQ(store().close(t), 0);
+    }
 
     // The files stay readable with the ordinary sqlite3 tool: no custom collation,
     // rollback journal, the folded key copy beside the field.

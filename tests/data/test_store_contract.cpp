@@ -391,6 +391,93 @@ TEST_P(StoreContract, ValuesThatDoNotFitAreRefused) {
     EXPECT_EQ(back.number(LUR::N), 0);
 }
 
+TEST_P(StoreContract, ManyRecordsAddedAtOnceAreStoredAsOneByOne) {
+    createAndOpen(Table::Magazin);
+    const std::int64_t before = addShop(QStringLiteral("Колосок"));
+    // Texts with what a bulk copy must carry over as it is: a backslash, the copy's own
+    // mark of an empty value among them.
+    const std::vector<QString> names{QStringLiteral("Ромашка"), QStringLiteral("Бр\\Nус"),
+                                     QStringLiteral("Абрикос \\"), QStringLiteral("Яблоко  ")};
+    std::vector<Record> shops;
+    for (const QString& name : names) {
+        shops.emplace_back(Table::Magazin);
+        shops.back().setText(MAG::MAGAZIN, name);
+        shops.back().setText(MAG::ADREC, QStringLiteral("ул. Мира, 5"));
+        shops.back().setNumber(MAG::UPAKOVKA, 1);
+    }
+    ASSERT_EQ(store().addMany(shops), 0);
+    std::int64_t last = before;
+    for (std::size_t i = 0; i < shops.size(); ++i) {
+        EXPECT_GT(shops[i].rowId(), last) << "in the order given, after the earlier records";
+        last = shops[i].rowId();
+        Record back(Table::Magazin);
+        ASSERT_EQ(store().reget(back, shops[i].rowId()), 0);
+        EXPECT_EQ(back.text(MAG::MAGAZIN), names[i].trimmed());
+        EXPECT_EQ(back.number(MAG::UPAKOVKA), 1);
+        EXPECT_EQ(back.version(), shops[i].version());
+        // Written over as a record that add() stored.
+        back.setText(MAG::ADREC, QStringLiteral("ул. Лесная, 1"));
+        EXPECT_EQ(store().put(back), 0);
+    }
+    // The key copies are written too: the key finds them, without regard to case.
+    Record key(Table::Magazin);
+    key.setText(MAG::MAGAZIN, QStringLiteral("ЯБЛОКО"));
+    ASSERT_EQ(store().get(key, MAG::MAG_KEY), 0);
+    EXPECT_EQ(key.rowId(), shops[3].rowId());
+    View byName(Table::Magazin, MAG::MAG_KEY);
+    EXPECT_EQ(readAll(byName, true),
+              (std::vector<std::int64_t>{shops[2].rowId(), shops[1].rowId(), before,
+                                         shops[0].rowId(), shops[3].rowId()}));
+}
+
+TEST_P(StoreContract, ManyRecordsAddedAtOnceGoInTogetherOrNotAtAll) {
+    createAndOpen(Table::Nezaj);
+    const auto order = [](const char* shop, std::int64_t day) {
+        Record r(Table::Nezaj);
+        r.setText(NEZ::MAGAZIN, QString::fromUtf8(shop));
+        r.setNumber(NEZ::DATA, day);
+        return r;
+    };
+    const std::int64_t day = QDate(2024, 3, 1).toJulianDay();
+    struct Case {
+        const char* what;
+        std::vector<Record> records;
+        int refused;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"one order per shop and day",
+                     {order("Колосок", day), order("Ромашка", day), order("Колосок", day)},
+                     Err::DuplicateKey});
+    cases.push_back(
+        {"a value that does not fit",
+         {order("Колосок", day), order(QString(80, QLatin1Char('x')).toUtf8().constData(), day)},
+         Err::ValueTooLarge});
+    for (bool inTransaction : {false, true}) {
+        for (Case c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << c.what << (inTransaction ? ", in a transaction" : ""));
+            if (inTransaction) {
+                ASSERT_EQ(store().begin({Table::Nezaj}, 1000), 0);
+            }
+            EXPECT_EQ(store().addMany(c.records).code, c.refused);
+            if (inTransaction) {
+                EXPECT_EQ(store().rollback(), 0);
+            }
+            EXPECT_FALSE(store().inTransaction());
+            EXPECT_EQ(recordCount(store(), Table::Nezaj), 0);
+        }
+    }
+    // The same orders on days of their own go in, and an order of another table is refused.
+    std::vector<Record> fine{order("Колосок", day), order("Колосок", day + 1)};
+    EXPECT_EQ(store().addMany(fine), 0);
+    EXPECT_EQ(recordCount(store(), Table::Nezaj), 2);
+    std::vector<Record> mixed{order("Ромашка", day), Record(Table::Prais)};
+    EXPECT_TRUE(store().addMany(mixed).failed());
+    EXPECT_EQ(recordCount(store(), Table::Nezaj), 2);
+    std::vector<Record> notOpen{Record(Table::Syrje)};
+    EXPECT_EQ(store().addMany(notOpen).code, Err::NotOpen);
+}
+
 TEST_P(StoreContract, CommitKeepsAndRollbackUndoesBothTables) {
     createAndOpen(Table::Nezaj);
     createAndOpen(Table::Prais);

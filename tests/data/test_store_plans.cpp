@@ -286,6 +286,37 @@ TEST_F(StorePlans, FilteredReadsGiveTheMatchesInKeyOrderFromEveryPlace) {
     }
 }
 
+TEST_F(StorePlans, AReadOfAPageOrLessEndsWithItsFirstQuery) {
+    // A shop with exactly a list page of lines on one day: its lines of the day and all
+    // its lines, read to the end in either direction as a document reads them.
+    vars().mag = QStringLiteral("Ромашка");
+    for (int i = 0; i < 20; ++i) {
+        Record r(Table::Prais);
+        r.setText(PRA::MAGAZIN, vars().mag);
+        r.setNumber(PRA::DATA, vars().data);
+        r.setText(PRA::LURM, products[i % products.size()]);
+        ASSERT_EQ(store().add(r), 0);
+    }
+    int read = 0;
+    for (const Case& c : cases) {
+        if (c.table != Table::Prais || !(c.need & Shop) || (c.need & (Period | Region)))
+            continue;
+        ++read;
+        for (bool forward : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (forward ? ", forward" : ", backward"));
+            View v(c.table, c.key, filter(c.filter, c.table));
+            ASSERT_EQ(forward ? v.set() : v.setToEnd(), 0);
+            diagnostics::countRows(true);
+            const std::int64_t before = diagnostics::statementsRun();
+            EXPECT_EQ(readAll(v, forward).size(), 20u);
+            const std::int64_t run = diagnostics::statementsRun() - before;
+            diagnostics::countRows(false);
+            EXPECT_EQ(run, 1);
+        }
+    }
+    EXPECT_EQ(read, 4);
+}
+
 TEST_F(StorePlans, PlansAreTheSameWithAndWithoutStatistics) {
     // A bulk load leaves statistics; files the application writes record by record have
     // none. The reads must not depend on them.

@@ -23,7 +23,8 @@ const QString buildDir = QStringLiteral(LURM_BUILD_DIR);
 const QString version = QStringLiteral(LURM_PROJECT_VERSION);
 const QString appId = QStringLiteral("org.lurm.Bakery");
 const QStringList programs = {QStringLiteral("lurm"), QStringLiteral("lurm-migrate"),
-                              QStringLiteral("lurm-print"), QStringLiteral("lurm-backup")};
+                              QStringLiteral("lurm-print"), QStringLiteral("lurm-backup"),
+                              QStringLiteral("lurm-admin")};
 
 struct Result {
     bool ended = false;
@@ -218,8 +219,9 @@ TEST_F(Package, IsNamedForTheProjectAndDeclaresItsDependencies) {
     EXPECT_EQ(field(QStringLiteral("Package")), QStringLiteral("lurm"));
     EXPECT_EQ(field(QStringLiteral("Version")), version);
     const QString depends = field(QStringLiteral("Depends"));
-    for (const char* package : {"libqt6widgets6", "libqt6printsupport6", "libsqlite3-0", "libpq5",
-                                "libqcoro6core0", "fonts-liberation2"})
+    // SQLite is built into the programs (third_party/sqlite): no package of it is needed.
+    for (const char* package :
+         {"libqt6widgets6", "libqt6printsupport6", "libpq5", "libqcoro6core0", "fonts-liberation2"})
         EXPECT_TRUE(depends.contains(QString::fromLatin1(package)))
             << package << " in " << depends.toStdString();
 }

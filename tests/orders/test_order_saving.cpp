@@ -346,12 +346,18 @@ void writeTwoOrdersOfADay(const WorkDir& dir, const QString& alsoDropped = {}) {
 }
 
 // The order tables by the counted open, as the screens open them.
+// The tables a window that deletes orders holds: the orders, their lines, their history
+// and the settings that say when a day closes.
 void openCountedOrders() {
     QCoro::waitFor(openCounted(Table::Nezaj));
     QCoro::waitFor(openCounted(Table::Prais));
+    QCoro::waitFor(openCounted(Table::Istorija));
+    QCoro::waitFor(openCounted(Table::Nastroj));
 }
 
 void releaseCountedOrders() {
+    releaseCounted(Table::Nastroj);
+    releaseCounted(Table::Istorija);
     releaseCounted(Table::Prais);
     releaseCounted(Table::Nezaj);
 }

@@ -1,11 +1,12 @@
 // Saving a shop's return of a day: never more than the shop's order lines of that day
 // deliver at a place, one return per shop and day (its lines replaced as a whole, checked
 // in the save and held by the database), another station's return never overwritten
-// unseen, and refused to a viewer.
+// unseen, refused to a viewer by the store itself, and each change told in the history.
 
 #include "data/actor.h"
 #include "data/open.h"
 #include "data/store.h"
+#include "orders/history.h"
 #include "orders/orders.h"
 #include "orders/returns.h"
 #include "work_dir.h"
@@ -209,8 +210,48 @@ TEST_F(ReturnSaving, AnotherStationsReturnOfTheDayIsNeverOverwrittenUnseen) {
 TEST_F(ReturnSaving, AViewerMayNotWriteAReturn) {
     setCurrentActor({.login = qs("kassa"), .station = qs("st"), .role = Role::Viewer});
     orders::ShopReturn ret = newReturn(day, {1});
-    EXPECT_EQ(orders::saveReturn(ret, p).outcome, orders::ReturnSaved::NotAllowed);
+    const orders::ReturnSave refused = orders::saveReturn(ret, p);
+    EXPECT_EQ(refused.outcome, orders::ReturnSaved::NotAllowed);
+    EXPECT_EQ(refused.error.code, Err::NoRight) << "refused by the store, naming the right";
     EXPECT_EQ(returned(), QStringList());
     setCurrentActor({.login = qs("oper"), .station = qs("st"), .role = Role::Operator});
     EXPECT_TRUE(orders::saveReturn(ret, p).saved());
+}
+
+// Each save of a return tells who changed which place from what to what, in its own
+// transaction: a refused save leaves no row, and the history is read with the day's.
+TEST_F(ReturnSaving, EachChangeOfAReturnIsInTheHistoryWithIt) {
+    TableUse history{{Table::Istorija}};
+    QCoro::waitFor(history.open());
+    setCurrentActor({.login = qs("oper"), .station = qs("st"), .role = Role::Operator});
+    const auto returnRows = [] {
+        std::vector<orders::HistoryEntry> day_;
+        EXPECT_EQ(orders::historyOfDay(day, std::nullopt, day_), 0);
+        QStringList rows;
+        for (const orders::HistoryEntry& e : day_)
+            if (e.what == orders::HistoryAction::Returned)
+                rows << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                            .arg(e.login, e.shop)
+                            .arg(e.order)
+                            .arg(e.product)
+                            .arg(e.before)
+                            .arg(e.after);
+        return rows;
+    };
+    orders::ShopReturn ret = newReturn(day, {3, 1});
+    ASSERT_TRUE(orders::saveReturn(ret, p).saved());
+    EXPECT_EQ(returnRows(),
+              QStringList({qs("oper Ромашка 0 Батон 0 3"), qs("oper Ромашка 0 Бублик 0 1")}));
+    ret.quantity[1] = Decimal(2);
+    ASSERT_TRUE(orders::saveReturn(ret, p).saved());
+    EXPECT_EQ(returnRows().size(), 3);
+    EXPECT_EQ(returnRows().back(), qs("oper Ромашка 0 Батон 3 2"));
+
+    ret.quantity[1] = Decimal(11); // more than the 10 delivered
+    EXPECT_EQ(orders::saveReturn(ret, p).outcome, orders::ReturnSaved::MoreThanDelivered);
+    setCurrentActor({.login = qs("kassa"), .station = qs("st"), .role = Role::Viewer});
+    ret.quantity[1] = Decimal(1);
+    EXPECT_EQ(orders::saveReturn(ret, p).outcome, orders::ReturnSaved::NotAllowed);
+    EXPECT_EQ(returnRows().size(), 3);
+    EXPECT_EQ(returned(), QStringList({qs("Ромашка 0 Батон 2"), qs("Ромашка 0 Бублик 1")}));
 }

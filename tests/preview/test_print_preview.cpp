@@ -131,6 +131,51 @@ TEST(PrintPreview, OnePageDisablesTheViewMenuAndTheFields) {
     });
 }
 
+// A report still being made: the preview shows the pages there are, counts the pages as
+// they come, pages through them, and offers Save as PDF once the last one is made.
+TEST(PrintPreview, AReportStillBeingMadeShowsItsPagesAsTheyCome) {
+    ReportLayout layout = reportOf(1)->layout();
+    Report report(layout);
+    const ReportRow row(Table::Lurm);
+    report.printDetail(row);
+    report.printDetail(row); // ends the first page
+    ASSERT_EQ(report.pageCount(), 1);
+    preview(report, [&](PreviewWindow* p) {
+        EXPECT_EQ(p->totalPages(), 1);
+        EXPECT_FALSE(p->pageField()->isEnabled());
+        EXPECT_FALSE(p->savePdfAction()->isEnabled()) << "the document is not made yet";
+
+        for (int i = 0; i < 3; ++i)
+            report.printDetail(row);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return p->totalPages() == 4; }, 2000));
+        EXPECT_EQ(p->pagesText(), QStringLiteral("Page 1 of 4"));
+        EXPECT_TRUE(p->pageField()->isEnabled());
+        EXPECT_EQ(p->pageField()->maximum(), 4);
+        QTest::keyClick(p, Qt::Key_PageDown);
+        EXPECT_EQ(p->currentPage(), 2);
+        EXPECT_EQ(p->thumbnails()[0]->pageNumber(), 2);
+        EXPECT_FALSE(p->savePdfAction()->isEnabled());
+
+        report.finish();
+        EXPECT_EQ(p->totalPages(), 5) << "the last page is counted at once";
+        EXPECT_EQ(p->pagesText(), QStringLiteral("Page 2 of 5"));
+        EXPECT_TRUE(p->savePdfAction()->isEnabled());
+    });
+}
+
+TEST(PrintPreview, AnAbandonedReportClosesItsPreview) {
+    ReportLayout layout = reportOf(1)->layout();
+    Report report(layout);
+    const ReportRow row(Table::Lurm);
+    report.printDetail(row);
+    report.printDetail(row);
+    QCoro::Task<bool> task = printPreview(report);
+    ASSERT_NE(shownPreview(), nullptr);
+    report.abandon();
+    EXPECT_TRUE(QTest::qWaitFor([] { return findWindow<PreviewWindow>() == nullptr; }, 2000));
+    EXPECT_FALSE(QCoro::waitFor(std::move(task)));
+}
+
 TEST(PrintPreview, SevenPagesInFourThumbnailsPageByTheShownCount) {
     auto report = reportOf(7);
     preview(*report, [](PreviewWindow* p) {

@@ -7,6 +7,7 @@
 #include "data/open.h"
 #include "data/warnings.h"
 #include "pdf_words.h"
+#include "preview/preview_dialogs.h"
 #include "preview/print_preview.h"
 #include "preview/printing.h"
 #include "preview/progress_window.h"
@@ -24,7 +25,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -87,6 +91,19 @@ ProgressWindow* progressWindow() {
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* w = top->findChild<ProgressWindow*>(); w && top->isVisible())
             return w;
+    return nullptr;
+}
+
+// The print preview on the screen, if any.
+PreviewWindow* shownPreview() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        if (auto* p = qobject_cast<PreviewWindow*>(top))
+            return p;
+        if (auto* p = top->findChild<PreviewWindow*>(); p && p->isVisible())
+            return p;
+    }
     return nullptr;
 }
 
@@ -342,4 +359,114 @@ TEST(ReportRun, ARowNeverShowsTheValuesComputedForTheRowBefore) {
     const QString text = pdfLayoutText(seen.pdf);
     EXPECT_EQ(text.count(QStringLiteral("77")), 1) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Изделие 00002\\s+77"))));
+}
+
+namespace {
+
+// What the run's own print preview was like when it appeared, and a step to take then.
+class PreviewWatch : public QObject {
+public:
+    explicit PreviewWatch(std::function<void(PreviewWindow*)> then = {}) : m_then(std::move(then)) {
+        qApp->installEventFilter(this);
+    }
+    PreviewWindow* preview = nullptr;
+    int pagesAtFirst = 0;
+    bool completeAtFirst = false;
+    bool progressAtFirst = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* p = qobject_cast<PreviewWindow*>(watched);
+        if (!p || preview || event->type() != QEvent::Show)
+            return false;
+        preview = p;
+        pagesAtFirst = p->totalPages();
+        completeAtFirst = p->savePdfAction()->isEnabled();
+        progressAtFirst = progressWindow() != nullptr;
+        if (m_then)
+            QTimer::singleShot(0, p, [this, p] { m_then(p); });
+        return false;
+    }
+
+private:
+    std::function<void(PreviewWindow*)> m_then;
+};
+
+} // namespace
+
+// The preview opens on the first page while the rest are made, and counts them as they
+// come: a clerk sees page 1 of a long document at once.
+TEST(ReportRun, ThePreviewShowsTheFirstPageWhileTheRestAreMade) {
+    WorkDir dir;
+    storeProducts(numberedProducts(3000));
+    PreviewWatch watch;
+    QCoro::Task<int> run = runReport(productsJob(10));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.preview != nullptr; }, 10000));
+    EXPECT_FALSE(watch.completeAtFirst) << "the preview waited for the whole document";
+    EXPECT_TRUE(watch.progressAtFirst) << "the scan goes on beside the preview";
+    EXPECT_GE(watch.pagesAtFirst, 1);
+    EXPECT_LT(watch.pagesAtFirst, 300);
+    EXPECT_EQ(watch.preview->thumbnails()[0]->pageNumber(), 1);
+
+    PreviewWindow* preview = watch.preview;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->savePdfAction()->isEnabled(); }, 20000));
+    EXPECT_EQ(preview->totalPages(), 300);
+    EXPECT_EQ(preview->pagesText(), QStringLiteral("Page 1 of 300"));
+    EXPECT_EQ(preview->pageField()->maximum(), 300);
+    EXPECT_EQ(progressWindow(), nullptr);
+    preview->exitAction()->trigger();
+    EXPECT_EQ(QCoro::waitFor(std::move(run)), RunResult::NotPrinted);
+    EXPECT_EQ(useCount(Table::Lurm), 0);
+}
+
+// Leaving the preview, or cancelling the run, before the last page is made ends the run
+// there: the rest is not made, the preview does not stay, nothing is printed.
+TEST(ReportRun, ExitOrCancelWhileThePagesAreMadeEndsTheRun) {
+    const struct {
+        const char* name;
+        std::function<void(PreviewWindow*)> step;
+    } cases[] = {
+        {"Exit in the preview", [](PreviewWindow* p) { p->exitAction()->trigger(); }},
+        {"Cancel in the progress window",
+         [](PreviewWindow*) {
+             if (ProgressWindow* progress = progressWindow())
+                 QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkDir dir;
+        storeProducts(numberedProducts(3000));
+        const QString pdf = dir.file(QStringLiteral("printed.pdf"));
+        processPrinter().setOutputFormat(QPrinter::PdfFormat);
+        processPrinter().setOutputFileName(pdf);
+        int printed = 0;
+        ReportJob job = productsJob(10);
+        job.perRecord = [&](ReportRow&) { ++printed; };
+        PreviewWatch watch(c.step);
+        EXPECT_EQ(QCoro::waitFor(runReport(std::move(job))), RunResult::NotPrinted);
+        ASSERT_NE(watch.preview, nullptr);
+        EXPECT_LT(printed, 3000) << "the rest of the document was made all the same";
+        EXPECT_EQ(shownPreview(), nullptr);
+        EXPECT_EQ(progressWindow(), nullptr);
+        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_EQ(useCount(Table::Lurm), 0);
+    }
+}
+
+// Print chosen on the first page prints the whole document once it is made.
+TEST(ReportRun, PrintChosenWhileThePagesAreMadePrintsEveryPage) {
+    WorkDir dir;
+    storeProducts(numberedProducts(3000));
+    const QString pdf = dir.file(QStringLiteral("printed.pdf"));
+    processPrinter().setOutputFormat(QPrinter::PdfFormat);
+    processPrinter().setOutputFileName(pdf);
+    PreviewWatch watch([](PreviewWindow* p) { p->printAction()->trigger(); });
+    EXPECT_EQ(QCoro::waitFor(runReport(productsJob(10))), RunResult::Printed);
+    EXPECT_FALSE(watch.completeAtFirst);
+    EXPECT_EQ(pdfPageCount(pdf), 300);
+    const QStringList pages = pdfPagesText(pdf);
+    ASSERT_EQ(pages.size(), 300);
+    EXPECT_TRUE(pages.back().contains(QStringLiteral("Изделие 02999")));
+    EXPECT_EQ(useCount(Table::Lurm), 0);
 }

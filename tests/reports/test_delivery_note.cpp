@@ -112,6 +112,32 @@ TEST(DeliveryNote, AShopsLinesOfTheDayWithTheirAmountsAndTotals) {
     EXPECT_GE(first->yMin, 45 + 12) << "under the column titles";
 }
 
+// The note names the rate of the VAT it holds when its goods share one; a note of goods
+// at several rates gives their VAT part without one.
+TEST(DeliveryNote, TheVatLineNamesTheRateOfItsGoods) {
+    WorkDir dir;
+    std::vector<Product> withCake = products;
+    withCake.push_back(
+        {QStringLiteral("Торт"), "1.00", "2.75", {}, {}, "2.25", QStringLiteral("шт"), 22});
+    storeProducts(withCake);
+    storeOrderLines({
+        {QStringLiteral("Ромашка"), QStringLiteral("Торт"), 3, day},
+        {QStringLiteral("Ромашка"), QStringLiteral("Пряник"), 5, day}, // not a product
+        {QStringLiteral("Берёзка"), QStringLiteral("Торт"), 2, day},
+        {QStringLiteral("Берёзка"), QStringLiteral("Батон"), 10, day},
+    });
+    // 3 at 2.75 is 8.25, of which 1.50 VAT; 2 cakes and 10 loaves: 5.50 + 16.00, VAT 1.00
+    // + 1.50.
+    const PreviewSeen one = printNote(dir, ShopScope::OneShop, QStringLiteral("Ромашка"));
+    ASSERT_EQ(one.calls, 1);
+    EXPECT_EQ(leftLineOf(pdfWords(one.pdf), QStringLiteral("том")),
+              QStringList({"В", "том", "числе", "НДС", "22%", "1.50"}));
+    const PreviewSeen other = printNote(dir, ShopScope::OneShop, QStringLiteral("Берёзка"));
+    ASSERT_EQ(other.calls, 1);
+    EXPECT_EQ(leftLineOf(pdfWords(other.pdf), QStringLiteral("том")),
+              QStringList({"В", "том", "числе", "НДС", "2.50"}));
+}
+
 TEST(DeliveryNote, EveryShopOfTheDayOnANoteNumberedByItsPage) {
     WorkDir dir;
     storeProducts(products);

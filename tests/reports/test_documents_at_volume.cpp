@@ -10,9 +10,11 @@
 #include "reports/invoice.h"
 #include "reports/period_invoice.h"
 #include "reports/region_order_sheet.h"
+#include "reports/render.h"
 #include "text/dates.h"
 #include "work_dir.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
@@ -31,28 +33,54 @@ struct DayCase {
     DayDocument document;
     int copies;         // of the document on each page
     const char* totals; // a word of the totals line
+    // What stands before the document's number: the invoice prints the same number
+    // once more, as that of the delivery note it goes with.
+    const char* heading;
 };
 
 const DayCase dayCases[] = {
-    {"DeliveryNotes", DayDocument::Note, 2, "ИТОГО"},
-    {"Invoices", DayDocument::Invoice, 1, "оплате"},
+    {"DeliveryNotes", DayDocument::Note, 2, "ИТОГО", "НАКЛАДНАЯ №"},
+    {"Invoices", DayDocument::Invoice, 1, "оплате", "фактура №"},
 };
 
-// Runs the day's documents of every shop as the day's window starts them, numbered
-// "0042", with the preview writing the pages to a PDF.
-PreviewSeen printDay(const WorkDir& dir, DayDocument document) {
+// The day's documents of every shop for `date` as the day's window starts them, numbered
+// "0042".
+ReportJob dayJob(DayDocument document, std::int64_t date = day) {
     Parameters window;
-    window.data = day;
+    window.data = date;
     window.nomer = QStringLiteral("0042");
     const reports::ReportInput input{window};
-    ReportJob job = document == DayDocument::Note
-                        ? deliveryNoteJob(ShopScope::AllShops, input, defaultSupplier())
-                        : invoiceJob(ShopScope::AllShops, input, defaultSupplier());
-    return renderedToPdf(std::move(job), dir.file(QStringLiteral("day.pdf")));
+    return document == DayDocument::Note
+               ? deliveryNoteJob(ShopScope::AllShops, input, defaultSupplier())
+               : invoiceJob(ShopScope::AllShops, input, defaultSupplier());
+}
+
+// Runs the day's documents with the preview writing the pages to a PDF.
+PreviewSeen printDay(const WorkDir& dir, DayDocument document) {
+    return renderedToPdf(dayJob(document), dir.file(QStringLiteral("day.pdf")));
+}
+
+// Every word of a PDF with its page and place, to compare two files.
+QStringList placedWords(const QString& pdf) {
+    QStringList placed;
+    for (const PdfWord& w : pdfWords(pdf))
+        placed << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                      .arg(w.page)
+                      .arg(w.text)
+                      .arg(w.xMin, 0, 'f', 2)
+                      .arg(w.yMin, 0, 'f', 2)
+                      .arg(w.xMax, 0, 'f', 2)
+                      .arg(w.yMax, 0, 'f', 2);
+    return placed;
 }
 
 QString shopName(int i) {
     return QStringLiteral("Магазин %1").arg(i, 3, 10, QLatin1Char('0'));
+}
+
+QByteArray fileBytes(const QString& name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void PrintTo(const DayCase& c, std::ostream* out) {
@@ -76,7 +104,8 @@ TEST_P(DayDocuments, HundredsOfPagesEachNumberedOfItsOwn) {
     const QStringList pages = pdfPagesText(seen.pdf);
     ASSERT_EQ(pages.size(), 500);
     for (int p = 1; p <= 500; ++p) {
-        const QRegularExpression number(QStringLiteral("\\b0042%1\\s+от").arg(p));
+        const QRegularExpression number(QString::fromUtf8(GetParam().heading) +
+                                        QStringLiteral("\\s+0042%1\\s+от").arg(p));
         ASSERT_EQ(pages[p - 1].count(number), GetParam().copies)
             << "page " << p << ":\n"
             << pages[p - 1].left(400).toStdString();
@@ -115,6 +144,32 @@ TEST_P(DayDocuments, AShopsTotalsNeverStandAloneOnAPage) {
     }
     EXPECT_EQ(printedLines, 60 * 61 / 2 * GetParam().copies);
     EXPECT_EQ(totals, 60 * GetParam().copies);
+}
+
+// Written straight into a file page by page, as lurm-print writes them, the day's
+// documents are the pages the preview holds, around every page boundary, the totals that
+// take their last line along included; a day without lines leaves the file as it was.
+TEST_P(DayDocuments, WrittenPageByPageTheyAreThePagesOfThePreview) {
+    WorkDir dir;
+    storeProducts({{QStringLiteral("Батон"), "0.40", "1.60", {}, {}, "1.45"}});
+    std::vector<OrderLine> lines;
+    for (int i = 1; i <= 60; ++i)
+        for (int n = 0; n < i; ++n)
+            lines.push_back({shopName(i), QStringLiteral("Батон"), n + 1, day});
+    storeOrderLines(lines);
+    const PreviewSeen kept = printDay(dir, GetParam().document);
+
+    const QString streamed = dir.file(QStringLiteral("streamed.pdf"));
+    const PdfRendering written = QCoro::waitFor(renderToPdf(dayJob(GetParam().document), streamed));
+    ASSERT_EQ(written.outcome, PdfRendering::Outcome::Written);
+    EXPECT_EQ(written.pages, kept.pages);
+    EXPECT_EQ(placedWords(streamed), placedWords(kept.pdf));
+
+    const QByteArray before = fileBytes(streamed);
+    const PdfRendering nothing =
+        QCoro::waitFor(renderToPdf(dayJob(GetParam().document, day + 1), streamed));
+    EXPECT_EQ(nothing.outcome, PdfRendering::Outcome::NothingToPrint);
+    EXPECT_EQ(fileBytes(streamed), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, DayDocuments, testing::ValuesIn(dayCases),

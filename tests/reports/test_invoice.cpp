@@ -11,7 +11,9 @@
 #include "work_dir.h"
 
 #include <QRegularExpression>
+#include <array>
 #include <gtest/gtest.h>
+#include <map>
 #include <tuple>
 
 using namespace lurm;
@@ -132,7 +134,7 @@ TEST(Invoice, AShopsLinesWithAmountVatAndAmountWithVatAndTheirTotals) {
     EXPECT_NEAR(buyer->yMin, 10 + 11, 1.0);
     const PdfWord* inn = findWord(words, QStringLiteral("5401010327"));
     ASSERT_NE(inn, nullptr);
-    EXPECT_NEAR(inn->xMin, left + 184, 1.0);
+    EXPECT_NEAR(inn->xMin, left + 187, 1.0) << "after the longer label ИНН/КПП покупателя";
     EXPECT_GE(findWord(words, QStringLiteral("Батон"))->yMin, 65 + 12) << "under the titles";
 }
 
@@ -231,8 +233,153 @@ TEST(Invoice, NoLineForTheShopAndDayShowsNoPreview) {
 // A tenth of an amount and the amount with it, each rounded half away from zero, add up.
 TEST(Invoice, VatAndAmountWithVatAddUpOnEveryAmount) {
     for (std::int64_t kopecks = 0; kopecks <= 200000; kopecks += 7) {
-        const InvoiceAmounts a = invoiceAmounts(Decimal::fromUnits(kopecks, 2));
+        const InvoiceAmounts a = invoiceAmounts(Decimal::fromUnits(kopecks, 2), 10);
         ASSERT_EQ(a.amount + a.vat, a.withVat) << kopecks;
         ASSERT_EQ(a.vat, Decimal::fromUnits((kopecks + 5) / 10, 2)) << kopecks;
     }
+}
+
+namespace {
+
+// A shop of an organisation with its КПП, and one that takes its goods elsewhere.
+void storeOrganisation(const QString& name, const QString& delivery) {
+    Store& store = Store::instance();
+    if (!store.isOpen(Table::Magazin)) {
+        EXPECT_EQ(store.create(Table::Magazin), 0);
+        EXPECT_EQ(store.open(Table::Magazin), 0);
+    }
+    Record r(Table::Magazin);
+    r.setText(MAG::MAGAZIN, name);
+    r.setText(MAG::ADREC, QStringLiteral("ул. Цветочная, 5"));
+    r.setText(MAG::DOSTAVKA, delivery);
+    r.setText(MAG::INN, QStringLiteral("7707083893"));
+    r.setText(MAG::KPP, QStringLiteral("773601001"));
+    EXPECT_EQ(store.add(r), 0);
+    std::ignore = store.close(Table::Magazin);
+}
+
+// The sums of the shop's lines of the day at each rate, recomputed from the stored
+// products and lines in whole kopecks: amount, VAT and amount with VAT, each line rounded
+// half up on its own.
+std::map<int, std::array<std::int64_t, 3>> sumsFromTheTables(const QString& shop) {
+    Store& store = Store::instance();
+    EXPECT_EQ(store.open(Table::Lurm), 0);
+    EXPECT_EQ(store.open(Table::Prais), 0);
+    std::map<int, std::array<std::int64_t, 3>> sums;
+    View lines(Table::Prais, PRA::MAG_KEY);
+    Record line(Table::Prais);
+    EXPECT_EQ(lines.set(), 0);
+    while (lines.next(line) == 0) {
+        if (line.text(PRA::MAGAZIN) != shop || line.number(PRA::DATA) != day)
+            continue;
+        Record product(Table::Lurm);
+        product.setText(LUR::LURM, line.text(PRA::LURM));
+        EXPECT_EQ(store.get(product, LUR::LUR_KEY), 0);
+        const std::int64_t amount =
+            product.decimal(LUR::CENA1).units() * line.decimal(PRA::SHTUK).toWhole();
+        const std::int64_t rate = product.number(LUR::NDS);
+        const std::int64_t vat = (amount * rate + 50) / 100;
+        const std::int64_t withVat = (amount * (100 + rate) + 50) / 100;
+        auto& s = sums[int(rate)];
+        s[0] += amount;
+        s[1] += vat;
+        s[2] += withVat;
+    }
+    std::ignore = store.close(Table::Lurm);
+    std::ignore = store.close(Table::Prais);
+    return sums;
+}
+
+QString kopecks(std::int64_t units) {
+    return Decimal::fromUnits(units, 2).toString();
+}
+
+} // namespace
+
+// Goods at 10 % and at 22 % on one invoice: each line at its own rate, the totals, and
+// under them the totals by rate, which the tables give again to the kopeck. The buyer's
+// and supplier's ИНН/КПП, the consignor and the consignee print on their lines.
+TEST(Invoice, LinesAtTenAndTwentyTwoPercentWithTheTotalsByRate) {
+    WorkDir dir;
+    storeProducts({
+        {QStringLiteral("Батон"), "0.40", "1.60", {}, {}, "1.45", QStringLiteral("шт")},
+        {QStringLiteral("Торт"), "1.00", "2.75", {}, {}, "2.25", QStringLiteral("шт"), 22},
+        {QStringLiteral("Пирожное"), "0.10", "1.04", {}, {}, "0.85", QStringLiteral("шт"), 22},
+    });
+    storeOrganisation(QStringLiteral("Ромашка"), QStringLiteral("ул. Складская, 1"));
+    storeOrganisation(QStringLiteral("Берёзка"), QString());
+    storeOrderLines({
+        {QStringLiteral("Ромашка"), QStringLiteral("Батон"), 7, day},
+        {QStringLiteral("Ромашка"), QStringLiteral("Торт"), 3, day},
+        {QStringLiteral("Ромашка"), QStringLiteral("Пирожное"), 5, day},
+        {QStringLiteral("Берёзка"), QStringLiteral("Батон"), 2, day},
+    });
+    Parameters window;
+    window.data = day;
+    window.nomer = QStringLiteral("0042");
+    window.mag = QStringLiteral("Ромашка");
+    SupplierRequisites supplier = defaultSupplier();
+    supplier.kpp = QStringLiteral("662501001");
+    const PreviewSeen seen =
+        renderedToPdf(invoiceJob(ShopScope::OneShop, reports::ReportInput{window}, supplier),
+                      dir.file(QStringLiteral("invoice.pdf")));
+    ASSERT_EQ(seen.calls, 1);
+    const auto words = pdfWords(seen.pdf);
+
+    // 7 at 1.45: 10.15, 1.015 -> 1.02, 11.165 -> 11.17; 3 at 2.25: 6.75, 1.485 -> 1.49,
+    // 8.235 -> 8.24; 5 at 0.85: 4.25, 0.935 -> 0.94, 5.185 -> 5.19.
+    EXPECT_EQ(lineOf(words, QStringLiteral("Батон")),
+              QStringList({"1", "Батон", "шт", "7", "1.45", "10.15", "10", "1.02", "11.17"}));
+    EXPECT_EQ(lineOf(words, QStringLiteral("Торт")),
+              QStringList({"2", "Торт", "шт", "3", "2.25", "6.75", "22", "1.49", "8.24"}));
+    EXPECT_EQ(lineOf(words, QStringLiteral("Пирожное")),
+              QStringList({"3", "Пирожное", "шт", "5", "0.85", "4.25", "22", "0.94", "5.19"}));
+    EXPECT_EQ(lineOf(words, QStringLiteral("оплате")),
+              QStringList({"Всего", "к", "оплате", ":", "15", "21.15", "3.45", "24.60"}));
+
+    // The totals by rate, lowest rate first, each as the tables give it.
+    const auto sums = sumsFromTheTables(QStringLiteral("Ромашка"));
+    ASSERT_EQ(sums.size(), 2u);
+    std::vector<QStringList> byRate;
+    for (const PdfWord& w : words)
+        if (w.text == QStringLiteral("ставке"))
+            byRate.push_back(textsOf(wordsOnLine(words, w)));
+    ASSERT_EQ(byRate.size(), 2u);
+    int i = 0;
+    for (const auto& [rate, s] : sums) {
+        EXPECT_EQ(byRate[std::size_t(i++)],
+                  QStringList({"в", "т.ч.", "по", "ставке", QString::number(rate), "%", ":",
+                               kopecks(s[0]), kopecks(s[1]), kopecks(s[2])}));
+    }
+    EXPECT_EQ(byRate[0].mid(7), QStringList({"10.15", "1.02", "11.17"}));
+    EXPECT_EQ(byRate[1].mid(7), QStringList({"11.00", "2.43", "13.43"}));
+    // They sit in the columns of the totals, under them, above the signatures.
+    const PdfWord* total = findWord(words, QStringLiteral("24.60"));
+    const PdfWord* atTen = findWord(words, QStringLiteral("11.17"), 1);
+    const PdfWord* at22 = findWord(words, QStringLiteral("13.43"));
+    ASSERT_TRUE(total && at22 && atTen);
+    EXPECT_NEAR(at22->xMax, total->xMax, 0.5);
+    EXPECT_GT(at22->yMin, total->yMin + 8);
+    EXPECT_LT(at22->yMin, findWord(words, QStringLiteral("Получил"))->yMin);
+
+    // The numbers of both parties, the consignor (the supplier itself) and the consignee.
+    const QString text = pdfLayoutText(seen.pdf).simplified();
+    for (const char* printed :
+         {"ИНН/КПП поставщика 6625012346/662501001", "ИНН/КПП покупателя 7707083893/773601001",
+          "Грузоотправитель и его адрес он же",
+          "Грузополучатель и его адрес Ромашка, ул. Складская, 1"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(printed))) << printed << "\n"
+                                                               << text.toStdString();
+
+    // A shop whose goods are all at one rate gets no totals by rate; its consignee's
+    // address is its own.
+    window.mag = QStringLiteral("Берёзка");
+    const PreviewSeen other =
+        renderedToPdf(invoiceJob(ShopScope::OneShop, reports::ReportInput{window}, supplier),
+                      dir.file(QStringLiteral("other.pdf")));
+    ASSERT_EQ(other.calls, 1);
+    EXPECT_EQ(findWord(pdfWords(other.pdf), QStringLiteral("ставке")), nullptr);
+    EXPECT_TRUE(pdfLayoutText(other.pdf).simplified().contains(
+        QStringLiteral("Грузополучатель и его адрес Берёзка, ул. "
+                       "Цветочная, 5")));
 }

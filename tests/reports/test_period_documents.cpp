@@ -268,6 +268,64 @@ TEST(PeriodInvoice, OnePageWithTheRowsOfThePlacesAndTheTotalsWhateverTheLines) {
     EXPECT_FALSE(text.contains(QLatin1Char('#')));
 }
 
+// Each place at its product's rate; under the totals, the totals at each rate of a
+// period whose goods have more than one.
+TEST(PeriodInvoice, PlacesAtTwoRatesWithTheTotalsByRate) {
+    WorkDir dir;
+    storeShop();
+    storeOrderLines({{QStringLiteral("Ромашка"), QStringLiteral("Изделие3"), 1, day}});
+    reports::ReportInput in = invoiceInput();
+    in.nds[3] = Decimal(22);
+    const PreviewSeen seen =
+        run(dir, periodInvoiceJob(in, defaultSupplier()), QStringLiteral("i.pdf"));
+    ASSERT_EQ(seen.calls, 1);
+    const auto words = pdfWords(seen.pdf);
+    // 150 at 2.35 is 352.50 with 77.55 of VAT (22 %); 3 at 1.15 stays at 10 %. Nothing
+    // came back: delivered and net alike, the returned column blank.
+    EXPECT_EQ(texts(lineOf(words, *findWord(words, QStringLiteral("Изделие3")))),
+              QStringList({"3", "Изделие3", "шт", "150", "150", "2.35", "352.50", "22", "77.55",
+                           "430.05"}));
+    EXPECT_EQ(texts(lineOf(words, *findWord(words, QStringLiteral("Изделие5")))),
+              QStringList({"5", "Изделие5", "шт", "3", "3", "1.15", "3.45", "10", "0.35", "3.80"}));
+    EXPECT_EQ(
+        texts(lineOf(words, *findWord(words, QStringLiteral("оплате")))),
+        QStringList({"Всего", "к", "оплате", ":", "153", "153", "355.95", "77.90", "433.85"}));
+    std::vector<QStringList> byRate;
+    for (const PdfWord& w : words)
+        if (w.text == QStringLiteral("ставке"))
+            byRate.push_back(texts(lineOf(words, w)));
+    EXPECT_EQ(byRate,
+              (std::vector<QStringList>{
+                  {"в", "т.ч.", "по", "ставке", "10", "%", ":", "3.45", "0.35", "3.80"},
+                  {"в", "т.ч.", "по", "ставке", "22", "%", ":", "352.50", "77.55", "430.05"}}));
+
+    // What came back is not charged, at its own rate: 50 of the 150 at 22 % leave 100,
+    // 235.00 with 51.70 of VAT, in the line and in the totals at that rate.
+    in.returned[3] = Decimal(50);
+    const PreviewSeen net =
+        run(dir, periodInvoiceJob(in, defaultSupplier()), QStringLiteral("n.pdf"));
+    ASSERT_EQ(net.calls, 1);
+    const auto netWords = pdfWords(net.pdf);
+    EXPECT_EQ(texts(lineOf(netWords, *findWord(netWords, QStringLiteral("Изделие3")))),
+              QStringList({"3", "Изделие3", "шт", "150", "50", "100", "2.35", "235.00", "22",
+                           "51.70", "286.70"}));
+    std::vector<QStringList> netByRate;
+    for (const PdfWord& w : netWords)
+        if (w.text == QStringLiteral("ставке"))
+            netByRate.push_back(texts(lineOf(netWords, w)));
+    EXPECT_EQ(netByRate,
+              (std::vector<QStringList>{
+                  {"в", "т.ч.", "по", "ставке", "10", "%", ":", "3.45", "0.35", "3.80"},
+                  {"в", "т.ч.", "по", "ставке", "22", "%", ":", "235.00", "51.70", "286.70"}}));
+    in.returned[3] = Decimal();
+
+    // One rate: no totals by rate.
+    in.nds[3] = Decimal(10);
+    const PreviewSeen one =
+        run(dir, periodInvoiceJob(in, defaultSupplier()), QStringLiteral("o.pdf"));
+    EXPECT_EQ(findWord(pdfWords(one.pdf), QStringLiteral("ставке")), nullptr);
+}
+
 TEST(PeriodInvoice, NoLineOfTheShopInThePeriodGivesNoInvoice) {
     WorkDir dir;
     storeShop();

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <numeric>
+#include <vector>
 
 using namespace lurm;
 using namespace lurm::reports;
@@ -356,6 +358,61 @@ TEST(ReportEngine, AFooterThatSpillsOverTakesTheLastLineAlong) {
             EXPECT_TRUE(next.contains(QRegularExpression(QStringLiteral("Кому:\\s+Берёзка"))));
         }
     }
+}
+
+// Pages handed to a sink as they are finished are the pages a report keeps, bands moved
+// along with a footer included, and none is kept: the first page is handed over while the
+// rest are still to be printed.
+TEST(ReportEngine, ASinkTakesEveryPageAsItIsFinishedAndNoneIsKept) {
+    auto printShops = [](Report& report, int& printed) {
+        // 20 lines leave no room for the footer, which takes the last line along.
+        for (const int count : {20, 3, 20, 9}) {
+            const QString shop = QStringLiteral("Магазин %1").arg(count);
+            for (int i = 0; i < count; ++i, ++printed)
+                report.printDetail(line(shop, Decimal::fromUnits(100 + i, 2)));
+        }
+        report.finish();
+    };
+    auto pixels = [](const Report& report, const Page& page) {
+        const QSizeF paper = report.paperMm();
+        QImage image(int(paper.width() * 4), int(paper.height() * 4), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        drawPage(painter, page, QPointF(0, 0), 4);
+        return image;
+    };
+
+    Report kept(shopNotes(false));
+    int printed = 0;
+    printShops(kept, printed);
+
+    Report streamed(shopNotes(false));
+    std::vector<QImage> handed;
+    std::vector<int> printedWhenHanded;
+    int linesPrinted = 0;
+    streamed.setPageSink([&](const Page& page) {
+        handed.push_back(pixels(streamed, page));
+        printedWhenHanded.push_back(linesPrinted);
+        return true;
+    });
+    std::vector<int> counted;
+    int completed = 0;
+    QObject::connect(&streamed, &Report::pageAdded, [&](int count) { counted.push_back(count); });
+    QObject::connect(&streamed, &Report::completed, [&] { ++completed; });
+    printShops(streamed, linesPrinted);
+
+    ASSERT_GE(kept.pageCount(), 4);
+    EXPECT_EQ(streamed.pageCount(), kept.pageCount());
+    EXPECT_TRUE(streamed.pages().empty()) << "the pages went to the sink";
+    ASSERT_EQ(handed.size(), kept.pages().size());
+    for (std::size_t i = 0; i < handed.size(); ++i)
+        EXPECT_TRUE(handed[i] == pixels(kept, kept.pages()[i])) << "page " << i + 1;
+    EXPECT_LT(printedWhenHanded.front(), 23) << "the first page waited for later lines";
+    std::vector<int> expected(handed.size());
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(counted, expected);
+    EXPECT_EQ(completed, 1);
+    EXPECT_FALSE(streamed.sinkFailed());
 }
 
 // A shop whose header and one line end page 1 with no room for the footer: the header

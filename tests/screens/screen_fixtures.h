@@ -10,6 +10,7 @@
 #include "shell/message_boxes.h"
 #include "shell/window_builder.h"
 #include "shell/windows.h"
+#include "test_text.h"
 #include "work_dir.h"
 
 #include <QAbstractItemModel>
@@ -27,10 +28,6 @@
 #include <vector>
 
 namespace lurm::test {
-
-inline QString qs(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 // Lets posted events (timers of zero, deferred deletes, activations) run.
 inline void settle(int rounds = 10) {
@@ -64,6 +61,14 @@ struct Frame {
         setMdiArea(nullptr);
     }
 };
+
+// A child window of the frame of class W, or nullptr.
+template <class W> W* child() {
+    for (QMdiSubWindow* sub : mdiArea()->subWindowList())
+        if (auto* w = qobject_cast<W*>(sub->widget()); w && sub->isVisible())
+            return w;
+    return nullptr;
+}
 
 // Tests name a window by its layout (layout::shopForm); the forms that take a module id
 // are for a window in hand (w->description().module).

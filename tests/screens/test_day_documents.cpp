@@ -2,17 +2,24 @@
 // the questions each document asks first, what cancelling them does, and the document
 // that the answers give, read back from the PDF its preview saves.
 
+#include "data/actor.h"
+#include "data/open.h"
 #include "data/places.h"
 #include "engine/list_engine.h"
 #include "layouts/processing_list.h"
+#include "orders/cut_off.h"
+#include "orders/history.h"
+#include "orders/orders.h"
 #include "pdf_words.h"
 #include "preview/print_preview.h"
 #include "preview/printing.h"
 #include "preview/progress_window.h"
 #include "screen_fixtures.h"
 #include "screens/processing.h"
+#include "shell/printer.h"
 #include "text/dates.h"
 
+#include <QPrinter>
 #include <QRegularExpression>
 
 using namespace lurm;
@@ -20,17 +27,18 @@ using namespace lurm::test;
 
 namespace {
 
-constexpr int numberEntry = 2, numberEnter = 5; // layout::documentNumberDialog
+// The number dialogs: a delivery note's (layout::documentNumberDialog), and an invoice's
+// (layout::invoiceNumberDialog), which asks for the delivery note it goes with as well.
+// Both have the number at 2.
+constexpr int numberEntry = 2;
+struct NumberDialog {
+    layout::Layout layout;
+    int enter;
+};
+constexpr NumberDialog noteNumber{layout::documentNumberDialog, 5};
+constexpr NumberDialog invoiceNumber{layout::invoiceNumberDialog, 9};
 
 const QDate day(2026, 12, 18);
-
-// A child window of the frame of class W, or nullptr.
-template <class W> W* child() {
-    for (QMdiSubWindow* sub : mdiArea()->subWindowList())
-        if (auto* w = qobject_cast<W*>(sub->widget()); w && sub->isVisible())
-            return w;
-    return nullptr;
-}
 
 struct DayDocumentsTest : ::testing::Test {
     WorkDir dir;
@@ -97,11 +105,11 @@ struct DayDocumentsTest : ::testing::Test {
     }
 
     // Types `number` into the open number dialog and confirms it with "Ввод".
-    void confirmNumber(const QString& number) {
-        LayoutWindow* dialog = waitForWindow(layout::documentNumberDialog);
+    void confirmNumber(const QString& number, NumberDialog asked = noteNumber) {
+        LayoutWindow* dialog = waitForWindow(asked.layout);
         ASSERT_NE(dialog, nullptr);
         typeInto(dialog, numberEntry, number);
-        click(dialog, numberEnter);
+        click(dialog, asked.enter);
     }
 
     // Nothing was started: no progress window and no preview, and the list goes on.
@@ -110,6 +118,7 @@ struct DayDocumentsTest : ::testing::Test {
         EXPECT_EQ(child<ProgressWindow>(), nullptr);
         EXPECT_EQ(child<PreviewWindow>(), nullptr);
         EXPECT_EQ(openWindow(layout::documentNumberDialog), nullptr);
+        EXPECT_EQ(openWindow(layout::invoiceNumberDialog), nullptr);
         EXPECT_EQ(openWindow(layout::shopPickList), nullptr);
         EXPECT_EQ(runningScreens(), 0);
         EXPECT_TRUE(outerWindow(list)->isEnabled());
@@ -138,10 +147,11 @@ struct ShopDocument {
     const char* name;
     int button;
     const char* heading; // how the document's number is printed, before the number
+    NumberDialog asked;
 };
 const ShopDocument oneShop[] = {
-    {"delivery note", layout::processingDeliveryNote, "НАКЛАДНАЯ №"},
-    {"invoice", layout::processingInvoice, "Счет - фактура №"},
+    {"delivery note", layout::processingDeliveryNote, "НАКЛАДНАЯ №", noteNumber},
+    {"invoice", layout::processingInvoice, "Счет - фактура №", invoiceNumber},
 };
 
 } // namespace
@@ -174,22 +184,23 @@ TEST_F(DayDocumentsTest, ClosingTheNumberDialogPrintsNothing) {
         const char* name;
         int button;
         bool asksShop;
+        NumberDialog asked;
     } documents[] = {
-        {"delivery note", layout::processingDeliveryNote, true},
-        {"delivery notes", layout::processingDeliveryNotes, false},
-        {"invoice", layout::processingInvoice, true},
-        {"invoices", layout::processingInvoices, false},
+        {"delivery note", layout::processingDeliveryNote, true, noteNumber},
+        {"delivery notes", layout::processingDeliveryNotes, false, noteNumber},
+        {"invoice", layout::processingInvoice, true, invoiceNumber},
+        {"invoices", layout::processingInvoices, false, invoiceNumber},
     };
     for (const auto& d : documents) {
         SCOPED_TRACE(d.name);
         click(list, d.button);
         if (d.asksShop)
             pick(qs("Заря"));
-        LayoutWindow* dialog = waitForWindow(layout::documentNumberDialog);
+        LayoutWindow* dialog = waitForWindow(d.asked.layout);
         ASSERT_NE(dialog, nullptr);
         typeInto(dialog, numberEntry, QStringLiteral("99"));
         outerWindow(dialog)->close();
-        ASSERT_TRUE(waitForClosed(layout::documentNumberDialog));
+        ASSERT_TRUE(waitForClosed(d.asked.layout));
         expectNothingPrinted();
         EXPECT_EQ(lastChoices().nomer, QStringLiteral("15"));
     }
@@ -205,14 +216,14 @@ TEST_F(DayDocumentsTest, TheDocumentOfThePickedShopCarriesTheTypedNumber) {
         // A blank number is refused and the dialog stays open.
         clearShownBoxes();
         scriptAnswer(Button::Ok);
-        confirmNumber(QString());
+        confirmNumber(QString(), d.asked);
         ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
         EXPECT_EQ(shownBoxes().front().caption, qs("Номер не введен"));
         settle();
         EXPECT_EQ(child<PreviewWindow>(), nullptr);
-        ASSERT_NE(openWindow(layout::documentNumberDialog), nullptr);
+        ASSERT_NE(openWindow(d.asked.layout), nullptr);
 
-        confirmNumber(QStringLiteral("77"));
+        confirmNumber(QStringLiteral("77"), d.asked);
         const QString text = previewedText();
         EXPECT_TRUE(
             text.contains(QRegularExpression(qs(d.heading) + QStringLiteral("\\s+77\\s+от"))))
@@ -231,6 +242,35 @@ TEST_F(DayDocumentsTest, TheDocumentOfThePickedShopCarriesTheTypedNumber) {
     waitForClosed(layout::shopPickList);
 }
 
+// The invoice asks with its number for the delivery note it goes with: by default the
+// same number of the same day, else the number and date typed, printed on line 5а.
+TEST_F(DayDocumentsTest, TheInvoiceAsksForTheDeliveryNoteItGoesWith) {
+    ASSERT_NE(list, nullptr);
+    const struct {
+        const char* note;
+        const char* date;
+        const char* printed;
+    } cases[] = {
+        {"", nullptr, "Документ об отгрузке №\\s+77\\s+от\\s+18\\.12\\.2026"},
+        {"H-12", "17.12.2026", "Документ об отгрузке №\\s+H-12\\s+от\\s+17\\.12\\.2026"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        click(list, layout::processingInvoice);
+        pick(qs("Заря"));
+        LayoutWindow* dialog = waitForWindow(layout::invoiceNumberDialog);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(entry(dialog, 6)->text(), QStringLiteral("18.12.2026")) << "the day proposed";
+        typeInto(dialog, numberEntry, QStringLiteral("77"));
+        typeInto(dialog, 4, QString::fromLatin1(c.note));
+        if (c.date)
+            typeInto(dialog, 6, QString::fromLatin1(c.date));
+        click(dialog, invoiceNumber.enter);
+        const QString text = previewedText();
+        EXPECT_TRUE(text.contains(QRegularExpression(qs(c.printed)))) << text.toStdString();
+    }
+}
+
 // The raw-material request prints the totals by place of the window whose button was
 // pressed: 24 Бублик over both shops, 0.0500 of flour a piece.
 TEST_F(DayDocumentsTest, TheRawMaterialRequestPrintsTheWindowsTotals) {
@@ -247,4 +287,55 @@ TEST_F(DayDocumentsTest, TheRawMaterialRequestPrintsTheWindowsTotals) {
     const QString more = previewedText();
     EXPECT_TRUE(more.contains(qs("ПРОДОЛЖЕНИЕ"))) << more.toStdString();
     EXPECT_FALSE(more.contains(qs("1.2")));
+}
+
+// Printing the raw-material request for production asks whether the day is to be closed;
+// once it is, a senior operator's change of an order of the day is told in the window,
+// with the documents printed before it named as out of date.
+TEST_F(DayDocumentsTest, PrintingTheRawMaterialRequestClosesTheDayAndALateChangeIsShown) {
+    ASSERT_NE(list, nullptr);
+    const QString printed = dir.file(QStringLiteral("printed.pdf"));
+    processPrinter().setOutputFormat(QPrinter::PdfFormat);
+    processPrinter().setOutputFileName(printed);
+    EXPECT_EQ(shown(list, layout::processingLateNote), QString());
+
+    click(list, layout::processingRawMaterials);
+    PreviewWindow* preview = nullptr;
+    ASSERT_TRUE(eventually([&] { return (preview = child<PreviewWindow>()) != nullptr; }));
+    scriptAnswer(Button::Yes);
+    preview->printAction()->trigger();
+    ASSERT_TRUE(eventually([] { return runningScreens() == 0; }));
+    ASSERT_FALSE(shownBoxes().empty());
+    EXPECT_TRUE(shownBoxes().back().text.startsWith(
+        qs("Заявка на сырье на 18.12.2026 передана в производство. Закрыть приём заявок")));
+    orders::DayClosure closure;
+    std::int64_t now = 0;
+    ASSERT_EQ(orders::historyNow(now), 0);
+    ASSERT_EQ(orders::dayClosure(day.toJulianDay(), now, closure), 0);
+    EXPECT_TRUE(closure.byPrint);
+
+    // A senior operator changes an order of the closed day, as the order form saves it
+    // once its question is answered.
+    QTest::qWait(5); // the change comes after the print on any clock
+    setCurrentActor({qs("boris"), qs("склад"), Role::SeniorOperator});
+    {
+        TableUse orderTables({Table::Nezaj});
+        QCoro::waitFor(orderTables.open());
+        Record order(Table::Nezaj);
+        order.setText(NEZ::MAGAZIN, qs("Весна"));
+        order.setNumber(NEZ::DATA, day.toJulianDay());
+        order.setNumber(NEZ::SHTUK, 9, 2);
+        EXPECT_EQ(orders::saveOrder(order, window).outcome, orders::OrderSaved::DayClosed);
+        EXPECT_TRUE(orders::saveOrder(order, window, true).saved());
+    }
+    setCurrentActor({QString(), qs("склад"), Role::Unrestricted});
+
+    // The window, opened again, tells the change and names the request out of date.
+    click(list, lastControl(list));
+    ASSERT_TRUE(waitForClosed(layout::processingList));
+    running.emplace(runList(processingList(window)));
+    list = waitForWindow(layout::processingList);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(shown(list, layout::processingLateNote),
+              qs("изменено после закрытия: 1; устарели: Заявка на сырье"));
 }

@@ -3,6 +3,7 @@
 
 #include "../data/child_process.h"
 #include "app/app.h"
+#include "data/actor.h"
 #include "data/globals.h"
 #include "data/integrity.h"
 #include "data/places.h"
@@ -11,11 +12,13 @@
 #include "engine/list_engine.h"
 #include "failing_store.h"
 #include "layouts/frame.h"
+#include "orders/cut_off.h"
 #include "orders/orders.h"
 #include "screen_fixtures.h"
 #include "screens/daily_orders.h"
 #include "screens/day_sheet.h"
 #include "screens/day_sheet_model.h"
+#include "screens/order_history.h"
 #include "shell/screen_registry.h"
 
 #include <QAbstractItemModelTester>
@@ -27,6 +30,8 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSysInfo>
+#include <QTableWidget>
 
 using namespace lurm;
 using namespace lurm::test;
@@ -212,6 +217,52 @@ TEST_F(SheetTest, TheAccessCodeOpensTheSheetAndNothingElseDoes) {
             EXPECT_EQ(outerWindow(sheet)->pos(), QPoint(40, 30));
             closeSheet(sheet);
         }
+    }
+}
+
+// A user who may not write orders opens the sheet after the date alone (the login guards
+// it) and reads it: typing, blanking and pasting change nothing, and "Как в прошлый раз"
+// is disabled; an operator's typing is saved as usual.
+TEST_F(SheetTest, AViewerReadsTheSheetAndChangesNothing) {
+    seedOrder("Весна", "Центр", {{3, 10}});
+    for (const Role role : {Role::Viewer, Role::Operator}) {
+        SCOPED_TRACE(int(role));
+        setCurrentActor({QStringLiteral("someone"), QSysInfo::machineHostName(), role, false});
+        registerMenuScreens();
+        ASSERT_TRUE(startMenuScreen(layout::FrameMenu::DaySheet));
+        LayoutWindow* dialog = waitForWindow(layout::dateDialog);
+        ASSERT_NE(dialog, nullptr);
+        typeInto(dialog, 2, dayText(day));
+        click(dialog, 5);
+        ASSERT_TRUE(eventually([] { return openSheetWindow() != nullptr; }));
+        settle();
+        DaySheet* sheet = openSheetWindow();
+        QPushButton* asLastTime = nullptr;
+        for (QPushButton* b : sheet->findChildren<QPushButton*>())
+            if (b->text() == qs("&Как в прошлый раз"))
+                asLastTime = b;
+        ASSERT_NE(asLastTime, nullptr);
+        const bool writes = role == Role::Operator;
+        EXPECT_EQ(asLastTime->isEnabled(), writes);
+        if (!writes) {
+            goTo(sheet, 0, 3);
+            key(sheet, Qt::Key_Delete);
+        }
+        goTo(sheet, 1, 3);
+        type(sheet, "15");
+        key(sheet, Qt::Key_Up);
+        if (!writes) {
+            settle();
+            EXPECT_EQ(cell(sheet, 0, 3), QStringLiteral("10"));
+            EXPECT_EQ(cell(sheet, 1, 3), QString());
+            EXPECT_EQ(lines(), QStringList{line("Весна", "Центр", "Бублик", 10)});
+        } else {
+            ASSERT_TRUE(eventually([] {
+                return lines() == QStringList{line("Весна", "Центр", "Бублик", 10),
+                                              line("Заря", "Север", "Бублик", 15)};
+            }));
+        }
+        closeSheet(sheet);
     }
 }
 
@@ -690,4 +741,61 @@ TEST(DaySheetLooks, EveryHeaderIsReadableOnTheDemoBakery) {
               sheet->sheet()->horizontalScrollBar()->value());
     outerWindow(sheet)->close();
     ASSERT_TRUE(eventually([] { return openSheetWindow() == nullptr; }));
+}
+
+// A closed day in the sheet: an operator's change of a row is refused with a message, a
+// senior operator's is asked and saved; "История" shows the row's order with the late
+// change marked.
+TEST_F(SheetTest, AClosedDayTakesARowOnlyFromASeniorOperatorAndItsHistoryShowsIt) {
+    DaySheet* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    goTo(sheet, 0, 3);
+    type(sheet, "10");
+    key(sheet, Qt::Key_Down);
+    ASSERT_TRUE(eventually([] { return records(Table::Nezaj).size() == 1; }));
+    ASSERT_EQ(orders::closeDay(day.toJulianDay()), 0);
+
+    const Actor station = currentActor();
+    setCurrentActor({qs("anna"), qs("касса-1"), Role::Operator});
+    clearShownBoxes();
+    scriptAnswer(Button::Ok);
+    goTo(sheet, 0, 3);
+    type(sheet, "12");
+    key(sheet, Qt::Key_Down);
+    ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
+    EXPECT_TRUE(shownBoxes().back().text.startsWith(qs("Приём заявок на")));
+    settle();
+    EXPECT_EQ(records(Table::Nezaj).front().number(NEZ::SHTUK, 3), 10);
+
+    setCurrentActor({qs("boris"), qs("склад"), Role::SeniorOperator});
+    clearShownBoxes();
+    scriptAnswer(Button::Yes);
+    goTo(sheet, 0, 3);
+    type(sheet, "12");
+    key(sheet, Qt::Key_Down);
+    ASSERT_TRUE(
+        eventually([] { return records(Table::Nezaj).front().number(NEZ::SHTUK, 3) == 12; }));
+    setCurrentActor(station);
+
+    goTo(sheet, 0, 1);
+    QPushButton* history = nullptr;
+    for (QPushButton* b : sheet->findChildren<QPushButton*>())
+        if (b->text() == qs("&История"))
+            history = b;
+    ASSERT_NE(history, nullptr);
+    QTest::mouseClick(history, Qt::LeftButton);
+    QTableWidget* rows = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == QLatin1String(history_window::tableName) && w->isVisible())
+                rows = static_cast<QTableWidget*>(w);
+        return rows && rows->rowCount() == 2;
+    }));
+    EXPECT_EQ(rows->item(0, 1)->text(), qs("(без входа)"));
+    EXPECT_EQ(rows->item(1, 1)->text(), qs("boris"));
+    EXPECT_EQ(rows->item(1, 7)->text(), QStringLiteral("12"));
+    EXPECT_EQ(rows->item(1, 8)->text(), qs("после закрытия"));
+    outerWindow(rows->parentWidget())->close();
+    settle();
+    closeSheet(sheet);
 }

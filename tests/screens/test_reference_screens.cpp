@@ -4,15 +4,21 @@
 
 #include "engine/form_engine.h"
 #include "engine/list_engine.h"
+#include "layouts/shop_form.h"
 #include "screen_fixtures.h"
 #include "screens/products.h"
 #include "screens/raw_materials.h"
 #include "screens/regions.h"
 #include "screens/shops.h"
+#include "shell/settings.h"
+#include "users/shop_logins.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QCheckBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace lurm;
@@ -140,7 +146,7 @@ TEST(ShopForm, SavesEveryFieldAndThePackagingFlag) {
     EXPECT_EQ(fw->windowTitle(), qs("Добавить запись"));
     const std::pair<int, const char*> typed[] = {
         {5, "Ромашка"},   {9, "ул. Ленина, 1"}, {11, "22-33-44"},   {13, "40702810000000000001"},
-        {15, "Сбербанк"}, {17, "Тула"},         {19, "7101000001"}, {21, "52110"},
+        {15, "Сбербанк"}, {17, "Тула"},         {19, "7101000000"}, {21, "52110"},
         {23, "12345678"}};
     for (const auto& [control, text] : typed)
         typeInto(fw, control, qs(text));
@@ -164,6 +170,82 @@ TEST(ShopForm, SavesEveryFieldAndThePackagingFlag) {
     EXPECT_EQ(listRows(lw, 2), QStringList{qs("Центр")});
     click(lw, lastControl(lw));
     QCoro::waitFor(list);
+}
+
+// A mistyped ИНН would print on every invoice of the shop: the form checks its control
+// digits as the field is left, and КПП beside it, which a sole trader has not, when the
+// shop is saved.
+TEST(ShopForm, TheTaxpayersNumbersAreCheckedAndTheDeliveryAddressIsKept) {
+    WorkDir dir;
+    Frame frame;
+    seedRegions({"Центр"});
+    Using shops(Table::Magazin);
+    // A new shop's form, past its region pick list, with the name typed.
+    const auto openForm = [](Record& shop, QCoro::Task<Response>& form) -> LayoutWindow* {
+        form = runForm(shopForm(), Request::Insert, shop, nullptr);
+        LayoutWindow* pick = waitForWindow(layout::regionPickList);
+        if (!pick)
+            return nullptr;
+        QTest::keyClick(pick->control(1), Qt::Key_Return);
+        LayoutWindow* fw = waitForWindow(layout::shopForm);
+        if (fw)
+            typeInto(fw, 5, qs("Ромашка"));
+        return fw;
+    };
+
+    struct Refused {
+        int control;
+        const char* inn;
+        const char* kpp;
+        const char* says;
+    };
+    const Refused refused[] = {
+        {19, "7707083894", "", "ИНН неверен: контрольная цифра"},
+        {19, "500100732258", "", "ИНН неверен: контрольная цифра"},
+        {19, "77070838", "", "10 цифр"},
+        {29, "7707083893", "7736010", "9 знаков"},
+        {29, "500100732259", "773601001", "индивидуального предпринимателя"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.inn);
+        clearShownBoxes();
+        Record shop(Table::Magazin);
+        QCoro::Task<Response> form;
+        LayoutWindow* fw = openForm(shop, form);
+        ASSERT_NE(fw, nullptr);
+        typeInto(fw, 19, qs(r.inn));
+        scriptAnswer(Button::Ok);
+        if (r.control == 19) {
+            QTest::keyClick(entry(fw, 19), Qt::Key_Tab);
+        } else {
+            typeInto(fw, 29, qs(r.kpp));
+            click(fw, 25); // "Ввод"
+        }
+        ASSERT_TRUE(eventually([&] { return shownBoxes().size() == 1; }));
+        EXPECT_TRUE(shownBoxes()[0].text.contains(qs(r.says)))
+            << shownBoxes()[0].text.toStdString();
+        EXPECT_TRUE(eventually([&] { return focused() == entry(fw, r.control); }));
+        click(fw, 26); // "Отмена"
+        EXPECT_EQ(QCoro::waitFor(form), Response::Cancelled);
+    }
+    EXPECT_TRUE(records(Table::Magazin).empty());
+
+    // A sole trader without КПП is saved, with where its goods go.
+    clearShownBoxes();
+    Record shop(Table::Magazin);
+    QCoro::Task<Response> form;
+    LayoutWindow* fw = openForm(shop, form);
+    ASSERT_NE(fw, nullptr);
+    typeInto(fw, 27, qs("ул. Складская, 1"));
+    typeInto(fw, 19, qs("500100732259"));
+    click(fw, 25);
+    ASSERT_EQ(QCoro::waitFor(form), Response::Completed);
+    EXPECT_TRUE(shownBoxes().empty());
+    const std::vector<Record> stored = records(Table::Magazin);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].text(MAG::INN), qs("500100732259"));
+    EXPECT_EQ(stored[0].text(MAG::KPP), QString());
+    EXPECT_EQ(stored[0].text(MAG::DOSTAVKA), qs("ул. Складская, 1"));
 }
 
 // ---- the product form --------------------------------------------------------------------
@@ -248,6 +330,58 @@ TEST(ProductForm, APriceWhoseVatPriceDoesNotFitIsRefusedAndNothingIsCut) {
     const std::vector<Record> stored = records(Table::Lurm);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].decimal(LUR::CENA1).toString(), QStringLiteral("9.08"));
+    EXPECT_EQ(stored[0].decimal(LUR::CENA).toString(), QStringLiteral("9.99"));
+}
+
+// The rate comes from the short list (0, 10, 22 and those the settings add), and the
+// price with VAT follows it at once; a rate off the list is refused.
+TEST(ProductForm, TheVatRateComesFromTheShortListAndThePriceWithVatFollowsIt) {
+    WorkDir dir;
+    Frame frame;
+    SupplierRequisites withFive = defaultSupplier();
+    withFive.extraVatRates = QStringLiteral("5");
+    ASSERT_TRUE(saveSettings(withFive, QString()));
+    Using products(Table::Lurm);
+    Record rec(Table::Lurm);
+    QCoro::Task<Response> form;
+    LayoutWindow* w = newProductForm(form, rec);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(shown(w, 24), QStringLiteral("10")) << "a new product's rate";
+    typeInto(w, 5, qs("Торт"));
+    typeInto(w, 16, QStringLiteral("2.50"));
+    QTest::keyClick(entry(w, 16), Qt::Key_Tab);
+    EXPECT_EQ(shown(w, 18), QStringLiteral("2.75"));
+
+    const struct {
+        const char* rate;
+        const char* withVat;
+    } rates[] = {{"22", "3.05"}, {"0", "2.50"}, {"5", "2.63"}}; // 2.625 rounded up
+    for (const auto& r : rates) {
+        SCOPED_TRACE(r.rate);
+        typeInto(w, 24, QString::fromLatin1(r.rate));
+        QTest::keyClick(entry(w, 24), Qt::Key_Tab);
+        EXPECT_EQ(shown(w, 18), QString::fromLatin1(r.withVat));
+    }
+    // 18 is on no list; 9.09 at 22 % would not fit the VAT price's field (8.19 would).
+    typeInto(w, 24, QStringLiteral("18"));
+    scriptAnswer(Button::Ok);
+    QTest::keyClick(entry(w, 24), Qt::Key_Tab);
+    ASSERT_TRUE(eventually([&] { return shownBoxes().size() == 1; }));
+    EXPECT_EQ(shownBoxes()[0].text, qs("Ставка НДС может быть только одной из: 0, 5, 10, 22 %."));
+    EXPECT_EQ(focused(), entry(w, 24));
+    typeInto(w, 24, QStringLiteral("22"));
+    typeInto(w, 16, QStringLiteral("9.09"));
+    scriptAnswer(Button::Ok);
+    QTest::keyClick(entry(w, 16), Qt::Key_Tab);
+    ASSERT_TRUE(eventually([&] { return shownBoxes().size() == 2; }));
+    EXPECT_TRUE(shownBoxes()[1].text.contains(QStringLiteral("не больше 8.19")))
+        << shownBoxes()[1].text.toStdString();
+    typeInto(w, 16, QStringLiteral("8.19"));
+    click(w, 22);
+    ASSERT_EQ(QCoro::waitFor(form), Response::Completed);
+    const std::vector<Record> stored = records(Table::Lurm);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].number(LUR::NDS), 22);
     EXPECT_EQ(stored[0].decimal(LUR::CENA).toString(), QStringLiteral("9.99"));
 }
 
@@ -423,4 +557,63 @@ TEST(ProductsList, ThePriceListButtonStartsADocumentAndTheListStaysUsable) {
     frame.area.closeAllSubWindows();
     QCoro::waitFor(list);
     QCoro::waitFor(allScreensEnded());
+}
+
+// "Доступ через сайт" of the shop form: a login given with a password shown once (and
+// stored only as a hash), then blocked; the shop's record itself is not touched.
+TEST(ShopForm, GivesTheShopALoginToTheOrderingPagesWithAPasswordShownOnce) {
+    WorkDir dir;
+    Frame frame;
+    seedRegions({"Центр"});
+    seedShop("Ромашка", "Центр");
+    Using shops(Table::Magazin);
+    Record shop = takeRecord(Table::Magazin, MAG::MAG_KEY, MAG::MAGAZIN, qs("Ромашка"));
+    auto form = runForm(shopForm(), Request::Change, shop, nullptr);
+    LayoutWindow* pick = waitForWindow(layout::regionPickList);
+    ASSERT_NE(pick, nullptr);
+    click(pick, lastControl(pick));
+    LayoutWindow* fw = waitForWindow(layout::shopForm);
+    ASSERT_NE(fw, nullptr);
+    clearShownBoxes();
+    click(fw, layout::shopFormWebAccess);
+    QDialog* access = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w);
+                d && d->isVisible() && d->windowTitle().startsWith(qs("Доступ через сайт")))
+                access = d;
+        return access != nullptr;
+    }));
+    auto* login = access->findChild<QLineEdit*>();
+    ASSERT_NE(login, nullptr);
+    QTest::keyClicks(login, QStringLiteral("romashka"));
+    QPushButton* give = nullptr;
+    for (QPushButton* b : access->findChildren<QPushButton*>())
+        if (b->text() == qs("Выдать доступ"))
+            give = b;
+    ASSERT_NE(give, nullptr);
+    scriptAnswer(Button::Ok); // the clerk reads the password and closes the box
+    QTest::mouseClick(give, Qt::LeftButton);
+    ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
+    const QString told = shownBoxes().back().text;
+    const auto password = QRegularExpression(qs("Пароль: (\\S+)")).match(told).captured(1);
+    EXPECT_EQ(password.size(), 12) << told.toStdString();
+    std::optional<users::ShopLogin> stored;
+    ASSERT_EQ(users::readShopLogin(qs("Ромашка"), stored), 0);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->login, qs("romashka"));
+    users::ShopLogin checked;
+    EXPECT_EQ(users::checkShopLogin(qs("romashka"), password, 1, checked),
+              users::ShopLoginCheck::LoggedIn);
+    for (const Record& r : records(Table::Sajt))
+        EXPECT_FALSE(r.text(SAJ::PAROL).contains(password)) << "only its hash is stored";
+    auto* blocked = access->findChild<QCheckBox*>();
+    ASSERT_NE(blocked, nullptr);
+    QTest::mouseClick(blocked, Qt::LeftButton);
+    ASSERT_TRUE(eventually([] {
+        std::optional<users::ShopLogin> now;
+        return !users::readShopLogin(qs("Ромашка"), now).failed() && now && now->blocked;
+    }));
+    access->accept();
+    settle();
 }

@@ -164,7 +164,8 @@ TEST_F(RemovalWindowTest, ClosingTheDialogOrAnsweringNoRemovesNothing) {
     askRemoval(w, day.addDays(-1));
     ASSERT_TRUE(eventually([] { return !shownBoxes().empty(); }));
     EXPECT_EQ(shownBoxes().back().text,
-              qs("Удалить 3 заявок и 6 строк заявок по 17.12.26 включительно?"));
+              qs("Удалить 3 заявок и 6 строк заявок по 17.12.26 включительно вместе с историей "
+                 "этих заявок (записей истории: 0)?"));
     settle();
     EXPECT_EQ(records(Table::Nezaj).size(), 6u);
     EXPECT_EQ(records(Table::Prais).size(), 12u);
@@ -205,7 +206,8 @@ TEST_F(RemovalWindowTest, CountsAndRemovesTheReturnsOfTheSameDays) {
     ASSERT_TRUE(waitForClosed(layout::removalWindow));
     ASSERT_EQ(shownBoxes().size(), 2u);
     EXPECT_EQ(shownBoxes().front().text,
-              qs("Удалить 3 заявок и 6 строк заявок, 1 строк возвратов по 17.12.26 включительно?"));
+              qs("Удалить 3 заявок и 6 строк заявок, 1 строк возвратов по 17.12.26 включительно "
+                 "вместе с историей этих заявок (записей истории: 0)?"));
     EXPECT_EQ(shownBoxes().back().text,
               qs("Удалено 3 заявок и 6 строк заявок, 1 строк возвратов."));
     ASSERT_EQ(records(Table::Vozvrat).size(), 1u);

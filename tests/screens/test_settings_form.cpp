@@ -2,8 +2,10 @@
 // driven through its window as the user does.
 
 #include "../data/child_process.h"
+#include "data/bakery_settings.h"
 #include "data/database_address.h"
 #include "data/warnings.h"
+#include "orders/cut_off.h"
 #include "screens/settings_form.h"
 #include "shell/access_code.h"
 #include "shell/frame.h"
@@ -266,6 +268,51 @@ TEST_F(SettingsForm, RequisiteOutsideTheCodePageIsRefused) {
     }
 }
 
+// The supplier's ИНН, КПП and extra VAT rates are checked before anything is written: a
+// wrong one is told, its field selected, and the settings stay as they were; right ones
+// are saved with the consignor, and the consignor prints by name and address.
+TEST_F(SettingsForm, TheSuppliersTaxNumbersAndRatesAreChecked) {
+    const struct {
+        const char* field;
+        const char* value;
+        const char* says;
+    } refused[] = {
+        {"Supplier:Inn", "6625012345", "ИНН неверен: контрольная цифра"},
+        {"Supplier:Inn", "662501234", "10 цифр"},
+        {"Supplier:Kpp", "66250100", "9 знаков"},
+        {"Supplier:ExtraVatRates", "5, семь", "целые числа"},
+        {"Supplier:ExtraVatRates", "120", "целые числа"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.value);
+        clearShownBoxes();
+        typeInto(entry("Supplier:Inn"), QStringLiteral("6625012346"));
+        typeInto(entry("Supplier:Kpp"), QString());
+        typeInto(entry("Supplier:ExtraVatRates"), QString());
+        typeInto(entry(r.field), QString::fromUtf8(r.value));
+        scriptAnswer(Button::Ok);
+        save();
+        ASSERT_EQ(shownBoxes().size(), 1u);
+        EXPECT_TRUE(shownBoxes()[0].text.contains(QString::fromUtf8(r.says)))
+            << shownBoxes()[0].text.toStdString();
+        EXPECT_FALSE(ended());
+        EXPECT_EQ(QApplication::focusWidget(), entry(r.field));
+        EXPECT_EQ(supplier().inn, defaultSupplier().inn) << "nothing written";
+    }
+    clearShownBoxes();
+    typeInto(entry("Supplier:Inn"), QStringLiteral("500100732259"));
+    typeInto(entry("Supplier:Kpp"), QString());
+    typeInto(entry("Supplier:ConsignorName"), QStringLiteral("Цех № 2"));
+    typeInto(entry("Supplier:ConsignorAddress"), QStringLiteral("ул. Печная, 3"));
+    typeInto(entry("Supplier:ExtraVatRates"), QStringLiteral("7, 5"));
+    save();
+    EXPECT_TRUE(ended());
+    EXPECT_TRUE(shownBoxes().empty());
+    EXPECT_EQ(supplier().inn, QStringLiteral("500100732259"));
+    EXPECT_EQ(supplier().consignor(), QStringLiteral("Цех № 2, ул. Печная, 3"));
+    EXPECT_EQ(supplier().vatRates(), (std::vector<int>{0, 5, 7, 10, 22}));
+}
+
 // A user whose configuration folder may not be written, saving another server's address:
 // "Сохранить" says that the settings could not be written and keeps the form open; the
 // requisites and the code stay as the data holds them. The code alone, which lives
@@ -480,4 +527,53 @@ TEST(SettingsFormInFrame, SavedIdentificationShowsInTheFrameCaptionAndEndsTheSam
     EXPECT_EQ(frame.windowTitle(), frameCaption());
     EXPECT_FALSE(note->isVisibleTo(&frame));
     setMdiArea(nullptr);
+}
+
+// The cut-off of a weekday typed in the form is the bakery's setting, shown again when
+// the form opens, and removed by an empty time; a time or a number of days that is no
+// such thing is refused at its field, and nothing is written.
+TEST_F(SettingsForm, SavesTheCutOffOfEachWeekdayAndRefusesAWrongOne) {
+    const auto cutOffSetting = [](int weekday) {
+        SettingValues settings;
+        EXPECT_EQ(readBakerySettings(settings), 0);
+        const auto found = settings.find(orders::cutOffSettingName(weekday));
+        return found == settings.end() ? QStringLiteral("none") : found->second;
+    };
+    typeInto(entry("CutOff:4:Time"), QStringLiteral("18:00"));
+    typeInto(entry("CutOff:4:Days"), QStringLiteral("1"));
+    typeInto(entry("CutOff:6:Time"), QStringLiteral("6:30"));
+    save();
+    EXPECT_TRUE(ended());
+    EXPECT_EQ(cutOffSetting(4), QStringLiteral("1 18:00"));
+    EXPECT_EQ(cutOffSetting(6), QStringLiteral("0 06:30"));
+    EXPECT_EQ(cutOffSetting(1), QStringLiteral("none"));
+
+    reopen();
+    EXPECT_EQ(entry("CutOff:4:Time")->text(), QStringLiteral("18:00"));
+    EXPECT_EQ(entry("CutOff:4:Days")->text(), QStringLiteral("1"));
+    typeInto(entry("CutOff:6:Time"), QString());
+    save();
+    EXPECT_EQ(cutOffSetting(6), QStringLiteral("none"));
+    EXPECT_EQ(cutOffSetting(4), QStringLiteral("1 18:00"));
+
+    struct Case {
+        const char* time;
+        const char* days;
+        const char* refused;
+    };
+    for (const Case& c : {Case{"25:00", "1", "CutOff:2:Time"}, Case{"18", "1", "CutOff:2:Time"},
+                          Case{"18:00", "x", "CutOff:2:Days"}}) {
+        SCOPED_TRACE(std::string(c.time) + " " + c.days);
+        reopen();
+        clearShownBoxes();
+        typeInto(entry("CutOff:2:Time"), QString::fromUtf8(c.time));
+        typeInto(entry("CutOff:2:Days"), QString::fromUtf8(c.days));
+        scriptAnswer(Button::Ok);
+        save();
+        ASSERT_EQ(shownBoxes().size(), 1u);
+        EXPECT_TRUE(shownBoxes()[0].text.startsWith(QStringLiteral("Срок приёма заявок")));
+        EXPECT_FALSE(ended());
+        EXPECT_EQ(QApplication::focusWidget(), entry(c.refused));
+        EXPECT_EQ(cutOffSetting(2), QStringLiteral("none"));
+    }
 }

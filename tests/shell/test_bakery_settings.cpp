@@ -5,7 +5,6 @@
 
 #include "../data/child_process.h"
 #include "app/app.h"
-#include "text/dates.h"
 #include "pdf_words.h"
 #include "report_fixtures.h"
 #include "reports/invoice.h"
@@ -13,6 +12,7 @@
 #include "shell/frame.h"
 #include "shell/message_boxes.h"
 #include "shell/settings.h"
+#include "text/dates.h"
 #include "work_dir.h"
 
 #include <QApplication>
@@ -202,4 +202,21 @@ TEST(BakerySettings, TheStatusLineSaysSoWhileTheRequisitesAreTheSamples) {
     frame.showSettings();
     EXPECT_FALSE(note->isVisibleTo(&frame));
     EXPECT_TRUE(note->text().isEmpty());
+}
+
+// The settings a bakery saved before the supplier had a КПП, a consignor and extra VAT
+// rates are whole: those print as none ("он же" for the consignor), and nothing is said
+// to be damaged.
+TEST(BakerySettings, SettingsSavedBeforeTheTaxRequisitesAreWhole) {
+    WorkDir dir;
+    SettingValues before;
+    for (const SupplierField& f : supplierFields())
+        if (f.original)
+            before[supplierSettingName(f)] = defaultSupplier().*f.member;
+    before[QStringLiteral("Supplier/Name")] = QStringLiteral("ООО \"Каравай\"");
+    ASSERT_EQ(writeBakerySettings(before), 0);
+    EXPECT_TRUE(settingsProblem().isEmpty()) << settingsProblem().toStdString();
+    EXPECT_EQ(supplier().kpp, QString());
+    EXPECT_EQ(supplier().consignor(), QStringLiteral("он же"));
+    EXPECT_EQ(supplier().vatRates(), (std::vector<int>{0, 10, 22}));
 }

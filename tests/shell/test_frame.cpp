@@ -119,6 +119,7 @@ const MenuCase menuCases[] = {
     {FrameMenu::RegionOrders, "Заявки по районам", ""},
     {FrameMenu::SummaryDataMenu, "&Итоговые данные", ""},
     {FrameMenu::PeriodTotals, "Итоги за период", ""},
+    {FrameMenu::Charts, "Графики", ""},
     {FrameMenu::RemoveOldData, "Удаление старых данных", ""},
     {FrameMenu::WindowMenu, "&Окно", "Create and Arrange windows"},
     {FrameMenu::Tile, "Часть", "Make all open windows visible"},
@@ -168,16 +169,18 @@ TEST(Frame, MenusAreInTheirOrderWithTheSeparatorUnderPrinterSetup) {
         actionTexts(frame.menuBar()->actions()),
         QStringList({"&Файл", "&Базовые данные", "&Текущие данные", "&Итоговые данные", "&Окно"}));
     EXPECT_EQ(actionTexts(frame.menuAction(FrameMenu::FileMenu)->menu()->actions()),
-              QStringList({"Установка принтера", "Настройки", "Резервная копия", "-", "Выход"}));
+              QStringList({"Установка принтера", "Настройки", "Резервная копия", "Пользователи",
+                           "-", "Выход"}));
     EXPECT_EQ(actionTexts(frame.menuAction(FrameMenu::BaseDataMenu)->menu()->actions()),
               QStringList({"Районы", "Магазины", "Х/Б изделия", "Сырье", "Ввод рецептов",
                            "Составы рецептов"}));
     EXPECT_EQ(
         actionTexts(frame.menuAction(FrameMenu::CurrentDataMenu)->menu()->actions()),
         QStringList({"Ежедневная общая заявка", "Заявки дня (таблица)", "Возвраты дня (таблица)",
-                     "Обработка общей заявки", "Счета - фактуры за период", "Заявки по районам"}));
+                     "Постоянные заявки", "Дни без доставки", "Обработка общей заявки",
+                     "Счета - фактуры за период", "Заявки по районам"}));
     EXPECT_EQ(actionTexts(frame.menuAction(FrameMenu::SummaryDataMenu)->menu()->actions()),
-              QStringList({"Итоги за период", "Удаление старых данных"}));
+              QStringList({"Итоги за период", "Графики", "Удаление старых данных"}));
 }
 
 // Built, before the first start sizes it for its windows.

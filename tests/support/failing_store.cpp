@@ -114,8 +114,9 @@ public:
         return m_inner.rollback();
     }
     bool inTransaction() const override { return m_inner.inTransaction(); }
-    StoreError beginApart(std::span<const Table> tables, int waitMs, const QString& holder,
-                          std::unique_ptr<ApartRemoval>& out) override {
+    StoreError beginApartTransaction(std::span<const Table> tables, int waitMs,
+                                     const QString& holder,
+                                     std::unique_ptr<ApartRemoval>& out) override {
         if (m_trigger->failsNow(StoreCall::Begin, tables))
             return m_trigger->error();
         std::unique_ptr<ApartRemoval> removal;
@@ -125,13 +126,13 @@ public:
         return e;
     }
 
-    StoreError add(Record& rec) override {
+    StoreError addRecord(Record& rec) override {
         return failsNow(StoreCall::Add, rec) ? m_trigger->error() : m_inner.add(rec);
     }
-    StoreError put(Record& rec) override {
+    StoreError putRecord(Record& rec) override {
         return failsNow(StoreCall::Put, rec) ? m_trigger->error() : m_inner.put(rec);
     }
-    StoreError remove(Record& rec) override {
+    StoreError removeRecord(Record& rec) override {
         return failsNow(StoreCall::Remove, rec) ? m_trigger->error() : m_inner.remove(rec);
     }
     StoreError watch(Record& rec) override { return m_inner.watch(rec); }
@@ -144,8 +145,8 @@ public:
     StoreError count(Table t, const Filter& filter, std::int64_t& out) override {
         return m_inner.count(t, filter, out);
     }
-    StoreError removeSome(Table t, const Filter& filter, int limit,
-                          std::int64_t& removed) override {
+    StoreError removeRecords(Table t, const Filter& filter, int limit,
+                             std::int64_t& removed) override {
         if (!m_trigger->failsNow(StoreCall::RemoveSome, t))
             return m_inner.removeSome(t, filter, limit, removed);
         removed = 0;
@@ -156,6 +157,7 @@ public:
                      std::vector<GroupSum>& out, std::int64_t& records, bool folded) override {
         return m_inner.sumBy(t, filter, groupField, sumField, out, records, folded);
     }
+    StoreError clock(std::int64_t& msSinceEpoch) override { return m_inner.clock(msSinceEpoch); }
     std::unique_ptr<Cursor> cursor(Table t, int key, Filter filter) override {
         return m_inner.cursor(t, key, std::move(filter));
     }

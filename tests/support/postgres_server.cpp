@@ -17,6 +17,8 @@ namespace {
 constexpr const char* testRole = "lurm_station";
 constexpr const char* adminRole = "lurm_admin";
 constexpr const char* testDatabase = "lurm";
+// Whether the server syncs its commits (startDurable()).
+bool durable = false;
 
 // The directory of the server programs: pg_config's, else the newest installed version.
 QString serverPrograms() {
@@ -109,9 +111,10 @@ struct PostgresServer::Impl {
             return false;
         }
         conf.write("\nlisten_addresses = ''\nunix_socket_directories = '" +
-                   QFile::encodeName(dir.path()) +
-                   "'\nfsync = off\nfull_page_writes = off\nsynchronous_commit = off\n"
-                   "max_connections = 40\nshared_buffers = 32MB\n");
+                   QFile::encodeName(dir.path()) + "'\nmax_connections = 40\n");
+        conf.write(durable ? "shared_buffers = 128MB\n"
+                           : "fsync = off\nfull_page_writes = off\nsynchronous_commit = off\n"
+                             "shared_buffers = 32MB\n");
         conf.close();
         if (!runProgram(QStringLiteral("pg_ctl"),
                         {QStringLiteral("-D"), dataDir(), QStringLiteral("-l"),
@@ -157,6 +160,10 @@ struct PostgresServer::Impl {
         return ok;
     }
 };
+
+void PostgresServer::startDurable() {
+    durable = true;
+}
 
 PostgresServer* PostgresServer::instance(QString* why, bool* missing) {
     static QString failure;

@@ -27,6 +27,7 @@ struct Product {
     QString standard;
     const char* netPrice = nullptr; // the price without VAT; the price when none
     QString unit;
+    int vatRate = 10; // percent
 };
 
 // Creates LURM and stores `products` in it; the table is closed again afterwards.
@@ -50,6 +51,7 @@ inline void storeProducts(const std::vector<Product>& products) {
         r.setText(LUR::STYC, p.unit);
         r.setText(LUR::SORT, p.grade);
         r.setText(LUR::STAND, p.standard);
+        r.setNumber(LUR::NDS, p.vatRate);
         EXPECT_EQ(store.add(r), 0);
     }
     EXPECT_EQ(store.commit(), 0);

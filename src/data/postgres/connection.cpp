@@ -79,22 +79,115 @@ StoreError Connection::open(const std::vector<std::pair<const char*, QByteArray>
     return {};
 }
 
+namespace {
+
+// Enough for every statement the screens and documents send; beyond it, statements are
+// parsed anew each time rather than kept without bound.
+constexpr int preparedLimit = 2000;
+
+bool succeeded(const PGresult* r) {
+    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+// A kept statement that the server can no longer run as prepared: the table's columns
+// changed under it, or the server forgot it.
+bool preparedStale(const PGresult* r) {
+    const QByteArray state = sqlState(r);
+    return state == "0A000" || state == "26000";
+}
+
+} // namespace
+
+QByteArray Connection::preparedName(const QByteArray& sql, StoreError& error) {
+    if (const auto it = m_prepared.constFind(sql); it != m_prepared.cend())
+        return *it;
+    if (m_prepared.size() >= preparedLimit)
+        return {};
+    // Names are never given twice on a connection, not even after one was deallocated.
+    const QByteArray name = "lurm_" + QByteArray::number(++m_preparedNames);
+    Result r(PQprepare(m_conn, name.constData(), sql.constData(), 0, nullptr));
+    if (!succeeded(r.get())) {
+        error = serverError(m_conn, r.get());
+        return {};
+    }
+    m_prepared.insert(sql, name);
+    return name;
+}
+
+PGresult* Connection::execute(const QByteArray& sql, const Params& params, StoreError& error) {
+    std::vector<const char*> values;
+    values.reserve(params.values().size());
+    for (const QByteArray& v : params.values())
+        values.push_back(v.constData());
+    // Statements without parameters (transactions, locks, the schema's) are not kept.
+    if (params.size() == 0)
+        return PQexecParams(m_conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    const QByteArray name = preparedName(sql, error);
+    if (error)
+        return nullptr;
+    if (name.isEmpty())
+        return PQexecParams(m_conn, sql.constData(), params.size(), nullptr, values.data(), nullptr,
+                            nullptr, 0);
+    PGresult* r =
+        PQexecPrepared(m_conn, name.constData(), params.size(), values.data(), nullptr, nullptr, 0);
+    // Outside a transaction nothing was spoilt: the statement is prepared again.
+    if (!succeeded(r) && preparedStale(r) && PQtransactionStatus(m_conn) == PQTRANS_IDLE) {
+        PQclear(r);
+        PQclear(PQexec(m_conn, ("DEALLOCATE " + name).constData()));
+        m_prepared.remove(sql);
+        const QByteArray again = preparedName(sql, error);
+        if (error)
+            return nullptr;
+        r = again.isEmpty() ? PQexecParams(m_conn, sql.constData(), params.size(), nullptr,
+                                           values.data(), nullptr, nullptr, 0)
+                            : PQexecPrepared(m_conn, again.constData(), params.size(),
+                                             values.data(), nullptr, nullptr, 0);
+    }
+    return r;
+}
+
 StoreError Connection::run(const QString& sql, const Params& params, Result* out) {
     if (!m_conn)
         return {Err::FileSystem, QStringLiteral("Server Error"), ENOTCONN,
                 QStringLiteral("not connected to the server")};
-    const QByteArray text = sql.toUtf8();
-    std::vector<const char*> values;
-    for (const QByteArray& v : params.values())
-        values.push_back(v.constData());
-    Result r(PQexecParams(m_conn, text.constData(), params.size(), nullptr, values.data(), nullptr,
-                          nullptr, 0));
-    const ExecStatusType status = r.get() ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+    StoreError error;
+    Result r(execute(sql.toUtf8(), params, error));
+    if (error)
+        return error;
+    if (!succeeded(r.get()))
         return serverError(m_conn, r.get());
     if (out)
         *out = std::move(r);
     return {};
+}
+
+StoreError Connection::copyIn(const QString& copySql, const QByteArray& rows) {
+    if (!m_conn)
+        return {Err::FileSystem, QStringLiteral("Server Error"), ENOTCONN,
+                QStringLiteral("not connected to the server")};
+    Result start(PQexec(m_conn, copySql.toUtf8().constData()));
+    if (!start.get() || PQresultStatus(start.get()) != PGRES_COPY_IN)
+        return serverError(m_conn, start.get());
+    bool sent = PQputCopyData(m_conn, rows.constData(), int(rows.size())) == 1;
+    sent = PQputCopyEnd(m_conn, sent ? nullptr : "the rows could not be sent") == 1 && sent;
+    // The copy's own result, then nothing more.
+    Result end(PQgetResult(m_conn));
+    while (PGresult* more = PQgetResult(m_conn))
+        PQclear(more);
+    if (!succeeded(end.get()))
+        return serverError(m_conn, end.get());
+    if (!sent)
+        return serverError(m_conn, nullptr);
+    return {};
+}
+
+void Connection::reset() {
+    if (!m_conn)
+        return;
+    PQreset(m_conn);
+    m_prepared.clear();
+    m_preparedNames = 0;
 }
 
 bool Connection::transactionFailed() const {

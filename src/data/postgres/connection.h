@@ -8,6 +8,7 @@
 #include "data/store_error.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <libpq-fe.h>
@@ -68,8 +69,15 @@ public:
     StoreError open(const std::vector<std::pair<const char*, QByteArray>>& options);
     PGconn* get() const { return m_conn; }
 
-    // Runs one statement with its parameters; `out` gets the result when given.
+    // Runs one statement with its parameters; `out` gets the result when given. A
+    // statement with parameters is prepared on the server the first time its text is
+    // run on this connection and reused from then on, so that the server parses it once.
     StoreError run(const QString& sql, const Params& params = {}, Result* out = nullptr);
+    // Copies rows into a table: `copySql` is a COPY ... FROM STDIN statement, `rows` its
+    // data in the text format, every row ending in a newline.
+    StoreError copyIn(const QString& copySql, const QByteArray& rows);
+    // Makes the lost connection anew (the server forgets what was prepared on it).
+    void reset();
     // Whether the server's side of the connection is inside a transaction that a failed
     // statement has spoiled (only a rollback ends it).
     bool transactionFailed() const;
@@ -77,7 +85,15 @@ public:
     int socket() const;
 
 private:
+    // The name of the statement prepared for `sql`, preparing it first; empty when it
+    // is not to be kept (too many kept already), with `error` set when it failed.
+    QByteArray preparedName(const QByteArray& sql, StoreError& error);
+    PGresult* execute(const QByteArray& sql, const Params& params, StoreError& error);
+
     PGconn* m_conn = nullptr;
+    // Statements prepared on this connection, by their text.
+    QHash<QByteArray, QByteArray> m_prepared;
+    int m_preparedNames = 0;
 };
 
 // The store's error for a failed statement (or a failed connection without `result`):

@@ -5,9 +5,10 @@
 // them, folded texts, and the row id) of the record it read last, and reads the next
 // batch with one row-value comparison over the key's index:
 //     WHERE (filter) AND (k1, ..., kn, id) > ($1, ..., $n+1) ORDER BY k1, ..., kn, id LIMIT $m
-// (backward: < and DESC). Batches grow from about one list page to a few hundred rows
-// (more for a quick scan). Each batch is one statement, outside any transaction of the
-// store's own, so that no read holds a lock between reads.
+// (backward: < and DESC). Each batch is one statement, prepared on the connection once,
+// outside any transaction of the store's own, so that no read holds a lock between reads.
+// A round trip to the server costs far more than a step through a local file, so the
+// batches grow faster and further than the SQLite views' (see ServerBatch).
 //
 // What a view read ahead is dropped when this process wrote the table since (the table's
 // write count in the session): the view then reads again from the record it handed out
@@ -15,6 +16,7 @@
 // other stations show from the next batch (or the next set, setAt, resetTo, resetAt) on.
 
 #include "data/postgres/internal.h"
+#include "data/slowdown.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -24,6 +26,33 @@ namespace lurm {
 using namespace pg;
 
 namespace {
+
+// Batch sizes: the first about a list page, each next one four times the last up to
+// 2,048 rows; under the quick-scan hint (a document or a totals screen reads every match)
+// batches of 8,192 from the first, so that a day's lines come in one statement.
+class ServerBatch {
+public:
+    static constexpr int first = storage::BatchSize::first;
+    static constexpr int largest = 2048;
+    static constexpr int quickScan = 8192;
+
+    // The first batch is a page and one more, as the SQLite views read it, so that a read
+    // of a page or less ends with it.
+    int take(bool quick) {
+        const int now = quick ? quickScan : m_started ? m_next : first + 1;
+        m_next = quick ? quickScan : std::min(m_next * 4, largest);
+        m_started = true;
+        return now;
+    }
+    void restart() {
+        m_next = first;
+        m_started = false;
+    }
+
+private:
+    int m_next = first;
+    bool m_started = false;
+};
 
 class PostgresCursor final : public Cursor {
 public:
@@ -42,11 +71,13 @@ public:
         if (m_components == 0)
             return placeAt(Place::Begin);
         m_placeKey = storage::keyValues(keyValues, m_key);
+        m_placeFolded = true;
         return placeAt(Place::AtKey);
     }
     StoreError resetTo(std::int64_t position) override;
     StoreError resetAt(const Record& rec) override {
         m_placeKey = storage::keyValues(rec, m_key);
+        m_placeFolded = true;
         m_placeId = rec.rowId();
         return placeAt(Place::AtRecord);
     }
@@ -76,10 +107,20 @@ private:
         return s;
     }
     void dropCache() {
-        m_rows.clear();
+        m_batchRows = Result();
+        m_cached = 0;
         m_nextRow = 0;
     }
-    bool cacheEmpty() const { return m_nextRow >= m_rows.size(); }
+    bool cacheEmpty() const { return m_nextRow >= m_cached; }
+    // Folds the key of the record handed out last, when a batch is to be read after it.
+    void foldPlace() {
+        if (m_placeFolded)
+            return;
+        for (int i = 0; i < m_components; ++i)
+            if (m_columnIsText[std::size_t(i)])
+                m_placeKey[std::size_t(i)] = foldKey(std::get<QString>(m_placeKey[std::size_t(i)]));
+        m_placeFolded = true;
+    }
     StoreError prepare();
     StoreError placeAt(Place p);
     StoreError fetch(Session& s, bool forward);
@@ -98,15 +139,19 @@ private:
     Params m_arguments;
 
     Place m_place = Place::Begin;
-    std::vector<Record::Value> m_placeKey;
+    std::vector<Record::Value> m_placeKey; // as the index holds it once m_placeFolded
+    bool m_placeFolded = true;
     std::int64_t m_placeId = 0;
     std::int64_t m_lastPosition = 0;
 
-    std::vector<Record> m_rows;
+    // The batch read ahead, as the server sent it: rows m_nextRow..m_cached are still to
+    // be handed out, each taken into the caller's record as it is read.
+    Result m_batchRows;
+    std::size_t m_cached = 0;
     std::size_t m_nextRow = 0;
     bool m_cacheForward = true;
     std::uint64_t m_cacheChanges = 0;
-    storage::BatchSize m_batch;
+    ServerBatch m_batch;
     bool m_endSeen = false;
 };
 
@@ -119,6 +164,9 @@ StoreError PostgresCursor::prepare() {
     m_argumentsTaken = true;
     // A filter the server cannot use is reported when the view is placed, so that the
     // caller can go on without it.
+    const QString checked = storage::tableName(m_table) + QLatin1Char(' ') + m_filter.condition;
+    if (!m_filterChecked && !m_filter.empty() && s->checkedFilters.contains(checked))
+        m_filterChecked = true;
     if (!m_filterChecked && !m_filter.empty()) {
         const StoreError check =
             s->run(QStringLiteral("SELECT 1 FROM ") + storage::tableName(m_table) +
@@ -130,6 +178,7 @@ StoreError PostgresCursor::prepare() {
             return check;
         }
         m_filterChecked = true;
+        s->checkedFilters.insert(checked);
     }
     return {};
 }
@@ -167,6 +216,7 @@ StoreError PostgresCursor::resetTo(std::int64_t position) {
     m_placeKey.clear();
     for (int i = 0; i < m_components; ++i)
         m_placeKey.push_back(r.value(0, 1 + i, m_columnIsText[std::size_t(i)]));
+    m_placeFolded = true;
     m_placeId = position;
     return placeAt(Place::AtRecord);
 }
@@ -182,6 +232,7 @@ StoreError PostgresCursor::fetch(Session& s, bool forward) {
     if (m_place != Place::Begin && m_place != Place::End) {
         // The place as a row of sort values: the key alone for AtKey, with the id otherwise.
         const bool withId = m_place != Place::AtKey;
+        foldPlace();
         const int count = m_components + (withId ? 1 : 0);
         if (count > 0) {
             QStringList left;
@@ -214,12 +265,9 @@ StoreError PostgresCursor::fetch(Session& s, bool forward) {
                                  limit + QStringLiteral("::bigint"),
                              p, &r))
         return e;
-    m_rows.reserve(std::size_t(r.rows()));
-    for (int row = 0; row < r.rows(); ++row) {
-        m_rows.emplace_back(m_table);
-        readRecord(r, row, m_rows.back());
-    }
+    m_cached = std::size_t(r.rows());
     m_endSeen = r.rows() < want;
+    m_batchRows = std::move(r);
     return {};
 }
 
@@ -252,12 +300,19 @@ StoreError PostgresCursor::read(bool forward, Record& into) {
         if (cacheEmpty())
             return storage::noMoreRecordsError();
     }
-    Record& row = m_rows[m_nextRow++];
-    m_placeKey = storage::keyValues(row, m_key);
+    slowdown::pause(slowdown::Point::StoreRead);
+    readRecord(m_batchRows, int(m_nextRow++), into);
+    const Record& row = into;
+    // The key as read; folded only if a later batch starts from here.
+    const TableDef& def = tableDef(m_table);
+    m_placeKey.resize(std::size_t(m_components));
+    for (int i = 0; i < m_components; ++i)
+        m_placeKey[std::size_t(i)] =
+            row.slot(def.slotOf(def.keys[std::size_t(m_key)].components[std::size_t(i)]));
+    m_placeFolded = false;
     m_placeId = row.rowId();
     m_place = Place::OnRecord;
     m_lastPosition = m_placeId;
-    std::swap(into, row);
     return {};
 }
 

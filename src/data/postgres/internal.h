@@ -10,6 +10,7 @@
 #include "data/store_common.h"
 #include "data/stored_layout.h"
 
+#include <QSet>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <array>
@@ -82,6 +83,12 @@ struct Session : std::enable_shared_from_this<Session> {
     std::array<TableState, tableCount> tables;
     bool inTransaction = false;
     std::set<Table> changedInTransaction;
+    // The tables the store's transaction holds locked: no other station adds to them
+    // until it ends.
+    std::vector<Table> lockedInTransaction;
+    // The filter conditions (with their table) the server has taken once: a view of the
+    // same filter need not have it checked again.
+    QSet<QString> checkedFilters;
     // Whether this connection has seen to an old catalogue's migration.
     bool catalogueMigrated = false;
     std::unique_ptr<QSocketNotifier> notifier;
@@ -116,6 +123,10 @@ StoreError checkLayout(Connection& c, Table t, bool* onlyAuxiliary = nullptr,
                        const QStringList& leftOut = {});
 // Creates the table with its indexes, in one transaction.
 StoreError createTable(Connection& c, Table t);
+// A table of an earlier layout of `t` (stored_layout.h) brought up to the present one in
+// one transaction: its added fields get their columns with the value of the records
+// stored before them. Nothing for a table of the present layout; 47 for any other.
+StoreError upgradeTable(Connection& c, Table t);
 // Turns a catalogue of an earlier version, which a dump and restore would lose, into one
 // that survives them, in a transaction of its own under the creators' lock; nothing when
 // the catalogue is current or missing.

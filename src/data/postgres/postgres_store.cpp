@@ -59,7 +59,7 @@ void Session::revive() {
     if (inTransaction || !conn.get() || PQstatus(conn.get()) == CONNECTION_OK)
         return;
     notifier.reset();
-    PQreset(conn.get());
+    conn.reset();
     if (PQstatus(conn.get()) != CONNECTION_OK || setUp())
         return;
     for (TableState& t : tables)
@@ -178,6 +178,9 @@ StoreError PostgresStore::open(Table t) {
     migrateCatalogueOnce(s);
     bool onlyAuxiliary = false;
     StoreError e = checkLayout(s.conn, t, &onlyAuxiliary);
+    // A table of an earlier layout is upgraded once, then checked again.
+    if (e.code == Err::LayoutMismatch && !upgradeTable(s.conn, t))
+        e = checkLayout(s.conn, t, &onlyAuxiliary);
     // A table that lacks only an internal filter index or a unique index has sound keys:
     // add it unasked. Records that break a unique index keep it out; the table opens
     // without it, and brokenRules() says what stands more than once.
@@ -277,6 +280,7 @@ StoreError PostgresStore::begin(std::span<const Table> tables, int waitMs) {
     }
     s.inTransaction = true;
     s.changedInTransaction.clear();
+    s.lockedInTransaction = order;
     return {};
 }
 
@@ -318,8 +322,9 @@ bool PostgresStore::inTransaction() const {
     return d->s->inTransaction;
 }
 
-StoreError PostgresStore::beginApart(std::span<const Table> tables, int waitMs,
-                                     const QString& holder, std::unique_ptr<ApartRemoval>& out) {
+StoreError PostgresStore::beginApartTransaction(std::span<const Table> tables, int waitMs,
+                                                const QString& holder,
+                                                std::unique_ptr<ApartRemoval>& out) {
     out.reset();
     for (Table t : tables)
         if (!isOpen(t))
@@ -327,7 +332,7 @@ StoreError PostgresStore::beginApart(std::span<const Table> tables, int waitMs,
     return beginApartRemoval(d->s, tables, waitMs, holder, out);
 }
 
-StoreError PostgresStore::add(Record& rec) {
+StoreError PostgresStore::addRecord(Record& rec) {
     const Table t = rec.table();
     Session& s = *d->s;
     if (!isOpen(t))
@@ -356,7 +361,7 @@ StoreError PostgresStore::add(Record& rec) {
     return {};
 }
 
-StoreError PostgresStore::put(Record& rec) {
+StoreError PostgresStore::putRecord(Record& rec) {
     const Table t = rec.table();
     Session& s = *d->s;
     if (!isOpen(t))
@@ -405,7 +410,7 @@ StoreError PostgresStore::put(Record& rec) {
     return recordChangedError();
 }
 
-StoreError PostgresStore::remove(Record& rec) {
+StoreError PostgresStore::removeRecord(Record& rec) {
     const Table t = rec.table();
     Session& s = *d->s;
     if (!isOpen(t))
@@ -507,6 +512,15 @@ void PostgresStore::setQuickScan(Table t, bool on) {
 
 std::unique_ptr<Cursor> PostgresStore::cursor(Table t, int key, Filter filter) {
     return makePostgresCursor(d->s, t, key, std::move(filter));
+}
+
+StoreError PostgresStore::clock(std::int64_t& msSinceEpoch) {
+    Result r;
+    if (StoreError e = d->s->run(
+            QStringLiteral("SELECT (extract(epoch FROM now()) * 1000)::bigint"), Params{}, &r))
+        return e;
+    msSinceEpoch = r.integer(0, 0);
+    return {};
 }
 
 } // namespace lurm

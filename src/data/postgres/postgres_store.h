@@ -44,23 +44,29 @@ public:
     StoreError commit() override;
     StoreError rollback() override;
     bool inTransaction() const override;
-    StoreError beginApart(std::span<const Table> tables, int waitMs, const QString& holder,
-                          std::unique_ptr<ApartRemoval>& out) override;
-    StoreError add(Record& rec) override;
-    StoreError put(Record& rec) override;
-    StoreError remove(Record& rec) override;
     StoreError watch(Record& rec) override;
     StoreError reget(Record& rec, std::int64_t position) override;
     StoreError get(Record& rec, int key) override;
     StoreError records(Table t, std::int64_t& out) override;
     StoreError count(Table t, const Filter& filter, std::int64_t& out) override;
-    StoreError removeSome(Table t, const Filter& filter, int limit, std::int64_t& removed) override;
     void setQuickScan(Table t, bool on) override;
     StoreError sumBy(Table t, const Filter& filter, int groupField, int sumField,
                      std::vector<GroupSum>& out, std::int64_t& records, bool folded) override;
     std::unique_ptr<Cursor> cursor(Table t, int key, Filter filter) override;
+    StoreError clock(std::int64_t& msSinceEpoch) override;
 
     struct Impl;
+
+protected:
+    StoreError addRecord(Record& rec) override;
+    StoreError addRecords(std::span<Record> records) override;
+    StoreError putRecord(Record& rec) override;
+    StoreError removeRecord(Record& rec) override;
+    StoreError removeRecords(Table t, const Filter& filter, int limit,
+                             std::int64_t& removed) override;
+    StoreError beginApartTransaction(std::span<const Table> tables, int waitMs,
+                                     const QString& holder,
+                                     std::unique_ptr<ApartRemoval>& out) override;
 
 private:
     explicit PostgresStore(std::unique_ptr<Impl> impl);

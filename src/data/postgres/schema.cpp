@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 namespace lurm::pg {
 
@@ -46,10 +47,17 @@ QString createTableSql(Table t) {
     const std::vector<Column> columns = expectedColumns(t);
     QStringList parts{QStringLiteral("id bigserial PRIMARY KEY"),
                       QStringLiteral("ver bigint NOT NULL DEFAULT 1")};
+    // A column a write does not give takes its field's initial value, as one added to a
+    // table of an earlier layout does.
+    QStringList defaults;
+    for (const FieldDef& f : tableDef(t).fields)
+        for (int e = 1; e <= f.elements; ++e)
+            defaults << storage::addedColumnDefault(f);
     for (std::size_t i = 2; i < columns.size(); ++i)
         parts << columns[i].name + (columns[i].text
                                         ? QStringLiteral(" text COLLATE \"C\" NOT NULL DEFAULT ''")
-                                        : QStringLiteral(" bigint NOT NULL DEFAULT 0"));
+                                        : QStringLiteral(" bigint NOT NULL DEFAULT ") +
+                                              defaults[qsizetype(i - 2)]);
     return QStringLiteral("CREATE TABLE ") + storage::tableName(t) + QStringLiteral(" (") +
            parts.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
@@ -170,14 +178,19 @@ StoreError checkLayout(Connection& c, Table t, bool* onlyAuxiliary, const QStrin
                                    "a.attnum"),
                 p, &r))
             return e;
+        // Columns are read by name, so their order does not count: a table upgraded from
+        // an earlier layout has its added fields after the folded copies.
         const std::vector<Column> expected = expectedColumns(t);
         if (r.rows() != int(expected.size()))
             return layoutMismatch();
-        for (int i = 0; i < r.rows(); ++i) {
-            const Column& want = expected[std::size_t(i)];
-            if (r.text(i, 0) != want.name ||
-                r.text(i, 1) != (want.text ? QLatin1String("text") : QLatin1String("bigint")) ||
-                (want.text && r.text(i, 2) != QLatin1String("C")))
+        for (const Column& want : expected) {
+            bool found = false;
+            for (int i = 0; i < r.rows() && !found; ++i)
+                found =
+                    r.text(i, 0) == want.name &&
+                    r.text(i, 1) == (want.text ? QLatin1String("text") : QLatin1String("bigint")) &&
+                    (!want.text || r.text(i, 2) == QLatin1String("C"));
+            if (!found)
                 return layoutMismatch();
         }
     }
@@ -258,6 +271,88 @@ StoreError createTable(Connection& c, Table t) {
                       QStringLiteral("::text, ") + name + QStringLiteral("::text::regclass, ") +
                       layout + QStringLiteral("::bigint)"),
                   p))
+        return failed(c, e);
+    return c.run(QStringLiteral("COMMIT"));
+}
+
+namespace {
+
+StoreError refreshFolded(Connection& c, Table t);
+
+// The column an added field (or its folded copy) takes, with the value of the records
+// stored before it.
+QString addedColumnSql(const QString& name, bool text, const QString& initial) {
+    return QStringLiteral("ADD COLUMN ") + name +
+           (text ? QStringLiteral(" text COLLATE \"C\" NOT NULL DEFAULT ")
+                 : QStringLiteral(" bigint NOT NULL DEFAULT ")) +
+           initial;
+}
+
+// The columns that `changes` add, each with its default. A widened text needs nothing:
+// the database's text has no width.
+QStringList addedColumnsSql(Table t, const std::vector<storage::LayoutChange>& changes) {
+    const TableDef& d = tableDef(t);
+    const std::vector<int>& folded = storage::foldedFields(t);
+    QStringList parts;
+    for (const storage::LayoutChange& change : changes) {
+        if (change.kind != storage::LayoutChange::Kind::Added)
+            continue;
+        const int field = d.fieldIndex(QString::fromLatin1(change.field));
+        const FieldDef& f = d.fields[std::size_t(field)];
+        const bool text = f.type == FieldType::String;
+        for (int e = 1; e <= f.elements; ++e)
+            parts << addedColumnSql(columnName(f, e), text, storage::addedColumnDefault(f));
+        if (std::ranges::find(folded, field) != folded.end())
+            parts << addedColumnSql(foldedColumnName(f), true, QStringLiteral("''"));
+    }
+    return parts;
+}
+
+} // namespace
+
+StoreError upgradeTable(Connection& c, Table t) {
+    if (StoreError e = c.run(QStringLiteral("BEGIN")))
+        return e;
+    if (StoreError e = setLockWait(c, maintenanceWaitMs))
+        return failed(c, e);
+    // Taken before the layout is read: a station upgrading the same table at the same
+    // moment waits here, then finds it upgraded.
+    if (StoreError e = c.run(QStringLiteral("LOCK TABLE ") + storage::tableName(t) +
+                             QStringLiteral(" IN ACCESS EXCLUSIVE MODE")))
+        return failed(c, e);
+    QString oid;
+    bool plain = false;
+    if (StoreError e = findTable(c, t, oid, plain))
+        return failed(c, e);
+    Result r;
+    Params p;
+    const QString name = p.add(storage::tableName(t));
+    const QString relid = p.add(oid.toUtf8());
+    if (StoreError e =
+            c.run(QStringLiteral("SELECT layout FROM lurm_tables WHERE name = ") + name +
+                      QStringLiteral(" AND relid::oid = ") + relid + QStringLiteral("::oid"),
+                  p, &r))
+        return failed(c, e);
+    if (!plain || r.rows() != 1)
+        return failed(c, layoutMismatch());
+    const std::optional<std::vector<storage::LayoutChange>> changes =
+        storage::upgradeFrom(t, int(r.integer(0, 0)));
+    if (!changes)
+        return failed(c, layoutMismatch());
+    if (changes->empty())
+        return c.run(QStringLiteral("COMMIT"));
+    if (const QStringList added = addedColumnsSql(t, *changes); !added.isEmpty())
+        if (StoreError e = c.run(QStringLiteral("ALTER TABLE ") + storage::tableName(t) +
+                                 QLatin1Char(' ') + added.join(QStringLiteral(", "))))
+            return failed(c, e);
+    if (StoreError e = refreshFolded(c, t))
+        return failed(c, e);
+    Params q;
+    const QString layout = q.add(std::int64_t(storage::layoutVersion(t)));
+    const QString table = q.add(storage::tableName(t));
+    if (StoreError e = c.run(QStringLiteral("UPDATE lurm_tables SET layout = ") + layout +
+                                 QStringLiteral("::bigint WHERE name = ") + table,
+                             q))
         return failed(c, e);
     return c.run(QStringLiteral("COMMIT"));
 }

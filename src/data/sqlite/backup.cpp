@@ -5,11 +5,12 @@
 // its transactions and attached files go on as the windows need them.
 //
 // Every table file is attached and read once inside one read transaction before the first
-// page is copied: from then on each file's shared lock is held, no other station can
-// commit to any of them, and the copies belong to one moment. Taking the locks one file
-// after the other could wait on a station that commits to two files while it waits on
-// us; a lock that cannot be had at once therefore gives up every lock taken and tries
-// again, so that the writer finishes first.
+// page is copied (the files spread over as many connections as SQLite's limit on attached
+// files asks, each in a read transaction of its own, all begun before the first page): from then on
+// each file's shared lock is held, no other station can commit to any of them, and the copies
+// belong to one moment. Taking the locks one file after the other could wait on a station that
+// commits to two files while it waits on us; a lock that cannot be had at once therefore gives up
+// every lock taken and tries again, so that the writer finishes first.
 
 #include "data/sqlite/internal.h"
 #include "data/sqlite/sqlite_backup.h"
@@ -38,6 +39,7 @@ struct FileCopy {
     QString schema;
     QString name; // "SYRJE.db"
     std::int64_t pages = 0;
+    std::size_t connection = 0; // the connection it is attached to
 };
 
 // Reads the page count of a schema into `out`.
@@ -56,7 +58,9 @@ StoreError pageCount(sqlite3* db, const QString& schema, std::int64_t& out) {
 
 struct SqliteBackup::Impl {
     QString folder;
-    sqlite3* db = nullptr;
+    QString dir;
+    std::vector<sqlite3*> connections;
+    std::vector<int> attached; // files attached, by connection
     std::vector<FileCopy> files;
     std::size_t current = 0;           // the file being copied
     std::int64_t pagesBefore = 0;      // pages of the files copied before it
@@ -66,7 +70,7 @@ struct SqliteBackup::Impl {
 
     ~Impl() {
         stopCurrent();
-        if (db) {
+        for (sqlite3* db : connections) {
             if (!sqlite3_get_autocommit(db))
                 exec(db, QStringLiteral("ROLLBACK"));
             sqlite3_close(db);
@@ -82,19 +86,34 @@ struct SqliteBackup::Impl {
         target = nullptr;
     }
 
-    StoreError connect(const QString& dir) {
+    StoreError connect() {
         setVfsDirectory(dir);
         const QByteArray path = virtualPath(QLatin1String(mainFileName)).toUtf8();
+        sqlite3* db = nullptr;
         const int rc = sqlite3_open_v2(path.constData(), &db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
                                        directoryVfs());
-        if (rc != SQLITE_OK)
-            return sqliteError(db, rc);
+        if (rc != SQLITE_OK) {
+            StoreError e = sqliteError(db, rc);
+            sqlite3_close(db);
+            return e;
+        }
         sqlite3_extended_result_codes(db, 1);
+        // Attaching reads a file's schema under its shared lock, taken and given back at
+        // once: it may wait as long as a store's maintenance would for a station's commit.
+        sqlite3_busy_timeout(db, maintenanceWaitMs);
+        connections.push_back(db);
+        attached.push_back(0);
         return {};
     }
 
-    StoreError attach(const FileCopy& file) {
+    StoreError attach(FileCopy& file) {
+        if (connections.empty() || attached.back() == maxAttached)
+            if (StoreError e = connect())
+                return e;
+        file.connection = connections.size() - 1;
+        ++attached.back();
+        sqlite3* db = connections.back();
         Statement attach;
         int rc = attach.prepare(db, QStringLiteral("ATTACH ? AS \"%1\"").arg(file.schema));
         if (rc == SQLITE_OK) {
@@ -106,11 +125,18 @@ struct SqliteBackup::Impl {
 
     // One try: begins the read transaction and reads every file once. SQLITE_OK with
     // every shared lock held, or the result that stopped it (the transaction rolled back).
-    int tryToLockAll() {
-        int rc = exec(db, QStringLiteral("BEGIN"));
+    int tryToLockAll(sqlite3*& failedOn) {
+        int rc = SQLITE_OK;
+        for (sqlite3* db : connections) {
+            failedOn = db;
+            if (rc == SQLITE_OK)
+                rc = exec(db, QStringLiteral("BEGIN"));
+        }
         for (FileCopy& file : files) {
             if (rc != SQLITE_OK)
                 break;
+            sqlite3* db = connections[file.connection];
+            failedOn = db;
             Statement read;
             rc = read.prepare(
                 db, QStringLiteral("SELECT count(*) FROM \"%1\".sqlite_schema").arg(file.schema));
@@ -119,27 +145,37 @@ struct SqliteBackup::Impl {
             if (rc == SQLITE_ROW)
                 rc = SQLITE_OK;
         }
-        if (rc != SQLITE_OK && !sqlite3_get_autocommit(db))
-            exec(db, QStringLiteral("ROLLBACK"));
+        if (rc != SQLITE_OK)
+            for (sqlite3* db : connections)
+                if (!sqlite3_get_autocommit(db))
+                    exec(db, QStringLiteral("ROLLBACK"));
         return rc;
     }
 
     StoreError lockAll() {
+        for (sqlite3* db : connections)
+            sqlite3_busy_timeout(db, lockTryMs);
         const QDeadlineTimer deadline(lockAllMs);
         for (;;) {
-            const int rc = tryToLockAll();
+            sqlite3* failedOn = nullptr;
+            const int rc = tryToLockAll(failedOn);
             const bool busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
             if (!busy || deadline.hasExpired())
-                return rc == SQLITE_OK ? StoreError{} : sqliteError(db, rc);
+                return rc == SQLITE_OK ? StoreError{} : sqliteError(failedOn, rc);
             QThread::msleep(retryPauseMs);
         }
     }
 
     StoreError countPages() {
         for (FileCopy& file : files)
-            if (StoreError e = pageCount(db, file.schema, file.pages))
+            if (StoreError e = pageCount(connections[file.connection], file.schema, file.pages))
                 return e;
         return {};
+    }
+
+    void commitAll() {
+        for (sqlite3* db : connections)
+            exec(db, QStringLiteral("COMMIT"));
     }
 
     StoreError startCurrent() {
@@ -150,7 +186,8 @@ struct SqliteBackup::Impl {
         if (rc != SQLITE_OK)
             return sqliteError(target, rc);
         const QByteArray schema = file.schema.toUtf8();
-        running = sqlite3_backup_init(target, "main", db, schema.constData());
+        running =
+            sqlite3_backup_init(target, "main", connections[file.connection], schema.constData());
         return running ? StoreError{} : sqliteError(target, sqlite3_errcode(target));
     }
 
@@ -192,18 +229,13 @@ std::unique_ptr<SqliteBackup> SqliteBackup::begin(const QString& folder, StoreEr
         error = StoreError{Err::FileNotFound, QStringLiteral("No Tables In %1").arg(dir)};
         return nullptr;
     }
-    StoreError code = impl->connect(dir);
-    // Attaching reads a file's schema under its shared lock, taken and given back at once:
-    // it may wait as long as a store's maintenance would for a station's commit.
-    if (!code)
-        sqlite3_busy_timeout(impl->db, maintenanceWaitMs);
-    for (const FileCopy& file : impl->files)
+    impl->dir = dir;
+    StoreError code;
+    for (FileCopy& file : impl->files)
         if (!code)
             code = impl->attach(file);
-    if (!code) {
-        sqlite3_busy_timeout(impl->db, lockTryMs);
+    if (!code)
         code = impl->lockAll();
-    }
     if (!code)
         code = impl->countPages();
     if (code) {
@@ -223,7 +255,7 @@ StoreError SqliteBackup::step(int pages) {
         return e;
     }
     if (finished())
-        exec(d->db, QStringLiteral("COMMIT"));
+        d->commitAll();
     return {};
 }
 

@@ -32,11 +32,12 @@ StoreError SqliteTables::count(Table t, const SqlFilter& filter, std::int64_t& o
     const QString where = whereClause(filter);
     const QString implied = impliedConditions(plan, int(filter.arguments.size()) + 1);
     Statement s;
-    int rc = s.prepare(d->db, QStringLiteral("SELECT count(*) FROM %1%2%3%4")
-                                  .arg(qualifiedName(t), indexedBy(plan), where,
-                                       where.isEmpty() && !implied.isEmpty()
-                                           ? QStringLiteral(" WHERE 1") + implied
-                                           : implied));
+    int rc = d->prepareKept(t, s,
+                            QStringLiteral("SELECT count(*) FROM %1%2%3%4")
+                                .arg(qualifiedName(t), indexedBy(plan), where,
+                                     where.isEmpty() && !implied.isEmpty()
+                                         ? QStringLiteral(" WHERE 1") + implied
+                                         : implied));
     if (rc != SQLITE_OK)
         return sqliteError(d->db, rc);
     std::vector<QVariant> arguments;
@@ -47,6 +48,7 @@ StoreError SqliteTables::count(Table t, const SqlFilter& filter, std::int64_t& o
     if (rc != SQLITE_ROW)
         return sqliteError(d->db, rc);
     out = s.integer(0);
+    d->keepStatement(t, std::move(s));
     return {};
 }
 

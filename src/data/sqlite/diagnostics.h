@@ -31,6 +31,9 @@ QString readIndex(const View& v, bool* sorted = nullptr);
 // SQLite reports them (the count goes on across connections while switched on).
 void countRows(bool on);
 std::int64_t rowsStepped();
+// The statements that began to run while rows are counted (each run of a prepared
+// statement once, the transactions' own among them).
+std::int64_t statementsRun();
 
 } // namespace diagnostics
 } // namespace lurm

@@ -144,8 +144,9 @@ namespace lurm::storage {
 inline constexpr int defaultWaitMs = 2000;      // ordinary reads and writes
 inline constexpr int openWaitMs = 1000;         // attaching and checking a file
 inline constexpr int maintenanceWaitMs = 10000; // create, key rebuild
-// SQLite's own limit on attached files.
-inline constexpr int maxAttached = 10;
+// The limit on attached files of the SQLite the store is built with (third_party/sqlite):
+// every table of the bakery, and room for many more.
+inline constexpr int maxAttached = 125;
 // Identifies our table files in the SQLite header.
 inline constexpr int applicationId = 0x4C55524D;
 // Name of the connection's main database in the table directory. It holds no table; it
@@ -169,7 +170,9 @@ public:
     ~Statement() { finalize(); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
-    Statement(Statement&& other) noexcept : m_stmt(other.m_stmt) { other.m_stmt = nullptr; }
+    Statement(Statement&& other) noexcept : m_stmt(other.m_stmt), m_sql(std::move(other.m_sql)) {
+        other.m_stmt = nullptr;
+    }
     Statement& operator=(Statement&& other) noexcept;
 
     // Returns the SQLite result code.
@@ -177,6 +180,8 @@ public:
     void finalize();
     bool isPrepared() const { return m_stmt != nullptr; }
     sqlite3_stmt* get() const { return m_stmt; }
+    // The text it was prepared from.
+    const QString& sql() const { return m_sql; }
 
     void bind(int index, const Record::Value& value);
     void bind(int index, std::int64_t value) { sqlite3_bind_int64(m_stmt, index, value); }
@@ -192,6 +197,7 @@ public:
 
 private:
     sqlite3_stmt* m_stmt = nullptr;
+    QString m_sql;
 };
 
 // Runs one or more statements that return no rows of interest.
@@ -226,6 +232,8 @@ struct Column {
 // Every column in stored order: id, ver, one per field element, then the folded copies.
 std::vector<Column> expectedColumns(Table t);
 QString createTableSql(Table t);
+// The same table under another name.
+QString createTableSql(Table t, const QString& name);
 // CREATE INDEX / CREATE TRIGGER statements that rebuildKeys() recreates.
 struct SchemaObject {
     QString type; // "index" or "trigger"
@@ -241,6 +249,10 @@ StoreError checkLayout(sqlite3* db, const QString& schema, Table t, bool* onlyAu
                        const QStringList& leftOut = {});
 // Only the field layout: 0 or 47 (or the mapped error).
 StoreError checkFields(sqlite3* db, const QString& schema, Table t);
+// Inside a write transaction on the file opened as "main": a table of an earlier layout
+// of `t` (stored_layout.h) brought up to the present one, with its keys (`upgraded`);
+// nothing for one of the present layout; 47 for any other.
+StoreError upgradeFields(sqlite3* db, Table t, bool& upgraded);
 
 // Binds the field values of `rec` to parameters first.. and its folded key texts after them;
 // returns the next free parameter index.
@@ -329,6 +341,11 @@ struct TableState {
     // slots, then folded copies), and the record as stored that they are told from.
     std::map<std::vector<bool>, Statement> partialUpdates;
     std::unique_ptr<Record> stored;
+    // The statements of views (and counts and totals) that are done with them, by their
+    // text, for the next of the same query: a list or a document opened again prepares
+    // nothing. Finalized with the rest of this state when the file is detached.
+    std::unordered_map<QString, std::vector<Statement>> idle;
+    int idleCount = 0;
 };
 
 } // namespace lurm::storage
@@ -353,6 +370,12 @@ struct SqliteTables::Impl {
     StoreError connect();
     void disconnect();
     int attachedCount() const;
+    // Prepares `s` for `sql` over the file of `t`, taking a statement of the same text that
+    // was kept (keepStatement) when there is one: the SQLite result code.
+    int prepareKept(Table t, storage::Statement& s, const QString& sql);
+    // Keeps a statement that is done with for the next prepareKept() of its text, reset
+    // and without its values, up to a few per text.
+    void keepStatement(Table t, storage::Statement&& s);
     // The table's statement of a kind, prepared on first use (null with the error).
     StoreError statement(Table t, storage::Stmt kind, storage::Statement*& out, int key = 0);
     void dropViewStatements(Table t);

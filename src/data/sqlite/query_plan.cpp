@@ -11,6 +11,7 @@
 // better-scoring index does not give that order, it drives the read and its matches are
 // sorted, which costs the matches, not the table.
 
+#include "data/slowdown.h"
 #include "data/sqlite/diagnostics.h"
 #include "data/sqlite/internal.h"
 
@@ -215,16 +216,21 @@ int bindFilter(Statement& s, const FilterPlan& p, const std::vector<QVariant>& a
 
 namespace {
 std::atomic<std::int64_t> steppedRows{0};
+std::atomic<std::int64_t> startedStatements{0};
 
-int countRow(unsigned, void*, void*, void*) {
-    steppedRows.fetch_add(1, std::memory_order_relaxed);
+int countRow(unsigned kind, void*, void*, void*) {
+    if (kind == SQLITE_TRACE_ROW)
+        steppedRows.fetch_add(1, std::memory_order_relaxed);
+    else
+        startedStatements.fetch_add(1, std::memory_order_relaxed);
     return 0;
 }
 } // namespace
 
 void countRows(sqlite3* db, bool on) {
     if (db)
-        sqlite3_trace_v2(db, on ? SQLITE_TRACE_ROW : 0, on ? countRow : nullptr, nullptr);
+        sqlite3_trace_v2(db, on ? SQLITE_TRACE_ROW | SQLITE_TRACE_STMT : 0, on ? countRow : nullptr,
+                         nullptr);
 }
 
 } // namespace storage
@@ -272,7 +278,7 @@ StoreError SqliteTables::sumBy(Table t, const SqlFilter& filter, int groupField,
         return e;
     FilterPlan plan;
     Statement s;
-    int rc = s.prepare(d->db, sumSql(t, filter, groupField, sumField, folded, plan));
+    int rc = d->prepareKept(t, s, sumSql(t, filter, groupField, sumField, folded, plan));
     if (rc != SQLITE_OK) {
         if (rc == SQLITE_ERROR && !filter.condition.trimmed().isEmpty())
             return storeError(Err::InvalidFilter, QStringLiteral("Invalid Filter: ") +
@@ -286,9 +292,12 @@ StoreError SqliteTables::sumBy(Table t, const SqlFilter& filter, int groupField,
     GroupMerge groups(t, groupField, sumField, folded);
     while ((rc = s.step()) == SQLITE_ROW)
         groups.add(s.text(0), s.integer(1), s.integer(2));
+    s.reset();
+    d->keepStatement(t, std::move(s));
     if (rc != SQLITE_DONE)
         return sqliteError(d->db, rc);
     groups.finish(out, records);
+    slowdown::pause(slowdown::Point::StoreRead, records);
     return {};
 }
 
@@ -312,6 +321,10 @@ void countRows(bool on) {
 
 std::int64_t rowsStepped() {
     return steppedRows.load(std::memory_order_relaxed);
+}
+
+std::int64_t statementsRun() {
+    return startedStatements.load(std::memory_order_relaxed);
 }
 
 } // namespace diagnostics

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <optional>
 
 namespace lurm::storage {
 
@@ -60,6 +61,16 @@ StoreError layoutMismatch() {
     return storeError(Err::LayoutMismatch, QStringLiteral("Invalid File Layout"));
 }
 
+// The value a column takes when a write does not give it: its field's initial value (a
+// station of an earlier version adding a product gives no VAT rate), or an empty text.
+QString columnDefault(Table t, const QString& column) {
+    for (const FieldDef& f : tableDef(t).fields)
+        for (int e = 1; e <= f.elements; ++e)
+            if (columnName(f, e) == column)
+                return addedColumnDefault(f);
+    return QStringLiteral("''");
+}
+
 } // namespace
 
 QString schemaName(Table t) {
@@ -82,17 +93,17 @@ std::vector<Column> expectedColumns(Table t) {
 }
 
 QString createTableSql(Table t) {
+    return createTableSql(t, tableName(t));
+}
+
+QString createTableSql(Table t, const QString& name) {
     const std::vector<Column> columns = expectedColumns(t);
     QStringList parts{QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT"),
                       QStringLiteral("ver INTEGER NOT NULL DEFAULT 1")};
-    for (std::size_t i = 2; i < columns.size(); ++i) {
-        const bool text = columns[i].type.startsWith(QLatin1String("TEXT"));
+    for (std::size_t i = 2; i < columns.size(); ++i)
         parts << QStringLiteral("%1 %2 NOT NULL DEFAULT %3")
-                     .arg(columns[i].name, columns[i].type,
-                          text ? QStringLiteral("''") : QStringLiteral("0"));
-    }
-    return QStringLiteral("CREATE TABLE %1 (%2)")
-        .arg(tableName(t), parts.join(QStringLiteral(", ")));
+                     .arg(columns[i].name, columns[i].type, columnDefault(t, columns[i].name));
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(name, parts.join(QStringLiteral(", ")));
 }
 
 std::vector<SchemaObject> keyObjects(Table t) {
@@ -150,6 +161,79 @@ StoreError checkFields(sqlite3* db, const QString& schema, Table t) {
     if (rc != SQLITE_DONE)
         return sqliteError(db, rc);
     return n == expected.size() ? StoreError{} : layoutMismatch();
+}
+
+namespace {
+
+// The columns of the fields that `changes` add (each element of an array field).
+QStringList addedColumns(Table t, const std::vector<LayoutChange>& changes) {
+    QStringList columns;
+    const TableDef& d = tableDef(t);
+    for (const LayoutChange& c : changes)
+        if (c.kind == LayoutChange::Kind::Added) {
+            const FieldDef& f = d.fields[std::size_t(d.fieldIndex(QString::fromLatin1(c.field)))];
+            for (int e = 1; e <= f.elements; ++e)
+                columns << columnName(f, e);
+        }
+    return columns;
+}
+
+// The value a column of the present layout takes from a record stored before `changes`:
+// its own for a column that was there (a widened text keeps its text), the field's
+// initial value for one added (a folded copy of an added text is refreshed afterwards).
+QString copiedValue(Table t, const Column& column, const QStringList& added) {
+    return added.contains(column.name) ? columnDefault(t, column.name) : column.name;
+}
+
+} // namespace
+
+StoreError upgradeFields(sqlite3* db, Table t, bool& upgraded) {
+    upgraded = false;
+    int appId = 0;
+    int version = 0;
+    int rc = pragmaInteger(db, QStringLiteral("main"), "application_id", appId);
+    if (rc == SQLITE_OK)
+        rc = pragmaInteger(db, QStringLiteral("main"), "user_version", version);
+    if (rc != SQLITE_OK)
+        return sqliteError(db, rc);
+    if (appId != applicationId)
+        return layoutMismatch();
+    const std::optional<std::vector<LayoutChange>> changes = upgradeFrom(t, version);
+    if (!changes)
+        return layoutMismatch();
+    if (changes->empty())
+        return {};
+    // SQLite cannot change a column's declared type, so the table is written anew in the
+    // present layout under another name and takes the old one's place: every record with
+    // its position, its version and the positions never given again.
+    const QString name = tableName(t);
+    const QString renewed = name + QStringLiteral("_renewed");
+    const QStringList added = addedColumns(t, *changes);
+    QStringList to;
+    QStringList from;
+    for (const Column& c : expectedColumns(t)) {
+        to << c.name;
+        from << copiedValue(t, c, added);
+    }
+    QStringList sql{
+        QStringLiteral("DROP TABLE IF EXISTS %1").arg(renewed),
+        createTableSql(t, renewed),
+        QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+            .arg(renewed, to.join(QStringLiteral(", ")), from.join(QStringLiteral(", ")), name),
+        QStringLiteral("DELETE FROM sqlite_sequence WHERE name = '%1'").arg(renewed),
+        QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT '%1', seq FROM "
+                       "sqlite_sequence WHERE name = '%2'")
+            .arg(renewed, name),
+        QStringLiteral("DROP TABLE %1").arg(name),
+        QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(renewed, name)};
+    for (const SchemaObject& o : keyObjects(t))
+        sql << o.sql;
+    sql << QStringLiteral("PRAGMA user_version=%1").arg(layoutVersion(t));
+    rc = exec(db, sql.join(QStringLiteral(";\n")));
+    if (rc != SQLITE_OK)
+        return sqliteError(db, rc);
+    upgraded = true;
+    return {};
 }
 
 StoreError checkLayout(sqlite3* db, const QString& schema, Table t, bool* onlyAuxiliary,

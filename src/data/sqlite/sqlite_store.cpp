@@ -95,13 +95,13 @@ bool SqliteStore::inTransaction() const {
     return tables().inTransaction();
 }
 
-StoreError SqliteStore::add(Record& rec) {
+StoreError SqliteStore::addRecord(Record& rec) {
     return tables().add(rec);
 }
-StoreError SqliteStore::put(Record& rec) {
+StoreError SqliteStore::putRecord(Record& rec) {
     return tables().put(rec);
 }
-StoreError SqliteStore::remove(Record& rec) {
+StoreError SqliteStore::removeRecord(Record& rec) {
     return tables().remove(rec);
 }
 StoreError SqliteStore::watch(Record& rec) {
@@ -120,12 +120,13 @@ StoreError SqliteStore::records(Table t, std::int64_t& out) {
 StoreError SqliteStore::count(Table t, const Filter& filter, std::int64_t& out) {
     return tables().count(t, storage::writeSql(filter, t), out);
 }
-StoreError SqliteStore::removeSome(Table t, const Filter& filter, int limit,
-                                   std::int64_t& removed) {
+StoreError SqliteStore::removeRecords(Table t, const Filter& filter, int limit,
+                                      std::int64_t& removed) {
     return tables().removeSome(t, storage::writeSql(filter, t), limit, removed);
 }
-StoreError SqliteStore::beginApart(std::span<const Table> list, int waitMs, const QString& holder,
-                                   std::unique_ptr<ApartRemoval>& out) {
+StoreError SqliteStore::beginApartTransaction(std::span<const Table> list, int waitMs,
+                                              const QString& holder,
+                                              std::unique_ptr<ApartRemoval>& out) {
     return tables().beginApart(list, waitMs, holder, out);
 }
 void SqliteStore::setQuickScan(Table t, bool on) {

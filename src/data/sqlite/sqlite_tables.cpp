@@ -293,6 +293,27 @@ StoreError addIndexesUnasked(const QString& path, Table t, std::vector<BrokenRul
     return checkLayout(c.db(), QStringLiteral("main"), t, nullptr, leftOutNames(broken));
 }
 
+// A file of an earlier layout of its table, brought up to the present one in one
+// transaction, so that a station opening it at the same moment finds it either as it was
+// or upgraded; one that another station has upgraded meanwhile is left as it is. 0 when
+// the file now holds the present layout.
+StoreError upgradeFile(const QString& path, Table t) {
+    FileConnection c;
+    if (StoreError code = c.open(path, "rw", maintenanceWaitMs))
+        return code;
+    if (StoreError code = c.run(QStringLiteral("BEGIN IMMEDIATE")))
+        return code;
+    bool upgraded = false;
+    if (StoreError code = upgradeFields(c.db(), t, upgraded))
+        return c.fail(code);
+    if (upgraded)
+        if (StoreError code = refreshFoldedValues(c, t))
+            return code;
+    if (StoreError code = c.run(QStringLiteral("COMMIT")))
+        return code;
+    return checkFields(c.db(), QStringLiteral("main"), t);
+}
+
 } // namespace
 
 QString storage::uriOf(const QString& path, const char* mode) {
@@ -510,6 +531,36 @@ StoreError SqliteTables::Impl::readError(Table t, int rc) {
     return storeError(Err::KeysInvalid, QStringLiteral("Invalid Key File"));
 }
 
+namespace {
+// Kept statements: enough for the views of every window open at once.
+constexpr std::size_t keptPerText = 4;
+constexpr int keptPerTable = 256;
+} // namespace
+
+int SqliteTables::Impl::prepareKept(Table t, Statement& s, const QString& sql) {
+    TableState& state = this->state(t);
+    if (const auto it = state.idle.find(sql); it != state.idle.end() && !it->second.empty()) {
+        s = std::move(it->second.back());
+        it->second.pop_back();
+        --state.idleCount;
+        return SQLITE_OK;
+    }
+    return s.prepare(db, sql);
+}
+
+void SqliteTables::Impl::keepStatement(Table t, Statement&& s) {
+    TableState& state = this->state(t);
+    if (!s.isPrepared() || !state.open || state.idleCount >= keptPerTable)
+        return;
+    std::vector<Statement>& kept = state.idle[s.sql()];
+    if (kept.size() >= keptPerText)
+        return;
+    s.reset();
+    sqlite3_clear_bindings(s.get());
+    kept.push_back(std::move(s));
+    ++state.idleCount;
+}
+
 void SqliteTables::Impl::dropViewStatements(Table t) {
     for (ViewHook* v : views)
         if (v->hookTable() == t)
@@ -566,6 +617,7 @@ StoreError SqliteTables::open(Table t) {
         return storeError(Err::FileNotFound, QStringLiteral("File Not Found"));
     if (StoreError code = d->connect())
         return code;
+    static_assert(tableCount <= maxAttached, "every table of the bakery can be open at once");
     if (d->attachedCount() >= maxAttached)
         return storeError(Err::TooManyOpen, QStringLiteral("Too Many Open Files"));
 
@@ -619,6 +671,10 @@ StoreError SqliteTables::open(Table t) {
     // brokenRules() says what stands more than once.
     if (code == Err::KeysInvalid && onlyAuxiliary &&
         addIndexesUnasked(d->filePath(t), t, s.brokenRules) == 0)
+        return open(t);
+    // A file written with an earlier layout of the table is upgraded once, then opened.
+    if (code == Err::LayoutMismatch && code.text == QLatin1String("Invalid File Layout") &&
+        upgradeFile(path, t) == 0)
         return open(t);
     if (code) {
         s.brokenRules.clear();

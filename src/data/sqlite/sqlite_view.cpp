@@ -21,6 +21,7 @@
 // One file, though long: the positioning, the batches and the read-ahead kept through
 // writes are one state machine over one statement cache.
 
+#include "data/slowdown.h"
 #include "data/sqlite/diagnostics.h"
 #include "data/sqlite/internal.h"
 
@@ -48,6 +49,8 @@ struct SqliteView::Impl : ViewHook {
 
     Table hookTable() const override { return table; }
     void dropStatements() override {
+        for (auto& [id, s] : statements)
+            store().keepStatement(table, std::move(s));
         statements.clear();
         dropCache();
         dropMatches();
@@ -216,8 +219,8 @@ StoreError SqliteView::Impl::levelStatement(bool forward, int level, bool inclus
     const int id = (forward ? 1000 : 2000) + level * 2 + (inclusive ? 1 : 0);
     Statement& s = statements[id];
     if (!s.isPrepared()) {
-        const int rc =
-            s.prepare(store().db, plan.sorted ? matchesSql() : levelSql(forward, level, inclusive));
+        const int rc = store().prepareKept(
+            table, s, plan.sorted ? matchesSql() : levelSql(forward, level, inclusive));
         if (rc != SQLITE_OK) {
             const StoreError e =
                 prepareError(store().db, rc, !filter.condition.trimmed().isEmpty());
@@ -251,9 +254,10 @@ StoreError SqliteView::Impl::positionStatement(Statement*& out) {
     QStringList keyColumns{QStringLiteral("id")};
     for (int i = 0; i < components; ++i)
         keyColumns << columns[i];
-    const int rc = s.prepare(store().db,
-                             QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
-                                 .arg(keyColumns.join(QStringLiteral(", ")), qualifiedName(table)));
+    const int rc =
+        store().prepareKept(table, s,
+                            QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
+                                .arg(keyColumns.join(QStringLiteral(", ")), qualifiedName(table)));
     if (rc != SQLITE_OK) {
         statements.erase(0);
         return sqliteError(store().db, rc);
@@ -354,8 +358,9 @@ StoreError SqliteView::Impl::fetch(bool forward) {
     const int want = batch.take(store().state(table).quickScan);
     if (plan.sorted) {
         // A list's first pages: sorted by SQLite, only the rows asked for stepped out.
-        // Reading on (a scan): the positions of all matches once, then record by record.
-        if (!matchesValid && sortedPages < 2) {
+        // Reading on, or a scan from the start (the quick-scan hint): the positions of
+        // all matches once, then the records by position.
+        if (!matchesValid && sortedPages < 2 && !store().state(table).quickScan) {
             ++sortedPages;
             return fetchSortedPage(forward, depth, inclusive, bounds, want);
         }
@@ -376,8 +381,8 @@ StoreError SqliteView::Impl::loadMatches() {
     {
         Statement& v = statements[5000];
         if (!v.isPrepared() &&
-            v.prepare(store().db,
-                      QStringLiteral("PRAGMA \"%1\".data_version").arg(schemaName(table))) !=
+            store().prepareKept(
+                table, v, QStringLiteral("PRAGMA \"%1\".data_version").arg(schemaName(table))) !=
                 SQLITE_OK) {
             statements.erase(5000);
             return sqliteError(store().db, SQLITE_ERROR);
@@ -426,7 +431,7 @@ StoreError SqliteView::Impl::countBefore(bool inclusive, int depth, std::int64_t
                                      left.join(QStringLiteral(", ")),
                                      inclusive ? QStringLiteral("<=") : QStringLiteral("<"),
                                      right.join(QStringLiteral(", ")));
-        const int rc = s.prepare(store().db, sql);
+        const int rc = store().prepareKept(table, s, sql);
         if (rc != SQLITE_OK) {
             statements.erase(id);
             return prepareError(store().db, rc, !filter.condition.trimmed().isEmpty());
@@ -479,7 +484,7 @@ StoreError SqliteView::Impl::fetchSortedPage(bool forward, int depth, bool inclu
                          : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
                      order.join(QStringLiteral(", ")))
                 .arg(base + depth + 1);
-        const int rc = s.prepare(store().db, sql);
+        const int rc = store().prepareKept(table, s, sql);
         if (rc != SQLITE_OK) {
             statements.erase(id);
             return prepareError(store().db, rc, !filter.condition.trimmed().isEmpty());
@@ -538,27 +543,48 @@ StoreError SqliteView::Impl::fetchSorted(bool forward, int want) {
             start = forward ? before : before - 1;
             break;
         }
-        Statement& byId = statements[4000];
-        if (!byId.isPrepared()) {
-            const int rc =
-                byId.prepare(store().db, QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
-                                             .arg(recordColumnList(table), qualifiedName(table)));
+        // The records of the next positions in one statement a batch: the positions as a
+        // JSON array, looked up in the array's order (CROSS JOIN keeps json_each outside),
+        // each with its place in the array. Positions of records gone since the matches
+        // were read give nothing, and the batch goes on past them.
+        Statement& byIds = statements[4000];
+        if (!byIds.isPrepared()) {
+            const int rc = store().prepareKept(
+                table, byIds,
+                QStringLiteral("SELECT %1, j.k FROM (SELECT key AS k, value AS pos FROM "
+                               "json_each(?1)) AS j CROSS JOIN %2 ON %2.id = j.pos")
+                    .arg(recordColumnList(table), qualifiedName(table)));
             if (rc != SQLITE_OK) {
                 statements.erase(4000);
                 return sqliteError(store().db, rc);
             }
         }
-        for (std::int64_t i = start; i >= 0 && i < n && int(cached) < want; i += forward ? 1 : -1) {
-            byId.bind(1, matches[i]);
-            const int rc = byId.step();
-            if (rc == SQLITE_ROW) {
+        const int indexColumn = sqlite3_column_count(byIds.get()) - 1;
+        const std::int64_t step = forward ? 1 : -1;
+        std::int64_t next = start;
+        QByteArray positions;
+        while (int(cached) < want && next >= 0 && next < n) {
+            const std::int64_t first = next;
+            positions = "[";
+            for (int taken = 0; taken < want - int(cached) && next >= 0 && next < n;
+                 ++taken, next += step) {
+                if (taken > 0)
+                    positions += ',';
+                positions += QByteArray::number(qlonglong(matches[next]));
+            }
+            positions += ']';
+            sqlite3_bind_text(byIds.get(), 1, positions.constData(), int(positions.size()),
+                              SQLITE_STATIC);
+            int rc;
+            while ((rc = byIds.step()) == SQLITE_ROW) {
                 if (cached == rows.size())
                     rows.emplace_back(table);
-                readRecord(byId, rows[cached++]);
-                rowIndex.push_back(i);
+                readRecord(byIds, rows[cached++]);
+                rowIndex.push_back(first + step * byIds.integer(indexColumn));
             }
-            byId.reset();
-            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            byIds.reset();
+            sqlite3_clear_bindings(byIds.get());
+            if (rc != SQLITE_DONE)
                 return store().readError(table, rc);
         }
         return {};
@@ -692,6 +718,7 @@ StoreError SqliteView::Impl::read(bool forward, Record& into) {
         if (cacheEmpty())
             return noMoreRecordsError();
     }
+    slowdown::pause(slowdown::Point::StoreRead);
     Record& row = rows[nextRow++];
     // Remember the key as read; it is folded only if a later seek starts from here.
     const TableDef& def = tableDef(table);
@@ -715,6 +742,8 @@ SqliteView::SqliteView(Table t, int key, SqlFilter filter)
 
 SqliteView::~SqliteView() {
     SqliteTables::instance().d->views.erase(d.get());
+    // Its statements serve the next view of the same query.
+    d->dropStatements();
 }
 
 StoreError SqliteView::set() {

@@ -16,6 +16,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
         finalize();
         m_stmt = other.m_stmt;
+        m_sql = std::move(other.m_sql);
         other.m_stmt = nullptr;
     }
     return *this;
@@ -23,6 +24,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
 
 int Statement::prepare(sqlite3* db, const QString& sql) {
     finalize();
+    m_sql = sql;
     const QByteArray utf8 = sql.toUtf8();
     return sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
                               &m_stmt, nullptr);
@@ -32,6 +34,7 @@ void Statement::finalize() {
     if (m_stmt)
         sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
+    m_sql.clear();
 }
 
 void Statement::bind(int index, const QString& value) {

@@ -39,6 +39,15 @@ void Page::play(QPainter& painter) const {
         painter.drawText(item.from, item.text);
     }
     painter.setTransform(base);
+    for (const auto& [target, drawing] : m_drawings) {
+        painter.save();
+        drawing(painter, target);
+        painter.restore();
+    }
+}
+
+void Page::addDrawing(const QRectF& target, Drawing drawing) {
+    m_drawings.emplace_back(target, std::move(drawing));
 }
 
 bool PageRecorder::begin(Page* page) {

@@ -18,6 +18,7 @@
 #include <QTransform>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace lurm::reports {
@@ -26,7 +27,13 @@ class Page {
 public:
     QRect boundingRect() const { return m_bounds; }
     void setBoundingRect(const QRect& bounds) { m_bounds = bounds; }
-    bool isEmpty() const { return m_items.empty(); }
+    bool isEmpty() const { return m_items.empty() && m_drawings.empty(); }
+
+    // A drawing made elsewhere (a chart): drawn with the painter into the rectangle given,
+    // after the page's lines and texts, whenever the page is played.
+    using Drawing = std::function<void(QPainter&, const QRectF&)>;
+    // Places `drawing` into `target`, in the page's units.
+    void addDrawing(const QRectF& target, Drawing drawing);
 
     // Draws every element with `painter`'s present transform as the page's own units.
     void play(QPainter& painter) const;
@@ -48,6 +55,7 @@ private:
     std::vector<QPen> m_pens;
     std::vector<QFont> m_fonts;
     std::vector<QTransform> m_transforms;
+    std::vector<std::pair<QRectF, Drawing>> m_drawings;
 };
 
 class PageRecorder {

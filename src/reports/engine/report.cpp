@@ -1,6 +1,7 @@
 #include "reports/engine/report.h"
 
 #include "data/record.h"
+#include "data/slowdown.h"
 #include "text/picture.h"
 
 #include <QFontMetricsF>
@@ -10,6 +11,7 @@
 #include <QPdfWriter>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 
 namespace lurm::reports {
@@ -115,44 +117,68 @@ QString formatValue(const Picture& picture, const Value& value) {
 
 } // namespace
 
-// The painter on the page being printed, with what it needs to draw texts.
+// The painter on the page being printed.
 struct Report::Painting {
     Page picture;
     PageRecorder painter;
+};
+
+// What the texts of every page are drawn with: the pictures parsed, the fonts made and
+// the widths of the texts measured once for the whole report, not once per page, copy or
+// band. A day's documents print the same names, units and prices on every page.
+struct Report::TextTools {
     QHash<QString, Picture> pictures;
     struct FontEntry {
         QFont font;
         QFontMetricsF metrics;
-    };
-    QHash<quint64, FontEntry> fonts;
+        QHash<QString, double> widths; // the advances of the texts measured in it
 
-    const FontEntry& fontFor(const ReportLayout& layout, double points, bool bold) {
+        double advance(const QString& text) {
+            auto it = widths.constFind(text);
+            if (it != widths.constEnd())
+                return *it;
+            // Amounts are mostly new: the table is let go of before it grows large.
+            if (widths.size() >= 8192)
+                widths.clear();
+            return *widths.insert(text, metrics.horizontalAdvance(text));
+        }
+        double zeroAdvance() {
+            if (zero < 0)
+                zero = metrics.horizontalAdvance(QLatin1Char('0'));
+            return zero;
+        }
+        double zero = -1;
+    };
+    // Node-based, so that an entry stays where it is while other sizes are added.
+    std::unordered_map<quint64, FontEntry> fonts;
+
+    FontEntry& fontFor(const ReportLayout& layout, double points, bool bold) {
         const double size = points > 0 ? points : layout.fontPoints;
         const quint64 key = (quint64(std::lround(size * 100)) << 1) | (bold ? 1 : 0);
         auto it = fonts.find(key);
         if (it == fonts.end()) {
             QFont font = documentFont(layout.fontFamily, size, bold);
-            it = fonts.insert(key, FontEntry{font, QFontMetricsF(font)});
+            it = fonts.emplace(key, FontEntry{font, QFontMetricsF(font), {}, -1}).first;
         }
-        return *it;
+        return it->second;
     }
 
     // The font of `item` for `shown`: its own, or, when the text is wider than the
     // item's box, the largest smaller one in which it fits.
-    const FontEntry& fittingFontFor(const ReportLayout& layout, const TextItem& item,
-                                    const QString& shown) {
+    FontEntry& fittingFontFor(const ReportLayout& layout, const TextItem& item,
+                              const QString& shown) {
         const double designed = item.points > 0 ? item.points : layout.fontPoints;
         const double box = item.width * unitsPerMm;
-        const FontEntry* font = &fontFor(layout, designed, item.bold);
+        FontEntry* font = &fontFor(layout, designed, item.bold);
         if (box <= 0 || item.turned)
             return *font;
-        double advance = font->metrics.horizontalAdvance(shown);
+        double advance = font->advance(shown);
         double points = designed;
         // Widths grow nearly in proportion to the size; the steps make up for the rest.
         while (advance > box && points > 1) {
             points = std::max(1.0, std::min(points - 0.1, points * box / advance));
             font = &fontFor(layout, points, item.bold);
-            advance = font->metrics.horizontalAdvance(shown);
+            advance = font->advance(shown);
         }
         return *font;
     }
@@ -167,7 +193,7 @@ struct Report::Painting {
 
 Report::Report(ReportLayout layout)
     : m_layout(std::move(layout)), m_totals(m_layout.totals.size()),
-      m_breakValues(m_layout.groups.size()) {}
+      m_breakValues(m_layout.groups.size()), m_tools(std::make_unique<TextTools>()) {}
 
 Report::~Report() {
     if (m_painting)
@@ -236,13 +262,30 @@ void Report::printDetail(const ReportRow& row) {
 void Report::finish() {
     if (m_finished)
         return;
+    if (m_started) {
+        closeGroups(0, *m_last);
+        m_newPagePending = false;
+        if (m_painting)
+            endPage(*m_last);
+    }
     m_finished = true;
-    if (!m_started)
-        return;
-    closeGroups(0, *m_last);
-    m_newPagePending = false;
-    if (m_painting)
-        endPage(*m_last);
+    Q_EMIT completed();
+}
+
+void Report::setPageSink(PageSink sink) {
+    m_sink = std::move(sink);
+}
+
+void Report::addPage(Page page) {
+    const QSizeF paper = paperMm();
+    page.setBoundingRect(QRect(0, 0, units(paper.width()), units(paper.height())));
+    if (m_sink) {
+        if (!m_sink(page))
+            m_sinkFailed = true;
+    } else {
+        m_pages.push_back(std::move(page));
+    }
+    Q_EMIT pageAdded(++m_pagesFinished);
 }
 
 void Report::clearPages() {
@@ -253,6 +296,11 @@ void Report::clearPages() {
     m_movable.clear();
     m_pages.clear();
     m_pages.shrink_to_fit();
+}
+
+void Report::abandon() {
+    Q_EMIT abandoned();
+    clearPages();
 }
 
 void Report::openGroups(std::size_t from, const ReportRow& row) {
@@ -408,22 +456,32 @@ void Report::endPage(const ReportRow& row) {
     m_painting->painter.end();
     const QSizeF paper = paperMm();
     m_painting->picture.setBoundingRect(QRect(0, 0, units(paper.width()), units(paper.height())));
-    m_pages.push_back(std::move(m_painting->picture));
+    if (m_sink) {
+        if (!m_sink(m_painting->picture))
+            m_sinkFailed = true;
+    } else {
+        m_pages.push_back(std::move(m_painting->picture));
+    }
     m_painting.reset();
+    Q_EMIT pageAdded(++m_pagesFinished);
 }
 
+// A band's texts are laid out once and drawn at the band's place and at each of its
+// copies: the copies show the same texts in the same fonts.
 void Report::drawBand(const Band& band, double topMm, const ReportRow& row) {
+    slowdown::pause(slowdown::Point::ReportDrawing);
     const double left = m_layout.page.left;
-    drawBandAt(band, left, topMm, row);
+    layOutTexts(band, row);
+    drawBandAt(band, left, topMm);
     for (double offset : band.copyOffsets)
-        drawBandAt(band, left + offset, topMm, row);
+        drawBandAt(band, left + offset, topMm);
 }
 
 // The text an item shows for `row`, as it is aligned: variable texts keep their
 // picture's leading blanks when left justified; centred and right-justified texts are
 // aligned by what they really show.
 QString Report::shownText(const TextItem& item, const ReportRow& row) {
-    Painting& p = *m_painting;
+    TextTools& p = *m_tools;
     const Picture* picture = item.picture.isEmpty() ? nullptr : &p.pictureFor(item.picture);
     QString shown;
     if (item.total >= 0)
@@ -444,9 +502,40 @@ QString Report::shownText(const TextItem& item, const ReportRow& row) {
     return variable && item.align != Align::Left ? shown.trimmed() : trimmedRight(shown);
 }
 
-void Report::drawBandAt(const Band& band, double left, double topMm, const ReportRow& row) {
-    Painting& p = *m_painting;
-    auto& painter = p.painter;
+// What each text of `band` shows for `row`, in which font, and how far it stands from
+// its item's place, into m_placed.
+void Report::layOutTexts(const Band& band, const ReportRow& row) {
+    TextTools& p = *m_tools;
+    m_placed.clear();
+    for (const TextItem& item : band.texts) {
+        PlacedText placed{&item, shownText(item, row), nullptr, 0, 0, 0};
+        if (placed.shown.isEmpty())
+            continue;
+        TextTools::FontEntry* entry = &p.fontFor(m_layout, item.points, item.bold);
+        // A text made smaller to fit keeps the middle of its line where it was designed.
+        if (item.fitted) {
+            const double middle = (entry->metrics.ascent() + entry->metrics.descent()) / 2;
+            entry = &p.fittingFontFor(m_layout, item, placed.shown);
+            placed.lowered = middle - (entry->metrics.ascent() + entry->metrics.descent()) / 2;
+        }
+        placed.font = &entry->font;
+        placed.ascent = entry->metrics.ascent();
+        // Only a text placed by its end or its middle needs its width measured.
+        if (item.align != Align::Left) {
+            const double advance = entry->advance(placed.shown);
+            double span = (item.turned ? item.height : item.width) * unitsPerMm;
+            if (span <= 0 && !item.picture.isEmpty())
+                span = p.pictureFor(item.picture).width * entry->zeroAdvance();
+            placed.offset = item.align == Align::Right ? span - advance : (span - advance) / 2;
+        }
+        m_placed.push_back(std::move(placed));
+    }
+}
+
+// Draws the lines of `band` and the texts laid out for it with the band's left edge at
+// `left`.
+void Report::drawBandAt(const Band& band, double left, double topMm) {
+    auto& painter = m_painting->painter;
 
     auto drawLine = [&](const LineItem& line) {
         QPen pen(Qt::black, line.thickness * unitsPerMm);
@@ -461,42 +550,20 @@ void Report::drawBandAt(const Band& band, double left, double topMm, const Repor
         drawLine(vline(x, 0, band.height));
 
     painter.setPen(Qt::black);
-    for (const TextItem& item : band.texts) {
-        const QString shown = shownText(item, row);
-        if (shown.isEmpty())
-            continue;
-
-        const Painting::FontEntry* entry = &p.fontFor(m_layout, item.points, item.bold);
-        // A text made smaller to fit keeps the middle of its line where it was designed.
-        double lowered = 0;
-        if (item.fitted) {
-            const double middle = (entry->metrics.ascent() + entry->metrics.descent()) / 2;
-            entry = &p.fittingFontFor(m_layout, item, shown);
-            lowered = middle - (entry->metrics.ascent() + entry->metrics.descent()) / 2;
-        }
-        const Painting::FontEntry& font = *entry;
-        painter.setFont(font.font);
-        // Only a text placed by its end or its middle needs its width measured.
-        double offset = 0;
-        if (item.align != Align::Left) {
-            const double advance = font.metrics.horizontalAdvance(shown);
-            double span = (item.turned ? item.height : item.width) * unitsPerMm;
-            if (span <= 0 && !item.picture.isEmpty())
-                span = p.pictureFor(item.picture).width *
-                       font.metrics.horizontalAdvance(QLatin1Char('0'));
-            offset = item.align == Align::Right ? span - advance : (span - advance) / 2;
-        }
-
+    for (const PlacedText& placed : m_placed) {
+        const TextItem& item = *placed.item;
+        painter.setFont(*placed.font);
         const double x = (left + item.x) * unitsPerMm;
         const double y = (topMm + item.y) * unitsPerMm;
         if (item.turned) {
             painter.save();
             painter.translate(x, y + item.height * unitsPerMm);
             painter.rotate(-90);
-            painter.drawText(QPointF(offset, font.metrics.ascent()), shown);
+            painter.drawText(QPointF(placed.offset, placed.ascent), placed.shown);
             painter.restore();
         } else {
-            painter.drawText(QPointF(x + offset, y + lowered + font.metrics.ascent()), shown);
+            painter.drawText(QPointF(x + placed.offset, y + placed.lowered + placed.ascent),
+                             placed.shown);
         }
     }
 }

@@ -17,13 +17,22 @@
 //
 // A page is a recorded Page in hundredths of a millimetre, its origin at the top left
 // corner of the paper; drawPage() and printPages() play it at any resolution.
+//
+// A finished page is kept in pages(), for a preview that pages back and forth, or handed
+// to a page sink and let go, for a PDF or a printer that takes the pages as they come:
+// a document of a thousand pages then holds one page at a time. Either way pageAdded()
+// tells of every page as it is finished, and completed() of the last one, so that a
+// preview can show the first pages while the rest are still being made.
 
 #include "reports/engine/page.h"
 #include "reports/engine/report_layout.h"
 
 #include <QFont>
+#include <QObject>
 #include <QPointF>
 #include <QSizeF>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,12 +44,20 @@ namespace lurm::reports {
 
 inline constexpr int unitsPerMm = 100;
 
-using PageList = std::vector<Page>;
+// The pages kept so far. A page stays where it is while later pages are added, so that a
+// preview may hold on to the pages it shows while the report grows.
+using PageList = std::deque<Page>;
 
-class Report {
+// Takes each finished page as it comes; false when it could not take it (a file that can
+// no longer be written), which the report remembers in sinkFailed().
+using PageSink = std::function<bool(const Page&)>;
+
+class Report : public QObject {
+    Q_OBJECT
+
 public:
     explicit Report(ReportLayout layout);
-    ~Report();
+    ~Report() override;
     Report(const Report&) = delete;
     Report& operator=(const Report&) = delete;
 
@@ -54,11 +71,33 @@ public:
     // when no detail was printed: the report then has no page.
     void finish();
 
+    // Hands every page finished from now on to `sink` rather than keeping it.
+    void setPageSink(PageSink sink);
+    bool sinkFailed() const { return m_sinkFailed; }
+
+    // The pages kept (none when they went to a sink), and the number of pages finished.
     const PageList& pages() const { return m_pages; }
-    int pageCount() const { return int(m_pages.size()); }
+    int pageCount() const { return m_pagesFinished; }
+    // True once finish() has ended the last page: no page will be added any more.
+    bool isComplete() const { return m_finished; }
+    // Adds a page drawn elsewhere (a chart) as the next finished page; it gets the size of
+    // the report's paper.
+    void addPage(Page page);
     // Drops every page (a cancelled run, or a closed report).
     void clearPages();
+    // Ends a report that will not be completed (a cancelled run, a read that failed):
+    // whoever shows its pages lets go of them, and they are dropped.
+    void abandon();
 
+Q_SIGNALS:
+    // A page was finished; `count` pages are finished so far.
+    void pageAdded(int count);
+    // The last page was finished.
+    void completed();
+    // The report will not be completed; its pages are about to be dropped.
+    void abandoned();
+
+public:
     // The current value of a total and the number of the page being printed.
     Decimal total(int number) const;
     int pageNumber() const { return m_pageNumber; }
@@ -68,6 +107,7 @@ public:
 
 private:
     struct Painting;
+    struct TextTools;
     // A group header or detail on the page being printed that may still move on to the
     // next page with its group's footer: where its drawing begins, and what it showed.
     struct Movable {
@@ -88,8 +128,20 @@ private:
     int detailsKept() const;
     void keepWithFooter(const Band& footer);
     void moveToNextPage(std::vector<Movable> moving);
+    // A text of the band being drawn as it is placed: what it shows, in which font, and
+    // how far it stands right of and below its item's place.
+    struct PlacedText {
+        const TextItem* item;
+        QString shown;
+        const QFont* font;
+        double ascent;
+        double offset;
+        double lowered;
+    };
+
     void drawBand(const Band& band, double topMm, const ReportRow& row);
-    void drawBandAt(const Band& band, double leftMm, double topMm, const ReportRow& row);
+    void layOutTexts(const Band& band, const ReportRow& row);
+    void drawBandAt(const Band& band, double leftMm, double topMm);
     QString shownText(const TextItem& item, const ReportRow& row);
     void openGroups(std::size_t from, const ReportRow& row);
     void closeGroups(std::size_t downTo, const ReportRow& row);
@@ -101,10 +153,15 @@ private:
 
     ReportLayout m_layout;
     PageList m_pages;
+    PageSink m_sink;
+    bool m_sinkFailed = false;
+    int m_pagesFinished = 0;
     std::unique_ptr<Painting> m_painting; // the page being printed, if any
     std::vector<Decimal> m_totals;
     std::vector<QString> m_breakValues; // folded as the keys fold texts
-    std::optional<ReportRow> m_last;    // the row of the last detail printed
+    std::unique_ptr<TextTools> m_tools;
+    std::vector<PlacedText> m_placed; // the texts of the band being drawn
+    std::optional<ReportRow> m_last;  // the row of the last detail printed
     // The open innermost group's header (while it is alone with few details) and last
     // details on the page being printed, and the last row shown above them on the page.
     std::vector<Movable> m_movable;
