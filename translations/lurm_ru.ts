@@ -630,6 +630,19 @@ does (else the working directory). Dates are written 2027-01-04 or
         <source>the document could not be made into a PDF</source>
         <translation>не удалось сделать из документа PDF</translation>
     </message>
+    <!-- The documents that correct a delivery -->
+    <message>
+        <source>the return note of one shop for a day</source>
+        <translation>накладная на возврат одного магазина за день</translation>
+    </message>
+    <message>
+        <source>the correction invoice of one shop for a day</source>
+        <translation>корректировочный счёт-фактура одного магазина за день</translation>
+    </message>
+    <message>
+        <source>the shop %1 returned nothing on %2</source>
+        <translation>магазин %1 ничего не вернул %2</translation>
+    </message>
 </context>
 <context>
     <name>Printing</name>

@@ -413,6 +413,34 @@ int quantity(Sequence& seq, int s, int p, QDate day) {
     return std::max(1, usual / 2 + seq.below(usual + 1));
 }
 
+// What shop `s` brings back on `day` of the `delivered` pieces of product `p`: every
+// fourth shop returns an eighth of its larger deliveries of two products in three.
+int returned(int s, int p, int delivered) {
+    if (s % 4 != 0 || p % 3 == 2 || delivered < 8)
+        return 0;
+    return delivered / 8;
+}
+
+// The shop's return of the day as the sheet of returns saves it: a return line for every
+// product it brings back.
+StoreError addReturn(int s, QDate day, const Record& order) {
+    Store& store = Store::instance();
+    for (int p = 0; p < int(products().size()); ++p) {
+        const int back = returned(s, p, int(order.number(NEZ::SHTUK, p + 1)));
+        if (back == 0)
+            continue;
+        Record line(Table::Vozvrat);
+        line.setNumber(VOZ::DATA, day.toJulianDay());
+        line.setText(VOZ::REGION, regionOf(s));
+        line.setText(VOZ::MAGAZIN, u(shops[s].name));
+        line.setText(VOZ::LURM, u(products()[p].name));
+        line.setDecimal(VOZ::SHTUK, Decimal(back));
+        if (StoreError code = store.add(line))
+            return code;
+    }
+    return {};
+}
+
 // One shop's order of one day as the order form saves it: an order line for every product
 // with a non-zero quantity, then the order with the quantity at each product's place.
 StoreError addOrder(Sequence& seq, int s, QDate day) {
@@ -436,7 +464,9 @@ StoreError addOrder(Sequence& seq, int s, QDate day) {
             return code;
         order.setDecimal(NEZ::SHTUK, Decimal(q), p + 1); // product p + 1 is at place p + 1
     }
-    return store.add(order);
+    if (StoreError code = store.add(order))
+        return code;
+    return addReturn(s, day, order);
 }
 
 StoreError addOrders(QDate lastDay) {
@@ -463,7 +493,8 @@ StoreError writeAll(QDate lastOrderDay) {
         return code;
     if (StoreError code = fillIfEmpty({T::Recept, T::Nerecept}, addRecipes))
         return code;
-    return fillIfEmpty({T::Nezaj, T::Prais}, [=] { return addOrders(lastOrderDay); });
+    // The returns go with the orders they come back from.
+    return fillIfEmpty({T::Nezaj, T::Prais, T::Vozvrat}, [=] { return addOrders(lastOrderDay); });
 }
 
 } // namespace
@@ -474,8 +505,9 @@ StoreError writeDemoBakery(const QString& dir, QDate lastOrderDay) {
     StoreError code;
     // Every table's file is made; those the demo leaves empty are closed again at once,
     // since SQLite attaches fewer files than the bakery has tables.
-    const std::vector<Table> filled{Table::Region, Table::Magazin,  Table::Lurm,  Table::Syrje,
-                                    Table::Recept, Table::Nerecept, Table::Nezaj, Table::Prais};
+    const std::vector<Table> filled{Table::Region, Table::Magazin, Table::Lurm,
+                                    Table::Syrje,  Table::Recept,  Table::Nerecept,
+                                    Table::Nezaj,  Table::Prais,   Table::Vozvrat};
     for (Table t : allTables) {
         const bool wasOpen = store.isOpen(t);
         code = ensureOpen(t);

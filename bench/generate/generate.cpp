@@ -233,6 +233,19 @@ void makeRecord(Record& r, std::int64_t i, Random& random) {
         r.setNumber(PSD::NOMER, n + 1);
         r.setNumber(PSD::VERS, 1);
         break;
+    case Table::Vozvrat: {
+        // A few products of each shop's day come back, as the order lines run: day by
+        // day, each shop's returns together.
+        const int day = n / returnLinesPerDay;
+        const int inDay = n % returnLinesPerDay;
+        const int shop = (inDay / returnLinesPerShop * 7919 + day * 31) % shopCount;
+        r.setNumber(VOZ::DATA, dayNumber(day));
+        r.setText(VOZ::REGION, regionOfShop(shop));
+        r.setText(VOZ::MAGAZIN, shopName(shop));
+        r.setText(VOZ::LURM, productName((inDay * 7 + day * 17) % productCount));
+        r.setNumber(VOZ::SHTUK, 1 + random.below(10));
+        break;
+    }
     }
 }
 

@@ -21,6 +21,9 @@ inline constexpr int regionCount = 12;
 inline constexpr int rawMaterialCount = 30;
 inline constexpr int linesPerOrder = 10;
 inline constexpr int linesPerDay = shopCount * linesPerOrder;
+// Returns: a few lines of each shop's day.
+inline constexpr int returnLinesPerShop = 2;
+inline constexpr int returnLinesPerDay = shopCount * returnLinesPerShop;
 
 // Names and dates the generated records use, so that a benchmark can position on them.
 // Indexes past the natural counts give further distinct names.

@@ -19,6 +19,7 @@
 #include "screens/region_orders.h"
 #include "screens/regions.h"
 #include "screens/removal.h"
+#include "screens/returns_sheet.h"
 #include "screens/settings_form.h"
 #include "screens/shops.h"
 #include "screens/users.h"
@@ -45,6 +46,7 @@ void registerMenuScreens() {
     registerScreen(FrameMenu::RemoveOldData, removalScreen);
     registerScreen(FrameMenu::Settings, [] { return settingsForm(); });
     registerScreen(FrameMenu::DaySheet, daySheetScreen);
+    registerScreen(FrameMenu::ReturnsSheet, returnsSheetScreen);
     registerScreen(FrameMenu::Backup, backupScreen);
     registerScreen(FrameMenu::Users, usersScreen);
     registerScreen(FrameMenu::StandingOrders, standingOrdersScreen);

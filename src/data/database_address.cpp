@@ -32,8 +32,7 @@ QString takeSocketDirectory(QString& text) {
     while (hostEnd < text.size() && text[hostEnd] != QLatin1Char(':') &&
            text[hostEnd] != QLatin1Char('/'))
         ++hostEnd;
-    const QString directory =
-        QUrl::fromPercentEncoding(text.mid(host, hostEnd - host).toLatin1());
+    const QString directory = QUrl::fromPercentEncoding(text.mid(host, hostEnd - host).toLatin1());
     text.replace(host, hostEnd - host, socketStandIn);
     return directory;
 }

@@ -38,6 +38,10 @@ struct Parameters {
     std::array<Decimal, placeCount + 1> cen; // prices, DECIMAL(3,2)
     std::array<Decimal, placeCount + 1> ves; // weights, DECIMAL(3,2)
     std::array<Decimal, placeCount + 1> kol; // total quantities, DECIMAL(7,0)
+    // The quantities returned by place over the same lines' days and shops as `kol`
+    // (orders/returns.h): the period documents print what was delivered, what came back
+    // and what remains, and charge for what remains.
+    std::array<Decimal, placeCount + 1> returned;
     // VAT rates in percent (LUR:NDS), loaded with the prices; a product's own rate of 10
     // until a load gives another.
     std::array<Decimal, placeCount + 1> nds = everyPlace(Decimal(10));

@@ -3,9 +3,9 @@
 // in the same words, the checks before a transaction begins, the merge of the groups of
 // sumBy(), and the sizes of the batches a view reads ahead.
 
-#include "text/decimal.h"
 #include "data/held_tables.h"
 #include "data/store.h"
+#include "text/decimal.h"
 
 #include <QString>
 #include <cstdint>

@@ -42,6 +42,9 @@ std::vector<IndexDef> auxiliaryIndexes(Table t) {
         return {{QStringLiteral("psd_aux_data"), {PSD::DATA}, {}, true}};
     case Table::Postzaj:
         return {{QStringLiteral("pos_aux_den_mag"), {POS::DEN, POS::MAGAZIN}, {}, true}};
+    case Table::Vozvrat:
+        return {{QStringLiteral("voz_aux_data_mag"), {VOZ::DATA, VOZ::MAGAZIN}, {}, true},
+                {QStringLiteral("voz_aux_data_lur"), {VOZ::DATA, VOZ::LURM}, {}, true}};
     default:
         return {};
     }
@@ -50,7 +53,7 @@ std::vector<IndexDef> auxiliaryIndexes(Table t) {
 // The rules that two stations could break at the same moment, each held by the
 // database itself: one order per shop and day, one recipe per product, one value per
 // setting, one standing order per shop and weekday, one mark of a made order per shop and
-// day. The names count
+// day, one returned quantity per product of a shop's day. The names count
 // exactly as stored (trailing blanks aside): a name that differs only in letter case is
 // another shop or product.
 std::vector<IndexDef> uniqueIndexes(Table t) {
@@ -64,6 +67,12 @@ std::vector<IndexDef> uniqueIndexes(Table t) {
         return {{.name = QStringLiteral("rec_one_per_product"),
                  .fields = {REC::LURM},
                  .plainText = {REC::LURM},
+                 .unique = true}};
+    case Table::Vozvrat:
+        // A shop's return of a day is its lines: one per product.
+        return {{.name = QStringLiteral("voz_one_per_shop_day_product"),
+                 .fields = {VOZ::MAGAZIN, VOZ::DATA, VOZ::LURM},
+                 .plainText = {VOZ::MAGAZIN, VOZ::LURM},
                  .unique = true}};
     case Table::Nastroj:
         return {{.name = QStringLiteral("nas_one_per_name"),

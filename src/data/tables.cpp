@@ -134,6 +134,13 @@ const std::array<TableDef, tableCount>& definitions() {
          {text("SAJ:MAGAZIN", 20), text("SAJ:LOGIN", 20), text("SAJ:PAROL", 120), byte("SAJ:BLOK"),
           decimal("SAJ:VHOD", 15, 0)},
          {{"SAJ:MAG_KEY", {SAJ::MAGAZIN}}, {"SAJ:LOGIN_KEY", {SAJ::LOGIN}}}},
+        {Table::Vozvrat,
+         "VOZVRAT",
+         "VOZ",
+         "vozvrat",
+         {date("VOZ:DATA"), text("VOZ:REGION", 20), text("VOZ:MAGAZIN", 20), text("VOZ:LURM", 25),
+          decimal("VOZ:SHTUK", 5, 0)},
+         {{"VOZ:LUR_KEY", {VOZ::LURM}}, {"VOZ:MAG_KEY", {VOZ::MAGAZIN, VOZ::DATA}}}},
     }};
     return defs;
 }

@@ -17,7 +17,9 @@ namespace lurm {
 // orders (a shop's order for a weekday), Nevyvoz the days without delivery (the bakery's
 // holidays, a shop's pauses and weekdays without delivery), Postsdel the orders made from
 // standing orders (orders/standing_orders.h). Sajt holds the shops' logins to the ordering
-// pages (users/shop_logins.h).
+// pages (users/shop_logins.h). Vozvrat holds the returns of unsold bread: a shop's return
+// of a day is its lines, one per product returned, laid out as the order lines of PRAIS
+// (orders/returns.h).
 enum class Table {
     Syrje,
     Region,
@@ -34,12 +36,14 @@ enum class Table {
     Nevyvoz,
     Postsdel,
     Sajt,
+    Vozvrat,
 };
-inline constexpr int tableCount = 15;
+inline constexpr int tableCount = 16;
 inline constexpr std::array<Table, tableCount> allTables{
-    Table::Syrje,    Table::Region,  Table::Lurm,     Table::Magazin,  Table::Nezaj,
-    Table::Prais,    Table::Nerecept, Table::Recept,  Table::Nastroj,  Table::Polzovat,
-    Table::Istorija, Table::Postzaj, Table::Nevyvoz, Table::Postsdel, Table::Sajt,
+    Table::Syrje,   Table::Region,   Table::Lurm,     Table::Magazin,
+    Table::Nezaj,   Table::Prais,    Table::Nerecept, Table::Recept,
+    Table::Nastroj, Table::Polzovat, Table::Istorija, Table::Postzaj,
+    Table::Nevyvoz, Table::Postsdel, Table::Sajt,     Table::Vozvrat,
 };
 
 enum class FieldType {
@@ -208,6 +212,10 @@ namespace PSD {
 enum Field { MAGAZIN, DATA, NOMER, VERS };
 enum Key { MAG_KEY };
 } // namespace PSD
+namespace VOZ {
+enum Field { DATA, REGION, MAGAZIN, LURM, SHTUK };
+enum Key { LUR_KEY, MAG_KEY };
+} // namespace VOZ
 
 inline constexpr int placeCount = 30;
 

@@ -9,5 +9,8 @@ inline constexpr int ordersListCopyDay = 6;
 inline constexpr int ordersListHistory = 7;
 // "Заявки по постоянным": the day's orders made from the standing orders of its weekday.
 inline constexpr int ordersListStanding = 8;
+// "Возврат" of the popup menu (no control of its own): the day's returns at the shop of
+// the highlighted order.
+inline constexpr int ordersListReturns = 90;
 
 } // namespace lurm::layout

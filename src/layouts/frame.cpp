@@ -56,6 +56,7 @@ Window frame() {
              {
                  item(DailyOrders, "Ежедневная общая заявка"),
                  item(DaySheet, "Заявки дня (таблица)"),
+                 item(ReturnsSheet, "Возвраты дня (таблица)"),
                  item(StandingOrders, "Постоянные заявки"),
                  item(NoDelivery, "Дни без доставки"),
                  item(Processing, "Обработка общей заявки"),

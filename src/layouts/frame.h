@@ -34,8 +34,9 @@ enum Item : int {
     Backup = -25,         // "Файл" → "Резервная копия"
     StandingOrders = -26, // "Текущие данные" → "Постоянные заявки"
     NoDelivery = -27,     // "Текущие данные" → "Дни без доставки"
-    Users = -30,          // "Файл" → "Пользователи", for the administrator
-    Charts = -40,         // "Итоговые данные" → "Графики"
+    ReturnsSheet = -28, // "Текущие данные" → "Возвраты дня (таблица)"
+    Users = -30,        // "Файл" → "Пользователи", for the administrator
+    Charts = -40,       // "Итоговые данные" → "Графики"
 };
 
 } // namespace lurm::layout::FrameMenu

@@ -1,7 +1,8 @@
 // LURM021: the processing of the day's orders. The order lines of the work date in shop
-// order, "ВСЕГО :" with their number under the list, and the six buttons that print the
-// day's documents. The update buttons are there but hidden. Under the count, a line tells
-// what changed after the day closed and which printed documents that left out of date.
+// order, "ВСЕГО :" with their number under the list and the pieces returned that day
+// beside it, and the six buttons that print the day's documents. The update buttons are
+// there but hidden. Under the count, a line tells what changed after the day closed and
+// which printed documents that left out of date.
 
 #include "layouts/processing_list.h"
 
@@ -13,7 +14,8 @@ namespace lurm::layout {
 namespace {
 
 constexpr int countPrompt = 14;
-constexpr int closeButton = 18; // after the line of late changes
+constexpr int returnsPrompt = 16;
+constexpr int closeButton = 19; // the highest number, after the line of late changes
 
 } // namespace
 
@@ -46,6 +48,10 @@ Window processingList() {
         prompt(countPrompt, QStringLiteral("ВСЕГО :"), QRect(150, listBottom + 6, 36, 10)));
     w.controls.push_back(display(processingCount, QRect(188, listBottom + 6, 30, 10),
                                  QStringLiteral("@n4b"), QString(), countPrompt));
+    w.controls.push_back(
+        prompt(returnsPrompt, QStringLiteral("Возвраты дня :"), QRect(17, listBottom + 6, 60, 10)));
+    w.controls.push_back(display(processingReturns, QRect(79, listBottom + 6, 40, 10),
+                                 QStringLiteral("@n6b"), QString(), returnsPrompt));
     // Between the count and the buttons: empty while nothing changed after the close.
     w.controls.push_back(
         prompt(processingLateNote, QString(), QRect(17, listBottom + 18, 246, 10)));

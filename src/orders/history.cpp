@@ -47,6 +47,33 @@ StoreError readAll(View& view, std::vector<HistoryEntry>& out) {
     return e.code == Err::NoRecord ? StoreError{} : e;
 }
 
+// The rows of one write, each a copy of `row` (stamped, its order or shop set): one per
+// place whose quantity went from `before` to `after`, or `row` alone when none changed.
+StoreError addPlaceRows(const Record& row, const PlaceQuantities& before,
+                        const PlaceQuantities& after, const Parameters& places) {
+    Store& store = Store::instance();
+    bool anyPlace = false;
+    for (int i = 1; i <= placeCount; ++i) {
+        if (before[i] == after[i])
+            continue;
+        anyPlace = true;
+        Record place = row;
+        place.setNumber(IST::MESTO, i);
+        place.setText(IST::LURM, places.izd[i]);
+        place.setDecimal(IST::BYLO, Decimal(before[i]));
+        place.setDecimal(IST::STALO, Decimal(after[i]));
+        if (StoreError e = store.add(place); e.failed())
+            return e;
+    }
+    // A write that changed no quantity (the same order saved again, or an order without
+    // any) still tells who wrote it.
+    if (!anyPlace) {
+        Record only = row;
+        return store.add(only);
+    }
+    return {};
+}
+
 } // namespace
 
 QString actionText(HistoryAction what) {
@@ -63,6 +90,8 @@ QString actionText(HistoryAction what) {
         return QStringLiteral("день закрыт");
     case HistoryAction::Printed:
         return QStringLiteral("напечатано");
+    case HistoryAction::Returned:
+        return QStringLiteral("возврат");
     }
     return {};
 }
@@ -95,25 +124,16 @@ StoreError recordOrderWrite(HistoryAction what, const Record& order, const Place
     row.setDecimal(IST::ZAJAVKA, Decimal(order.rowId()));
     row.setText(IST::MAGAZIN, order.text(NEZ::MAGAZIN));
     row.setNumber(IST::POZDNO, late ? 1 : 0);
-    Store& store = Store::instance();
-    bool anyPlace = false;
-    for (int i = 1; i <= placeCount; ++i) {
-        if (before[i] == after[i])
-            continue;
-        anyPlace = true;
-        Record place = row;
-        place.setNumber(IST::MESTO, i);
-        place.setText(IST::LURM, places.izd[i]);
-        place.setDecimal(IST::BYLO, Decimal(before[i]));
-        place.setDecimal(IST::STALO, Decimal(after[i]));
-        if (StoreError e = store.add(place); e.failed())
-            return e;
-    }
-    // A write that changed no quantity (the same order saved again, or an order without
-    // any) still tells who wrote it.
-    if (!anyPlace)
-        return store.add(row);
-    return {};
+    return addPlaceRows(row, before, after, places);
+}
+
+StoreError recordReturnWrite(const QString& shop, std::int64_t day, const PlaceQuantities& before,
+                             const PlaceQuantities& after, const Parameters& places) {
+    Record row(Table::Istorija);
+    if (StoreError e = stampedRow(row, HistoryAction::Returned, day); e.failed())
+        return e;
+    row.setText(IST::MAGAZIN, shop);
+    return addPlaceRows(row, before, after, places);
 }
 
 StoreError recordDayEvent(HistoryAction what, std::int64_t day, const QString& note) {

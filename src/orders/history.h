@@ -29,6 +29,7 @@ enum class HistoryAction {
     RemovedAsOld = 4, // the removal of old data took the days up to this one
     DayClosed = 5,    // the day was closed for changes (its raw-material request printed)
     Printed = 6,      // a document of the day was printed (its name in the product field)
+    Returned = 7,     // a shop's return of the day was written (it has no order: ZAJAVKA 0)
 };
 // "создана", "изменена", ... as the history window and its document show it.
 QString actionText(HistoryAction what);
@@ -49,6 +50,11 @@ PlaceQuantities quantitiesOf(const Record* order);
 // `late` marks a write after the order's day closed. No error, or the store's.
 StoreError recordOrderWrite(HistoryAction what, const Record& order, const PlaceQuantities& before,
                             const PlaceQuantities& after, bool late, const Parameters& places);
+// Inside the write's transaction (ISTORIJA open): the rows of one write of the return of
+// `shop` on `day` by the current actor, as recordOrderWrite() records an order's: one per
+// place whose returned quantity went from `before` to `after`, or one without a place.
+StoreError recordReturnWrite(const QString& shop, std::int64_t day, const PlaceQuantities& before,
+                             const PlaceQuantities& after, const Parameters& places);
 // Inside a transaction over ISTORIJA: one row of what concerns the whole `day`, with a
 // `note` (a document's name).
 StoreError recordDayEvent(HistoryAction what, std::int64_t day, const QString& note = {});

@@ -89,9 +89,11 @@ std::vector<Table> orderWriteTables() {
     return {Table::Nezaj, Table::Prais, Table::Istorija};
 }
 
-OrderTablesUse::OrderTablesUse() {
+OrderTablesUse::OrderTablesUse() : OrderTablesUse({Table::Istorija, Table::Nastroj}) {}
+
+OrderTablesUse::OrderTablesUse(std::initializer_list<Table> tables) {
     Store& store = Store::instance();
-    for (Table t : {Table::Istorija, Table::Nastroj}) {
+    for (Table t : tables) {
         if (store.isOpen(t))
             continue;
         StoreError e = store.open(t);

@@ -13,6 +13,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <qcoro/qcorotask.h>
 #include <vector>
 
@@ -59,6 +60,8 @@ std::vector<Table> orderWriteTables();
 class OrderTablesUse {
 public:
     OrderTablesUse();
+    // The same for `tables` (the removal of old data takes the returns too).
+    explicit OrderTablesUse(std::initializer_list<Table> tables);
     ~OrderTablesUse();
     OrderTablesUse(const OrderTablesUse&) = delete;
     OrderTablesUse& operator=(const OrderTablesUse&) = delete;

@@ -27,6 +27,8 @@ Removal::Removal(std::int64_t lastDay) : m_lastDay(lastDay) {
         compileFilter(QStringLiteral("NEZ:data <= lastday"), Table::Nezaj, m_variables).filter;
     m_lines =
         compileFilter(QStringLiteral("PRA:data <= lastday"), Table::Prais, m_variables).filter;
+    m_returnLines =
+        compileFilter(QStringLiteral("VOZ:data <= lastday"), Table::Vozvrat, m_variables).filter;
     // The notes of earlier removals stay: they tell who removed what, when.
     m_variables.insert(QStringLiteral("removalnote"), [] {
         return QVariant(qlonglong(static_cast<int>(HistoryAction::RemovedAsOld)));
@@ -42,9 +44,12 @@ StoreError Removal::count(RemovalCount& out) {
         return m_historyOpen.error();
     if (StoreError e = store.count(Table::Nezaj, m_orders, out.orders); e.failed())
         return e;
+    if (StoreError e = store.count(Table::Prais, m_lines, out.lines); e.failed())
+        return e;
     if (StoreError e = store.count(Table::Istorija, m_history, out.history); e.failed())
         return e;
-    return store.count(Table::Prais, m_lines, out.lines);
+    // The returns of those days go with their orders.
+    return store.count(Table::Vozvrat, m_returnLines, out.returnLines);
 }
 
 StoreError Removal::begin() {
@@ -52,7 +57,7 @@ StoreError Removal::begin() {
     m_done = false;
     if (m_historyOpen.error().failed())
         return m_historyOpen.error();
-    constexpr std::array tables{Table::Nezaj, Table::Prais, Table::Istorija};
+    constexpr std::array tables{Table::Nezaj, Table::Prais, Table::Istorija, Table::Vozvrat};
     return Store::instance().beginApart(tables, transactionWaitMs, QString::fromLatin1(holderName),
                                         m_transaction);
 }
@@ -73,6 +78,24 @@ StoreError Removal::step(int slice) {
     m_removed.orders += removed;
     if (removed == slice)
         return {};
+    return stepReturns(slice);
+}
+
+// After the orders and their lines: the returns of the same days.
+StoreError Removal::stepReturns(int slice) {
+    std::int64_t removed = 0;
+    if (StoreError e = m_transaction->removeSome(Table::Vozvrat, m_returnLines, slice, removed);
+        e.failed())
+        return e;
+    m_removed.returnLines += removed;
+    if (removed == slice)
+        return {};
+    return stepHistory(slice);
+}
+
+// Last, the history of those days (the notes of earlier removals aside).
+StoreError Removal::stepHistory(int slice) {
+    std::int64_t removed = 0;
     if (StoreError e = m_transaction->removeSome(Table::Istorija, m_history, slice, removed);
         e.failed())
         return e;

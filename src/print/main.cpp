@@ -17,6 +17,8 @@
 #include "data/store.h"
 #include "data/warnings.h"
 #include "orders/orders.h"
+#include "orders/returns.h"
+#include "reports/correction_invoice.h"
 #include "reports/delivery_note.h"
 #include "reports/invoice.h"
 #include "reports/pdf_file.h"
@@ -84,6 +86,16 @@ const Document documents[] = {
      Day | Number,
      Day | Number,
      {Table::Prais, Table::Lurm, Table::Magazin}},
+    {"return-note",
+     QT_TRANSLATE_NOOP("Print", "the return note of one shop for a day"),
+     Day | Shop | Number,
+     Day | Shop | Number,
+     {Table::Vozvrat, Table::Lurm, Table::Magazin}},
+    {"correction-invoice",
+     QT_TRANSLATE_NOOP("Print", "the correction invoice of one shop for a day"),
+     Day | Shop | Number,
+     Day | Shop | Number,
+     {Table::Prais, Table::Vozvrat, Table::Lurm, Table::Magazin}},
     {"raw-material-request",
      QT_TRANSLATE_NOOP("Print", "the raw materials the day's orders need (places 1-14)"),
      Day,
@@ -373,6 +385,13 @@ QCoro::Task<std::variant<std::int64_t, StoreError>> totalOrders(const QString& l
     co_return totals.lines;
 }
 
+// The returns of the period into `input.returned`, as the period windows total them.
+QCoro::Task<StoreError> totalReturns(orders::PeriodScope scope, Parameters& input) {
+    TableUse use({Table::Vozvrat});
+    co_await use.open();
+    co_return orders::totalPeriodReturns(scope, input);
+}
+
 bool isDocument(const Request& r, const char* name) {
     return QLatin1String(r.document->name) == QLatin1String(name);
 }
@@ -386,6 +405,10 @@ QCoro::Task<ReportJob> jobOf(Request& r) {
         co_return deliveryNoteJob(scope, reports::ReportInput{in}, supplier());
     if (isDocument(r, "invoice") || isDocument(r, "invoices"))
         co_return invoiceJob(scope, reports::ReportInput{in}, supplier());
+    if (isDocument(r, "return-note"))
+        co_return returnNoteJob(reports::ReportInput{in}, supplier());
+    if (isDocument(r, "correction-invoice"))
+        co_return correctionInvoiceJob(reports::ReportInput{in}, supplier());
     if (isDocument(r, "raw-material-request") ||
         isDocument(r, "raw-material-request-continuation")) {
         co_await loadProductPlaces(in);
@@ -402,11 +425,13 @@ QCoro::Task<ReportJob> jobOf(Request& r) {
     if (isDocument(r, "period-invoice")) {
         co_await loadProductPlaces(in, {.units = true, .prices = true});
         co_await totalOrders(orders::periodLines(orders::PeriodScope::OneShop), in);
+        co_await totalReturns(orders::PeriodScope::OneShop, in);
         co_return periodInvoiceJob(reports::ReportInput{in}, supplier());
     }
     if (isDocument(r, "period-totals")) {
         co_await loadProductPlaces(in, {.weights = true});
         co_await totalOrders(orders::periodLines(orders::PeriodScope::AllShops), in);
+        co_await totalReturns(orders::PeriodScope::AllShops, in);
         co_return periodTotalsJob(reports::ReportInput{in});
     }
     co_return priceListJob(in.data);
@@ -417,6 +442,9 @@ QString whatIsEmpty(const Request& r) {
     const Parameters& in = r.input;
     if (isDocument(r, "price-list"))
         return QCoreApplication::translate("Print", "there are no products");
+    if (isDocument(r, "return-note"))
+        return QCoreApplication::translate("Print", "the shop %1 returned nothing on %2")
+            .arg(in.mag, shown(in.data));
     if (r.document->needs & Period)
         return (
             r.document->needs & Shop
@@ -435,7 +463,8 @@ QString whatIsEmpty(const Request& r) {
 
 // The lines the document is about, as its window selects them; empty for the price list.
 QString ordersOf(const Request& r) {
-    if (isDocument(r, "price-list") || isDocument(r, "region-order-sheet"))
+    if (isDocument(r, "price-list") || isDocument(r, "region-order-sheet") ||
+        isDocument(r, "return-note"))
         return {};
     if (r.document->needs & Period)
         return orders::periodLines(r.document->needs & Shop ? orders::PeriodScope::OneShop

@@ -8,6 +8,15 @@ using namespace reports;
 
 namespace {
 
+// A return line is laid out as an order line, so that the note prints either: the same
+// field numbers read the same values.
+static_assert(int(VOZ::DATA) == int(PRA::DATA) && int(VOZ::REGION) == int(PRA::REGION) &&
+              int(VOZ::MAGAZIN) == int(PRA::MAGAZIN) && int(VOZ::LURM) == int(PRA::LURM) &&
+              int(VOZ::SHTUK) == int(PRA::SHTUK));
+
+// What the note accompanies: bread going to the shop, or coming back from it.
+enum class NoteKind { Delivery, Return };
+
 // The right copy's tables stand this far to the right of the left copy's.
 constexpr double copyOffset = 150;
 
@@ -23,7 +32,7 @@ void addBoth(Band& band, TextItem item, double rightX) {
     band.texts.push_back(std::move(right));
 }
 
-Band pageHeader(ShopScope scope, const SupplierRequisites& supplier, int page) {
+Band pageHeader(ShopScope scope, NoteKind kind, const SupplierRequisites& supplier, int page) {
     const bool all = scope == ShopScope::AllShops;
     Band band;
     band.top = 10;
@@ -45,6 +54,10 @@ Band pageHeader(ShopScope scope, const SupplierRequisites& supplier, int page) {
                     .wide(20)
                     .right(),
                 231);
+    } else if (kind == NoteKind::Return) {
+        // The longer title ends where the delivery note's does, before the number.
+        addBoth(band, label(12, 13, QStringLiteral("НАКЛАДНАЯ НА ВОЗВРАТ №")).font(14, true), 159);
+        addBoth(band, field(90, 14, inputNumber(), QStringLiteral("@s7")), 236);
     } else {
         addBoth(band, label(50, 13, QStringLiteral("НАКЛАДНАЯ №")).font(14, true), 196);
         addBoth(band, field(90, 14, inputNumber(), QStringLiteral("@s7")), 236);
@@ -53,6 +66,14 @@ Band pageHeader(ShopScope scope, const SupplierRequisites& supplier, int page) {
     addBoth(band, field(113, 14, inputDate(), QStringLiteral("@d6.")).right(), 260);
     const double x = all ? 45 : 50;
     const double rightX = all ? 192 : 196;
+    if (kind == NoteKind::Return) {
+        // The bread comes back from the shop to the bakery.
+        addBoth(band, label(x, 20, QStringLiteral("Кому :         ") + company).font(12, true),
+                rightX);
+        addBoth(band, label(x, 26, QStringLiteral("От кого :")).font(12, true), rightX);
+        addBoth(band, field(71, 26, inputShop(), QStringLiteral("@s20")), 217);
+        return band;
+    }
     addBoth(band, label(x, 20, QStringLiteral("Кому :")).font(12, true), rightX);
     if (all)
         addBoth(band, field(62, 20, recordField(PRA::MAGAZIN), QStringLiteral("@s20")), 209);
@@ -149,11 +170,15 @@ void computeLine(ReportRow& row, ShopRates& rates) {
 
 } // namespace
 
-ReportLayout deliveryNoteLayout(ShopScope scope, const SupplierRequisites& supplier,
-                                std::shared_ptr<const ShopRates> rates) {
+namespace {
+
+ReportLayout noteLayout(ShopScope scope, NoteKind kind, const SupplierRequisites& supplier,
+                        std::shared_ptr<const ShopRates> rates) {
     const bool all = scope == ShopScope::AllShops;
     ReportLayout layout;
-    layout.module = all ? QStringLiteral("LURM042") : QStringLiteral("LURM006");
+    layout.module = kind == NoteKind::Return ? QStringLiteral("RETURN_NOTE")
+                    : all                    ? QStringLiteral("LURM042")
+                                             : QStringLiteral("LURM006");
     layout.name = QStringLiteral("P1$REPORT");
     layout.page.orientation = QPageLayout::Landscape;
     layout.page.left = 5; // the 287 mm of the two copies in the middle of the sheet
@@ -166,7 +191,7 @@ ReportLayout deliveryNoteLayout(ShopScope scope, const SupplierRequisites& suppl
         TotalDef::sum([](const ReportRow& r) { return r.value(NoteValue::Amount); }, reset));
     const int vat = layout.addTotal(
         TotalDef::sum([](const ReportRow& r) { return r.value(NoteValue::Vat); }, reset));
-    layout.pageHeader = pageHeader(scope, supplier, page);
+    layout.pageHeader = pageHeader(scope, kind, supplier, page);
 
     Group shop;
     shop.breakValue = [](const ReportRow& r) { return r.record.text(PRA::MAGAZIN); };
@@ -178,6 +203,18 @@ ReportLayout deliveryNoteLayout(ShopScope scope, const SupplierRequisites& suppl
     return layout;
 }
 
+} // namespace
+
+ReportLayout deliveryNoteLayout(ShopScope scope, const SupplierRequisites& supplier,
+                                std::shared_ptr<const ShopRates> rates) {
+    return noteLayout(scope, NoteKind::Delivery, supplier, std::move(rates));
+}
+
+ReportLayout returnNoteLayout(const SupplierRequisites& supplier,
+                              std::shared_ptr<const ShopRates> rates) {
+    return noteLayout(ShopScope::OneShop, NoteKind::Return, supplier, std::move(rates));
+}
+
 ReportJob deliveryNoteJob(ShopScope scope, ReportInput input, const SupplierRequisites& supplier) {
     ReportJob job = dayLinesJob(scope, PRA::LUR_KEY, {Table::Prais, Table::Lurm}, std::move(input));
     auto rates = std::make_shared<ShopRates>();
@@ -187,6 +224,27 @@ ReportJob deliveryNoteJob(ShopScope scope, ReportInput input, const SupplierRequ
         layout.title = title;
         return layout;
     };
+    job.perRecord = [rates](ReportRow& row) { computeLine(row, *rates); };
+    return job;
+}
+
+ReportJob returnNoteJob(ReportInput input, const SupplierRequisites& supplier) {
+    ReportJob job;
+    job.tables = {Table::Vozvrat, Table::Lurm};
+    job.scanned = Table::Vozvrat;
+    job.key = VOZ::LUR_KEY;
+    job.filter = QStringLiteral("VOZ:magazin=mag and VOZ:data=data");
+    job.estimate = Estimate::fixed(500);
+    job.perCycle = 25;
+    job.input = std::move(input);
+    auto rates = std::make_shared<ShopRates>();
+    job.layout = [supplier, rates,
+                  title = numberedTitle(QStringLiteral("Накладная на возврат"), job.input)] {
+        ReportLayout layout = returnNoteLayout(supplier, rates);
+        layout.title = title;
+        return layout;
+    };
+    // The amounts of what comes back, at the prices and VAT rates of the delivery.
     job.perRecord = [rates](ReportRow& row) { computeLine(row, *rates); };
     return job;
 }

@@ -37,4 +37,11 @@ reports::ReportLayout deliveryNoteLayout(ShopScope scope, const SupplierRequisit
 ReportJob deliveryNoteJob(ShopScope scope, reports::ReportInput input,
                           const SupplierRequisites& supplier);
 
+// The return note of a shop for a day: the delivery note's layout over the shop's return
+// lines of day `input.data` (VOZSTR), with the quantities returned and their amounts at
+// the delivery's prices, from the shop to the bakery, numbered `input.nomer`.
+reports::ReportLayout returnNoteLayout(const SupplierRequisites& supplier,
+                                       std::shared_ptr<const ShopRates> rates = {});
+ReportJob returnNoteJob(reports::ReportInput input, const SupplierRequisites& supplier);
+
 } // namespace lurm

@@ -4,6 +4,7 @@
 #include "data/store.h"
 #include "orders/orders.h"
 #include "reports/invoice.h"
+#include "reports/net_of_returns.h"
 
 #include <optional>
 
@@ -15,8 +16,9 @@ namespace {
 
 constexpr int places = 30;
 
-// The column borders of the table, from the row number to the amount with VAT.
-const std::vector<double> columns = {1, 12, 52, 67, 90, 107, 121, 138, 153, 175, 196};
+// The column borders of the table, from the row number to the amount with VAT; the
+// quantity is told three times: delivered, returned, and what remains to be paid for.
+const std::vector<double> columns = {1, 9, 42, 50, 63, 75, 90, 107, 121, 138, 153, 175, 196};
 constexpr double titlesTop = 54.5;
 constexpr double rowsTop = 69.3; // the top of row 1; its text stands at 70
 constexpr double rowHeight = 5;
@@ -109,9 +111,11 @@ void addTitles(Band& band) {
         const char* second;
     };
     const Title titles[] = {
-        {13, "Наименование товара", nullptr},
-        {54, "Ед.", "изм."},
-        {69, "Количество", nullptr},
+        {10, "Наименование товара", nullptr},
+        {43, "Ед.", "изм."},
+        {51, "Отпу-", "щено"},
+        {64, "Воз-", "врат"},
+        {76, "Коли-", "чество"},
         {94, "Цена", "руб."},
         {109, "В т. ч.", "акциз"},
         {123, "Сумма", nullptr},
@@ -133,6 +137,14 @@ void addTitles(Band& band) {
         band.lines.push_back(vline(x, titlesTop, totalsTop));
 }
 
+Decimal delivered(const ReportInput& input, int k) {
+    return input.kol[k];
+}
+
+Decimal returned(const ReportInput& input, int k) {
+    return input.returned[k];
+}
+
 void addRows(Band& band) {
     for (int k = 1; k <= places; ++k) {
         const double top = rowsTop + (k - 1) * rowHeight;
@@ -140,24 +152,27 @@ void addRows(Band& band) {
         const auto figure = [k](Decimal InvoiceAmounts::*f) {
             return [k, f](const ReportRow& r) { return Value(periodInvoiceRow(r.input(), k).*f); };
         };
-        band.texts.push_back(label(2, y, QString::number(k)).size(8).wide(9).centred());
+        band.texts.push_back(label(1, y, QString::number(k)).size(8).wide(8).centred());
         band.texts.push_back(field(
-                                 13, y + 0.4,
+                                 10, y + 0.4,
                                  [k](const ReportRow& r) { return Value(r.input().izd[k]); },
                                  QStringLiteral("@s25"))
                                  .size(7)
-                                 .wide(38)
+                                 .wide(31)
                                  .fitting());
         band.texts.push_back(field(
-                                 54, y, [k](const ReportRow& r) { return Value(r.input().edi[k]); },
+                                 43, y, [k](const ReportRow& r) { return Value(r.input().edi[k]); },
                                  QStringLiteral("@s3"))
                                  .size(8));
+        const auto quantity = [k](Decimal (*of)(const ReportInput&, int)) {
+            return [k, of](const ReportRow& r) { return Value(of(r.input(), k)); };
+        };
         band.texts.push_back(
-            field(
-                74, y, [k](const ReportRow& r) { return Value(r.input().kol[k]); }, quantityPicture)
-                .size(8)
-                .wide(12)
-                .right());
+            endingAt(field(0, y, quantity(delivered), quantityPicture).size(8), 50, 62));
+        band.texts.push_back(
+            endingAt(field(0, y, quantity(returned), quantityPicture).size(8), 63, 74));
+        band.texts.push_back(
+            endingAt(field(0, y, quantity(netQuantity), quantityPicture).size(8), 75, 89));
         band.texts.push_back(field(
                                  95, y, [k](const ReportRow& r) { return Value(r.input().cen[k]); },
                                  QStringLiteral("@n4.2b"))
@@ -186,13 +201,16 @@ void addRows(Band& band) {
 
 void addTotals(Band& band) {
     const double y = 220;
-    band.texts.push_back(label(21, y, QStringLiteral("Всего к оплате :")).size(8));
+    band.texts.push_back(label(12, y, QStringLiteral("Всего к оплате :")).size(8));
+    const auto quantity = [](Decimal (*of)(const ReportInput&)) {
+        return [of](const ReportRow& r) { return Value(of(r.input())); };
+    };
     band.texts.push_back(
-        endingAt(field(
-                     0, y, [](const ReportRow& r) { return Value(totalOfPlaces(r.input())); },
-                     totalQuantityPicture)
-                     .size(8),
-                 67, 85));
+        endingAt(field(0, y, quantity(totalOfPlaces), totalQuantityPicture).size(8), 50, 62));
+    band.texts.push_back(
+        endingAt(field(0, y, quantity(totalReturned), totalQuantityPicture).size(8), 63, 74));
+    band.texts.push_back(
+        endingAt(field(0, y, quantity(totalNet), totalQuantityPicture).size(8), 75, 89));
     const auto total = [](Decimal InvoiceAmounts::*f) {
         return [f](const ReportRow& r) { return Value(totalOf(r.input(), f)); };
     };
@@ -204,7 +222,7 @@ void addTotals(Band& band) {
         endingAt(field(0, y, total(&InvoiceAmounts::withVat), totalPicture).size(8), 175, 194));
     band.lines.push_back(hline(columns.front(), columns.back(), totalsTop));
     band.lines.push_back(hline(columns.front(), columns.back(), totalsTop + rowHeight));
-    for (double x : {1.0, 67.0, 90.0, 107.0, 121.0, 138.0, 153.0, 175.0, 196.0})
+    for (double x : {1.0, 50.0, 63.0, 75.0, 90.0, 107.0, 121.0, 138.0, 153.0, 175.0, 196.0})
         band.lines.push_back(vline(x, totalsTop, totalsTop + rowHeight));
 }
 
@@ -266,7 +284,8 @@ void addSignatures(Band& band) {
 } // namespace
 
 InvoiceAmounts periodInvoiceRow(const ReportInput& input, int k) {
-    return invoiceAmounts(input.cen[k] * input.kol[k], int(input.nds[k].toWhole()));
+    // The shop pays for what it kept: the delivery less its returns.
+    return invoiceAmounts(input.cen[k] * netQuantity(input, k), int(input.nds[k].toWhole()));
 }
 
 ReportLayout periodInvoiceLayout(const SupplierRequisites& supplier) {

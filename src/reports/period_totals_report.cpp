@@ -2,6 +2,7 @@
 
 #include "data/record.h"
 #include "data/tables.h"
+#include "reports/net_of_returns.h"
 
 namespace lurm {
 
@@ -42,10 +43,12 @@ Band header() {
             110, -8, [](const ReportRow& r) { return Value(DayNumber{r.input().dk}); },
             QStringLiteral("@d6."))
             .wide(23),
-        label(20, 3.2, QStringLiteral("Изделие")),
-        label(71, 3.2, QStringLiteral("Вес")),
-        label(96, 3.2, QStringLiteral("Количество")),
-        label(135, 3.2, QStringLiteral("Общий вес (кГ)")),
+        label(0, 3.2, QStringLiteral("Изделие")).wide(50).centred(),
+        label(50, 3.2, QStringLiteral("Вес")).wide(15).centred(),
+        label(65, 3.2, QStringLiteral("Отпущено")).wide(25).centred(),
+        label(90, 3.2, QStringLiteral("Возврат")).wide(20).centred(),
+        label(110, 3.2, QStringLiteral("Количество")).wide(24).centred(),
+        label(134, 3.2, QStringLiteral("Общий вес (кГ)")).wide(36).centred(),
     };
     for (int k = 1; k <= places; ++k) {
         const double y = 4 + 5 * k + 0.9;
@@ -57,7 +60,7 @@ Band header() {
                                  .wide(34));
         // Weight and totals only on the rows of a product.
         band.texts.push_back(field(
-                                 71, y,
+                                 54, y,
                                  [k](const ReportRow& r) {
                                      return Value(trimmedRight(r.input().izd[k]).isEmpty()
                                                       ? Decimal()
@@ -67,32 +70,42 @@ Band header() {
                                  .wide(7));
         band.texts.push_back(
             field(
-                98, y, [k](const ReportRow& r) { return Value(r.input().kol[k]); }, quantityPicture)
-                .wide(12)
+                70, y, [k](const ReportRow& r) { return Value(r.input().kol[k]); }, quantityPicture)
+                .wide(17)
+                .right());
+        band.texts.push_back(field(
+                                 92, y,
+                                 [k](const ReportRow& r) { return Value(r.input().returned[k]); },
+                                 quantityPicture)
+                                 .wide(16)
+                                 .right());
+        band.texts.push_back(
+            field(
+                114, y, [k](const ReportRow& r) { return Value(netQuantity(r.input(), k)); },
+                quantityPicture)
+                .wide(17)
                 .right());
         band.texts.push_back(
             field(
-                133, y, [k](const ReportRow& r) { return Value(periodTotalsWeight(r.input(), k)); },
+                136, y, [k](const ReportRow& r) { return Value(periodTotalsWeight(r.input(), k)); },
                 weightPicture)
-                .wide(15)
+                .wide(32)
                 .right());
     }
     band.texts.push_back(label(16, 161, QStringLiteral("В  С  Е  Г  О")).font(10, true));
-    band.texts.push_back(field(
-                             97, 161.6,
-                             [](const ReportRow& r) { return Value(totalOfPlaces(r.input())); },
-                             totalQuantityPicture)
-                             .wide(13)
-                             .right());
-    band.texts.push_back(field(
-                             131, 161.6,
-                             [](const ReportRow& r) { return Value(totalWeight(r.input())); },
-                             totalWeightPicture)
-                             .wide(17)
-                             .right());
+    const auto total = [](Decimal (*of)(const ReportInput&)) {
+        return [of](const ReportRow& r) { return Value(of(r.input())); };
+    };
+    band.texts.push_back(
+        field(66, 161.6, total(totalOfPlaces), totalQuantityPicture).wide(21).right());
+    band.texts.push_back(
+        field(91, 161.6, total(totalReturned), totalQuantityPicture).wide(17).right());
+    band.texts.push_back(field(112, 161.6, total(totalNet), totalQuantityPicture).wide(19).right());
+    band.texts.push_back(
+        field(136, 161.6, total(totalWeight), totalWeightPicture).wide(32).right());
     // The grid: a rule every 5 mm from the titles to the last row, and the totals' box.
     // The quantities of every row end at one edge, so that the column reads straight.
-    for (double x : {0.0, 60.0, 90.0, 121.0, 170.0})
+    for (double x : {0.0, 50.0, 65.0, 90.0, 110.0, 134.0, 170.0})
         band.lines.push_back(vline(x, 2, 168));
     band.lines.push_back(hline(0, tableWidth, 2));
     for (int k = 0; k < places; ++k)
@@ -105,7 +118,8 @@ Band header() {
 } // namespace
 
 Decimal periodTotalsWeight(const ReportInput& input, int k) {
-    return (input.kol[k] * input.ves[k]).rounded(2);
+    // What the shops kept weighs: the delivery less its returns.
+    return (netQuantity(input, k) * input.ves[k]).rounded(2);
 }
 
 ReportLayout periodTotalsLayout() {

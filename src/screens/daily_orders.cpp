@@ -10,12 +10,13 @@
 #include "layouts/catalogue.h"
 #include "layouts/daily_orders_list.h"
 #include "layouts/order_form.h"
+#include "orders/history.h"
 #include "orders/orders.h"
 #include "orders/repeat_orders.h"
 #include "orders/standing_orders.h"
-#include "orders/history.h"
 #include "screens/order_history.h"
 #include "screens/parameter_dialogs.h"
+#include "screens/returns_sheet.h"
 #include "screens/shops.h"
 #include "screens/window_documents.h"
 #include "shell/window_builder.h"
@@ -24,6 +25,7 @@
 #include "text/picture.h"
 
 #include <QPushButton>
+#include <QTableView>
 #include <memory>
 #include <tuple>
 
@@ -487,6 +489,17 @@ QCoro::Task<void> makeAhead(const Parameters& window) {
 
 } // namespace
 
+// "Возврат": the sheet of the list's day's returns, opened beside the list at the shop of
+// the highlighted order, where the clerk types what the shop brought back.
+QCoro::Task<void> openReturns(Parameters window, QWidget* caller) {
+    QString shop;
+    if (auto* list = caller ? caller->findChild<QTableView*>() : nullptr)
+        if (const QModelIndex at = list->currentIndex(); at.isValid())
+            shop = list->model()->index(at.row(), 1).data().toString().trimmed();
+    startScreen([window, shop] { return runReturnsSheet(window, shop); });
+    co_return;
+}
+
 ListDescription dailyOrdersList(Parameters& window) {
     std::vector<ColumnSource> columns{NEZ::DATA, NEZ::MAGAZIN};
     for (int i = 1; i <= 21; ++i)
@@ -538,7 +551,9 @@ ListDescription dailyOrdersList(Parameters& window) {
         .extraActions = {{layout::ordersListCopyDay,
                           [at](QWidget* caller) { return copyEarlierDay(*at, caller); }},
                          {layout::ordersListStanding,
-                          [at](QWidget*) { return makeFromStanding(*at); }}},
+                          [at](QWidget*) { return makeFromStanding(*at); }},
+                         {layout::ordersListReturns,
+                          [at](QWidget* caller) { return openReturns(*at, caller); }}},
         .rowMark =
             [made, web](const Record& order) {
                 if (web->count(order.rowId()))
@@ -546,7 +561,8 @@ ListDescription dailyOrdersList(Parameters& window) {
                 return made->contains(order) ? orders::madeFromStandingText() : QString();
             },
         .popupItems = {{QStringLiteral("Заявки как за ..."), layout::ordersListCopyDay},
-                       {QStringLiteral("Заявки по постоянным"), layout::ordersListStanding}}};
+                       {QStringLiteral("Заявки по постоянным"), layout::ordersListStanding},
+                       {QStringLiteral("Возврат"), layout::ordersListReturns}}};
 }
 
 QCoro::Task<void> dailyOrdersScreen() {

@@ -74,8 +74,6 @@ bool editsAQuantity(const QKeyEvent* e) {
            e->key() == Qt::Key_Backspace || (text.size() == 1 && text[0].isPrint());
 }
 
-const QString positionSection = QStringLiteral("NewZajTab");
-const QString sheetCaption = QStringLiteral("Заявки дня");
 const QString allRegions = QStringLiteral("Все районы");
 
 QString word(Table t) {
@@ -141,17 +139,24 @@ protected:
     }
 };
 
-DaySheet::DaySheet(const Parameters& window, QWidget* parent)
-    : DaySheet(window,
-               {.caption = sheetCaption,
-                .title = QStringLiteral("Заявки дня на %1 (таблица)").arg(dayText(window.data)),
-                .asLastTime = true},
-               parent) {}
+// The day's orders: what the sheet was first made for.
+SheetLook ordersLook(const Parameters& window) {
+    return {.caption = QStringLiteral("Заявки дня"),
+            .title = QStringLiteral("Заявки дня на %1 (таблица)").arg(dayText(window.data)),
+            .positionSection = QStringLiteral("NewZajTab"),
+            .countsText = QStringLiteral("Магазинов: %1    Заявок: %2"),
+            .cellSample = QStringLiteral("99999"),
+            .unsavedQuestion =
+                QStringLiteral("Изменения в заявках магазинов %1 не сохранены. Сохранить их?")};
+}
 
-DaySheet::DaySheet(const Parameters& window, const Kind& kind, QWidget* parent)
-    : QWidget(parent), m_window(window), m_kind(kind) {
+DaySheet::DaySheet(const Parameters& window, QWidget* parent)
+    : DaySheet(window, ordersLook(window), parent) {}
+
+DaySheet::DaySheet(const Parameters& window, SheetLook look, QWidget* parent)
+    : QWidget(parent), m_window(window), m_look(std::move(look)) {
     m_window.reg.clear();
-    setWindowTitle(m_kind.title);
+    setWindowTitle(m_look.title);
     setAccessibleName(windowTitle());
     m_model = new DaySheetModel(m_window, this);
     m_totalsModel = new SheetTotalsModel(m_model, this);
@@ -186,7 +191,7 @@ void DaySheet::layOut() {
     auto* header = new TurnedHeader;
     m_view->setHorizontalHeader(header);
     m_view->setModel(m_model);
-    m_view->setAccessibleName(m_kind.caption);
+    m_view->setAccessibleName(m_look.caption);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSelectionMode(QAbstractItemView::ContiguousSelection);
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -211,7 +216,7 @@ void DaySheet::layOut() {
     // Fixed rows and columns: nothing is measured row by row, whatever the number of shops.
     const QFontMetrics metrics(m_view->font());
     const int rowHeight = metrics.height() + 6;
-    const int cellWidth = metrics.horizontalAdvance(QStringLiteral("99999")) + 8;
+    const int cellWidth = metrics.horizontalAdvance(m_look.cellSample) + 8;
     const int totalWidth = metrics.horizontalAdvance(QStringLiteral("9999999")) + 8;
     for (QTableView* v : {static_cast<QTableView*>(m_view), m_totals}) {
         v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -277,7 +282,7 @@ void DaySheet::layOut() {
     top->addWidget(regionLabel);
     top->addWidget(m_regions);
     top->addSpacing(24);
-    if (m_kind.asLastTime) {
+    if (m_look.offersLastTime) {
         top->addWidget(asLastTime);
         top->addSpacing(24);
     } else {
@@ -364,14 +369,7 @@ StoreError DaySheet::reload() {
         const auto at = rowOfShop.constFind(old.shop);
         if (at == rowOfShop.constEnd())
             continue;
-        SheetRow& fresh = rows[*at];
-        const bool sameOrder =
-            old.order && fresh.order && old.order->rowId() == fresh.order->rowId();
-        if (sameOrder)
-            fresh.take(*old.order, old.saved);
-        else
-            fresh.forget();
-        fresh.quantity = old.quantity;
+        rows[*at].takeTypingFrom(old);
     }
     m_model->setRows(std::move(rows));
     fitShopNames();
@@ -433,12 +431,16 @@ void DaySheet::fitShopNames() {
     m_totals->verticalHeader()->setFixedWidth(width);
 }
 
+int DaySheet::currentRow() const {
+    const QModelIndex current = m_view->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
 void DaySheet::showCounts() {
-    int ordered = 0;
+    int stored = 0;
     for (const SheetRow& row : m_model->rows())
-        ordered += row.order.has_value();
-    m_counts->setText(
-        QStringLiteral("Магазинов: %1    Заявок: %2").arg(m_model->rowCount()).arg(ordered));
+        stored += row.isStored();
+    m_counts->setText(m_look.countsText.arg(m_model->rowCount()).arg(stored));
 }
 
 void DaySheet::moveTo(int row, int column) {
@@ -670,7 +672,7 @@ void DaySheet::paste() {
                   .arg(block.size())
                   .arg(width);
     if (!why.isEmpty()) {
-        auto task = tell(m_kind.caption, why);
+        auto task = tell(m_look.caption, why);
         Q_UNUSED(task); // the box is awaited on its own; nothing was changed
         return;
     }
@@ -784,7 +786,7 @@ QCoro::Task<void> DaySheet::saveRows(std::vector<int> rows) {
         if (r >= m_model->rowCount() || !m_model->isChanged(r))
             continue;
         const SheetRow& row = m_model->row(r);
-        if (!row.isBlank())
+        if (!row.isBlank() || !m_look.deletesBlankRows)
             toWrite.push_back(r);
         else if (row.order)
             toDelete.push_back(r);
@@ -793,7 +795,7 @@ QCoro::Task<void> DaySheet::saveRows(std::vector<int> rows) {
         QStringList shops;
         for (int r : toDelete)
             shops << QStringLiteral("«%1»").arg(m_model->row(r).shop);
-        const int answer = co_await ask(m_kind.caption, deleteQuestion(shops));
+        const int answer = co_await ask(m_look.caption, deleteQuestion(shops));
         if (!self)
             co_return;
         for (int r : toDelete) {
@@ -904,12 +906,12 @@ QCoro::Task<int> DaySheet::rowSaved(orders::OrderSave saved, Record& order, bool
         co_return Integrity::Changed;
     }
     case orders::OrderSaved::QuantityRefused: {
-        QCoro::Task<void> told = tell(m_kind.caption, orders::quantityRule());
+        QCoro::Task<void> told = tell(m_look.caption, orders::quantityRule());
         co_await told;
         co_return Integrity::Failed;
     }
     case orders::OrderSaved::LateRefused: {
-        QCoro::Task<void> told = tell(m_kind.caption, saved.error.text);
+        QCoro::Task<void> told = tell(m_look.caption, saved.error.text);
         co_await told;
         co_return Integrity::Failed;
     }
@@ -1077,10 +1079,8 @@ QCoro::Task<void> DaySheet::closeAsked() {
     for (int r : rows)
         shops << QStringLiteral("«%1»").arg(m_model->row(r).shop);
     m_saving = true; // no second question while this one is open
-    const QString question =
-        QStringLiteral("Изменения в заявках магазинов %1 не сохранены. Сохранить их?")
-            .arg(shops.join(QStringLiteral(", ")));
-    QCoro::Task<int> asked = askOrCancel(m_kind.caption, question);
+    const QString question = m_look.unsavedQuestion.arg(shops.join(QStringLiteral(", ")));
+    QCoro::Task<int> asked = askOrCancel(m_look.caption, question);
     const int answer = co_await asked;
     if (!self)
         co_return;
@@ -1112,22 +1112,29 @@ QCoro::Task<void> DaySheet::closeAsked() {
     outerWindow(this)->close();
 }
 
-QCoro::Task<void> runDaySheet(Parameters window) {
-    TableUse tables({Table::Magazin, Table::Region, Table::Nezaj, Table::Prais, Table::Istorija,
-                     Table::Nastroj, Table::Postsdel});
-    co_await tables.open();
-    QPointer<DaySheet> sheet = new DaySheet(window);
+QCoro::Task<void> runSheet(std::vector<Table> tables, std::function<DaySheet*()> make) {
+    TableUse use(std::move(tables));
+    co_await use.open();
+    QPointer<DaySheet> sheet = make();
+    const QString section = sheet->look().positionSection;
     if (const StoreError read = sheet->reload(); read.failed()) {
         co_await warn(Warning::ReadError, read, word(sheet->unreadTable()));
         delete sheet;
         co_return;
     }
     openChild(sheet);
-    restorePosition(sheet, positionSection, true);
+    restorePosition(sheet, section, true);
     sheet->setFocus();
     co_await untilClosed(sheet);
     if (sheet)
-        savePosition(sheet, positionSection);
+        savePosition(sheet, section);
+}
+
+QCoro::Task<void> runDaySheet(Parameters window) {
+    // Not a coroutine itself: the sheet is made from the copy the maker holds.
+    return runSheet({Table::Magazin, Table::Region, Table::Nezaj, Table::Prais, Table::Istorija,
+                     Table::Nastroj, Table::Postsdel},
+                    [window = std::move(window)] { return new DaySheet(window); });
 }
 
 QCoro::Task<void> daySheetScreen() {

@@ -29,14 +29,28 @@ class QTimer;
 namespace lurm {
 
 class Record;
-struct SheetRow;
 namespace orders {
 struct OrderSave;
 }
 
+struct SheetRow;
 class DaySheetModel;
 class SheetTotalsModel;
 class SheetView;
+
+// What a sheet of shops and products is of, as its window names it and what it offers:
+// the day's orders, the standing orders of a weekday, or the day's returns. What it reads
+// and writes, the subclass gives (DaySheet's virtual members).
+struct SheetLook {
+    QString caption;              // of its questions and messages: "Заявки дня"
+    QString title;                // of its window
+    QString positionSection;      // of the window's position in lurm.INI
+    QString countsText;           // of the line above the sheet, %1 shops and %2 of them stored
+    QString cellSample;           // the widest text of a cell
+    QString unsavedQuestion;      // asked on closing with typing not saved, %1 the shops
+    bool offersLastTime = true;   // "Как в прошлый раз": the shop's previous order
+    bool deletesBlankRows = true; // a row blanked out deletes after a question; else saved
+};
 
 class DaySheet : public QWidget {
     Q_OBJECT
@@ -62,25 +76,19 @@ public:
 
     QSize sizeHint() const override;
 
-protected:
-    Parameters m_window;
+    const SheetLook& look() const { return m_look; }
 
 protected:
-    // What makes another sheet of shops and products (the standing orders of a weekday)
-    // differ from the day's: its caption, and whether it offers the shop's previous order.
-    struct Kind {
-        QString caption;
-        QString title;
-        bool asLastTime = true;
-    };
-    DaySheet(const Parameters& window, const Kind& kind, QWidget* parent);
+    // A sheet of another kind of shops and products, as `look` names it.
+    DaySheet(const Parameters& window, SheetLook look, QWidget* parent);
 
     // The records the rows stand for: the day's orders (each row's `order`, `saved` and
     // mark) of the shops in `rows`, found by name in `rowOfShop`. A read that failed is
-    // returned, and its table kept for unreadTable().
+    // returned, and its table kept for unreadTable() (setUnreadTable()).
     virtual StoreError readRecords(std::vector<SheetRow>& rows,
                                    const QHash<QString, int>& rowOfShop);
-    // Saves row `row` (changed, not blank); true when it was saved as typed.
+    // Saves row `row` (changed; not blank unless the look saves blank rows); true when it
+    // was saved as typed.
     virtual QCoro::Task<bool> writeRow(int row);
     // Deletes what the blanked row stands for, after the question; true when it is gone.
     virtual QCoro::Task<bool> deleteRow(SheetRow row);
@@ -95,14 +103,16 @@ protected:
     // Reads the sheet again and tells a failed read (closing the sheet); `keepTyping`:
     // digits being typed into the current cell go on being typed after it.
     QCoro::Task<void> reloadShown(bool keepTyping = false);
-    // Tells what the saving of a row's record came to: the record another station saved
-    // is shown and the typing kept for the recall key.
+    // Remembers what was typed into `shop`'s row where another station's save replaced
+    // it: the recall key brings it back.
     void keepForRecall(const QString& shop, const std::array<int, placeCount + 1>& typed) {
         m_recall[shop] = typed;
     }
     void setUnreadTable(Table t) { m_unread = t; }
+    // The row of buttons and counts above the sheet.
     QHBoxLayout* topRow() const { return m_top; }
-    const QString& caption() const { return m_kind.caption; }
+    // The row the cursor is on, or -1.
+    int currentRow() const;
 
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
@@ -135,7 +145,8 @@ private:
     void fitShopNames();
     void layOut();
 
-    Kind m_kind;
+    Parameters m_window;
+    SheetLook m_look;
     QHBoxLayout* m_top = nullptr;
     QComboBox* m_regions = nullptr;
     QLabel* m_counts = nullptr;
@@ -167,6 +178,8 @@ private:
 // The sheet of `window.data` with the places already loaded into `window`: opens its
 // tables, shows the window where the user left it, and completes when it has closed.
 QCoro::Task<void> runDaySheet(Parameters window);
+// The same for a sheet of another kind, made once `tables` are open.
+QCoro::Task<void> runSheet(std::vector<Table> tables, std::function<DaySheet*()> make);
 
 // The sheet as the menu starts it: the date and password dialog first; a password that
 // is not the access code ends it at once.

@@ -15,6 +15,13 @@ QString quantityText(std::int64_t n) {
     return n == 0 ? QString() : QString::number(n);
 }
 
+// A quantity returned beside what was delivered: "3/12", "/12" while nothing came back.
+QString besideDelivered(std::int64_t returned, std::int64_t delivered) {
+    if (returned == 0 && delivered == 0)
+        return {};
+    return quantityText(returned) + QLatin1Char('/') + QString::number(delivered);
+}
+
 // Rows that hold typing not saved yet stand out, so that the clerk sees what is pending.
 const QColor changedRow(255, 248, 214);
 
@@ -35,10 +42,34 @@ void SheetRow::takeOrder(const Record& dayOrder) {
     take(dayOrder, q);
 }
 
+void SheetRow::takeReturn(const orders::ShopReturn& shopReturn) {
+    returned = shopReturn;
+    for (int i = 1; i <= placeCount; ++i)
+        saved[i] = int(shopReturn.quantity[i].rounded(0).units());
+}
+
 void SheetRow::forget() {
     order.reset();
     saved = {};
     madeFromStanding = false;
+}
+
+bool SheetRow::isStored() const {
+    return order.has_value() || (returned && !returned->stored.empty());
+}
+
+void SheetRow::takeTypingFrom(const SheetRow& old) {
+    // An order read again is the same record when its identity is; one that is not is
+    // saved as new, and the save finds the other station's. A return is saved against
+    // its lines as they were read when the typing began.
+    const bool sameOrder = old.order && order && old.order->rowId() == order->rowId();
+    if (sameOrder)
+        take(*old.order, old.saved);
+    else
+        forget();
+    if (old.returned)
+        takeReturn(*old.returned);
+    quantity = old.quantity;
 }
 
 bool SheetRow::isBlank() const {
@@ -80,9 +111,14 @@ QVariant DaySheetModel::data(const QModelIndex& index, int role) const {
         return {};
     const int r = index.row();
     const int c = index.column();
+    const SheetRow& row = m_rows[r];
     switch (role) {
     case Qt::DisplayRole:
         slowdown::pause(slowdown::Point::ScreenDrawing);
+        [[fallthrough]];
+    case Qt::AccessibleTextRole:
+        if (row.delivered && c != totalColumn())
+            return besideDelivered(quantity(r, c), (*row.delivered)[placeOf(c)]);
         return quantityText(c == totalColumn() ? rowTotal(r) : quantity(r, c));
     case Qt::EditRole:
         return qlonglong(c == totalColumn() ? rowTotal(r) : quantity(r, c));
@@ -110,8 +146,6 @@ QVariant DaySheetModel::data(const QModelIndex& index, int role) const {
             return bold;
         }
         return {};
-    case Qt::AccessibleTextRole:
-        return quantityText(c == totalColumn() ? rowTotal(r) : quantity(r, c));
     default:
         return {};
     }

@@ -1,11 +1,14 @@
 #pragma once
 // What the day sheet shows: one row per shop, one column per product place and the row
 // total last, with the quantity of the shop's order of the day at that place (blank for
-// none); and a one-row model of the column totals under it. The rows keep the order as
-// it was read, so that a row knows whether it has been changed and what to save.
+// none), or in the sheet of the day's returns the quantity returned beside what was
+// delivered ("3/12"); and a one-row model of the column totals under it. The rows keep
+// the order (or the return) as it was read, so that a row knows whether it has been
+// changed and what to save.
 
 #include "data/globals.h"
 #include "data/record.h"
+#include "orders/returns.h"
 
 #include <QAbstractTableModel>
 #include <array>
@@ -23,20 +26,31 @@ struct SheetRow {
     std::int64_t packed = 0;     // the shop's packaging flag, written into its order
     std::optional<Record> order; // the record the row stands for as read (watched), if any:
                                  // the order of the day, or the shop's standing order
-    std::array<int, placeCount + 1> saved{};    // the quantities of `order` by place
+    std::array<int, placeCount + 1> saved{};    // the quantities of what it stands for, by place
     std::array<int, placeCount + 1> quantity{}; // what the row shows, by place [1..30]
     bool madeFromStanding = false;              // the order is as it was made from a standing order
+    // In the sheet of returns: the shop's return of the day as read (with no lines when it
+    // returned nothing), and what the shop was delivered that day, by place.
+    std::optional<orders::ShopReturn> returned;
+    std::optional<std::array<int, placeCount + 1>> delivered;
 
     // The row stands for `record`, whose quantities by place are `quantities`.
     void take(const Record& record, const std::array<int, placeCount + 1>& quantities);
     // The row stands for the order of the day `dayOrder`.
     void takeOrder(const Record& dayOrder);
+    // The row stands for the shop's return of the day `shopReturn`.
+    void takeReturn(const orders::ShopReturn& shopReturn);
     // The row stands for no record.
     void forget();
-    // The quantities of the record as read (zeros without one).
+    // The quantities of the record (or the return) as read (zeros without one).
     const std::array<int, placeCount + 1>& stored() const { return saved; }
     bool isChanged() const { return quantity != stored(); }
     bool isBlank() const;
+    // Whether the shop has an order (or a return) of the day.
+    bool isStored() const;
+    // Takes the typing of `old`, a reading of the same shop before this one, to be saved
+    // against what it was typed over: another station's save since is then noticed.
+    void takeTypingFrom(const SheetRow& old);
 };
 
 class DaySheetModel : public QAbstractTableModel {

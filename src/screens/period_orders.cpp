@@ -7,6 +7,7 @@
 #include "layouts/catalogue.h"
 #include "layouts/period_orders_list.h"
 #include "orders/orders.h"
+#include "orders/returns.h"
 #include "preview/report_run.h"
 #include "reports/period_invoice.h"
 #include "screens/parameter_dialogs.h"
@@ -44,6 +45,8 @@ ListDescription periodOrdersList(Parameters& window, PeriodDocument invoice) {
         .steps = StepMethod::Strings,
         .filter = filter,
         .parameters = &window,
+        // The shop's returns of the period are totalled beside its order lines.
+        .extraTables = {Table::Vozvrat},
         .updateButtons = false,
         .onOpen =
             [at](LayoutWindow& list) {
@@ -53,8 +56,11 @@ ListDescription periodOrdersList(Parameters& window, PeriodDocument invoice) {
             },
         .onReload =
             [at, lines](LayoutWindow& list) {
-                return recomputeTotals(list, *at, *lines, layout::periodOrdersCount,
-                                       QStringLiteral("@n5b"));
+                if (StoreError e = recomputeTotals(list, *at, *lines, layout::periodOrdersCount,
+                                                   QStringLiteral("@n5b"));
+                    e.failed())
+                    return e;
+                return orders::totalPeriodReturns(orders::PeriodScope::OneShop, *at);
             }};
     // The invoice prints this window's shop, period and totals as they are when asked.
     d.extraButtons[layout::periodOrdersPrint] = startWithSnapshot(at, invoice);

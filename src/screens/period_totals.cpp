@@ -6,6 +6,7 @@
 #include "layouts/catalogue.h"
 #include "layouts/period_totals_window.h"
 #include "orders/orders.h"
+#include "orders/returns.h"
 #include "preview/report_run.h"
 #include "reports/period_totals_report.h"
 #include "screens/parameter_dialogs.h"
@@ -37,6 +38,8 @@ ListDescription periodTotalsWindow(Parameters& window, TotalsDocument report) {
                       .steps = StepMethod::Strings,
                       .filter = filter,
                       .parameters = &window,
+                      // The returns of the period are totalled beside the lines.
+                      .extraTables = {Table::Vozvrat},
                       .updateButtons = false,
                       .onOpen =
                           [](LayoutWindow& w) {
@@ -50,10 +53,11 @@ ListDescription periodTotalsWindow(Parameters& window, TotalsDocument report) {
                           [at, lines](LayoutWindow&) {
                               orders::PlaceTotals totals;
                               StoreError e = orders::totalLines(*lines, *at, totals);
-                              if (!e.failed())
-                                  for (int i = 1; i <= placeCount; ++i)
-                                      at->kol[i] = totals.quantity[i];
-                              return e;
+                              if (e.failed())
+                                  return e;
+                              for (int i = 1; i <= placeCount; ++i)
+                                  at->kol[i] = totals.quantity[i];
+                              return orders::totalPeriodReturns(orders::PeriodScope::AllShops, *at);
                           }};
     d.extraButtons[layout::periodTotalsPrint] = startWithSnapshot(at, report);
     return d;

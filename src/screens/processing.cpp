@@ -9,6 +9,7 @@
 #include "layouts/processing_list.h"
 #include "orders/cut_off.h"
 #include "orders/orders.h"
+#include "orders/returns.h"
 #include "preview/report_run.h"
 #include "reports/delivery_note.h"
 #include "reports/invoice.h"
@@ -118,6 +119,20 @@ DayDocument rawMaterials(RequestPart part) {
     return [part](Parameters window) { return rawMaterials(part, window); };
 }
 
+// The pieces returned that day, all shops and products together, on their own line: the
+// totals by place, which production works from, stay what was ordered.
+StoreError showReturnsOfDay(LayoutWindow& list, const Parameters& window, const Filter& returns) {
+    orders::PlaceTotals back;
+    if (StoreError e = orders::totalReturnLines(returns, window, back); e.failed())
+        return e;
+    Decimal pieces;
+    for (int i = 1; i <= placeCount; ++i)
+        pieces += back.quantity[i];
+    showText(list, layout::processingReturns,
+             format(*Picture::parse(QStringLiteral("@n6b")), pieces));
+    return {};
+}
+
 StoreError showLateChanges(LayoutWindow& list, std::int64_t day) {
     orders::LateChanges late;
     if (StoreError e = orders::lateChanges(day, late); e.failed())
@@ -142,6 +157,8 @@ ListDescription processingList(Parameters& window, std::map<int, DayDocument> do
     // The totals read the same lines as the list: the filter over this window's day.
     auto lines = std::make_shared<Filter>(
         compileFilter(dayFilter, Table::Prais, parameterVariables(window)).filter);
+    auto returns = std::make_shared<Filter>(
+        compileFilter(orders::dayReturnLines(), Table::Vozvrat, parameterVariables(window)).filter);
     ListDescription d{.module = layout::moduleOf(layout::processingList),
                       .table = Table::Prais,
                       .key = PRA::MAG_KEY,
@@ -150,8 +167,8 @@ ListDescription processingList(Parameters& window, std::map<int, DayDocument> do
                       .filter = dayFilter,
                       .parameters = &window,
                       // The day's history: what changed after its close, which printed
-                      // documents are out of date.
-                      .extraTables = {Table::Istorija, Table::Nastroj},
+                      // documents are out of date; and the day's returns.
+                      .extraTables = {Table::Istorija, Table::Nastroj, Table::Vozvrat},
                       .updateButtons = false,
                       .onOpen =
                           [at](LayoutWindow& list) {
@@ -160,11 +177,13 @@ ListDescription processingList(Parameters& window, std::map<int, DayDocument> do
                                       .arg(dayText(at->data)));
                           },
                       .onReload =
-                          [at, lines](LayoutWindow& list) {
+                          [at, lines, returns](LayoutWindow& list) {
                               if (StoreError e =
                                       recomputeTotals(list, *at, *lines, layout::processingCount,
                                                       QStringLiteral("@n4b"));
                                   e.failed())
+                                  return e;
+                              if (StoreError e = showReturnsOfDay(list, *at, *returns); e.failed())
                                   return e;
                               return showLateChanges(list, at->data);
                           }};

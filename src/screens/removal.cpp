@@ -1,5 +1,6 @@
 #include "screens/removal.h"
 
+#include "data/open.h"
 #include "data/store.h"
 #include "data/warnings.h"
 #include "engine/bound_values.h"
@@ -40,12 +41,19 @@ StoreError showLineCount(LayoutWindow& window) {
     return {};
 }
 
+// "3 заявок и 6 строк заявок", with the returns of those days when there are any.
+QString counted(const orders::RemovalCount& count) {
+    const QString orders =
+        QStringLiteral("%1 заявок и %2 строк заявок").arg(count.orders).arg(count.lines);
+    if (count.returnLines == 0)
+        return orders;
+    return QStringLiteral("%1, %2 строк возвратов").arg(orders).arg(count.returnLines);
+}
+
 QString question(const orders::RemovalCount& count, std::int64_t lastDay) {
-    return QStringLiteral("Удалить %1 заявок и %2 строк заявок по %3 включительно вместе с "
-                          "историей этих заявок (записей истории: %4)?")
-        .arg(count.orders)
-        .arg(count.lines)
-        .arg(QDate::fromJulianDay(lastDay).toString(QStringLiteral("dd.MM.yy")))
+    return QStringLiteral("Удалить %1 по %2 включительно вместе с историей этих заявок "
+                          "(записей истории: %3)?")
+        .arg(counted(count), QDate::fromJulianDay(lastDay).toString(QStringLiteral("dd.MM.yy")))
         .arg(count.history);
 }
 
@@ -66,7 +74,7 @@ QCoro::Task<RemovalEnd> removeInSlices(orders::Removal& removal,
     openChild(progress);
     progress->setWindowTitle(QStringLiteral("Удаление старых данных"));
     QObject context;
-    const std::int64_t all = std::max<std::int64_t>(1, total.orders + total.lines + total.history);
+    const std::int64_t all = std::max<std::int64_t>(1, total.all());
     RemovalEnd end;
     while (!removal.done()) {
         if (!progress || progress->cancelRequested()) {
@@ -75,9 +83,7 @@ QCoro::Task<RemovalEnd> removeInSlices(orders::Removal& removal,
         }
         if ((end.error = removal.step(removalSlice)).failed())
             break;
-        progress->showPercent(int(
-            100 * (removal.removed().orders + removal.removed().lines + removal.removed().history) /
-            all));
+        progress->showPercent(int(100 * removal.removed().all() / all));
         co_await NextTurn{&context};
     }
     if (progress)
@@ -96,6 +102,11 @@ QCoro::Task<void> removeOldData(QPointer<LayoutWindow> window) {
     if (!lastDay || !window)
         co_return; // only "Ввод" starts a removal
     CallerDisabled busy(window);
+    // The window's lists hold the orders and their lines; the returns are opened here.
+    TableUse returns({Table::Vozvrat});
+    co_await returns.open();
+    if (!returns.isOpen())
+        co_return;
     orders::Removal removal(*lastDay);
     orders::RemovalCount total;
     if (const StoreError read = removal.count(total); read.failed()) {
@@ -128,9 +139,7 @@ QCoro::Task<void> removeOldData(QPointer<LayoutWindow> window) {
         co_await warn(Warning::DeleteError, end.error, linesWord());
         co_return;
     }
-    const QString removedText = QStringLiteral("Удалено %1 заявок и %2 строк заявок.")
-                                    .arg(removal.removed().orders)
-                                    .arg(removal.removed().lines);
+    const QString removedText = QStringLiteral("Удалено %1.").arg(counted(removal.removed()));
     QCoro::Task<void> told = tell(caption, removedText);
     co_await told;
     if (window)

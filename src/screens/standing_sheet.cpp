@@ -1,7 +1,6 @@
 #include "screens/standing_sheet.h"
 
 #include "data/bakery_settings.h"
-#include "data/open.h"
 #include "data/places.h"
 #include "data/store.h"
 #include "data/warnings.h"
@@ -10,7 +9,6 @@
 #include "screens/parameter_dialogs.h"
 #include "shell/access_code.h"
 #include "shell/message_boxes.h"
-#include "shell/positions.h"
 #include "shell/windows.h"
 #include "text/dates.h"
 
@@ -26,8 +24,18 @@ namespace lurm {
 
 namespace {
 
-const QString positionSection = QStringLiteral("PostZaj");
 const QString standingCaption = QStringLiteral("Постоянные заявки");
+
+SheetLook standingLook() {
+    return {.caption = standingCaption,
+            .title = standingCaption,
+            .positionSection = QStringLiteral("PostZaj"),
+            .countsText = QStringLiteral("Магазинов: %1    Заявок: %2"),
+            .cellSample = QStringLiteral("99999"),
+            .unsavedQuestion =
+                QStringLiteral("Изменения в заявках магазинов %1 не сохранены. Сохранить их?"),
+            .offersLastTime = false};
+}
 
 QString word(Table t) {
     return QString::fromLatin1(tableDef(t).word);
@@ -36,9 +44,7 @@ QString word(Table t) {
 } // namespace
 
 StandingSheet::StandingSheet(const Parameters& window, int weekday, QWidget* parent)
-    : DaySheet(window, {.caption = standingCaption, .title = standingCaption, .asLastTime = false},
-               parent),
-      m_weekday(weekday) {
+    : DaySheet(window, standingLook(), parent), m_weekday(weekday) {
     m_weekdays = new QTabBar(this);
     m_weekdays->setAccessibleName(QStringLiteral("День недели"));
     m_weekdays->setFocusPolicy(Qt::NoFocus); // the keyboard stays in the sheet
@@ -78,7 +84,7 @@ StandingSheet::StandingSheet(const Parameters& window, int weekday, QWidget* par
 }
 
 std::array<int, placeCount + 1> StandingSheet::quantitiesOf(const Record& standing) const {
-    const orders::PlacedQuantities placed = orders::standingQuantities(standing, m_window);
+    const orders::PlacedQuantities placed = orders::standingQuantities(standing, parameters());
     std::array<int, placeCount + 1> q{};
     for (int i = 1; i <= placeCount; ++i)
         q[i] = int(placed.quantity[i].rounded(0).units());
@@ -111,7 +117,7 @@ QCoro::Task<bool> StandingSheet::writeRow(int r) {
     Record standing = row.order ? *row.order : Record(Table::Postzaj);
     standing.setText(POS::MAGAZIN, row.shop);
     standing.setNumber(POS::DEN, m_weekday);
-    orders::setStandingQuantities(standing, typed, m_window);
+    orders::setStandingQuantities(standing, typed, parameters());
     const bool stored = row.order.has_value();
     const orders::StandingSave saved = orders::saveStanding(standing);
     switch (saved.outcome) {
@@ -200,20 +206,10 @@ QCoro::Task<void> StandingSheet::weekdayChosen(int index) {
 }
 
 QCoro::Task<void> runStandingSheet(Parameters window, int weekday) {
-    TableUse tables({Table::Magazin, Table::Region, Table::Postzaj});
-    co_await tables.open();
-    QPointer<StandingSheet> sheet = new StandingSheet(window, weekday);
-    if (const StoreError read = sheet->reload(); read.failed()) {
-        co_await warn(Warning::ReadError, read, word(sheet->unreadTable()));
-        delete sheet;
-        co_return;
-    }
-    openChild(sheet);
-    restorePosition(sheet, positionSection, true);
-    sheet->setFocus();
-    co_await untilClosed(sheet);
-    if (sheet)
-        savePosition(sheet, positionSection);
+    // Not a coroutine itself: the sheet is made from the copy the maker holds.
+    return runSheet(
+        {Table::Magazin, Table::Region, Table::Postzaj},
+        [window = std::move(window), weekday] { return new StandingSheet(window, weekday); });
 }
 
 QCoro::Task<void> standingOrdersScreen() {

@@ -27,6 +27,7 @@ Data dataOf(Table t) {
     case Table::Postzaj:  // the standing orders, and the days they are made for
     case Table::Nevyvoz:
     case Table::Postsdel:
+    case Table::Vozvrat: // the returns of the days delivered
         return Data::Orders;
     case Table::Nastroj:
         return Data::Settings;

@@ -86,7 +86,7 @@ Contents contents(int perOrder) {
 
 // Runs a whole removal up to `lastDay`: 0 or the error code (nothing removed then).
 int removeUpTo(std::int64_t lastDay, orders::RemovalCount* removed = nullptr) {
-    TableUse tables({Table::Nezaj, Table::Prais});
+    TableUse tables({Table::Nezaj, Table::Prais, Table::Vozvrat});
     QCoro::waitFor(tables.open());
     orders::Removal removal(lastDay);
     int code = removal.begin();
@@ -107,7 +107,7 @@ TEST(Removal, TakesEverythingUpToTheDayAndKeepsTheDayAfter) {
     WorkDir dir;
     seedOrders(3, 4, 5); // days 0..3
     {
-        TableUse tables({Table::Nezaj, Table::Prais});
+        TableUse tables({Table::Nezaj, Table::Prais, Table::Vozvrat});
         QCoro::waitFor(tables.open());
         orders::Removal removal(firstDay + 1);
         orders::RemovalCount count;
@@ -128,6 +128,47 @@ TEST(Removal, TakesEverythingUpToTheDayAndKeepsTheDayAfter) {
     ASSERT_EQ(removeUpTo(firstDay - 1, &removed), 0);
     EXPECT_EQ(removed.orders + removed.lines, 0);
     EXPECT_EQ(contents(5).orders.size(), 2u);
+}
+
+// The returns of the days removed go with their orders; those of the day after stay.
+TEST(Removal, TakesTheReturnsOfTheSameDays) {
+    WorkDir dir;
+    seedOrders(2, 3, 2); // days 0..2
+    {
+        TableUse tables({Table::Vozvrat});
+        QCoro::waitFor(tables.open());
+        for (int d = 0; d < 3; ++d)
+            for (int p = 0; p < 2; ++p) {
+                Record line(Table::Vozvrat);
+                line.setNumber(VOZ::DATA, firstDay + d);
+                line.setText(VOZ::MAGAZIN, QStringLiteral("Магазин 000"));
+                line.setText(VOZ::LURM, QStringLiteral("Изделие %1").arg(p));
+                ASSERT_EQ(store().add(line), 0);
+            }
+    }
+    {
+        TableUse tables({Table::Nezaj, Table::Prais, Table::Vozvrat});
+        QCoro::waitFor(tables.open());
+        orders::Removal removal(firstDay + 1);
+        orders::RemovalCount count;
+        ASSERT_EQ(removal.count(count), 0);
+        EXPECT_EQ(std::vector<std::int64_t>({count.orders, count.lines, count.returnLines}),
+                  std::vector<std::int64_t>({4, 8, 4}));
+    }
+    orders::RemovalCount removed;
+    ASSERT_EQ(removeUpTo(firstDay + 1, &removed), 0);
+    EXPECT_EQ(removed.returnLines, 4);
+    TableUse tables({Table::Vozvrat});
+    QCoro::waitFor(tables.open());
+    View left(Table::Vozvrat, -1);
+    Record r(Table::Vozvrat);
+    ASSERT_EQ(left.set(), 0);
+    int count = 0;
+    while (left.next(r) == Err::None) {
+        ++count;
+        EXPECT_EQ(r.number(VOZ::DATA), firstDay + 2);
+    }
+    EXPECT_EQ(count, 2);
 }
 
 // A slice that cannot be removed, or a commit that fails, undoes the whole removal: every
@@ -202,7 +243,7 @@ TEST(Removal, OtherWorkGoesOnBesideARunningRemovalWhoseRollbackUndoesItAlone) {
     WorkDir dir;
     seedOrders(3, 4, 5);
     const Contents before = contents(5);
-    TableUse tables({Table::Nezaj, Table::Prais});
+    TableUse tables({Table::Nezaj, Table::Prais, Table::Vozvrat});
     QCoro::waitFor(tables.open());
     orders::Removal removal(firstDay + 2);
     ASSERT_EQ(removal.begin(), 0);

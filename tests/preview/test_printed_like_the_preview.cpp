@@ -8,10 +8,12 @@
 #include "data/places.h"
 #include "lurm_print_run.h"
 #include "orders/orders.h"
+#include "orders/returns.h"
 #include "pdf_words.h"
 #include "preview/print_preview.h"
 #include "preview/printing.h"
 #include "preview/report_run.h"
+#include "reports/correction_invoice.h"
 #include "reports/delivery_note.h"
 #include "reports/invoice.h"
 #include "reports/period_invoice.h"
@@ -28,6 +30,7 @@
 #include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace lurm;
 using namespace lurm::test;
@@ -35,10 +38,14 @@ using namespace lurm::test;
 namespace {
 
 // The totals by place of the lines `lines` selects, as the windows of order lines keep
-// them.
-void totalInto(Parameters& window, const QString& lines) {
-    TableUse prais({Table::Prais});
+// them; for a period, with the returns of the period beside them.
+void totalInto(Parameters& window, const QString& lines,
+               std::optional<orders::PeriodScope> period = std::nullopt) {
+    TableUse prais({Table::Prais, Table::Vozvrat});
     QCoro::waitFor(prais.open());
+    if (period) {
+        ASSERT_FALSE(orders::totalPeriodReturns(*period, window).failed());
+    }
     orders::PlaceTotals totals;
     const CompiledFilter filter = compileFilter(lines, Table::Prais, parameterVariables(window));
     ASSERT_TRUE(filter.ok());
@@ -53,9 +60,10 @@ ReportJob jobAsTheWindowStartsIt(const QString& name) {
     Parameters w;
     w.data = w.dn = w.dk = dates::dayNumber(bakeryDay);
     w.nomer = QStringLiteral("17");
-    const bool oneShop = name == QLatin1String("delivery-note") ||
-                         name == QLatin1String("invoice") ||
-                         name == QLatin1String("period-invoice");
+    const bool oneShop =
+        name == QLatin1String("delivery-note") || name == QLatin1String("invoice") ||
+        name == QLatin1String("period-invoice") || name == QLatin1String("return-note") ||
+        name == QLatin1String("correction-invoice");
     if (oneShop)
         w.mag = QStringLiteral("Ромашка");
     const ShopScope scope = oneShop ? ShopScope::OneShop : ShopScope::AllShops;
@@ -63,6 +71,10 @@ ReportJob jobAsTheWindowStartsIt(const QString& name) {
         return deliveryNoteJob(scope, reports::ReportInput{w}, supplier());
     if (name.startsWith(QLatin1String("invoice")))
         return invoiceJob(scope, reports::ReportInput{w}, supplier());
+    if (name == QLatin1String("return-note"))
+        return returnNoteJob(reports::ReportInput{w}, supplier());
+    if (name == QLatin1String("correction-invoice"))
+        return correctionInvoiceJob(reports::ReportInput{w}, supplier());
     if (name.startsWith(QLatin1String("raw-material-request"))) {
         QCoro::waitFor(loadProductPlaces(w));
         QCoro::waitFor(loadRawMaterialPlaces(w));
@@ -79,12 +91,14 @@ ReportJob jobAsTheWindowStartsIt(const QString& name) {
     }
     if (name == QLatin1String("period-invoice")) {
         QCoro::waitFor(loadProductPlaces(w, {.units = true, .prices = true}));
-        totalInto(w, orders::periodLines(orders::PeriodScope::OneShop));
+        totalInto(w, orders::periodLines(orders::PeriodScope::OneShop),
+                  orders::PeriodScope::OneShop);
         return periodInvoiceJob(reports::ReportInput{w}, supplier());
     }
     if (name == QLatin1String("period-totals")) {
         QCoro::waitFor(loadProductPlaces(w, {.weights = true}));
-        totalInto(w, orders::periodLines(orders::PeriodScope::AllShops));
+        totalInto(w, orders::periodLines(orders::PeriodScope::AllShops),
+                  orders::PeriodScope::AllShops);
         return periodTotalsJob(reports::ReportInput{w});
     }
     return priceListJob(w.data);

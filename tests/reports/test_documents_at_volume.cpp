@@ -5,6 +5,7 @@
 
 #include "pdf_words.h"
 #include "report_fixtures.h"
+#include "reports/correction_invoice.h"
 #include "reports/delivery_note.h"
 #include "reports/invoice.h"
 #include "reports/period_invoice.h"
@@ -204,6 +205,20 @@ PreviewSeen largestNote(const WorkDir& dir) {
         dir, deliveryNoteJob(ShopScope::OneShop, reports::ReportInput{window}, defaultSupplier()));
 }
 
+// The largest line returned: all of it, so that the correction shows the largest
+// figures before and the largest decrease.
+PreviewSeen largestReturn(const WorkDir& dir, bool correction) {
+    storeLargestLine();
+    storeReturnLines({{widestShop(1), widestProduct, 99999, day}});
+    Parameters window;
+    window.data = day;
+    window.nomer = QStringLiteral("0042");
+    window.mag = widestShop(1);
+    const reports::ReportInput input{window};
+    return runJob(dir, correction ? correctionInvoiceJob(input, defaultSupplier())
+                                  : returnNoteJob(input, defaultSupplier()));
+}
+
 PreviewSeen largestInvoice(const WorkDir& dir) {
     storeLargestLine();
     Parameters window;
@@ -248,6 +263,7 @@ PreviewSeen largestPeriodInvoice(const WorkDir& dir) {
         in.izd[k] = widestProduct;
         in.edi[k] = QStringLiteral("шт");
         in.kol[k] = Decimal(9999999);
+        in.returned[k] = Decimal(4999999); // every quantity column seven digits wide
         in.cen[k] = *Decimal::parse(QStringLiteral("9.99"));
     }
     return runJob(dir, periodInvoiceJob(in, defaultSupplier()));
@@ -286,7 +302,13 @@ const CellCase cellCases[] = {
     {"RegionOrderSheet", largestRegionSheet, onPaper(26, regionBorders()), 10 + 50,
      10 + 50 + 12 * 3.5 + 11},
     {"PeriodInvoice", largestPeriodInvoice,
-     onPaper(7, {1, 12, 52, 67, 90, 107, 121, 138, 153, 175, 196}), 8 + 69.3, 8 + 69.3 + 31 * 5},
+     onPaper(7, {1, 9, 42, 50, 63, 75, 90, 107, 121, 138, 153, 175, 196}), 8 + 69.3,
+     8 + 69.3 + 31 * 5},
+    {"ReturnNote", [](const WorkDir& dir) { return largestReturn(dir, false); },
+     onPaper(5, {1, 8, 62, 73, 83, 93, 104, 115, 134}, {0, 150}), 45 + 12, 45 + 12 + 6},
+    {"CorrectionInvoice", [](const WorkDir& dir) { return largestReturn(dir, true); },
+     onPaper(13, {1, 8, 58, 67, 82, 97, 111, 134, 157, 180, 191, 211, 231, 251, 271}), 62 + 14,
+     62 + 14 + 7},
 };
 
 void PrintTo(const CellCase& c, std::ostream* out) {

@@ -3,7 +3,11 @@
 // cells, the totals, and each printed once on one page.
 
 #include "data/bakery_settings.h"
+#include "data/filter.h"
+#include "data/open.h"
 #include "data/store.h"
+#include "orders/orders.h"
+#include "orders/returns.h"
 #include "pdf_words.h"
 #include "report_fixtures.h"
 #include "reports/period_invoice.h"
@@ -220,8 +224,10 @@ TEST(PeriodInvoice, OnePageWithTheRowsOfThePlacesAndTheTotalsWhateverTheLines) {
     const PdfWord* third = findWord(words, QStringLiteral("Изделие3"));
     ASSERT_NE(third, nullptr);
     EXPECT_NEAR(third->yMin, 8 + 65 + 5 * 3, 1.5);
-    EXPECT_EQ(texts(lineOf(words, *third)), QStringList({"3", "Изделие3", "шт", "150", "2.35",
-                                                         "352.50", "10", "35.25", "387.75"}));
+    // Delivered 150, nothing returned (blank), 150 to pay for.
+    EXPECT_EQ(texts(lineOf(words, *third)),
+              QStringList({"3", "Изделие3", "шт", "150", "150", "2.35", "352.50", "10", "35.25",
+                           "387.75"}));
     // Each figure right justified in its column (the layout starts 7 mm in).
     const auto row3 = lineOf(words, *third);
     EXPECT_NE(endingAt(row3, 7 + 137), nullptr) << "amount";
@@ -230,7 +236,7 @@ TEST(PeriodInvoice, OnePageWithTheRowsOfThePlacesAndTheTotalsWhateverTheLines) {
     const PdfWord* fifth = findWord(words, QStringLiteral("Изделие5"));
     ASSERT_NE(fifth, nullptr);
     EXPECT_EQ(texts(lineOf(words, *fifth)),
-              QStringList({"5", "Изделие5", "шт", "3", "1.15", "3.45", "10", "0.35", "3.80"}));
+              QStringList({"5", "Изделие5", "шт", "3", "3", "1.15", "3.45", "10", "0.35", "3.80"}));
     // A place without a product is an empty row: its number only.
     const PdfWord* empty = nullptr;
     for (const PdfWord& w : words)
@@ -241,8 +247,8 @@ TEST(PeriodInvoice, OnePageWithTheRowsOfThePlacesAndTheTotalsWhateverTheLines) {
 
     const PdfWord* total = findWord(words, QStringLiteral("оплате"));
     ASSERT_NE(total, nullptr);
-    EXPECT_EQ(texts(lineOf(words, *total)),
-              QStringList({"Всего", "к", "оплате", ":", "153", "355.95", "35.60", "391.55"}));
+    EXPECT_EQ(texts(lineOf(words, *total)), QStringList({"Всего", "к", "оплате", ":", "153", "153",
+                                                         "355.95", "35.60", "391.55"}));
     EXPECT_NEAR(total->yMin, 8 + 220, 1.5);
 
     const QString text = pdfLayoutText(seen.pdf);
@@ -274,14 +280,16 @@ TEST(PeriodInvoice, PlacesAtTwoRatesWithTheTotalsByRate) {
         run(dir, periodInvoiceJob(in, defaultSupplier()), QStringLiteral("i.pdf"));
     ASSERT_EQ(seen.calls, 1);
     const auto words = pdfWords(seen.pdf);
-    // 150 at 2.35 is 352.50 with 77.55 of VAT (22 %); 3 at 1.15 stays at 10 %.
-    EXPECT_EQ(
-        texts(lineOf(words, *findWord(words, QStringLiteral("Изделие3")))),
-        QStringList({"3", "Изделие3", "шт", "150", "2.35", "352.50", "22", "77.55", "430.05"}));
+    // 150 at 2.35 is 352.50 with 77.55 of VAT (22 %); 3 at 1.15 stays at 10 %. Nothing
+    // came back: delivered and net alike, the returned column blank.
+    EXPECT_EQ(texts(lineOf(words, *findWord(words, QStringLiteral("Изделие3")))),
+              QStringList({"3", "Изделие3", "шт", "150", "150", "2.35", "352.50", "22", "77.55",
+                           "430.05"}));
     EXPECT_EQ(texts(lineOf(words, *findWord(words, QStringLiteral("Изделие5")))),
-              QStringList({"5", "Изделие5", "шт", "3", "1.15", "3.45", "10", "0.35", "3.80"}));
-    EXPECT_EQ(texts(lineOf(words, *findWord(words, QStringLiteral("оплате")))),
-              QStringList({"Всего", "к", "оплате", ":", "153", "355.95", "77.90", "433.85"}));
+              QStringList({"5", "Изделие5", "шт", "3", "3", "1.15", "3.45", "10", "0.35", "3.80"}));
+    EXPECT_EQ(
+        texts(lineOf(words, *findWord(words, QStringLiteral("оплате")))),
+        QStringList({"Всего", "к", "оплате", ":", "153", "153", "355.95", "77.90", "433.85"}));
     std::vector<QStringList> byRate;
     for (const PdfWord& w : words)
         if (w.text == QStringLiteral("ставке"))
@@ -290,6 +298,26 @@ TEST(PeriodInvoice, PlacesAtTwoRatesWithTheTotalsByRate) {
               (std::vector<QStringList>{
                   {"в", "т.ч.", "по", "ставке", "10", "%", ":", "3.45", "0.35", "3.80"},
                   {"в", "т.ч.", "по", "ставке", "22", "%", ":", "352.50", "77.55", "430.05"}}));
+
+    // What came back is not charged, at its own rate: 50 of the 150 at 22 % leave 100,
+    // 235.00 with 51.70 of VAT, in the line and in the totals at that rate.
+    in.returned[3] = Decimal(50);
+    const PreviewSeen net =
+        run(dir, periodInvoiceJob(in, defaultSupplier()), QStringLiteral("n.pdf"));
+    ASSERT_EQ(net.calls, 1);
+    const auto netWords = pdfWords(net.pdf);
+    EXPECT_EQ(texts(lineOf(netWords, *findWord(netWords, QStringLiteral("Изделие3")))),
+              QStringList({"3", "Изделие3", "шт", "150", "50", "100", "2.35", "235.00", "22",
+                           "51.70", "286.70"}));
+    std::vector<QStringList> netByRate;
+    for (const PdfWord& w : netWords)
+        if (w.text == QStringLiteral("ставке"))
+            netByRate.push_back(texts(lineOf(netWords, w)));
+    EXPECT_EQ(netByRate,
+              (std::vector<QStringList>{
+                  {"в", "т.ч.", "по", "ставке", "10", "%", ":", "3.45", "0.35", "3.80"},
+                  {"в", "т.ч.", "по", "ставке", "22", "%", ":", "235.00", "51.70", "286.70"}}));
+    in.returned[3] = Decimal();
 
     // One rate: no totals by rate.
     in.nds[3] = Decimal(10);
@@ -342,17 +370,19 @@ TEST(PeriodTotalsReport, WeightsAndGrandTotalsOnOnePageWhateverTheProducts) {
     ASSERT_NE(four, nullptr);
     EXPECT_NEAR(four->yMin, 25 + 4 + 5 * 4, 1.5);
     const auto row4 = lineOf(words, *four);
-    EXPECT_EQ(texts(row4), QStringList({"Изделие4", "0.55", "1200", "660.00"}));
-    EXPECT_NE(endingAt(row4, 25 + 110), nullptr) << "quantity right justified";
-    EXPECT_NE(endingAt(row4, 25 + 148), nullptr) << "weight right justified";
+    // Delivered 1200, nothing returned (blank), 1200 kept.
+    EXPECT_EQ(texts(row4), QStringList({"Изделие4", "0.55", "1200", "1200", "660.00"}));
+    EXPECT_NE(endingAt(row4, 25 + 131), nullptr) << "quantity right justified";
+    EXPECT_NE(endingAt(row4, 25 + 168), nullptr) << "weight right justified";
     EXPECT_EQ(texts(lineOf(words, *findWord(words, QStringLiteral("Изделие9")))),
-              QStringList({"Изделие9", "0.20", "300", "60.00"}));
+              QStringList({"Изделие9", "0.20", "300", "300", "60.00"}));
     // A product without orders shows its name and weight per piece only.
     EXPECT_EQ(texts(lineOf(words, *findWord(words, QStringLiteral("Изделие25")))),
               QStringList({"Изделие25", "0.30"}));
     const PdfWord* all = findWord(words, QStringLiteral("В"));
     ASSERT_NE(all, nullptr);
-    EXPECT_EQ(texts(lineOf(words, *all)), QStringList({"В", "С", "Е", "Г", "О", "1500", "720.00"}));
+    EXPECT_EQ(texts(lineOf(words, *all)),
+              QStringList({"В", "С", "Е", "Г", "О", "1500", "1500", "720.00"}));
     const QString text = pdfLayoutText(seen.pdf);
     EXPECT_TRUE(text.contains(
         QRegularExpression(QStringLiteral("ИТОГО\\s+за\\s+период с\\s+5\\.03\\.2026\\s+по\\s+"
@@ -391,9 +421,87 @@ TEST(PeriodDocuments, TheLargestFiguresOfAPeriodPrintWhole) {
             << seen->pdf.toStdString();
     }
     const auto words = pdfWords(invoice.pdf);
-    EXPECT_EQ(texts(lineOf(words, *findWord(words, QStringLiteral("оплате")))).mid(4),
-              QStringList({"299999970", "2996999700.30", "299699970.00", "3296699670.30"}));
+    EXPECT_EQ(
+        texts(lineOf(words, *findWord(words, QStringLiteral("оплате")))).mid(4),
+        QStringList({"299999970", "299999970", "2996999700.30", "299699970.00", "3296699670.30"}));
     const auto weights = pdfWords(totals.pdf);
     EXPECT_EQ(texts(lineOf(weights, *findWord(weights, QStringLiteral("В")))).mid(5),
-              QStringList({"299999970", "2996999700.30"}));
+              QStringList({"299999970", "299999970", "2996999700.30"}));
+}
+
+// ---- net of returns -----------------------------------------------------------------
+
+namespace {
+
+// The period's order lines and return lines in the tables, totalled by place as the
+// period windows and lurm-print total them.
+reports::ReportInput totalledFromTables(reports::ReportInput in, orders::PeriodScope scope) {
+    TableUse tables({Table::Prais, Table::Vozvrat});
+    QCoro::waitFor(tables.open());
+    const CompiledFilter lines =
+        compileFilter(orders::periodLines(scope), Table::Prais, parameterVariables(in));
+    orders::PlaceTotals delivered;
+    EXPECT_EQ(orders::totalLines(lines.filter, in, delivered), 0);
+    for (int k = 1; k <= placeCount; ++k)
+        in.kol[k] = delivered.quantity[k];
+    EXPECT_EQ(orders::totalPeriodReturns(scope, in), 0);
+    return in;
+}
+
+} // namespace
+
+// What came back is shown beside what was delivered, and the shop pays for the rest;
+// returns of another shop, outside the period or of a product at no place count nowhere.
+TEST(PeriodDocuments, ShowDeliveredReturnedAndNetAndChargeTheNet) {
+    WorkDir dir;
+    storeShop();
+    storeProducts({{QStringLiteral("Изделие3")}, {QStringLiteral("Изделие5")}});
+    const QString shop = QStringLiteral("Ромашка");
+    storeOrderLines({{shop, QStringLiteral("Изделие3"), 100, day},
+                     {shop, QStringLiteral("Изделие3"), 50, day + 30},
+                     {shop, QStringLiteral("Изделие5"), 3, day + 1},
+                     {QStringLiteral("Берёзка"), QStringLiteral("Изделие3"), 40, day}});
+    storeReturnLines({{shop, QStringLiteral("Изделие3"), 12, day},
+                      {shop, QStringLiteral("Изделие3"), 7, day + 30},
+                      {shop, QStringLiteral("Изделие5"), 3, day + 1},
+                      {shop, QStringLiteral("Изделие3"), 9, day + 31},
+                      {shop, QStringLiteral("Пряник"), 2, day},
+                      {QStringLiteral("Берёзка"), QStringLiteral("Изделие3"), 5, day}});
+    const reports::ReportInput in =
+        totalledFromTables(invoiceInput(), orders::PeriodScope::OneShop);
+    EXPECT_EQ(in.returned[3], Decimal(19));
+    EXPECT_EQ(in.returned[5], Decimal(3));
+
+    const PreviewSeen invoice =
+        run(dir, periodInvoiceJob(in, defaultSupplier()), QStringLiteral("i.pdf"));
+    ASSERT_EQ(invoice.pages, 1);
+    const auto words = pdfWords(invoice.pdf);
+    // 131 at 2.35: 307.85, its VAT 30.785 rounded half up, with VAT 338.635 likewise.
+    EXPECT_EQ(texts(lineOf(words, *findWord(words, QStringLiteral("Изделие3")))),
+              QStringList({"3", "Изделие3", "шт", "150", "19", "131", "2.35", "307.85", "10",
+                           "30.79", "338.64"}));
+    // All of it came back: nothing to pay.
+    EXPECT_EQ(texts(lineOf(words, *findWord(words, QStringLiteral("Изделие5")))),
+              QStringList({"5", "Изделие5", "шт", "3", "3", "1.15", "10"}));
+    EXPECT_EQ(texts(lineOf(words, *findWord(words, QStringLiteral("оплате")))).mid(4),
+              QStringList({"153", "22", "131", "307.85", "30.79", "338.64"}));
+
+    reports::ReportInput all;
+    all.dn = day;
+    all.dk = day + 30;
+    all.izd[3] = QStringLiteral("Изделие3");
+    all.ves[3] = dec("0.50");
+    all.izd[5] = QStringLiteral("Изделие5");
+    all.ves[5] = dec("0.20");
+    all = totalledFromTables(all, orders::PeriodScope::AllShops);
+    const PreviewSeen totals = run(dir, periodTotalsJob(all), QStringLiteral("t.pdf"));
+    ASSERT_EQ(totals.pages, 1);
+    const auto weights = pdfWords(totals.pdf);
+    // 190 delivered to both shops, 24 back: 166 kept at 0.50 kg.
+    EXPECT_EQ(texts(lineOf(weights, *findWord(weights, QStringLiteral("Изделие3")))),
+              QStringList({"Изделие3", "0.50", "190", "24", "166", "83.00"}));
+    EXPECT_EQ(texts(lineOf(weights, *findWord(weights, QStringLiteral("Изделие5")))),
+              QStringList({"Изделие5", "0.20", "3", "3"}));
+    EXPECT_EQ(texts(lineOf(weights, *findWord(weights, QStringLiteral("В")))).mid(5),
+              QStringList({"193", "27", "166", "83.00"}));
 }

@@ -295,6 +295,50 @@ TEST_F(PeriodScreensTest, PeriodOrdersHandTheirOwnPeriodAndTotalsToTheInvoice) {
     close(list);
 }
 
+// The returns of a shop's period reach the invoice beside the quantities delivered; the
+// processing of a day keeps the totals by place ordered (production works from them) and
+// shows the day's returns on a line of their own.
+TEST_F(PeriodScreensTest, ReturnsGoBesideTheOrderedTotalsAndIntoThePeriodsInvoice) {
+    seedLine("Весна", "Центр", 3, 150, day);
+    seedLine("Заря", "Север", 3, 7, day);
+    const auto seedReturn = [&](const char* shop, int place, int quantity, const QDate& date) {
+        seed(Table::Vozvrat, [&](Record& r) {
+            r.setNumber(VOZ::DATA, date.toJulianDay());
+            r.setText(VOZ::MAGAZIN, qs(shop));
+            r.setText(VOZ::LURM, QStringLiteral("Изделие %1").arg(place));
+            r.setDecimal(VOZ::SHTUK, Decimal(quantity));
+        });
+    };
+    seedReturn("Весна", 3, 20, day);
+    seedReturn("Заря", 3, 2, day);
+    seedReturn("Весна", 3, 9, day.addDays(1)); // outside the day and the period
+
+    Parameters processing;
+    processing.data = day.toJulianDay();
+    QCoro::waitFor(loadProductPlaces(processing));
+    std::optional<QCoro::Task<std::optional<Record>>> dayRun;
+    dayRun.emplace(runList(processingList(processing, {})));
+    LayoutWindow* dayList = waitForWindow(layout::processingList);
+    ASSERT_NE(dayList, nullptr);
+    EXPECT_EQ(readDisplays(dayList)[layout::processingReturns], qs("22"));
+    EXPECT_EQ(processing.kol[3], Decimal(157)) << "what was ordered";
+    close(dayList);
+
+    Parameters window;
+    window.mag = qs("Весна");
+    window.dn = window.dk = day.toJulianDay();
+    QCoro::waitFor(loadProductPlaces(window, {.units = true, .prices = true}));
+    std::optional<QCoro::Task<std::optional<Record>>> periodRun;
+    periodRun.emplace(runList(periodOrdersList(window, recorder())));
+    LayoutWindow* list = waitForWindow(layout::periodOrdersList);
+    ASSERT_NE(list, nullptr);
+    click(list, layout::periodOrdersPrint);
+    ASSERT_TRUE(eventually([&] { return printed.has_value(); }));
+    EXPECT_EQ(printed->kol[3], Decimal(150));
+    EXPECT_EQ(printed->returned[3], Decimal(20));
+    close(list);
+}
+
 // ---- quantities as large as an order takes -----------------------------------------
 
 // The form and the day sheet take up to 9999 pieces of a product: the orders list, the

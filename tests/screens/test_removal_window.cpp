@@ -190,6 +190,30 @@ TEST_F(RemovalWindowTest, RemovesEveryOrderAndLineUpToTheDayAndReports) {
     EXPECT_EQ(records(Table::Prais).size(), 6u);
 }
 
+// Returns go with the orders of their days, and the question and the report count them.
+TEST_F(RemovalWindowTest, CountsAndRemovesTheReturnsOfTheSameDays) {
+    for (const QDate& d : {day.addDays(-1), day})
+        seed(Table::Vozvrat, [&](Record& r) {
+            r.setText(VOZ::MAGAZIN, qs("Заря"));
+            r.setNumber(VOZ::DATA, d.toJulianDay());
+            r.setText(VOZ::LURM, qs("Изделие 1"));
+        });
+    LayoutWindow* w = open();
+    ASSERT_NE(w, nullptr);
+    scriptAnswer(Button::Yes);
+    scriptAnswer(Button::Ok);
+    askRemoval(w, day.addDays(-1));
+    ASSERT_TRUE(waitForClosed(layout::removalWindow));
+    ASSERT_EQ(shownBoxes().size(), 2u);
+    EXPECT_EQ(shownBoxes().front().text,
+              qs("Удалить 3 заявок и 6 строк заявок, 1 строк возвратов по 17.12.26 включительно "
+                 "вместе с историей этих заявок (записей истории: 0)?"));
+    EXPECT_EQ(shownBoxes().back().text,
+              qs("Удалено 3 заявок и 6 строк заявок, 1 строк возвратов."));
+    ASSERT_EQ(records(Table::Vozvrat).size(), 1u);
+    EXPECT_EQ(records(Table::Vozvrat).front().number(VOZ::DATA), day.toJulianDay());
+}
+
 // "Cancel" part-way rolls the whole removal back, says so, and leaves the window open.
 TEST_F(RemovalWindowTest, CancelInTheProgressWindowRemovesNothingAndSaysSo) {
     seedOldOrders(40, 10, 25); // 10,000 lines

@@ -113,6 +113,7 @@ const MenuCase menuCases[] = {
     {FrameMenu::CurrentDataMenu, "&Текущие данные", ""},
     {FrameMenu::DailyOrders, "Ежедневная общая заявка", ""},
     {FrameMenu::DaySheet, "Заявки дня (таблица)", ""},
+    {FrameMenu::ReturnsSheet, "Возвраты дня (таблица)", ""},
     {FrameMenu::Processing, "Обработка общей заявки", ""},
     {FrameMenu::PeriodInvoices, "Счета - фактуры за период", ""},
     {FrameMenu::RegionOrders, "Заявки по районам", ""},
@@ -175,9 +176,9 @@ TEST(Frame, MenusAreInTheirOrderWithTheSeparatorUnderPrinterSetup) {
                            "Составы рецептов"}));
     EXPECT_EQ(
         actionTexts(frame.menuAction(FrameMenu::CurrentDataMenu)->menu()->actions()),
-        QStringList({"Ежедневная общая заявка", "Заявки дня (таблица)", "Постоянные заявки",
-                     "Дни без доставки", "Обработка общей заявки", "Счета - фактуры за период",
-                     "Заявки по районам"}));
+        QStringList({"Ежедневная общая заявка", "Заявки дня (таблица)", "Возвраты дня (таблица)",
+                     "Постоянные заявки", "Дни без доставки", "Обработка общей заявки",
+                     "Счета - фактуры за период", "Заявки по районам"}));
     EXPECT_EQ(actionTexts(frame.menuAction(FrameMenu::SummaryDataMenu)->menu()->actions()),
               QStringList({"Итоги за период", "Графики", "Удаление старых данных"}));
 }

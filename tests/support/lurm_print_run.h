@@ -51,6 +51,8 @@ inline std::vector<PrintedDocument> everyDocument(const QString& day) {
         {"delivery-notes", onDay + number, "Берёзка"},
         {"invoice", onDay + shop + number, "Ромашка"},
         {"invoices", onDay + number, "Берёзка"},
+        {"return-note", onDay + shop + number, "ВОЗВРАТ"},
+        {"correction-invoice", onDay + shop + number, "Корректировочный"},
         {"raw-material-request", onDay, "Мука"},
         {"raw-material-request-continuation", onDay, "Батон"},
         {"region-order-sheet",

@@ -85,6 +85,27 @@ inline void storeOrderLines(const std::vector<OrderLine>& lines) {
     std::ignore = store.close(Table::Prais);
 }
 
+// Creates VOZSTR and stores the return lines `lines` in it, in this order (a line's
+// pieces are those returned); the table is closed afterwards.
+inline void storeReturnLines(const std::vector<OrderLine>& lines) {
+    Store& store = Store::instance();
+    EXPECT_EQ(store.create(Table::Vozvrat), 0);
+    EXPECT_EQ(store.open(Table::Vozvrat), 0);
+    Record r(Table::Vozvrat);
+    EXPECT_EQ(store.begin({Table::Vozvrat}, 2000), 0);
+    for (const OrderLine& l : lines) {
+        r.clear();
+        r.setNumber(VOZ::DATA, l.date);
+        r.setText(VOZ::REGION, QStringLiteral("Центр"));
+        r.setText(VOZ::MAGAZIN, l.shop);
+        r.setText(VOZ::LURM, l.product);
+        r.setDecimal(VOZ::SHTUK, Decimal(l.pieces));
+        EXPECT_EQ(store.add(r), 0);
+    }
+    EXPECT_EQ(store.commit(), 0);
+    std::ignore = store.close(Table::Vozvrat);
+}
+
 // A shop's order of a day, with its quantities by place.
 struct Order {
     const char* shop;

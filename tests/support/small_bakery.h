@@ -51,6 +51,8 @@ inline void storeSmallBakery() {
                      {QStringLiteral("Берёзка"), QStringLiteral("Хлеб белый"), 3, day}});
     storeOrders(
         {{"Ромашка", "Центр", 0, {{1, 7}, {2, 12}}, day}, {"Берёзка", "Центр", 1, {{2, 3}}, day}});
+    // Ромашка brought back two loaves of the day's white bread.
+    storeReturnLines({{QStringLiteral("Ромашка"), QStringLiteral("Хлеб белый"), 2, day}});
     storeRecords(Table::Region, [](auto add) {
         add([](Record& r) { r.setText(REG::REGION, QStringLiteral("Центр")); });
     });

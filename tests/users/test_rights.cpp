@@ -54,12 +54,12 @@ QString refusalWords(Kind k) {
     return {};
 }
 
-// The orders come with their history, the standing orders and the days without delivery;
-// the shops with their logins to the ordering pages.
+// The orders come with their history, the standing orders, the days without delivery and
+// the returns; the shops with their logins to the ordering pages.
 const std::set<Table> referenceAndOrders{
     Table::Syrje,   Table::Region,   Table::Lurm,   Table::Magazin,  Table::Nezaj,
     Table::Prais,   Table::Nerecept, Table::Recept, Table::Istorija, Table::Postzaj,
-    Table::Nevyvoz, Table::Postsdel, Table::Sajt};
+    Table::Nevyvoz, Table::Postsdel, Table::Sajt,   Table::Vozvrat};
 const std::set<Table> everyTable(allTables.begin(), allTables.end());
 
 // What each role may write, as the bakery has it: the tables it may add to, change and
