@@ -101,6 +101,37 @@ StoreError productSeries(const QString& product, std::int64_t from, std::int64_t
     return {};
 }
 
+StoreError weeklyFlow(std::int64_t from, std::int64_t to, std::vector<WeekFlow>& out) {
+    out.clear();
+    for (std::int64_t day = from; day <= to; day = stepStart(day, ChartStep::Week) + 7)
+        out.push_back({day, Decimal(), Decimal()});
+    const auto add = [&](Table t, int dateField, int sumField,
+                         Decimal WeekFlow::*into) -> StoreError {
+        const QString prefix = QString::fromLatin1(tableDef(t).prefix);
+        const FilterVariables variables{
+            {QStringLiteral("dn"), [from] { return QVariant(qlonglong(from)); }},
+            {QStringLiteral("dk"), [to] { return QVariant(qlonglong(to)); }}};
+        const CompiledFilter filter =
+            compileFilter(QStringLiteral("%1:data>=dn and %1:data<=dk").arg(prefix), t, variables);
+        std::vector<GroupSum> days;
+        std::int64_t records = 0;
+        if (StoreError e =
+                Store::instance().sumBy(t, filter.filter, dateField, sumField, days, records))
+            return e;
+        for (const GroupSum& d : days) {
+            const std::int64_t start =
+                std::max(stepStart(d.value.toLongLong(), ChartStep::Week), from);
+            auto week = std::ranges::lower_bound(out, start, {}, &WeekFlow::day);
+            if (week != out.end() && week->day == start)
+                (*week).*into = (*week).*into + d.sum;
+        }
+        return {};
+    };
+    if (StoreError e = add(Table::Prais, PRA::DATA, PRA::SHTUK, &WeekFlow::ordered))
+        return e;
+    return add(Table::Vozvrat, VOZ::DATA, VOZ::SHTUK, &WeekFlow::returned);
+}
+
 StoreError largestProducts(const QStringList& products, std::int64_t from, std::int64_t to,
                            int count, QStringList& out) {
     out.clear();

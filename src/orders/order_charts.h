@@ -52,6 +52,17 @@ struct ShopBar {
 StoreError shopBars(const QString& region, std::int64_t from, std::int64_t to,
                     std::vector<ShopBar>& out);
 
+// What went out and came back in one week (or the part of it in the period).
+struct WeekFlow {
+    std::int64_t day = 0; // the week's first day in the period
+    Decimal ordered;
+    Decimal returned;
+    Decimal net() const { return ordered - returned; }
+};
+// Ordered and returned per week from `from` to `to`, every week of the period given: one
+// totals-by-group query on the order lines and one on the returns.
+StoreError weeklyFlow(std::int64_t from, std::int64_t to, std::vector<WeekFlow>& out);
+
 // The number of weeks in a period of `days` days (a part of a week counts as its part).
 double weeksIn(std::int64_t days);
 

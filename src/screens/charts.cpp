@@ -64,7 +64,8 @@ ChartsWindow::ChartsWindow(const Parameters& window, QWidget* parent)
         QStringLiteral("Период с %1 по %2").arg(dayText(m_window.dn), dayText(m_window.dk)));
     m_kind = new QComboBox;
     m_kind->addItems({QStringLiteral("Изделия по дням"), QStringLiteral("Изделия по неделям"),
-                      QStringLiteral("Магазины по неделям")});
+                      QStringLiteral("Магазины по неделям"),
+                      QStringLiteral("Возвраты по неделям")});
     m_regions = new QComboBox;
     m_products = new QListWidget;
     m_products->setMaximumWidth(220);
@@ -197,13 +198,29 @@ StoreError ChartsWindow::readContent(ChartContent& into) {
     const Kind kind = Kind(m_kind->currentIndex());
     const QString period =
         QStringLiteral("с %1 по %2").arg(dayText(m_window.dn), dayText(m_window.dk));
-    m_products->setVisible(kind != ShopsByWeek);
+    m_products->setVisible(kind == ProductsByDay || kind == ProductsByWeek);
     m_regions->setVisible(kind == ShopsByWeek);
     if (kind == ShopsByWeek) {
         const QString region = m_regions->currentIndex() > 0 ? m_regions->currentText() : QString();
         into.title = QStringLiteral("Заявки магазинов в неделю, %1 (%2)")
                          .arg(period, region.isEmpty() ? allRegions().toLower() : region);
         return orders::shopBars(region, m_window.dn, m_window.dk, into.bars);
+    }
+    if (kind == ReturnsByWeek) {
+        into.step = orders::ChartStep::Week;
+        into.title = QStringLiteral("Заказано, возвращено и нетто по неделям, %1").arg(period);
+        std::vector<orders::WeekFlow> weeks;
+        if (StoreError e = orders::weeklyFlow(m_window.dn, m_window.dk, weeks))
+            return e;
+        ProductLine ordered{QStringLiteral("Заказано"), {}},
+            returned{QStringLiteral("Возвращено"), {}}, net{QStringLiteral("Нетто"), {}};
+        for (const orders::WeekFlow& w : weeks) {
+            ordered.points.push_back({w.day, w.ordered});
+            returned.points.push_back({w.day, w.returned});
+            net.points.push_back({w.day, w.net()});
+        }
+        into.lines = {ordered, returned, net};
+        return {};
     }
     into.step = kind == ProductsByDay ? orders::ChartStep::Day : orders::ChartStep::Week;
     into.title = (kind == ProductsByDay ? QStringLiteral("Изделия по дням, %1")
@@ -295,7 +312,7 @@ QCoro::Task<void> ChartsWindow::savePdf() {
 }
 
 QCoro::Task<void> runCharts(Parameters window) {
-    TableUse tables({Table::Region, Table::Magazin, Table::Prais});
+    TableUse tables({Table::Region, Table::Magazin, Table::Prais, Table::Vozvrat});
     co_await tables.open();
     QPointer<ChartsWindow> charts = new ChartsWindow(window);
     if (const StoreError read = charts->reload(); read.failed()) {

@@ -2,7 +2,8 @@
 // The charts of the orders ("Графики"): over a period chosen like the period screens,
 // the quantity of chosen products per day or per week (lines; the five largest of the 30
 // places at first), and what each shop of a region orders per week against the period
-// before (bars, largest first). The window keeps its own period and choices, reads its
+// before (bars, largest first), and what was ordered, returned and kept net per week. The
+// window keeps its own period and choices, reads its
 // figures again whenever it comes to the front and when another station changes the
 // orders, shows a point's day and quantity under the mouse, prints the chart through
 // the print preview and saves it as PNG or PDF.
@@ -25,7 +26,7 @@ namespace lurm {
 class ChartsWindow : public QWidget {
     Q_OBJECT
 public:
-    enum Kind { ProductsByDay, ProductsByWeek, ShopsByWeek };
+    enum Kind { ProductsByDay, ProductsByWeek, ShopsByWeek, ReturnsByWeek };
 
     // The charts of the period `window.dn` to `window.dk` over the product places loaded
     // into `window`. The tables REGION, MAGAZIN and PRAIS must be open while it exists.

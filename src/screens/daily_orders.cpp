@@ -311,6 +311,15 @@ QString nothingToCopy(const orders::DayCopy& copy) {
     return text + QLatin1Char('.');
 }
 
+// The warning of orders of a day that could not be written: the transaction could not
+// begin (another station holds the tables), or a write failed.
+QCoro::Task<void> warnNotWritten(StoreError error, bool couldNotBegin) {
+    QCoro::Task<int> shown = couldNotBegin ? warn(Warning::TransactionError, error,
+                                                  QStringLiteral("Insert"), tableWord(Table::Nezaj))
+                                           : warn(Warning::InsertError, error);
+    co_await shown;
+}
+
 // "Заявки как за ...": the orders of an earlier day, for the shops that have not ordered
 // on the window's day yet, copied in one transaction after the clerk confirmed it.
 QCoro::Task<void> copyEarlierDay(const Parameters& window, QWidget* caller) {
@@ -340,11 +349,8 @@ QCoro::Task<void> copyEarlierDay(const Parameters& window, QWidget* caller) {
     bool couldNotBegin = false;
     if (const StoreError written = orders::writeDayCopy(copy, window, &couldNotBegin);
         written.failed()) {
-        QCoro::Task<int> shown = couldNotBegin
-                                     ? warn(Warning::TransactionError, written,
-                                            QStringLiteral("Insert"), tableWord(Table::Nezaj))
-                                     : warn(Warning::InsertError, written);
-        co_await shown;
+        QCoro::Task<void> warned = warnNotWritten(written, couldNotBegin);
+        co_await warned;
     }
 }
 
@@ -443,11 +449,8 @@ QCoro::Task<void> makeFromStanding(const Parameters& window) {
     bool couldNotBegin = false;
     if (const StoreError written = orders::makeStandingDay(day, window, &couldNotBegin);
         written.failed()) {
-        QCoro::Task<int> shown = couldNotBegin
-                                     ? warn(Warning::TransactionError, written,
-                                            QStringLiteral("Insert"), tableWord(Table::Nezaj))
-                                     : warn(Warning::InsertError, written);
-        co_await shown;
+        QCoro::Task<void> warned = warnNotWritten(written, couldNotBegin);
+        co_await warned;
     }
 }
 
@@ -470,11 +473,8 @@ QCoro::Task<void> makeAhead(const Parameters& window) {
     if (const StoreError e =
             orders::makeDaysAhead(first, int(last - first + 1), window, made, &couldNotBegin);
         e.failed()) {
-        QCoro::Task<int> shown = couldNotBegin
-                                     ? warn(Warning::TransactionError, e, QStringLiteral("Insert"),
-                                            tableWord(Table::Nezaj))
-                                     : warn(Warning::InsertError, e);
-        co_await shown;
+        QCoro::Task<void> warned = warnNotWritten(e, couldNotBegin);
+        co_await warned;
         co_return;
     }
     if (made > 0) {

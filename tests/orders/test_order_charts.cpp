@@ -165,4 +165,32 @@ TEST_F(OrderCharts, LargestProductsOfThePlacesAreRankedByTheirPeriod) {
     EXPECT_EQ(largest, QStringList({qs("Батон")}));
 }
 
+TEST_F(OrderCharts, OrderedReturnedAndNetPerWeekAreTheSumsOfTheTables) {
+    QCoro::waitFor(openCounted(Table::Vozvrat));
+    // Returns in the first and third weeks, none in the second.
+    for (std::int64_t day : {monday + 1, monday + 2, monday + 15}) {
+        Record r(Table::Vozvrat);
+        r.setNumber(VOZ::DATA, day);
+        r.setText(VOZ::MAGAZIN, qs("Весна"));
+        r.setText(VOZ::REGION, qs("Центр"));
+        r.setText(VOZ::LURM, qs("Батон"));
+        r.setDecimal(VOZ::SHTUK, Decimal(3));
+        ASSERT_EQ(Store::instance().add(r), 0);
+    }
+    std::vector<orders::WeekFlow> weeks;
+    ASSERT_EQ(orders::weeklyFlow(monday, monday + 20, weeks), 0);
+    ASSERT_EQ(weeks.size(), 3U);
+    const double returned[] = {6, 0, 3};
+    for (std::size_t i = 0; i < weeks.size(); ++i) {
+        const std::int64_t start = monday + 7 * std::int64_t(i), end = start + 6;
+        const double ordered = storedSum([&](const Record& r) {
+            return r.number(PRA::DATA) >= start && r.number(PRA::DATA) <= end;
+        });
+        EXPECT_EQ(weeks[i].ordered.toDouble(), ordered) << i;
+        EXPECT_EQ(weeks[i].returned.toDouble(), returned[i]) << i;
+        EXPECT_EQ(weeks[i].net().toDouble(), ordered - returned[i]) << i;
+    }
+    releaseCounted(Table::Vozvrat);
+}
+
 } // namespace

@@ -122,7 +122,7 @@ TEST_F(ChartsTest, ShopsOfARegionAsBarsLargestFirst) {
     charts->kindChoice()->setCurrentIndex(ChartsWindow::ShopsByWeek);
     EXPECT_FALSE(charts->productChoice()->isVisible());
     QComboBox* regions = charts->regionChoice();
-    ASSERT_EQ(regions->count(), 3); // every region, Север, Центр
+    ASSERT_EQ(regions->count(), 3);                 // every region, Север, Центр
     EXPECT_EQ(regions->currentText(), qs("Север")); // the first region at first
     regions->setCurrentIndex(regions->findText(qs("Центр")));
     const ChartContent& shown = charts->content();
@@ -179,13 +179,15 @@ TEST(ChartsLook, EachChartOfTheDemoBakery) {
     ASSERT_TRUE(eventually([&] { return (charts = child<ChartsWindow>()) != nullptr; }));
     outerWindow(charts)->resize(1200, 700);
     const char* names[] = {"charts_products_by_day.png", "charts_products_by_week.png",
-                           "charts_shops_by_week.png"};
-    for (int kind :
-         {ChartsWindow::ProductsByDay, ChartsWindow::ProductsByWeek, ChartsWindow::ShopsByWeek}) {
+                           "charts_shops_by_week.png", "charts_returns_by_week.png"};
+    for (int kind : {ChartsWindow::ProductsByDay, ChartsWindow::ProductsByWeek,
+                     ChartsWindow::ShopsByWeek, ChartsWindow::ReturnsByWeek}) {
         charts->kindChoice()->setCurrentIndex(kind);
         settle();
         const ChartContent& shown = charts->content();
-        if (kind == ChartsWindow::ShopsByWeek)
+        if (kind == ChartsWindow::ReturnsByWeek)
+            EXPECT_EQ(shown.lines.size(), 3U); // ordered, returned, net
+        else if (kind == ChartsWindow::ShopsByWeek)
             EXPECT_GT(shown.bars.size(), 3U); // the shops of the first region
         else
             EXPECT_EQ(shown.lines.size(), 5U);
