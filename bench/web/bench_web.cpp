@@ -56,10 +56,22 @@ double percentile(std::vector<double> v, double p) {
 
 // The bakery: 30 products, 500 shops with a login each (one hash for all: the hash is
 // slow by design, and this is not what is measured).
-void writeBakery() {
-    for (Table t : {Table::Lurm, Table::Magazin, Table::Sajt, Table::Nezaj, Table::Prais,
-                    Table::Istorija, Table::Nastroj, Table::Region})
+const std::vector<Table> tables{Table::Lurm,    Table::Magazin, Table::Sajt,
+                                Table::Nezaj,   Table::Prais,   Table::Istorija,
+                                Table::Nastroj, Table::Region,  Table::Postzaj};
+
+void openTables() {
+    for (Table t : tables)
         QCoro::waitFor(openCounted(t));
+}
+
+void releaseTables() {
+    for (Table t : tables)
+        releaseCounted(t);
+}
+
+void writeBakery() {
+    openTables();
     if (StoreError e = generate::fillTable(Table::Lurm, generate::productCount))
         fail("products", e);
     const QString hash = users::hashPassword(password);
@@ -79,6 +91,7 @@ void writeBakery() {
         fail("shops", e);
     if (StoreError e = Store::instance().addMany(logins))
         fail("logins", e);
+    releaseTables();
 }
 
 Parameters places() {
@@ -221,7 +234,10 @@ int main(int argc, char** argv) {
     }
     const std::int64_t tomorrow = QDate::currentDate().toJulianDay() + 1;
     std::vector<double> stationSaves, stationReads;
+    useTablesIn(station);
+    openTables();
     stationFloor(tomorrow, stationSaves, stationReads);
+    releaseTables();
 
     QProcess server;
     server.start(QStringLiteral(LURM_WEB),
@@ -289,10 +305,8 @@ int main(int argc, char** argv) {
                 "(store read %.2f ms); memory %.1f MB after 50 shops, %.1f MB after 500\n",
                 double(whole.elapsed()) / 1000, saveP99, percentile(stationSaves, 0.99), pageP99,
                 percentile(stationReads, 0.99), memoryAt50, memoryAt500);
-    goal("web.order_save.p99/station_save", saveP99 / std::max(percentile(stationSaves, 0.99), 1.0),
-         3);
-    goal("web.order_page.p99/order_read", pageP99 / std::max(percentile(stationReads, 0.99), 1.0),
-         5);
+    goal("web.order_save.p99/station_save", saveP99 / percentile(stationSaves, 0.99), 3);
+    goal("web.order_page.p99/order_read", pageP99 / percentile(stationReads, 0.99), 5);
     goal("web.memory.500/50_shops", memoryAt500 / memoryAt50, 1.5);
     return 0;
 }
