@@ -12,6 +12,7 @@
 #include "data/table_changes.h"
 #include "data/warnings.h"
 #include "engine/form_engine.h"
+#include "orders/history.h"
 #include "orders/orders.h"
 #include "orders/repeat_orders.h"
 #include "orders/standing_orders.h"
@@ -393,6 +394,11 @@ StoreError DaySheet::readRecords(std::vector<SheetRow>& rows,
         m_unread = Table::Postsdel;
         return read;
     }
+    std::set<std::int64_t> fromWeb;
+    if (StoreError read = orders::webOrdersOf(m_window.data, fromWeb); read.failed()) {
+        m_unread = Table::Istorija;
+        return read;
+    }
     const CompiledFilter ofDay = compileFilter(QStringLiteral("(NEZ:data=data)"), Table::Nezaj,
                                                parameterVariables(m_window));
     View orders(Table::Nezaj, NEZ::MAG_KEY, ofDay.filter);
@@ -407,7 +413,9 @@ StoreError DaySheet::readRecords(std::vector<SheetRow>& rows,
         // Watching a record just read does not fail.
         std::ignore = Store::instance().watch(*row.order);
         row.quantity = row.stored();
-        row.madeFromStanding = made.contains(order);
+        row.mark = fromWeb.count(order.rowId()) ? orders::fromTheWebText()
+                   : made.contains(order)       ? orders::madeFromStandingText()
+                                                : QString();
     }
     if (code != Err::NoRecord) {
         m_unread = Table::Nezaj;
@@ -864,7 +872,7 @@ QCoro::Task<bool> DaySheet::writeRow(int r) {
         m_recall[row.shop] = typed; // the recall key brings the typing back
     row.takeOrder(order);
     row.quantity = row.stored();
-    row.madeFromStanding = false; // changed since it was made
+    row.mark.clear(); // changed since it was made or saved on the web
     m_model->replaceRow(r, std::move(row));
     co_return outcome == Integrity::Done;
 }

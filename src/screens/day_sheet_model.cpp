@@ -51,7 +51,7 @@ void SheetRow::takeReturn(const orders::ShopReturn& shopReturn) {
 void SheetRow::forget() {
     order.reset();
     saved = {};
-    madeFromStanding = false;
+    mark.clear();
 }
 
 bool SheetRow::isStored() const {
@@ -127,12 +127,12 @@ QVariant DaySheetModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole:
         if (m_changed[r])
             return QBrush(changedRow);
-        if (m_rows[r].madeFromStanding)
+        if (!m_rows[r].mark.isEmpty())
             return QBrush(madeRow);
         return {};
     case Qt::ToolTipRole:
-        if (!m_changed[r] && m_rows[r].madeFromStanding)
-            return orders::madeFromStandingText();
+        if (!m_changed[r] && !m_rows[r].mark.isEmpty())
+            return m_rows[r].mark;
         return {};
     case Qt::ForegroundRole:
         // The total column takes no input (the cursor passes it by) but reads as text.
@@ -158,9 +158,8 @@ QVariant DaySheetModel::headerData(int section, Qt::Orientation orientation, int
         if (role == Qt::DisplayRole)
             return m_rows[section].shop;
         if (role == Qt::ToolTipRole)
-            return m_rows[section].madeFromStanding && !m_changed[section]
-                       ? QStringLiteral("%1: %2").arg(m_rows[section].shop,
-                                                      orders::madeFromStandingText())
+            return !m_rows[section].mark.isEmpty() && !m_changed[section]
+                       ? QStringLiteral("%1: %2").arg(m_rows[section].shop, m_rows[section].mark)
                        : m_rows[section].shop;
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);

@@ -28,7 +28,9 @@ struct SheetRow {
                                  // the order of the day, or the shop's standing order
     std::array<int, placeCount + 1> saved{};    // the quantities of what it stands for, by place
     std::array<int, placeCount + 1> quantity{}; // what the row shows, by place [1..30]
-    bool madeFromStanding = false;              // the order is as it was made from a standing order
+    // What marks the order until it is changed: made from a standing order, or saved by the
+    // shop on the ordering pages; empty for most rows.
+    QString mark;
     // In the sheet of returns: the shop's return of the day as read (with no lines when it
     // returned nothing), and what the shop was delivered that day, by place.
     std::optional<orders::ShopReturn> returned;

@@ -1,7 +1,7 @@
 // What a station sees of the ordering pages: an order a shop saves on them appears in the
-// clerk's open list of the day by itself (on the server, through its announcements), and
-// is marked as coming from the web until a clerk changes it (the list shows the change of
-// its mark when it reads its page again).
+// clerk's open list of the day by itself, the day sheet marks it too, (on the server, through its
+// announcements), and is marked as coming from the web until a clerk changes it (the list shows the
+// change of its mark when it reads its page again).
 
 #include "../screens/screen_fixtures.h"
 #include "data/places.h"
@@ -10,6 +10,8 @@
 #include "orders/history.h"
 #include "orders/orders.h"
 #include "screens/daily_orders.h"
+#include "screens/day_sheet.h"
+#include "screens/day_sheet_model.h"
 #include "web_client.h"
 
 #include <QTableView>
@@ -69,6 +71,18 @@ TEST(WebStation, AShopsOrderAppearsInTheOpenListByItselfMarkedAsFromTheWeb) {
     const int row = int(listRows(lw, 1).indexOf(qs("Весна")));
     EXPECT_EQ(view->model()->index(row, 1).data(Qt::ToolTipRole).toString(),
               orders::fromTheWebText());
+
+    // The day sheet marks it too.
+    startScreen([window] { return runDaySheet(window); });
+    DaySheet* sheet = nullptr;
+    ASSERT_TRUE(eventually([&] { return (sheet = child<DaySheet>()) != nullptr; }));
+    bool marked = false;
+    for (int r = 0; r < sheet->model()->rowCount(); ++r)
+        marked |= sheet->model()->headerData(r, Qt::Vertical, Qt::ToolTipRole).toString() ==
+                  qs("Весна: ") + orders::fromTheWebText();
+    EXPECT_TRUE(marked);
+    outerWindow(sheet)->close();
+    settle();
 
     // A clerk's change takes the mark away.
     Record order(Table::Nezaj);
