@@ -13,7 +13,7 @@
 
 namespace lurm::layout {
 
-struct ListWindowSpec {
+struct ListWindowShape {
     QString module; // "LURM029"
     QString caption;
     QSize window;    // dialog units
@@ -29,6 +29,6 @@ struct ListWindowSpec {
     std::vector<QString> extraButtons; // texts of the extra buttons, numbered from 6
 };
 
-Window listWindow(const ListWindowSpec& spec);
+Window listWindow(const ListWindowShape& shape);
 
 } // namespace lurm::layout

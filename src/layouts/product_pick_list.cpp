@@ -10,7 +10,7 @@ Window productPickList() {
                        .list = {192, 169},
                        .format = QStringLiteral("29L(2)|M~№~C(0)@n3@80L(2)|M~Изделие~C(0)@s25@"),
                        .section = QStringLiteral("LurmSel"),
-                       .kind = ListWindowSpec::Kind::Pick});
+                       .kind = ListWindowShape::Kind::Pick});
 }
 
 } // namespace lurm::layout

@@ -13,7 +13,7 @@ Window recipeCompositionList() {
          .format = QStringLiteral("106L(2)|M~Изделие~C(0)@s25@87L(2)|M~Сырье~C(0)@s20@"
                                   "28L(20)|M~Расход на одно изделие~C(0)@n6.4b@"),
          .section = QStringLiteral("NewRecept"),
-         .kind = ListWindowSpec::Kind::NoUpdateButtons,
+         .kind = ListWindowShape::Kind::NoUpdateButtons,
          .selectText = QStringLiteral("&Select")});
 }
 

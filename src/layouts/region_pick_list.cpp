@@ -10,7 +10,7 @@ Window regionPickList() {
                        .list = {168, 124},
                        .format = QStringLiteral("80L(2)|M~Район~C(0)@s20@"),
                        .section = QStringLiteral("RegionSel"),
-                       .kind = ListWindowSpec::Kind::Pick});
+                       .kind = ListWindowShape::Kind::Pick});
 }
 
 } // namespace lurm::layout

@@ -11,7 +11,7 @@ Window shopPickList() {
          .list = {192, 178},
          .format = QStringLiteral("86L(2)|M~Магазин~C(0)@s20@80L(2)|M~Район~C(0)@s20@"),
          .section = QStringLiteral("MagazinSel"),
-         .kind = ListWindowSpec::Kind::Pick});
+         .kind = ListWindowShape::Kind::Pick});
 }
 
 } // namespace lurm::layout

@@ -32,18 +32,18 @@ namespace lurm {
 namespace {
 
 // What sets one dialog apart from the others.
-struct DialogSpec {
+struct DialogShape {
     layout::Layout layout;
     int okButton;     // the hidden "OK"
     int enterButton;  // "Ввод"
     bool needsNumber; // "Ввод" is refused while the number is blank
 };
 
-const DialogSpec dateAndPassword{layout::datePasswordDialog, 6, 7, false};
-const DialogSpec documentNumber{layout::documentNumberDialog, 4, 5, true};
-const DialogSpec invoiceNumbers{layout::invoiceNumberDialog, 8, 9, true};
-const DialogSpec oneDate{layout::dateDialog, 4, 5, false};
-const DialogSpec period{layout::periodDialog, 6, 7, false};
+const DialogShape dateAndPassword{layout::datePasswordDialog, 6, 7, false};
+const DialogShape documentNumber{layout::documentNumberDialog, 4, 5, true};
+const DialogShape invoiceNumbers{layout::invoiceNumberDialog, 8, 9, true};
+const DialogShape oneDate{layout::dateDialog, 4, 5, false};
+const DialogShape period{layout::periodDialog, 6, 7, false};
 
 // The blank number refused: a short message, then the field again.
 void refuseBlankNumber(QLineEdit* edit) {
@@ -205,21 +205,21 @@ void noteCodeWait(LayoutWindow* window, const QPushButton* enter) {
 
 // Runs one dialog over `values`, which its fields show and edit. Completes with true
 // when "Ввод" closed it with every field accepted, false when it was closed otherwise.
-QCoro::Task<bool> runDialog(const DialogSpec& spec, QWidget* caller, Parameters& values) {
+QCoro::Task<bool> runDialog(const DialogShape& shape, QWidget* caller, Parameters& values) {
     CallerDisabled callerDisabled(caller);
     TableUse tables({Table::Prais});
     co_await tables.open();
 
-    LayoutWindow* window = buildWindow(layout::moduleOf(spec.layout));
+    LayoutWindow* window = buildWindow(layout::moduleOf(shape.layout));
     DialogFields fields(window, values);
     bool confirmed = false;
-    auto* ok = window->control<QPushButton>(spec.okButton);
-    auto* enter = window->control<QPushButton>(spec.enterButton);
+    auto* ok = window->control<QPushButton>(shape.okButton);
+    auto* enter = window->control<QPushButton>(shape.enterButton);
     QObject::connect(ok, &QPushButton::clicked, &fields, [&fields] { fields.acceptAll(); });
     QObject::connect(enter, &QPushButton::clicked, &fields, [&, window] {
         if (!fields.acceptAll())
             return;
-        if (spec.needsNumber && trimmedRight(values.nomer).isEmpty()) {
+        if (shape.needsNumber && trimmedRight(values.nomer).isEmpty()) {
             refuseBlankNumber(fields.firstField());
             return;
         }

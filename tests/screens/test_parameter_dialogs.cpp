@@ -62,7 +62,7 @@ QCoro::Task<void> keep(QCoro::Task<std::optional<T>> dialog, std::optional<T>* i
 
 // ---- What the windows look like -------------------------------------------------------
 
-struct ControlSpec {
+struct ExpectedControl {
     int number;
     layout::Kind kind;
     QRect rect; // an empty size: only the position is given
@@ -73,13 +73,13 @@ struct ControlSpec {
     bool hidden;
 };
 
-struct DialogSpec {
+struct ExpectedDialog {
     lurm::layout::Layout window;
     const char* caption;
     QSize size;
     const char* section;
     Dialog run;
-    std::vector<ControlSpec> controls;
+    std::vector<ExpectedControl> controls;
 };
 
 using K = layout::Kind;
@@ -136,7 +136,7 @@ protected:
         settle();
     }
 
-    std::vector<DialogSpec> dialogSpecs() {
+    std::vector<ExpectedDialog> expectedDialogs() {
         return {
             {layout::datePasswordDialog,
              "Ввод данных ",
@@ -224,15 +224,15 @@ void click(QPushButton* button) {
 } // namespace
 
 TEST_F(ParameterDialogs, WindowsAreBuiltAsDesigned) {
-    for (const DialogSpec& spec : dialogSpecs()) {
-        SCOPED_TRACE(layout::moduleOf(spec.window).toStdString());
-        const layout::Window* d = layout::find(layout::moduleOf(spec.window));
+    for (const ExpectedDialog& expected : expectedDialogs()) {
+        SCOPED_TRACE(layout::moduleOf(expected.window).toStdString());
+        const layout::Window* d = layout::find(layout::moduleOf(expected.window));
         ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->caption, QString::fromUtf8(spec.caption));
-        EXPECT_EQ(d->size, spec.size);
-        EXPECT_EQ(d->section, QString::fromLatin1(spec.section));
+        EXPECT_EQ(d->caption, QString::fromUtf8(expected.caption));
+        EXPECT_EQ(d->size, expected.size);
+        EXPECT_EQ(d->section, QString::fromLatin1(expected.section));
         EXPECT_EQ(d->position, QPoint(18, 5));
-        for (const ControlSpec& c : spec.controls) {
+        for (const ExpectedControl& c : expected.controls) {
             SCOPED_TRACE(c.number);
             const layout::Control* control = d->control(c.number);
             ASSERT_NE(control, nullptr);
@@ -253,15 +253,15 @@ TEST_F(ParameterDialogs, WindowsAreBuiltAsDesigned) {
 
         // The open window: at its designed place, no smaller than designed, fields
         // named by their prompts, the fields framed by a panel beneath them.
-        LayoutWindow* w = open(spec.run);
+        LayoutWindow* w = open(expected.run);
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(spec.caption));
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(expected.caption));
         EXPECT_EQ(outerWindow(w)->pos(), w->toPixels(QRect(18, 5, 0, 0)).topLeft());
-        EXPECT_EQ(w->minimumSize(), w->toPixels(spec.size));
-        EXPECT_EQ(w->size(), w->toPixels(spec.size));
+        EXPECT_EQ(w->minimumSize(), w->toPixels(expected.size));
+        EXPECT_EQ(w->size(), w->toPixels(expected.size));
         auto* panel = w->findChild<QTabWidget*>();
         ASSERT_NE(panel, nullptr);
-        for (const ControlSpec& c : spec.controls) {
+        for (const ExpectedControl& c : expected.controls) {
             QWidget* widget = w->control(c.number);
             EXPECT_EQ(widget->isVisible(), !c.hidden) << c.number;
             if (c.kind == K::Entry) {
