@@ -267,31 +267,40 @@ QCoro::Task<void> warnNotSaved(const OrderSave& saved, bool stored) {
     }
 }
 
-namespace {
-
-// The orders of `shop` (exactly, trailing blanks aside) on `date`, in key order.
-StoreError ordersOfDay(const QString& shop, std::int64_t date, std::vector<Record>& out) {
+StoreError recordsOfShopDay(Table t, const QString& shop, std::int64_t date,
+                            std::vector<Record>& out) {
     out.clear();
-    Record keyValues(Table::Nezaj);
-    keyValues.setText(NEZ::MAGAZIN, shop);
-    keyValues.setNumber(NEZ::DATA, date);
-    View orders(Table::Nezaj, NEZ::MAG_KEY);
-    if (StoreError e = orders.setAt(keyValues); e.failed())
+    const TableDef& def = tableDef(t);
+    const int shopField = def.fieldIndex(u"MAGAZIN");
+    const int dateField = def.fieldIndex(u"DATA");
+    Record keyValues(t);
+    keyValues.setText(shopField, shop);
+    keyValues.setNumber(dateField, date);
+    View view(t, def.keyIndex(u"MAG_KEY"));
+    if (StoreError e = view.setAt(keyValues); e.failed())
         return e;
     const QString wanted = trimmedRight(shop);
-    Record order(Table::Nezaj);
+    Record r(t);
     for (;;) {
-        StoreError e = orders.next(order);
+        StoreError e = view.next(r);
         if (e.code == Err::NoRecord)
             return {};
         if (e.failed())
             return e;
-        if (order.text(NEZ::MAGAZIN).compare(wanted, Qt::CaseInsensitive) != 0 ||
-            order.number(NEZ::DATA) != date)
+        // The key folds letter case: names that differ only in case are passed over.
+        if (r.text(shopField).compare(wanted, Qt::CaseInsensitive) != 0 ||
+            r.number(dateField) != date)
             return {};
-        if (order.text(NEZ::MAGAZIN) == wanted)
-            out.push_back(order);
+        if (r.text(shopField) == wanted)
+            out.push_back(r);
     }
+}
+
+namespace {
+
+// The orders of `shop` (exactly, trailing blanks aside) on `date`, in key order.
+StoreError ordersOfDay(const QString& shop, std::int64_t date, std::vector<Record>& out) {
+    return recordsOfShopDay(Table::Nezaj, shop, date, out);
 }
 
 } // namespace

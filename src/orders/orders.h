@@ -119,6 +119,11 @@ QCoro::Task<void> warnNotSaved(const OrderSave& saved, bool stored);
 StoreError findOrder(const QString& shop, std::int64_t date, Record& into, bool& found,
                      std::int64_t except = 0);
 
+// The records of `t` (NEZAJ, PRAIS or VOZVRAT, whose MAG_KEY is the shop and the day) of
+// `shop` (exactly, trailing blanks aside) on `date`, in key order.
+StoreError recordsOfShopDay(Table t, const QString& shop, std::int64_t date,
+                            std::vector<Record>& out);
+
 // Deleting an order deletes the lines of its shop and day (deleteRecord). A table from
 // before the rule of one order per shop and day may hold a second order of that day,
 // whose lines those were too: the lines of every order of the day that remains are

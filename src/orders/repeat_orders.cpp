@@ -65,19 +65,11 @@ StoreError shopsOrderedOn(std::int64_t day, QSet<QString>& out) {
 
 // The lines of the order of `shop` on `date`.
 StoreError linesOfOrder(const QString& shop, std::int64_t date, std::vector<OrderedProduct>& out) {
-    Record key(Table::Prais);
-    key.setText(PRA::MAGAZIN, shop);
-    key.setNumber(PRA::DATA, date);
-    View lines(Table::Prais, PRA::MAG_KEY);
-    Record line(Table::Prais);
-    StoreError code = lines.setAt(key);
-    while (code == Err::None && (code = lines.next(line)) == Err::None) {
-        if (!sameKeyName(line.text(PRA::MAGAZIN), shop) || line.number(PRA::DATA) != date)
-            return {};
-        if (sameName(line.text(PRA::MAGAZIN), shop))
-            out.push_back({line.text(PRA::LURM), line.decimal(PRA::SHTUK)});
-    }
-    return code == Err::NoRecord ? StoreError{} : code;
+    std::vector<Record> lines;
+    const StoreError code = recordsOfShopDay(Table::Prais, shop, date, lines);
+    for (const Record& line : lines)
+        out.push_back({line.text(PRA::LURM), line.decimal(PRA::SHTUK)});
+    return code;
 }
 
 // Looks a shop up by its exact name in `shops` (a view of MAGAZIN in name order):

@@ -24,28 +24,7 @@ int placeOf(const QString& product, const Parameters& places) {
 
 // The return lines of `shop` (exactly) on `date`, in key order.
 StoreError linesOfDay(const QString& shop, std::int64_t date, std::vector<Record>& out) {
-    out.clear();
-    Record keyValues(Table::Vozvrat);
-    keyValues.setText(VOZ::MAGAZIN, shop);
-    keyValues.setNumber(VOZ::DATA, date);
-    View lines(Table::Vozvrat, VOZ::MAG_KEY);
-    if (StoreError e = lines.setAt(keyValues); e.failed())
-        return e;
-    const QString wanted = trimmedRight(shop);
-    Record line(Table::Vozvrat);
-    for (;;) {
-        StoreError e = lines.next(line);
-        if (e.code == Err::NoRecord)
-            return {};
-        if (e.failed())
-            return e;
-        // The key folds letter case: names that differ only in case are passed over.
-        if (line.text(VOZ::MAGAZIN).compare(wanted, Qt::CaseInsensitive) != 0 ||
-            line.number(VOZ::DATA) != date)
-            return {};
-        if (line.text(VOZ::MAGAZIN) == wanted)
-            out.push_back(line);
-    }
+    return recordsOfShopDay(Table::Vozvrat, shop, date, out);
 }
 
 // Whether two readings of a shop's day hold the same lines: a line written again is a
