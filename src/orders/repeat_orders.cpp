@@ -7,7 +7,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <map>
 #include <tuple>
 
 namespace lurm::orders {
@@ -161,7 +160,6 @@ StoreError planDayCopy(std::int64_t from, std::int64_t to, const Parameters& pla
 
     View shops(Table::Magazin, MAG::MAG_KEY);
     Record shop(Table::Magazin);
-    std::map<QString, std::size_t> leftOutAt; // product -> its entry in out.leftOut
     for (const Record& source : sources) {
         const QString name = source.text(NEZ::MAGAZIN);
         // One order per shop and day: a shop that has one keeps it, and a second order
@@ -181,33 +179,47 @@ StoreError planDayCopy(std::int64_t from, std::int64_t to, const Parameters& pla
             continue;
         }
         ordered.insert(name);
-        Record order(Table::Nezaj);
-        order.setNumber(NEZ::DATA, to);
-        order.setText(NEZ::MAGAZIN, name);
-        order.setText(NEZ::REGION, shop.text(MAG::REGION));
-        order.setNumber(NEZ::UPAKOVKA, shop.number(MAG::UPAKOVKA));
-        const PlacedQuantities placed = placeLines(lines.value(name), places);
-        for (int i = 1; i <= placeCount; ++i)
-            order.setDecimal(NEZ::SHTUK, placed.quantity[i], i);
-        for (const QString& product : placed.leftOut) {
-            auto [at, added] = leftOutAt.try_emplace(product, out.leftOut.size());
-            if (added)
-                out.leftOut.push_back({product, 0});
-            ++out.leftOut[at->second].orders;
-        }
-        out.orders.push_back(std::move(order));
+        out.orders.push_back(
+            plannedOrder(shop, to, placeLines(lines.value(name), places), out.leftOut));
     }
     return {};
 }
 
-StoreError writeDayCopy(DayCopy& copy, const Parameters& places, bool* couldNotBegin) {
+Record plannedOrder(const Record& shop, std::int64_t day, const PlacedQuantities& placed,
+                    std::vector<DayCopy::LeftOut>& leftOut) {
+    Record order(Table::Nezaj);
+    order.setNumber(NEZ::DATA, day);
+    order.setText(NEZ::MAGAZIN, shop.text(MAG::MAGAZIN));
+    order.setText(NEZ::REGION, shop.text(MAG::REGION));
+    order.setNumber(NEZ::UPAKOVKA, shop.number(MAG::UPAKOVKA));
+    for (int i = 1; i <= placeCount; ++i)
+        order.setDecimal(NEZ::SHTUK, placed.quantity[i], i);
+    for (const QString& product : placed.leftOut) {
+        auto counted = std::ranges::find(leftOut, product, &DayCopy::LeftOut::product);
+        if (counted == leftOut.end())
+            leftOut.push_back({product, 1});
+        else
+            ++counted->orders;
+    }
+    return order;
+}
+
+StoreError saveNewOrders(std::vector<Record>& orders, const Parameters& places,
+                         const std::vector<Table>& alsoWritten,
+                         const std::function<StoreError(const Record&)>& afterEach,
+                         QStringList& alreadyOrdered, bool* couldNotBegin) {
     Store& store = Store::instance();
     if (couldNotBegin)
         *couldNotBegin = false;
+    if (orders.empty())
+        return {};
+    // The orders are written with their history, and the cut-off read, as every save does.
     const OrderTablesUse history;
     if (history.error().failed())
         return history.error();
-    if (const StoreError code = store.begin(orderWriteTables(), transactionWaitMs); code.failed()) {
+    std::vector<Table> tables = orderWriteTables();
+    tables.insert(tables.end(), alsoWritten.begin(), alsoWritten.end());
+    if (const StoreError code = store.begin(tables, transactionWaitMs); code.failed()) {
         if (couldNotBegin)
             *couldNotBegin = true;
         return code;
@@ -216,10 +228,10 @@ StoreError writeDayCopy(DayCopy& copy, const Parameters& places, bool* couldNotB
     // order meanwhile keeps that one.
     StoreError code;
     std::vector<Record> written;
-    for (Record& order : copy.orders) {
+    for (Record& order : orders) {
         const OrderSave saved = saveOrderInTransaction(order, places);
         if (saved.outcome == OrderSaved::AlreadyOrdered) {
-            copy.alreadyOrdered << order.text(NEZ::MAGAZIN);
+            alreadyOrdered << trimmedRight(order.text(NEZ::MAGAZIN));
             continue;
         }
         if (!saved.saved()) {
@@ -227,20 +239,26 @@ StoreError writeDayCopy(DayCopy& copy, const Parameters& places, bool* couldNotB
                 saved.error.failed() ? saved.error : StoreError{Err::ValueTooLarge, quantityRule()};
             break;
         }
+        if (afterEach && (code = afterEach(order)).failed())
+            break;
         written.push_back(order);
     }
     if (code == Err::None)
         code = store.commit();
     if (code != Err::None) {
-        // What failed is shown; the rollback undoes the copy whatever it reports.
+        // What failed is shown; the rollback undoes the writing whatever it reports.
         if (store.inTransaction())
             std::ignore = store.rollback();
-        for (Record& order : copy.orders)
+        for (Record& order : orders)
             order.setIdentity(0, 0); // nothing was stored
         return code;
     }
-    copy.orders = std::move(written);
+    orders = std::move(written);
     return code;
+}
+
+StoreError writeDayCopy(DayCopy& copy, const Parameters& places, bool* couldNotBegin) {
+    return saveNewOrders(copy.orders, places, {}, {}, copy.alreadyOrdered, couldNotBegin);
 }
 
 } // namespace lurm::orders

@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace lurm::orders {
@@ -75,6 +76,23 @@ struct DayCopy {
     // The table whose read failed, when planning failed.
     Table failedTable = Table::Nezaj;
 };
+
+// A new order of `shop` (a MAGAZIN record) on `day` with the quantities `placed`, carrying
+// the shop's region and packaging flag as they are now; the products it leaves out are
+// counted into `leftOut` (one order each, in the order first met).
+Record plannedOrder(const Record& shop, std::int64_t day, const PlacedQuantities& placed,
+                    std::vector<DayCopy::LeftOut>& leftOut);
+
+// Saves the new `orders` of a day, each as saveOrderInTransaction() saves one, in one
+// transaction over orderWriteTables() and `alsoWritten`: all of them or none. A shop that
+// has an order of that day by now keeps it and is named in `alreadyOrdered`; `afterEach`
+// runs inside the transaction on each order saved (writing what goes with it). On success
+// `orders` holds the orders saved; otherwise nothing was stored, and `couldNotBegin` tells
+// whether the transaction could not even begin.
+StoreError saveNewOrders(std::vector<Record>& orders, const Parameters& places,
+                         const std::vector<Table>& alsoWritten,
+                         const std::function<StoreError(const Record&)>& afterEach,
+                         QStringList& alreadyOrdered, bool* couldNotBegin);
 
 // Works out the copy of the orders of day `from` onto day `to` with the product places
 // `places`. Returns no error, or the error of a read that failed (`failedTable` names its

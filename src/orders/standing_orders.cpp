@@ -7,7 +7,7 @@
 #include <QDate>
 #include <QHash>
 #include <QSet>
-#include <map>
+#include <optional>
 #include <tuple>
 
 namespace lurm::orders {
@@ -295,7 +295,6 @@ StoreError planStandingDay(std::int64_t day, const Parameters& places, StandingD
     if (StoreError e = allShops(shops); e.failed())
         return e;
 
-    std::map<QString, std::size_t> leftOutAt; // product -> its entry in out.leftOut
     for (const Record& one : standing) {
         const QString name = trimmedRight(one.text(POS::MAGAZIN));
         if (isBlankStanding(one))
@@ -325,80 +324,28 @@ StoreError planStandingDay(std::int64_t day, const Parameters& places, StandingD
             break;
         }
         ordered.insert(name); // one order per shop, however many standing orders it has
-        Record order(Table::Nezaj);
-        order.setNumber(NEZ::DATA, day);
-        order.setText(NEZ::MAGAZIN, name);
-        order.setText(NEZ::REGION, shop->text(MAG::REGION));
-        order.setNumber(NEZ::UPAKOVKA, shop->number(MAG::UPAKOVKA));
-        const PlacedQuantities placed = standingQuantities(one, places);
-        for (int i = 1; i <= placeCount; ++i)
-            order.setDecimal(NEZ::SHTUK, placed.quantity[i], i);
-        for (const QString& product : placed.leftOut) {
-            auto [at, added] = leftOutAt.try_emplace(product, out.leftOut.size());
-            if (added)
-                out.leftOut.push_back({product, 0});
-            ++out.leftOut[at->second].orders;
-        }
-        out.orders.push_back(std::move(order));
+        out.orders.push_back(
+            plannedOrder(*shop, day, standingQuantities(one, places), out.leftOut));
     }
     return {};
 }
 
 StoreError makeStandingDay(StandingDay& plan, const Parameters& places, bool* couldNotBegin) {
-    Store& store = Store::instance();
-    if (couldNotBegin)
-        *couldNotBegin = false;
-    if (plan.orders.empty())
-        return {};
-    // The orders are written with their history, and the cut-off read, as every save does.
-    const OrderTablesUse history;
-    if (history.error().failed())
-        return history.error();
-    std::vector<Table> tables = orderWriteTables();
-    tables.push_back(Table::Postsdel);
-    if (const StoreError code = store.begin(tables, transactionWaitMs); code.failed()) {
-        if (couldNotBegin)
-            *couldNotBegin = true;
-        return code;
-    }
-    // The marks of the day as they stand inside the transaction, read once.
-    std::vector<Record> read;
-    StoreError code = marksOf(plan.day, read);
-    QHash<QString, Record> marks;
-    for (Record& mark : read)
-        marks.insert(trimmedRight(mark.text(PSD::MAGAZIN)), std::move(mark));
-    // Each order is saved as every order is; a shop that another station has given an
-    // order meanwhile keeps that one.
-    std::vector<Record> made;
-    for (Record& order : plan.orders) {
-        if (code.failed())
-            break;
-        const OrderSave saved = saveOrderInTransaction(order, places);
-        if (saved.outcome == OrderSaved::AlreadyOrdered) {
-            plan.alreadyOrdered << trimmedRight(order.text(NEZ::MAGAZIN));
-            continue;
+    // The marks of the day as they stand inside the transaction, read at the first order.
+    std::optional<QHash<QString, Record>> marks;
+    const auto mark = [&](const Record& order) -> StoreError {
+        if (!marks) {
+            std::vector<Record> read;
+            if (StoreError e = marksOf(plan.day, read); e.failed())
+                return e;
+            marks.emplace();
+            for (Record& m : read)
+                marks->insert(trimmedRight(m.text(PSD::MAGAZIN)), std::move(m));
         }
-        if (!saved.saved()) {
-            code =
-                saved.error.failed() ? saved.error : StoreError{Err::ValueTooLarge, quantityRule()};
-            break;
-        }
-        if ((code = markMade(order, marks)).failed())
-            break;
-        made.push_back(order);
-    }
-    if (code == Err::None)
-        code = store.commit();
-    if (code != Err::None) {
-        // What failed is shown; the rollback undoes the making whatever it reports.
-        if (store.inTransaction())
-            std::ignore = store.rollback();
-        for (Record& order : plan.orders)
-            order.setIdentity(0, 0); // nothing was stored
-        return code;
-    }
-    plan.orders = std::move(made);
-    return code;
+        return markMade(order, *marks);
+    };
+    return saveNewOrders(plan.orders, places, {Table::Postsdel}, mark, plan.alreadyOrdered,
+                         couldNotBegin);
 }
 
 bool MadeOrders::contains(const Record& order) const {
