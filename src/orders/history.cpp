@@ -7,7 +7,6 @@
 
 #include <QVariant>
 #include <cassert>
-#include <map>
 
 namespace lurm::orders {
 
@@ -198,17 +197,29 @@ StoreError historyOfDay(std::int64_t day, const std::optional<QString>& login,
 
 StoreError webOrdersOf(std::int64_t day, std::set<std::int64_t>& out) {
     out.clear();
-    std::vector<HistoryEntry> entries;
-    if (StoreError e = historyOfDay(day, std::nullopt, entries); e.failed())
+    // The day's rows written from the web, filtered by the query: most days have none or
+    // few, while a busy day has thousands of rows from the stations.
+    FilterVariables own;
+    own.insert(QStringLiteral("wanted"), [day] { return QVariant(qlonglong(day)); });
+    View fromWeb(
+        Table::Istorija, IST::DATA_KEY,
+        compileFilter(QStringLiteral("IST:data = wanted and IST:sajt = 1"), Table::Istorija, own)
+            .filter);
+    std::vector<HistoryEntry> webRows;
+    if (StoreError e = readAll(fromWeb, webRows); e.failed())
         return e;
-    // Oldest first: the last entry of each order tells who wrote it last.
-    std::map<std::int64_t, bool> lastFromWeb;
-    for (const HistoryEntry& e : entries)
+    std::set<std::int64_t> candidates;
+    for (const HistoryEntry& e : webRows)
         if (e.order != 0)
-            lastFromWeb[e.order] = e.web && e.what != HistoryAction::Deleted;
-    for (const auto& [order, web] : lastFromWeb)
-        if (web)
+            candidates.insert(e.order);
+    // Each such order's own history, oldest first: its last row tells who wrote it last.
+    for (std::int64_t order : candidates) {
+        std::vector<HistoryEntry> entries;
+        if (StoreError e = historyOfOrder(order, entries); e.failed())
+            return e;
+        if (!entries.empty() && entries.back().web && entries.back().what != HistoryAction::Deleted)
             out.insert(order);
+    }
     return {};
 }
 
