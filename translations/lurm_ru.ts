@@ -630,7 +630,6 @@ does (else the working directory). Dates are written 2027-01-04 or
         <source>the document could not be made into a PDF</source>
         <translation>не удалось сделать из документа PDF</translation>
     </message>
-    <!-- The documents that correct a delivery -->
     <message>
         <source>the return note of one shop for a day</source>
         <translation>накладная на возврат одного магазина за день</translation>
@@ -875,6 +874,22 @@ does (else the working directory). Dates are written 2027-01-04 or
         <source>Store Error: </source>
         <translation>Ошибка хранилища: </translation>
     </message>
+    <message>
+        <source>No Right To Add To </source>
+        <translation>Нет права добавлять в </translation>
+    </message>
+    <message>
+        <source>No Right To Change </source>
+        <translation>Нет права изменять </translation>
+    </message>
+    <message>
+        <source>No Right To Delete From </source>
+        <translation>Нет права удалять из </translation>
+    </message>
+    <message>
+        <source>No Right To Remove Old Data From </source>
+        <translation>Нет права удалять старые данные из </translation>
+    </message>
 </context>
 <context>
     <name>Warnings</name>
@@ -1053,38 +1068,6 @@ LURM_DATABASE or the settings name a database server.
     </message>
 </context>
 <context>
-    <name>lurm-backup</name>
-    <message>
-        <source>Writes a backup of the bakery&apos;s tables into the folder OUT, which must not exist
-yet or be empty. For a data directory DIR: a copy of every table file, all as
-they stood at one moment while stations go on working; restoring is copying
-OUT back as the data directory. For a database server: its dump, made by
-pg_dump as OUT/lurm.dump, which pg_restore reads. No password is given: it
-comes from ~/.pgpass or the server&apos;s peer authentication.
-</source>
-        <translation>Записывает резервную копию таблиц пекарни в папку OUT, которой ещё не должно быть
-или которая пуста. Для каталога данных DIR — копию каждого файла таблиц, всех
-в одно и то же мгновение, пока рабочие места продолжают работу; восстановление —
-копирование OUT обратно в каталог данных. Для сервера базы данных — его дамп,
-сделанный pg_dump в OUT/lurm.dump, который читает pg_restore. Пароль не задаётся:
-он берётся из ~/.pgpass или из peer-аутентификации сервера.
-</translation>
-    </message>
-</context>
-<context>
-    <name>lurm-migrate</name>
-    <message>
-        <source>Copies every table of the data directory DIR into the empty database at the
-address, in one transaction, and checks the record counts of each table.
-A database that already holds the bakery&apos;s records is refused.
-</source>
-        <translation>Копирует все таблицы каталога данных DIR в пустую базу данных по адресу
-в одной транзакции и сверяет число записей каждой таблицы. В базу данных,
-где уже есть записи пекарни, копирование не выполняется.
-</translation>
-    </message>
-</context>
-<context>
     <name>lurm-admin</name>
     <message>
         <source>reset-password LOGIN: gives the user LOGIN a new password and switches the
@@ -1156,22 +1139,83 @@ without echo, or as one line from standard input.
     </message>
 </context>
 <context>
-    <name>StoreErrors</name>
+    <name>lurm-backup</name>
     <message>
-        <source>No Right To Add To </source>
-        <translation>Нет права добавлять в </translation>
+        <source>Writes a backup of the bakery&apos;s tables into the folder OUT, which must not exist
+yet or be empty. For a data directory DIR: a copy of every table file, all as
+they stood at one moment while stations go on working; restoring is copying
+OUT back as the data directory. For a database server: its dump, made by
+pg_dump as OUT/lurm.dump, which pg_restore reads. No password is given: it
+comes from ~/.pgpass or the server&apos;s peer authentication.
+</source>
+        <translation>Записывает резервную копию таблиц пекарни в папку OUT, которой ещё не должно быть
+или которая пуста. Для каталога данных DIR — копию каждого файла таблиц, всех
+в одно и то же мгновение, пока рабочие места продолжают работу; восстановление —
+копирование OUT обратно в каталог данных. Для сервера базы данных — его дамп,
+сделанный pg_dump в OUT/lurm.dump, который читает pg_restore. Пароль не задаётся:
+он берётся из ~/.pgpass или из peer-аутентификации сервера.
+</translation>
+    </message>
+</context>
+<context>
+    <name>lurm-migrate</name>
+    <message>
+        <source>Copies every table of the data directory DIR into the empty database at the
+address, in one transaction, and checks the record counts of each table.
+A database that already holds the bakery&apos;s records is refused.
+</source>
+        <translation>Копирует все таблицы каталога данных DIR в пустую базу данных по адресу
+в одной транзакции и сверяет число записей каждой таблицы. В базу данных,
+где уже есть записи пекарни, копирование не выполняется.
+</translation>
+    </message>
+</context>
+<context>
+    <name>lurm-web</name>
+    <message>
+        <source>Serves the ordering pages of the bakery&apos;s shops over HTTP at HOST:PORT, on the
+tables of the data directory DIR (the working directory when none is given) or
+of the database server at --database. Run it behind a reverse proxy that
+terminates TLS; --insecure-http lets its cookies travel over plain HTTP, for a
+test on this machine only.
+</source>
+        <translation>Отдаёт по HTTP на HOST:PORT страницы заявок магазинов пекарни, на таблицах
+каталога данных DIR (текущего каталога, если он не указан) или сервера базы данных
+из --database. Запускайте его за обратным прокси, завершающим TLS; --insecure-http
+пускает его cookie по обычному HTTP — только для проверки на этой машине.
+</translation>
     </message>
     <message>
-        <source>No Right To Change </source>
-        <translation>Нет права изменять </translation>
+        <source>the address to listen at</source>
+        <translation>адрес, на котором принимать запросы</translation>
     </message>
     <message>
-        <source>No Right To Delete From </source>
-        <translation>Нет права удалять из </translation>
+        <source>the tables on this database server</source>
+        <translation>таблицы на этом сервере базы данных</translation>
     </message>
     <message>
-        <source>No Right To Remove Old Data From </source>
-        <translation>Нет права удалять старые данные из </translation>
+        <source>cookies without Secure, for a local test</source>
+        <translation>cookie без Secure, для проверки на этой машине</translation>
+    </message>
+    <message>
+        <source>%1 is not a directory</source>
+        <translation>%1 — это не каталог</translation>
+    </message>
+    <message>
+        <source>--listen HOST:PORT is needed</source>
+        <translation>нужен --listen HOST:PORT</translation>
+    </message>
+    <message>
+        <source>%1: not HOST:PORT</source>
+        <translation>%1: это не HOST:PORT</translation>
+    </message>
+    <message>
+        <source>the tables cannot be opened</source>
+        <translation>таблицы не открываются</translation>
+    </message>
+    <message>
+        <source>cannot listen at %1</source>
+        <translation>не удаётся принимать запросы на %1</translation>
     </message>
 </context>
 </TS>
