@@ -121,8 +121,16 @@ StoreError orderableProducts(std::vector<Product>& out, Parameters& places) {
         found);
 }
 
+StoreError readCutOffWeek(orders::CutOffWeek& out) {
+    SettingValues settings;
+    if (StoreError e = readBakerySettings(settings); e.failed())
+        return e;
+    out = orders::cutOffWeek(settings);
+    return {};
+}
+
 StoreError shopDay(const QString& shop, std::int64_t day, const Parameters& places,
-                   std::int64_t nowMs, ShopDay& out) {
+                   const orders::CutOffWeek& week, std::int64_t nowMs, ShopDay& out) {
     out = ShopDay{};
     out.day = day;
     Record order(Table::Nezaj);
@@ -164,11 +172,8 @@ StoreError shopDay(const QString& shop, std::int64_t day, const Parameters& plac
     orders::DayClosure closure;
     if (StoreError e = orders::dayClosure(day, nowMs, closure); e.failed())
         return e;
-    SettingValues settings;
-    if (StoreError e = readBakerySettings(settings); e.failed())
-        return e;
     out.closed = closure.closed();
-    out.cutOff = cutOffText(day, closure, orders::closingMoment(day, orders::cutOffWeek(settings)));
+    out.cutOff = cutOffText(day, closure, orders::closingMoment(day, week));
     return {};
 }
 

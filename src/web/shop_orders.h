@@ -9,6 +9,7 @@
 
 #include "data/globals.h"
 #include "data/store_error.h"
+#include "orders/cut_off.h"
 #include "text/decimal.h"
 
 #include <QString>
@@ -48,8 +49,11 @@ struct ShopDay {
 // The shop's order of `day` as the order page shows it at `nowMs`: the order itself, or
 // quantities pre-filled from the shop's standing order for the weekday, else from its last
 // order of the same weekday (marked).
+// The cut-off of each weekday as the bakery's settings have it now.
+StoreError readCutOffWeek(orders::CutOffWeek& out);
+
 StoreError shopDay(const QString& shop, std::int64_t day, const Parameters& places,
-                   std::int64_t nowMs, ShopDay& out);
+                   const orders::CutOffWeek& week, std::int64_t nowMs, ShopDay& out);
 
 enum class WebSaved {
     Saved,

@@ -296,10 +296,14 @@ Reply WebServer::days(const Session& session) {
     if (orderableProducts(products, places).failed())
         return problem(503, QStringLiteral("Ошибка"),
                        QStringLiteral("Заявки сейчас не прочитать. Попробуйте позже."));
+    orders::CutOffWeek week;
+    if (readCutOffWeek(week).failed())
+        return problem(503, QStringLiteral("Ошибка"),
+                       QStringLiteral("Заявки сейчас не прочитать. Попробуйте позже."));
     std::vector<DayLink> links;
     for (std::int64_t day : orderDays(today())) {
         ShopDay d;
-        if (shopDay(session.shop, day, places, now(), d).failed())
+        if (shopDay(session.shop, day, places, week, now(), d).failed())
             return problem(503, QStringLiteral("Ошибка"),
                            QStringLiteral("Заявки сейчас не прочитать. Попробуйте позже."));
         const QString state = d.ordered            ? QStringLiteral("заявка есть")
@@ -319,8 +323,9 @@ Reply WebServer::orderOfDay(const Session& session, std::int64_t day, const QStr
     Parameters places;
     std::vector<Product> products;
     ShopDay d;
-    if (orderableProducts(products, places).failed() ||
-        shopDay(session.shop, day, places, now(), d).failed())
+    orders::CutOffWeek week;
+    if (orderableProducts(products, places).failed() || readCutOffWeek(week).failed() ||
+        shopDay(session.shop, day, places, week, now(), d).failed())
         return problem(503, QStringLiteral("Ошибка"),
                        QStringLiteral("Заявку сейчас не прочитать. Попробуйте позже."));
     OrderPage p{day, d.origin, d.cutOff, d.closed, message, error, d.version, {}};
